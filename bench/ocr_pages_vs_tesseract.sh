@@ -11,13 +11,14 @@
 # Prints per program: the character error rate against the page text in document order (white
 # space ignored), the same with line order ignored, the English word pairs inside Chinese lines
 # whose space was lost, the short tokens read exactly, and the median wall time, processor time
-# (user + system) and peak memory of one page. Further programs given on the command line (an
-# older build, say) are measured in the same rounds. Needs the release build.
+# (user + system) and peak memory (the whole process's) of one page, and each page's peak memory.
+# Further programs given on the command line (an older build, say) are measured in the same
+# rounds. Needs the release build; OCR_BENCH_CLI names another program to measure first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-3}
 shift || true
-cli="$root/build/release/lumetra-cli-ocr"
+cli="${OCR_BENCH_CLI:-$root/build/release/lumetra-cli-ocr}"
 [[ -x "$cli" ]] || { echo "build the release programs first (cmake --build --preset release)" >&2; exit 2; }
 for tool in tesseract chromium; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
@@ -205,7 +206,7 @@ for k, program in enumerate(programs):
 tools["tesseract"] = (lambda png: ["tesseract", png, "-", "-l", "chi_sim+eng"], lambda out: out)
 
 stats = {name: {"wall": [], "cpu": [], "rss": [], "err": 0, "unordered": 0, "chars": 0,
-                "pairs": 0, "lost": 0, "tokens": 0, "pages": {}} for name in tools}
+                "pairs": 0, "lost": 0, "tokens": 0, "pages": {}, "page_rss": {}} for name in tools}
 for round_number in range(runs):
     for page_name, (png, truth) in shots.items():
         for name, (command, read_text) in tools.items():
@@ -220,6 +221,7 @@ for round_number in range(runs):
             s["wall"].append(wall)
             s["cpu"].append(usage.ru_utime + usage.ru_stime)
             s["rss"].append(usage.ru_maxrss / 1024)
+            s["page_rss"].setdefault(page_name, []).append(usage.ru_maxrss / 1024)
             if round_number:
                 continue
             text = read_text(out.decode("utf-8"))
@@ -247,4 +249,8 @@ for name, s in stats.items():
 for name, s in stats.items():
     print(f"{name:<10} CER per page: " +
           ", ".join(f"{p} {100 * v:.1f}%" for p, v in s["pages"].items()))
+# The whole process's peak memory (ru_maxrss of the child) on each page, median over the rounds.
+for name, s in stats.items():
+    print(f"{name:<10} peak MiB per page: " +
+          ", ".join(f"{p} {statistics.median(v):.1f}" for p, v in s["page_rss"].items()))
 PY

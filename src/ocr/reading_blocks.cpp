@@ -20,31 +20,78 @@ double top(const OcrBox& box) { return box.y; }
 double bottom(const OcrBox& box) { return static_cast<double>(box.y) + box.height; }
 double centre_y(const OcrBox& box) { return box.y + box.height / 2.0; }
 
-// Whether the lines on the two sides of a gap stand beside each other without sharing rows: of
-// the pairs that overlap in height, more are apart than on one row, and at least one is.
-bool sides_stand_apart(std::span<const OcrBox> lines, std::span<const std::size_t> left_side,
-                       std::span<const std::size_t> right_side) {
+// A line in smaller type closer than this share of its height under the line above stacks with
+// it into one group (a label and the description under it). Lines of one size stay apart: the
+// wrapped lines of a paragraph beside a sidebar would otherwise share the sidebar's rows.
+constexpr double kStackedGap = 0.5;
+constexpr double kSmallerType = 0.85;
+// Lines on the two sides of a gap stand beside each other when they overlap in height by at least
+// this share of the smaller height. The detector's boxes reach past the ink, so chat bubbles
+// that keep to alternate sides can overlap a little in height while one stands above the other;
+// panes of text have lines well beside each other somewhere.
+constexpr double kBesideOverlap = 0.25;
+
+// The side's lines stacked into groups: lines sorted by top, a line in smaller type than the
+// line above it that starts within kStackedGap of its height below the group's bottom joins it.
+std::vector<OcrBox> stacked_groups(std::span<const OcrBox> lines,
+                                   std::span<const std::size_t> side) {
+    std::vector<std::size_t> by_top(side.begin(), side.end());
+    std::stable_sort(by_top.begin(), by_top.end(),
+                     [&](std::size_t a, std::size_t b) { return top(lines[a]) < top(lines[b]); });
+    std::vector<OcrBox> groups;
+    std::uint32_t last_height = 0;
+    for (const std::size_t i : by_top) {
+        const OcrBox& line = lines[i];
+        if (!groups.empty() && line.height < kSmallerType * last_height &&
+            top(line) - bottom(groups.back()) <= kStackedGap * line.height) {
+            OcrBox& group = groups.back();
+            const auto x0 = std::min(group.x, line.x);
+            const auto x1 = static_cast<std::uint32_t>(std::max(right(group), right(line)));
+            const auto y1 = static_cast<std::uint32_t>(std::max(bottom(group), bottom(line)));
+            group = {x0, group.y, x1 - x0, y1 - group.y};
+        } else {
+            groups.push_back(line);
+        }
+        last_height = line.height;
+    }
+    return groups;
+}
+
+// Whether the groups of lines on the two sides of a gap stand beside each other without sharing
+// rows: of the pairs that overlap in height, more are apart than on one row, and at least one
+// apart pair stands beside each other (overlaps by kBesideOverlap). Groups, not lines: a settings
+// value centred beside a label and its description shares the row of the pair, though not of either
+// line.
+bool sides_stand_apart(std::span<const OcrBox> left_side, std::span<const OcrBox> right_side) {
     std::size_t apart = 0, aligned = 0;
-    for (const std::size_t a : left_side) {
-        for (const std::size_t b : right_side) {
-            const OcrBox& p = lines[a];
-            const OcrBox& q = lines[b];
-            if (std::min(bottom(p), bottom(q)) <= std::max(top(p), top(q))) continue;
+    bool beside = false;
+    for (const OcrBox& p : left_side) {
+        for (const OcrBox& q : right_side) {
             const double least = std::min(p.height, q.height);
+            const double overlap = std::min(bottom(p), bottom(q)) - std::max(top(p), top(q));
+            if (overlap <= 0) continue;
             if (std::abs(centre_y(p) - centre_y(q)) <= kRowTolerance * least) {
                 ++aligned;
             } else {
                 ++apart;
+                beside = beside || overlap >= kBesideOverlap * least;
             }
         }
     }
-    return apart > aligned;
+    return beside && apart > aligned;
+}
+
+// Whether the lines on the two sides of a gap are two blocks of text beside each other, rather
+// than one text whose lines alternate sides or share rows across the gap.
+bool separate_blocks(std::span<const OcrBox> lines, std::span<const std::size_t> left_side,
+                     std::span<const std::size_t> right_side) {
+    return sides_stand_apart(stacked_groups(lines, left_side), stacked_groups(lines, right_side));
 }
 
 // Where the region splits into columns: the first vertical gap from the left that is wider than
-// the taller line beside it and whose sides stand apart. Lines whose right edge is at most the
-// returned x go left. The first, not the widest: between a contact list and a chat whose bubbles
-// keep to both sides, the widest gap runs between the bubbles, but the list is the block.
+// the taller line beside it and whose sides are separate blocks. Lines whose right edge is at
+// most the returned x go left. The first, not the widest: between a contact list and a chat whose
+// bubbles keep to both sides, the widest gap runs between the bubbles, but the list is the block.
 std::optional<double> column_split(std::span<const OcrBox> lines, const Region& region) {
     Region by_left = region;
     std::stable_sort(by_left.begin(), by_left.end(),
@@ -55,7 +102,7 @@ std::optional<double> column_split(std::span<const OcrBox> lines, const Region& 
         const double gap = left(next) - right(lines[reaching]);
         const double taller = std::max<double>(lines[reaching].height, next.height);
         if (gap > taller &&
-            sides_stand_apart(lines, std::span(by_left).first(k), std::span(by_left).subspan(k))) {
+            separate_blocks(lines, std::span(by_left).first(k), std::span(by_left).subspan(k))) {
             return right(lines[reaching]);
         }
         if (right(next) > right(lines[reaching])) reaching = by_left[k];

@@ -2,6 +2,7 @@
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/engine.hpp"
+#include "ocr/ppocr/monospaced_rows.hpp"
 #include "ocr/system_ocr.hpp"
 
 namespace brivanta::ocr {
@@ -24,12 +25,18 @@ core::Result<OcrResult> recognize_text(image::BgraImage image, OcrProvider provi
                                        OcrProfile profile, const core::Environment& environment,
                                        const core::CancelToken& token) {
     BRIVANTA_TRY_VOID(token.check());
-    auto result = provider == OcrProvider::Windows
-                      ? recognize_with_windows_ocr(std::move(image))
-                      : ppocr::recognize_text_local(view_of(image), profile, environment, token);
-    if (!result) return result;
+    if (provider == OcrProvider::Windows) {
+        auto result = recognize_with_windows_ocr(std::move(image));
+        if (!result) return result;
+        BRIVANTA_TRY_VOID(token.check());
+        return result;
+    }
+    BRIVANTA_TRY(OcrResult result,
+                 ppocr::recognize_text_local(view_of(image), profile, environment, token));
     BRIVANTA_TRY_VOID(token.check());
-    return result;
+    // Text reads each row of a terminal as one line; table recognition calls the engine itself
+    // and keeps the detector's pieces, which are its cells.
+    return ppocr::join_monospaced_rows(std::move(result), image.width, image.height);
 }
 
 core::Result<std::vector<OcrBox>> detect_text(image::BgraImage image, OcrProfile profile,

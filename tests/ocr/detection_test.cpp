@@ -29,10 +29,9 @@ TEST(Detection, LargeInputsRunInBandsThatTileTheHeight) {
     // A whole 1920 × 1088 screen: seven bands of 160 own rows (the last 128), 32 rows of context
     // on each inner side.
     const std::vector<DetectionBand> screen = detection_bands({1920, 1088});
-    const std::uint32_t want[][4] = {{0, 0, 160, 192},     {128, 160, 320, 352},
-                                     {288, 320, 480, 512}, {448, 480, 640, 672},
-                                     {608, 640, 800, 832}, {768, 800, 960, 992},
-                                     {928, 960, 1088, 1088}};
+    const std::uint32_t want[][4] = {
+        {0, 0, 160, 192},     {128, 160, 320, 352}, {288, 320, 480, 512},  {448, 480, 640, 672},
+        {608, 640, 800, 832}, {768, 800, 960, 992}, {928, 960, 1088, 1088}};
     ASSERT_EQ(screen.size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
@@ -45,9 +44,9 @@ TEST(Detection, LargeInputsRunInBandsThatTileTheHeight) {
         std::uint32_t width, height;
         std::size_t bands;
     };
-    for (const Case& c : {Case{1920, 224, 1}, Case{736, 416, 1}, Case{1920, 256, 2},
-                          Case{1920, 416, 3}, Case{640, 4096, 7}, Case{3072, 2304, 36},
-                          Case{4096, 4096, 128}}) {
+    for (const Case& c :
+         {Case{1920, 224, 1}, Case{736, 416, 1}, Case{1920, 256, 2}, Case{1920, 416, 3},
+          Case{640, 4096, 7}, Case{3072, 2304, 36}, Case{4096, 4096, 128}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         const auto bands = detection_bands({c.width, c.height});
         EXPECT_EQ(bands.size(), c.bands);
@@ -82,8 +81,18 @@ TEST(Detection, ChecksTheProbabilityMap) {
     // A scalar holds one value, so it is refused for its shape, not for its size.
     EXPECT_EQ(failure({{}, {0.5f}}), "OCR 检测输出应为 [1,1,H,W]，实际 []");
     std::vector<float> values(16, 0.5f);
+    // A rounding step past either end is a probability of 1 or 0; further out is no map.
     values[3] = 1.0000001f;
-    EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");
+    values[5] = -1e-6f;
+    const auto rounded = probability_map_from_output({{1, 1, 4, 4}, values});
+    ASSERT_TRUE(rounded);
+    EXPECT_EQ(rounded->values[3], 1.0f);
+    EXPECT_EQ(rounded->values[5], 0.0f);
+    EXPECT_EQ(rounded->values[4], 0.5f);
+    for (const float far : {1.01f, -0.01f}) {
+        values[3] = far;
+        EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 检测概率图无效");
+    }
     values[3] = NAN;
     EXPECT_EQ(failure({{1, 1, 4, 4}, values}), "OCR 模型输出形状或数值无效");
 }

@@ -38,6 +38,19 @@ std::vector<Labelled> column(const std::string& prefix, std::uint32_t x, std::ui
     return lines;
 }
 
+// Rows of a settings page: a label, its description below it and the value beside them.
+std::vector<Labelled> settings_rows(int count) {
+    std::vector<Labelled> lines;
+    for (int i = 0; i < count; ++i) {
+        const auto y = 40 + 80 * static_cast<std::uint32_t>(i);
+        const std::string n = std::to_string(i);
+        lines.push_back({"label" + n, {40, y, 120, 24}});
+        lines.push_back({"about" + n, {40, y + 26, 300, 18}});
+        lines.push_back({"value" + n, {700, y + 10, 100, 24}});
+    }
+    return lines;
+}
+
 std::vector<Labelled> operator+(std::vector<Labelled> a, const std::vector<Labelled>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -67,6 +80,15 @@ TEST(BlockReadingOrder, KeepsTheResultOrderWhereColumnsShareRowsOrNeverMeet) {
         // A gap no wider than the lines are tall is a word gap, not a column gap.
         {"narrow gap", column("a", 40, 30, 200, 58, 4) + column("b", 260, 40, 200, 40, 6)},
         {"one line", column("a", 40, 30, 200, 58, 1)},
+        // Bubbles of two lines each, alternating sides; the detector's boxes reach past the ink,
+        // so each bubble overlaps the next in height by two pixels.
+        {"chat bubbles that touch",
+         column("left0-", 40, 40, 400, 26, 2) + column("right0-", 900, 88, 400, 26, 2) +
+             column("left1-", 40, 136, 400, 26, 2) + column("right1-", 900, 184, 400, 26, 2) +
+             column("left2-", 40, 232, 400, 26, 2) + column("right2-", 900, 280, 400, 26, 2)},
+        // Settings: a label with a smaller description under it on the left, its value centred
+        // beside the pair on the right, so no single line shares the value's row.
+        {"settings", settings_rows(4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

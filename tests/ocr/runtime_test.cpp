@@ -8,6 +8,7 @@
 
 #include "fixtures.hpp"
 #include "ocr/ppocr/assets.hpp"
+#include "ocr/ppocr/detection.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/optimised_models.hpp"
 #include "ocr/ppocr/recognizer.hpp"
@@ -127,9 +128,8 @@ TEST(OcrRuntime, ModelWithTheWrongClassCountIsRefused) {
     const fs::path matching = generate_constant_model(folder.path(), 10, 6);
     auto good = create_ocr_session(matching, 1);
     ASSERT_TRUE(good);
-    const auto reading =
-        recognize_line(*good, *options, image, *crop, dictionary,
-                       {48, 192, 48, 6, OcrProfile::Tiny}, token);
+    const auto reading = recognize_line(*good, *options, image, *crop, dictionary,
+                                        {48, 192, 48, 6, OcrProfile::Tiny}, token);
     ASSERT_TRUE(reading) << reading.error().message().zh;
     EXPECT_EQ(reading->steps, 10u);
     EXPECT_EQ(read_model_metadata(*good, std::string(1025, 'k')).error().message().zh,
@@ -220,8 +220,9 @@ TEST(OcrRuntime, AModelKeepsItsOptimisedFormForTheNextStart) {
         EXPECT_TRUE(name.starts_with(place.prefix) && name.ends_with(".onnx")) << name;
 
     // Another model digest or runtime version has a place of its own.
-    EXPECT_NE(optimised_model_place(place.folder, model.name, std::string(64, '0'), "1.24.3").prefix,
-              place.prefix);
+    EXPECT_NE(
+        optimised_model_place(place.folder, model.name, std::string(64, '0'), "1.24.3").prefix,
+        place.prefix);
     EXPECT_NE(optimised_model_place(place.folder, model.name, model.sha256, "1.24.4").prefix,
               place.prefix);
 }
@@ -249,6 +250,73 @@ TEST(OcrRuntime, ThreadCountFollowsTheProcessorsThisThreadMayUse) {
             counted = ocr_thread_count();
         }).join();
         EXPECT_EQ(counted, threads);
+    }
+}
+
+// Writes a detection model with python3-onnx that marks dark pixels: sigmoid(-40 · channel mean),
+// which is 1 exactly on black, then 1e-7 added, so that text pixels come out a rounding step
+// above 1 as the runtime's fused kernels sometimes give. With `halved` the map is pooled to half
+// the input's size, as a model of another output scale would return it.
+fs::path generate_ink_detector(const fs::path& folder, bool halved) {
+    const fs::path model = folder / (halved ? "halved.onnx" : "ink.onnx");
+    const std::string script =
+        "import sys, onnx\n"
+        "from onnx import helper, TensorProto\n"
+        "halved = sys.argv[2] == '1'\n"
+        "nodes = [helper.make_node('ReduceMean', ['x'], ['m'], axes=[1], keepdims=1)]\n"
+        "if halved:\n"
+        "    nodes.append(helper.make_node('AveragePool', ['m'], ['p'], kernel_shape=[2, 2],\n"
+        "                                  strides=[2, 2]))\n"
+        "last = 'p' if halved else 'm'\n"
+        "k = helper.make_tensor('k', TensorProto.FLOAT, [], [-40.0])\n"
+        "e = helper.make_tensor('e', TensorProto.FLOAT, [], [1e-7])\n"
+        "nodes += [helper.make_node('Constant', [], ['kc'], value=k),\n"
+        "          helper.make_node('Constant', [], ['ec'], value=e),\n"
+        "          helper.make_node('Mul', [last, 'kc'], ['s']),\n"
+        "          helper.make_node('Sigmoid', ['s'], ['g']),\n"
+        "          helper.make_node('Add', ['g', 'ec'], ['y'])]\n"
+        "graph = helper.make_graph(nodes, 'g',\n"
+        "    [helper.make_tensor_value_info('x', TensorProto.FLOAT, [1, 3, None, None])],\n"
+        "    [helper.make_tensor_value_info('y', TensorProto.FLOAT, [1, 1, None, None])])\n"
+        "model = helper.make_model(graph, opset_imports=[helper.make_opsetid('', 13)])\n"
+        "model.ir_version = 8\n"
+        "onnx.save(model, sys.argv[1])\n";
+    EXPECT_TRUE(test_fixtures::run_python(folder, script, {model.string(), halved ? "1" : "0"}));
+    return model;
+}
+
+TEST(OcrRuntime, DetectionToleratesRoundingAndMapsOfAnotherScale) {
+    bind_real_runtime();
+    testing::TempDataDir folder;
+    // A 1920 × 448 input runs in three bands; the dark bar lies inside the second.
+    const std::uint32_t width = 1920, height = 448;
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 255);
+    for (std::uint32_t y = 200; y < 232; ++y) {
+        for (std::uint32_t x = 100; x < 500; ++x) {
+            std::uint8_t* p = &pixels[(std::size_t{y} * width + x) * 4];
+            p[0] = p[1] = p[2] = 0;
+        }
+    }
+    ASSERT_GT(detection_bands({width, height}).size(), 1u);
+    core::CancelSource token;
+    auto options = OcrRunOptions::create(token);
+    ASSERT_TRUE(options);
+    for (const bool halved : {false, true}) {
+        SCOPED_TRACE(halved ? "half-scale map" : "map a hair above 1");
+        auto session = create_ocr_session(generate_ink_detector(folder.path(), halved), 1);
+        ASSERT_TRUE(session) << session.error().message().zh;
+        const auto boxes =
+            detect_text_boxes(*session, *options, BgraPixels{pixels.data(), width, height},
+                              first_pass_params(width, height), DetectionNormalisation{}, token, 2);
+        ASSERT_TRUE(boxes) << boxes.error().message().zh;
+        ASSERT_EQ(boxes->size(), 1u);
+        const OcrBox& box = boxes->front().box;
+        // Unclipping pushes the box out around the bar by a little less than its height.
+        EXPECT_NEAR(box.x, 100.0, 32.0);
+        EXPECT_NEAR(box.x + box.width, 500.0, 32.0);
+        EXPECT_NEAR(box.y, 200.0, 32.0);
+        EXPECT_NEAR(box.y + box.height, 232.0, 32.0);
+        EXPECT_LE(boxes->front().score, 1.0f);
     }
 }
 

@@ -24,7 +24,8 @@ std::vector<std::string> texts_by_row(const TableGrid& grid) {
 // Recognises the image's table and checks that `source` built it with the cells of kCells.
 TableRecognitionResult recognise_cells(const image::BgraImage& image, TableSource source) {
     core::CancelSource token;
-    auto table = recognize_table(image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
+    auto table =
+        recognize_table(image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
     EXPECT_TRUE(table) << table.error().message().zh;
     if (!table) return {};
     EXPECT_TRUE(table->table);
@@ -53,8 +54,34 @@ TEST(TableRecognition, RuledTableBecomesALinesGrid) {
     // No structure model exists on this platform; the note says so in both languages, and the
     // console picks one when it prints it.
     ASSERT_TRUE(table.note);
-    EXPECT_NE(table.note->zh.find("表格结构模型在此平台不可用"), std::string::npos) << table.note->zh;
-    EXPECT_NE(table.note->en.find("not available on this platform"), std::string::npos) << table.note->en;
+    EXPECT_NE(table.note->zh.find("表格结构模型在此平台不可用"), std::string::npos)
+        << table.note->zh;
+    EXPECT_NE(table.note->en.find("not available on this platform"), std::string::npos)
+        << table.note->en;
+}
+
+TEST(TableRecognition, RuledChineseTableKeepsEveryCell) {
+    const std::vector<std::vector<std::string>> cells{
+        {"姓名", "部门", "城市", "电话"},   {"张伟", "研发部", "北京", "1380"},
+        {"王芳", "市场部", "上海", "1391"}, {"李娜", "财务部", "广州", "1502"},
+        {"刘洋", "人事部", "深圳", "1867"}, {"陈静", "销售部", "杭州", "1355"},
+        {"杨磊", "客服部", "成都", "1776"}, {"赵敏", "法务部", "南京", "1598"}};
+    const image::BgraImage image =
+        test_fixtures::from_qimage(test_fixtures::draw(test_fixtures::ruled_table(cells)));
+    core::CancelSource token;
+    auto table =
+        recognize_table(image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
+    ASSERT_TRUE(table) << table.error().message().zh;
+    ASSERT_TRUE(table->table);
+    EXPECT_EQ(table->table->source, TableSource::Lines);
+    std::vector<std::string> want;
+    for (const auto& row : cells) {
+        std::string joined;
+        for (const auto& cell : row)
+            joined += (joined.empty() ? "" : "|") + cell;
+        want.push_back(joined);
+    }
+    EXPECT_EQ(texts_by_row(*table->table), want);
 }
 
 TEST(TableRecognition, UnruledAlignedTableBecomesAnAlignmentGrid) {
@@ -84,11 +111,12 @@ TEST(TableRecognition, TableBetweenATitleAndAFooterCoversOnlyItsLines) {
 }
 
 TEST(TableRecognition, ProseFallsBackToOneCellHoldingTheLine) {
-    auto image =
-        selftest::render_text_fixture("Just one line of prose", 800, 120, 40, selftest::FixtureBackground::Opaque);
+    auto image = selftest::render_text_fixture("Just one line of prose", 800, 120, 40,
+                                               selftest::FixtureBackground::Opaque);
     ASSERT_TRUE(image);
     core::CancelSource token;
-    const auto table = recognize_table(*image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
+    const auto table =
+        recognize_table(*image, OcrProfile::Tiny, test_fixtures::engine_environment(), token);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->ocr.text, "Just one line of prose");
     ASSERT_TRUE(table->table);

@@ -192,9 +192,18 @@ core::Result<ProbabilityMap> unchecked_probability_map(OcrTensor output) {
                           std::move(output.data)};
 }
 
-core::Result<void> check_probabilities(std::span<const float> values) {
-    for (const float value : values) {
-        if (value < 0 || value > 1) return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+// How far past [0, 1] a probability may lie and still count as one. The model's last operator is
+// a sigmoid, which the runtime's fused and vectorised kernels compute to a few units in the last
+// place; on a page of serif prose that gave 1.0000001 inside a band, and refusing the map then
+// failed the whole recognition over one rounding step. Values that far out are rounding and are
+// clamped; anything further out is no probability map.
+constexpr float kRoundingSlack = 1e-3f;
+
+core::Result<void> clamp_probabilities(std::span<float> values) {
+    for (float& value : values) {
+        if (value < -kRoundingSlack || value > 1 + kRoundingSlack)
+            return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+        value = std::clamp(value, 0.0f, 1.0f);
     }
     return core::ok();
 }
@@ -270,10 +279,9 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::
 // screenshots the recognised text was as good as from the whole input (character error 0.21 %
 // against 0.23 %), a few word spaces and boxes moving by a pixel.
 template <class Image>
-core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
-                                             const OcrRunOptions& options,
-                                             const DetectionInput<Image>& grid,
-                                             const core::CancelToken& token, int threads) {
+core::Result<ProbabilityMap>
+detect_in_bands(const OcrSession& session, const OcrRunOptions& options,
+                const DetectionInput<Image>& grid, const core::CancelToken& token, int threads) {
     const auto [width, height] = grid.size;
     const auto bands = detection_bands(grid.size);
     // The arena of the last run gives back its memory: recognition, which comes next, does not
@@ -291,14 +299,21 @@ core::Result<ProbabilityMap> detect_in_bands(const OcrSession& session,
             &band == &bands.back() ? ArenaAfterRun::Release : ArenaAfterRun::Keep;
         BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input), after));
         BRIVANTA_TRY(ProbabilityMap part, unchecked_probability_map(std::move(output)));
-        // A model whose map has another scale than its input cannot be put together in bands.
-        if (part.width != width || part.height != band.end - band.first)
-            return ocr_error(ErrorKind::bad_input, "OCR 检测概率图无效");
+        // A model whose map has another scale than its input cannot be put together in bands;
+        // its map of the whole input is as valid as any (a map need not match its input's size).
+        if (part.width != width || part.height != band.end - band.first) {
+            map = {};
+            part = {};
+            BRIVANTA_TRY(OcrTensor whole, fill_input_rows(grid, 0, height, token, threads));
+            BRIVANTA_TRY(OcrTensor output_whole,
+                         run_ocr_model(options, session, std::move(whole), ArenaAfterRun::Release));
+            return probability_map_from_output(std::move(output_whole));
+        }
         // Only the rows the map keeps are held to the probability rule; the margins are context.
-        const std::span<const float> kept(part.values.data() +
-                                              std::size_t{band.core_first - band.first} * width,
-                                          std::size_t{band.core_end - band.core_first} * width);
-        BRIVANTA_TRY_VOID(check_probabilities(kept));
+        const std::span<float> kept(part.values.data() +
+                                        std::size_t{band.core_first - band.first} * width,
+                                    std::size_t{band.core_end - band.core_first} * width);
+        BRIVANTA_TRY_VOID(clamp_probabilities(kept));
         std::copy(kept.begin(), kept.end(),
                   map.values.begin() +
                       static_cast<std::ptrdiff_t>(std::size_t{band.core_first} * width));
@@ -375,7 +390,7 @@ core::Result<void> check_model_output(const OcrTensor& output) {
 
 core::Result<ProbabilityMap> probability_map_from_output(OcrTensor output) {
     BRIVANTA_TRY(ProbabilityMap map, unchecked_probability_map(std::move(output)));
-    BRIVANTA_TRY_VOID(check_probabilities(map.values));
+    BRIVANTA_TRY_VOID(clamp_probabilities(map.values));
     return map;
 }
 

@@ -9,6 +9,7 @@
 #include "core/utf8.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_error.hpp"
+#include "ocr/ppocr/character_forms.hpp"
 #include "ocr/ppocr/detection.hpp"
 #include "ocr/ppocr/manifest.hpp"
 
@@ -126,6 +127,11 @@ void restore_word_spaces(std::vector<CtcChar>& chars, const std::vector<float>& 
     }
     chars = std::move(restored);
 }
+
+// A full-width form takes a cell about as wide as the line's text is tall; the crop holds the
+// text with the detector's margin above and below, so the text is a little over half the model
+// height. An ASCII digit's cell is about half of that.
+constexpr double kFullWidthCellOfHeight = 0.5;
 
 // Fills a model input plane set at (row, column) from one sample.
 void put_sample(std::vector<float>& data, std::size_t plane, std::size_t at, const Rgb& rgb) {
@@ -277,7 +283,14 @@ LineReading decode_ctc(const float* values, std::uint64_t steps, std::uint64_t c
         }
         previous = best;
     }
-    if (ink) restore_word_spaces(reading.chars, space_signals, *ink, steps);
+    if (ink) {
+        restore_word_spaces(reading.chars, space_signals, *ink, steps);
+        if (steps > 0) {
+            normalise_character_forms(
+                reading.chars, static_cast<double>(ink->padded_width) / static_cast<double>(steps),
+                kFullWidthCellOfHeight * ink->height);
+        }
+    }
     // Spaces at the ends carry no text.
     while (!reading.chars.empty() && is_white_space(reading.chars.back().text))
         reading.chars.pop_back();

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ocr/ppocr/monospaced_rows.hpp"
+
+namespace brivanta::ocr::ppocr {
+namespace {
+
+struct Piece {
+    std::vector<std::string> words;
+    std::uint32_t x, y, pitch; // words one character apart, `pitch` pixels a character
+};
+
+// A result of pieces given in the detector's order, each a line of 16-pixel-high words.
+OcrResult result_of(const std::vector<Piece>& pieces) {
+    OcrResult result;
+    for (const Piece& piece : pieces) {
+        const std::uint64_t line = result.lines.size();
+        std::uint32_t x = piece.x;
+        std::string text;
+        std::vector<OcrBox> boxes;
+        for (const std::string& word : piece.words) {
+            const OcrBox box{x, piece.y, static_cast<std::uint32_t>(word.size()) * piece.pitch, 16};
+            result.words.push_back({word, box, line, std::nullopt, false});
+            result.boxes.push_back(box);
+            boxes.push_back(box);
+            text += (text.empty() ? "" : " ") + word;
+            x += box.width + piece.pitch;
+        }
+        const OcrBox box = *union_boxes(boxes);
+        const OcrQuad quad{OcrPoint{float(box.x), float(box.y)},
+                           {float(box.x + box.width), float(box.y)},
+                           {float(box.x + box.width), float(box.y + 16)},
+                           {float(box.x), float(box.y + 16)}};
+        result.lines.push_back({text, box, quad, false});
+    }
+    result.text = join_line_texts(result.lines);
+    return result;
+}
+
+TEST(MonospacedRows, PiecesOfATerminalRowBecomeOneLineInReadingOrder) {
+    // Two rows of `ls -l` cut at their column gaps; the second row's first piece stands two
+    // pixels higher than the first row's last, so by height it came before it.
+    const OcrResult result = result_of({
+        {{"drwxr-xr-x"}, 0, 10, 7},
+        {{"-rw-r--r--"}, 0, 22, 7},
+        {{"2", "root", "root"}, 84, 10, 7},
+        {{"4096", "Dec", "27", "bench"}, 189, 12, 7},
+        {{"1", "root", "root"}, 84, 24, 7},
+        {{"12842", "Dec", "27", "README.md"}, 182, 24, 7},
+    });
+    const OcrResult joined = join_monospaced_rows(result, 400, 60);
+    ASSERT_EQ(joined.lines.size(), 2u) << joined.text;
+    EXPECT_EQ(joined.text, "drwxr-xr-x 2 root root 4096 Dec 27 bench\n"
+                           "-rw-r--r-- 1 root root 12842 Dec 27 README.md");
+    EXPECT_EQ(joined.lines[0].box, (OcrBox{0, 10, 308, 18}));
+    ASSERT_TRUE(joined.lines[0].quad);
+    EXPECT_EQ((*joined.lines[0].quad)[1].x, 308.0f);
+    ASSERT_EQ(joined.words.size(), 16u);
+    for (std::size_t i = 0; i < joined.words.size(); ++i) {
+        EXPECT_EQ(joined.words[i].line_index, i < 8 ? 0u : 1u);
+        EXPECT_EQ(joined.boxes[i], joined.words[i].box);
+    }
+    EXPECT_EQ(joined.words[1].text, "2");
+    EXPECT_EQ(joined.words[8].text, "-rw-r--r--");
+}
+
+TEST(MonospacedRows, OtherRowsStayApart) {
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        // A proportional font: "ill" is narrow and "mmmm" wide.
+        {"proportional", {{{"fill"}, 0, 10, 4}, {{"mmmm"}, 40, 10, 11}}},
+        // Columns further apart than six characters.
+        {"far apart", {{{"name"}, 0, 10, 7}, {{"value"}, 28 + 7 * 7, 10, 7}}},
+        // Half a line apart in height.
+        {"other row", {{{"name"}, 0, 10, 7}, {{"value"}, 40, 19, 7}}},
+        // Chinese text is left to the detector.
+        {"not ASCII", {{{"名称"}, 0, 10, 7}, {{"value"}, 30, 10, 7}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OcrResult result = result_of(c.pieces);
+        const OcrResult joined = join_monospaced_rows(result, 400, 60);
+        EXPECT_EQ(joined.text, result.text);
+        EXPECT_EQ(joined.lines.size(), result.lines.size());
+    }
+}
+
+} // namespace
+} // namespace brivanta::ocr::ppocr
