@@ -39,7 +39,7 @@ public:
     }
     core::Result<void> copy_text(const std::string&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
-    void start_save(image::BgraImage, bool) override {}
+    void start_save(image::BgraImage, bool, core::CancelToken) override {}
     void start_refresh(const capture_view::RefreshJob&) override {}
     void show_again() override {}
     void start_pin() override {}

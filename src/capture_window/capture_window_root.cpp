@@ -545,15 +545,18 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
     (void)capture::write_last_region(*services_.data_dir, desktop_, relative);
 }
 
-void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel) {
+void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) {
     if (with_panel) {
         open_save_panel(std::move(image));
         return;
     }
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
-    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
-        BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, {}));
+    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image),
+                                                               cancel = std::move(cancel)]() -> core::Result<core::BilingualText> {
+        save::QuickSaveOptions options;
+        options.cancel = cancel;
+        BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, options));
         return save::format_saved_text(outcome.saved_path, outcome.notices);
     };
     jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(

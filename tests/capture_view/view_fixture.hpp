@@ -94,9 +94,10 @@ public:
         return core::ok();
     }
     void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
-    void start_save(image::BgraImage image, bool with_panel) override {
+    void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override {
         saved = std::move(image);
         save_panel = with_panel;
+        save_cancel = std::move(cancel);
     }
     void start_refresh(const RefreshJob& job) override { refreshes.push_back(job); }
     void show_again() override { ++shown_again; }
@@ -166,6 +167,7 @@ public:
     std::optional<core::DesktopRect> last_region;
     std::optional<image::BgraImage> saved;
     bool save_panel = false;
+    core::CancelToken save_cancel;
     std::vector<RefreshJob> refreshes;
     std::vector<PinHandoffRequest> pins;
     std::optional<core::Error> pin_error;
