@@ -37,6 +37,9 @@ public:
     // else with the stored save rules, stopping when `cancel` fires. The outcome comes back
     // through `capture_save_finished`.
     virtual void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) = 0;
+    // Asks the resident program to show `text` as a quick toast over `screen` (global pixels);
+    // false when it could not be asked or did not take it.
+    virtual bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) = 0;
     // Hides the window and re-freezes the desktop in the background; the result comes back
     // through `apply_capture_refresh`.
     virtual void start_refresh(const RefreshJob& job) = 0;

@@ -2,6 +2,7 @@
 
 #include "annotation/editor/commit.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/capture_toast.hpp"
 
 namespace brivanta::capture_view {
 
@@ -81,6 +82,7 @@ bool cancel_capture_save(CaptureView& view) {
 
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
     view.save_busy = false;
+    const bool quick = view.save_cancel.has_value();
     view.save_cancel.reset();
     if (!outcome) {
         set_status(view, outcome.error().message());
@@ -89,6 +91,8 @@ void capture_save_finished(CaptureView& view, const core::Result<core::Bilingual
     }
     if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
     set_status(view, *outcome);
+    // The window goes with a quick save: the toast says where the file went.
+    if (quick) show_capture_quick_toast(view, host, view.status_message);
     end_capture(view, host);
 }
 

@@ -28,7 +28,8 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel);
 // capture kept. False when no quick save runs.
 bool cancel_capture_save(CaptureView& view);
 
-// A save's outcome, back on the UI thread: the saved-file text, or the error.
+// A save's outcome, back on the UI thread: the saved-file text, or the error. A quick save's text
+// is also left as a toast, since the window closes with it.
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host);
 
 }  // namespace brivanta::capture_view

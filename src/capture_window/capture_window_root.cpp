@@ -22,6 +22,7 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/capture_toast.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
@@ -48,6 +49,7 @@
 #include "save_panel/save_panel_window.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
+#include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
@@ -601,7 +603,13 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     }
     std::vector<core::BilingualText> notices;
     if (outcome->warning) notices.push_back(*outcome->warning);
+    // The panel named the file; what went wrong after writing it outlives the window as a toast.
+    if (outcome->warning) capture_view::show_capture_quick_toast(view_, *this, settings::pick_ui_text_pair(*outcome->warning));
     capture_view::capture_save_finished(view_, save::format_saved_text(outcome->path, notices), *this);
+}
+
+bool CaptureWindowRoot::show_quick_toast(const std::string& text, const core::DesktopRect& screen) {
+    return services_.show_quick_toast && services_.show_quick_toast(text, screen);
 }
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {

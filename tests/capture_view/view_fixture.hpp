@@ -99,6 +99,10 @@ public:
         save_panel = with_panel;
         save_cancel = std::move(cancel);
     }
+    bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) override {
+        toasts.push_back({text, screen});
+        return resident_takes_toasts;
+    }
     void start_refresh(const RefreshJob& job) override { refreshes.push_back(job); }
     void show_again() override { ++shown_again; }
     core::Result<void> open_pin(const PinHandoffRequest& request) override {
@@ -168,6 +172,8 @@ public:
     std::optional<image::BgraImage> saved;
     bool save_panel = false;
     core::CancelToken save_cancel;
+    std::vector<std::pair<std::string, core::DesktopRect>> toasts;
+    bool resident_takes_toasts = true;
     std::vector<RefreshJob> refreshes;
     std::vector<PinHandoffRequest> pins;
     std::optional<core::Error> pin_error;
