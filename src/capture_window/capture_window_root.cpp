@@ -36,6 +36,7 @@
 #include "capture_view/style_persistence.hpp"
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
+#include "capture_window/help_scroll.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
@@ -320,6 +321,8 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+        // The open help scrolls its own list under the pointer.
+        if (view_.open_popup == kHelpPopup) return false;
         const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
         changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
@@ -329,6 +332,11 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             // An open text edit owns the keys the view passes on.
             const auto outcome = capture_view::capture_view_key_down(view_, *key, *this);
             changed = outcome.redraw || (!outcome.consumed && text_entry_.key_down(*key));
+            // The keys the open help leaves to its list scroll it as the wheel does.
+            if (!outcome.consumed && view_.open_popup == kHelpPopup) {
+                const auto panel = canvas::capture_help_bounds(capture_help_monitor(view_));
+                if (auto turn = help_scroll_wheel(*key, panel)) window_.post_input(*turn, ui::kRealInput);
+            }
         }
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
