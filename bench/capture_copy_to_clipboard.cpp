@@ -39,7 +39,8 @@ public:
     }
     core::Result<void> copy_text(const std::string&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
-    void start_save(image::BgraImage, bool) override {}
+    void start_save(image::BgraImage, bool, core::CancelToken) override {}
+    bool show_quick_toast(const std::string&, const core::DesktopRect&) override { return false; }
     void start_refresh(const capture_view::RefreshJob&) override {}
     void show_again() override {}
     void start_pin() override {}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture_view/capture_view.hpp"
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "platform/pointer_state.hpp"
@@ -33,8 +34,12 @@ public:
     // Remembers the selection as the last capture region; failures are ignored.
     virtual void remember_last_region(const core::DesktopRect& region) = 0;
     // Starts a save of the image in the background: with the save panel when the host has one,
-    // else with the stored save rules. The outcome comes back through `capture_save_finished`.
-    virtual void start_save(image::BgraImage image, bool with_panel) = 0;
+    // else with the stored save rules, stopping when `cancel` fires. The outcome comes back
+    // through `capture_save_finished`.
+    virtual void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) = 0;
+    // Asks the resident program to show `text` as a quick toast over `screen` (global pixels);
+    // false when it could not be asked or did not take it.
+    virtual bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) = 0;
     // Hides the window and re-freezes the desktop in the background; the result comes back
     // through `apply_capture_refresh`.
     virtual void start_refresh(const RefreshJob& job) = 0;

@@ -11,6 +11,7 @@
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_nudge.hpp"
+#include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/magnifier_keys.hpp"
@@ -32,6 +33,32 @@ bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
 bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
+
+// The two gestures that wait between clicks: an arrow waiting for its end point and a polyline
+// being placed node by node.
+bool waits_between_clicks(const CaptureView& view) {
+    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture) ||
+           std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture);
+}
+
+// A lasso being drawn with the pointer outside the area it began in: Enter there would apply an
+// outline still following the pointer, and Escape drops just the outline.
+std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
+    const auto* lasso = std::get_if<annotation::LassoGesture>(&view.editor.gesture);
+    if (!lasso || view.editor.tool != annotation::Tool::Lasso) return std::nullopt;
+    const auto p = view.pointer_position;
+    const auto& a = lasso->area;
+    const bool inside = p.x >= a.x && p.y >= a.y && std::int64_t{p.x} < std::int64_t{a.x} + a.width &&
+                        std::int64_t{p.y} < std::int64_t{a.y} + a.height;
+    if (inside) return std::nullopt;
+    if (key.key == "enter") return KeyOutcome{true, false};
+    if (key.key != "escape") return std::nullopt;
+    annotation::editor_end_gesture(view.editor);
+    capture_view_cancel_transient(view);
+    view.nudge.step.reset();
+    host.release_pointer_capture();
+    return KeyOutcome{true, true};
+}
 
 KeyOutcome dispatch(CaptureView& view, Kind kind, CaptureHost& host, std::uint8_t payload = 0, float value = 0) {
     dispatch_capture_action(view, {kind, payload, 0, value}, host);
@@ -198,7 +225,11 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
         if (escape) dispatch(view, Kind::Cancel, host);
         return {true, true};
     }
-    if (view.save_busy) return {};
+    if (view.save_busy) {
+        // Escape stops a quick save that is still writing; the capture stays.
+        if (escape && cancel_capture_save(view)) return {true, true};
+        return {};
+    }
 
     // Escape and popups: a nested popup goes back to its parent, any other closes.
     if (escape && view.open_popup != 0) {
@@ -269,6 +300,9 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     }
 
     // Editor keys.
+    if (is_plain_desktop_capture(view)) {
+        if (const auto guarded = lasso_area_key_guard(view, key, host)) return *guarded;
+    }
     if (const auto tool = tool_for_shortcut_key(key, true)) return dispatch(view, Kind::SelectTool, host, static_cast<std::uint8_t>(*tool));
     const auto area = selection_rect(view);
     if (escape) {
@@ -285,8 +319,15 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
         return dispatch(view, Kind::Cancel, host);
     }
     if (key.key == "enter" && no_modifier(m)) {
+        // A lasso still being drawn is closed by its release, not by Enter.
+        if (std::holds_alternative<annotation::LassoGesture>(view.editor.gesture)) return {false, true};
         if (view.editor.tool == annotation::Tool::Lasso && view.editor.lasso_result) {
             annotation::editor_apply_lasso(view.editor);
+            return {false, true};
+        }
+        // Enter finishes the open arrow or polyline; the capture stays for more.
+        if (waits_between_clicks(view)) {
+            ensure_output_ready(view);
             return {false, true};
         }
         if (!view.editor.area) {

@@ -524,7 +524,9 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         }
     }
     annotation::editor_pointer_up(view.editor, last);
-    select_clicked_target(view, event, held.has_value());
+    // A click picks the window under it only for the area: a click that placed a text or a
+    // shape keeps the area it was made in.
+    if (area_gesture) select_clicked_target(view, event, held.has_value());
     if (area_gesture || view.press_target) follow_area_to_its_screen(view);
     view.area_press.reset();
     view.press_target.reset();

@@ -22,6 +22,7 @@
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
+#include "core/cancel_token.hpp"
 #include "core/geometry.hpp"
 #include "image/bgra_image.hpp"
 #include "image/pixel_rect.hpp"
@@ -266,6 +267,8 @@ struct CaptureView {
 
     // Jobs and hand-overs.
     bool save_busy = false;
+    // The running quick save's cancel (none for a save through the panel, which has its own).
+    std::optional<core::CancelSource> save_cancel;
     bool recognition_busy = false;
     bool handoff_in_progress = false;
     bool handoff_done = false;

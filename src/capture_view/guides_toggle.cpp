@@ -8,7 +8,8 @@ namespace {
 
 bool tap_counts(const CaptureView& view) {
     return view.window_activated && !view.save_busy && !view.recognition_busy && !view.handoff_in_progress &&
-           !view.editor.text_edit && !view.text_caret.composing && view.open_popup == 0 && !view.toolbar_drag;
+           !view.editor.text_edit && !view.text_caret.composing && !view.watermark_field_focused && view.open_popup == 0 &&
+           !view.toolbar_drag;
 }
 
 }  // namespace

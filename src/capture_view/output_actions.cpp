@@ -2,6 +2,7 @@
 
 #include "annotation/editor/commit.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/capture_toast.hpp"
 
 namespace brivanta::capture_view {
 
@@ -68,11 +69,21 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
     view.nudge.carried = 0;
     set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
                                 : core::BilingualText{"正在快速保存…", "Quick saving…"});
-    host.start_save(std::move(output->image), with_panel);
+    core::CancelToken cancel;
+    if (!with_panel) cancel = view.save_cancel.emplace().token();
+    host.start_save(std::move(output->image), with_panel, std::move(cancel));
+}
+
+bool cancel_capture_save(CaptureView& view) {
+    if (!view.save_cancel) return false;
+    view.save_cancel->cancel_and_drop();
+    return true;
 }
 
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
     view.save_busy = false;
+    const bool quick = view.save_cancel.has_value();
+    view.save_cancel.reset();
     if (!outcome) {
         set_status(view, outcome.error().message());
         host.redraw();
@@ -80,6 +91,8 @@ void capture_save_finished(CaptureView& view, const core::Result<core::Bilingual
     }
     if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
     set_status(view, *outcome);
+    // The window goes with a quick save: the toast says where the file went.
+    if (quick) show_capture_quick_toast(view, host, view.status_message);
     end_capture(view, host);
 }
 

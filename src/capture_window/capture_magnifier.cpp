@@ -2,6 +2,7 @@
 
 #include "canvas/canvas_units.hpp"
 #include "canvas/magnifier_panel.hpp"
+#include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/magnifier_keys.hpp"
 
@@ -41,7 +42,8 @@ std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureV
                                            .base_layer = view.include_cursor,
                                            .canvas_width = canvas.width,
                                            .canvas_height = canvas.height};
-    if (!sampler_.refresh(request, view.source)) return std::nullopt;
+    // The magnifier reads the pixels C copies: with the captured pointer while it is shown.
+    if (!sampler_.refresh(request, capture_view::capture_scene_source(view))) return std::nullopt;
     const auto readout = canvas::magnifier_readout(magnifier_readout_input(view, sampler_.sample()->colour));
     if (!readout) return std::nullopt;
     // The panel stays on the screen under the pointer; the window's logical pixels are canvas

@@ -40,6 +40,9 @@ struct CaptureWindowServices {
     LivePinOpener open_live_pin;
     // The resident program, which keeps a copy once this process ends; none: a background owner.
     clipboard::ResidentClipboard* resident_clipboard = nullptr;
+    // Asks the resident program to show a quick toast over a screen (global pixels); none, or
+    // false: no resident took it.
+    std::function<bool(const std::string&, const core::DesktopRect&)> show_quick_toast;
     // The UI framework's legacy-bounds switch (BRIVANTA_UI_LEGACY_BOUNDS is "1"): the window is
     // created at the desktop's rectangle at once instead of small first.
     bool legacy_bounds = false;

@@ -22,6 +22,7 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/capture_toast.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/guides_toggle.hpp"
 #include "capture_view/hover_target.hpp"
@@ -35,6 +36,7 @@
 #include "capture_view/style_persistence.hpp"
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
+#include "capture_window/help_scroll.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
@@ -48,6 +50,7 @@
 #include "save_panel/save_panel_window.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
+#include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
@@ -318,6 +321,8 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             changed = true;
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+        // The open help scrolls its own list under the pointer.
+        if (view_.open_popup == kHelpPopup) return false;
         const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
         changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
@@ -327,6 +332,11 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             // An open text edit owns the keys the view passes on.
             const auto outcome = capture_view::capture_view_key_down(view_, *key, *this);
             changed = outcome.redraw || (!outcome.consumed && text_entry_.key_down(*key));
+            // The keys the open help leaves to its list scroll it as the wheel does.
+            if (!outcome.consumed && view_.open_popup == kHelpPopup) {
+                const auto panel = canvas::capture_help_bounds(capture_help_monitor(view_));
+                if (auto turn = help_scroll_wheel(*key, panel)) window_.post_input(*turn, ui::kRealInput);
+            }
         }
     } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
         capture_view::capture_view_key_up(view_, *key_up);
@@ -545,15 +555,18 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
     (void)capture::write_last_region(*services_.data_dir, desktop_, relative);
 }
 
-void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel) {
+void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) {
     if (with_panel) {
         open_save_panel(std::move(image));
         return;
     }
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
-    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image)]() -> core::Result<core::BilingualText> {
-        BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, {}));
+    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image),
+                                                               cancel = std::move(cancel)]() -> core::Result<core::BilingualText> {
+        save::QuickSaveOptions options;
+        options.cancel = cancel;
+        BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, options));
         return save::format_saved_text(outcome.saved_path, outcome.notices);
     };
     jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
@@ -598,7 +611,13 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     }
     std::vector<core::BilingualText> notices;
     if (outcome->warning) notices.push_back(*outcome->warning);
+    // The panel named the file; what went wrong after writing it outlives the window as a toast.
+    if (outcome->warning) capture_view::show_capture_quick_toast(view_, *this, settings::pick_ui_text_pair(*outcome->warning));
     capture_view::capture_save_finished(view_, save::format_saved_text(outcome->path, notices), *this);
+}
+
+bool CaptureWindowRoot::show_quick_toast(const std::string& text, const core::DesktopRect& screen) {
+    return services_.show_quick_toast && services_.show_quick_toast(text, screen);
 }
 
 void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {

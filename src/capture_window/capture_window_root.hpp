@@ -63,7 +63,8 @@ public:
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
     core::Result<void> copy_text(const std::string& text) override;
     void remember_last_region(const core::DesktopRect& region) override;
-    void start_save(image::BgraImage image, bool with_panel) override;
+    void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override;
+    bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) override;
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
     void start_pin() override;

@@ -5,6 +5,8 @@
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/capture_pointer.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
@@ -342,6 +344,115 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     capture_view_key_down(moving, key("enter"), second);
     EXPECT_FALSE(second.copied);
     EXPECT_EQ(moving.status_message, "请先选择截图范围");
+}
+
+using P = core::Point<std::int32_t>;
+
+void click(CaptureView& view, RecordingHost& host, P at) {
+    capture_view_pointer_down(view, {at, ui::MouseButton::left, 1, {}}, host);
+    capture_view_pointer_up(view, {at, ui::MouseButton::left, 1, {}}, host);
+}
+
+// Enter with an arrow waiting for its end point or a polyline being placed finishes that shape
+// as one step and keeps the capture open for more.
+TEST(CaptureKeyboard, EnterFinishesAWaitingArrowOrPolylineAndKeepsTheCapture) {
+    struct Case {
+        const char* name;
+        annotation::Tool tool;
+        std::vector<P> clicks;  // then the pointer moves on to (80, 35)
+        bool (*waits)(const annotation::PendingGesture&);
+    };
+    const Case cases[] = {
+        {"arrow waiting for its end", annotation::Tool::Arrow, {{10, 10}},
+         [](const annotation::PendingGesture& g) { return std::holds_alternative<annotation::ArrowSecondClickGesture>(g); }},
+        {"polyline of two nodes", annotation::Tool::Polyline, {{10, 10}, {60, 12}},
+         [](const annotation::PendingGesture& g) { return std::holds_alternative<annotation::PolylineGesture>(g); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        brivanta::testing::TempDataDir folder;
+        auto view = pattern_view(PixelRect{0, 0, 100, 40});
+        view.session_lock = testing::held_session(folder.path());
+        annotation::editor_set_tool(view.editor, c.tool);
+        RecordingHost host;
+        for (const auto at : c.clicks) {
+            capture_view_pointer_move(view, at, false);
+            click(view, host, at);
+        }
+        capture_view_pointer_move(view, {80, 35}, false);
+        ASSERT_TRUE(c.waits(view.editor.gesture));
+        const auto outcome = capture_view_key_down(view, key("enter"), host);
+        EXPECT_FALSE(outcome.consumed);
+        EXPECT_TRUE(outcome.redraw);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+        EXPECT_EQ(view.editor.document.entries.size(), 1u);
+        EXPECT_FALSE(host.copied);
+        EXPECT_EQ(host.closed, 0);
+    }
+}
+
+// While a lasso is drawn Enter never applies or finishes anything; with the pointer outside the
+// area the lasso began in, Escape drops just the outline and keeps the Lasso tool.
+TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
+    const PixelRect area{5, 5, 50, 30};
+    const auto drawing = [&](P pointer) {
+        auto view = pattern_view(area);
+        annotation::editor_set_tool(view.editor, annotation::Tool::Lasso);
+        RecordingHost host;
+        capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_move(view, {30, 12}, false);
+        capture_view_pointer_move(view, pointer, false);
+        return view;
+    };
+    for (const P pointer : {P{40, 30}, P{80, 38}}) {
+        SCOPED_TRACE(pointer.x);
+        auto view = drawing(pointer);
+        ASSERT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editor.gesture));
+        RecordingHost host;
+        const auto outcome = capture_view_key_down(view, key("enter"), host);
+        EXPECT_EQ(outcome.consumed, pointer.x == 80) << "outside the area the key is swallowed";
+        EXPECT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editor.gesture));
+        EXPECT_FALSE(host.copied);
+        EXPECT_EQ(host.closed, 0);
+    }
+    auto view = drawing({80, 38});
+    RecordingHost host;
+    const auto outcome = capture_view_key_down(view, key("escape"), host);
+    EXPECT_TRUE(outcome.consumed);
+    EXPECT_TRUE(outcome.redraw);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    EXPECT_FALSE(view.area_press);
+    EXPECT_EQ(view.editor.tool, annotation::Tool::Lasso);
+    EXPECT_EQ(host.pointer_releases, 1);
+    EXPECT_EQ(host.closed, 0);
+}
+
+// Escape while a quick save writes cancels it and keeps the capture; a save through the panel
+// has no such cancel and Escape waits for the panel.
+TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
+    brivanta::testing::TempDataDir folder;
+    auto view = pattern_view(PixelRect{0, 0, 20, 10});
+    view.session_lock = testing::held_session(folder.path());
+    RecordingHost host;
+    capture_view_key_down(view, key("s", {.control = true, .shift = true}), host);
+    ASSERT_TRUE(view.save_busy);
+    ASSERT_FALSE(host.save_cancel.is_cancelled());
+    const auto outcome = capture_view_key_down(view, key("escape"), host);
+    EXPECT_TRUE(outcome.consumed);
+    EXPECT_TRUE(host.save_cancel.is_cancelled());
+    capture_save_finished(view, core::Error(core::ErrorKind::cancelled, {"快速保存已取消", "Quick save canceled"}), host);
+    EXPECT_FALSE(view.save_busy);
+    EXPECT_FALSE(view.save_cancel);
+    EXPECT_EQ(view.status_message, "快速保存已取消");
+    EXPECT_EQ(host.closed, 0);
+
+    RecordingHost panel;
+    capture_view_key_down(view, key("s", kCtrl), panel);
+    ASSERT_TRUE(view.save_busy);
+    EXPECT_FALSE(capture_view_key_down(view, key("escape"), panel).consumed);
+    EXPECT_FALSE(panel.save_cancel.is_cancelled());
+    EXPECT_TRUE(view.save_busy);
+    EXPECT_EQ(panel.closed, 0);
 }
 
 TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {

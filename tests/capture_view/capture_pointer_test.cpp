@@ -7,6 +7,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/object_geometry.hpp"
+#include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "core/time.hpp"
 #include "support/offscreen_qt.hpp"
@@ -429,6 +430,33 @@ TEST(CapturePointer, AClickOnTheProbedWindowSelectsIt) {
         capture_view_pointer_up(view, {release, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(selection_rect(view), want);
         EXPECT_FALSE(view.press_target);
+    }
+}
+
+// Over a chosen area a click of a drawing tool works in the area and never picks the window under
+// it: the Text tool opens a text edit that keeps the keys, the Arrow waits for its end point.
+TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
+    brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
+    platform::TopLevelWindow window;
+    window.rect = {-50, 15, 30, 20};  // canvas 10 … 40 × 5 … 25
+    const PixelRect area{0, 0, 100, 40};
+    for (const auto tool : {annotation::Tool::Text, annotation::Tool::Arrow}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        auto view = pattern_view(area);
+        view.window_list = {window};
+        annotation::editor_set_tool(view.editor, tool);
+        RecordingHost host;
+        capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
+        capture_view_pointer_up(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
+        EXPECT_EQ(selection_rect(view), area);
+        EXPECT_EQ(view.editor.tool, tool);
+        if (tool == annotation::Tool::Text) {
+            ASSERT_TRUE(view.editor.text_edit);
+            EXPECT_FALSE(capture_view_key_down(view, {"h", "h", {}, false}, host).consumed) << "the letter is the text's";
+            EXPECT_EQ(view.editor.tool, annotation::Tool::Text);
+        } else {
+            EXPECT_TRUE(std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture));
+        }
     }
 }
 

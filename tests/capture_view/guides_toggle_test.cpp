@@ -38,7 +38,8 @@ TEST(GuidesToggle, OnlyALoneAltTapFlipsTheGuides) {
 
 TEST(GuidesToggle, ABusyViewCountsNoTap) {
     for (const auto busy : {+[](CaptureView& v) { v.open_popup = 13; }, +[](CaptureView& v) { v.save_busy = true; },
-                            +[](CaptureView& v) { v.toolbar_drag = true; }}) {
+                            +[](CaptureView& v) { v.toolbar_drag = true; },
+                            +[](CaptureView& v) { v.watermark_field_focused = true; }}) {
         auto view = testing::pattern_view();
         busy(view);
         guides_modifier_changed(view, alt_down());

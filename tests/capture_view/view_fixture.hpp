@@ -94,9 +94,14 @@ public:
         return core::ok();
     }
     void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
-    void start_save(image::BgraImage image, bool with_panel) override {
+    void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override {
         saved = std::move(image);
         save_panel = with_panel;
+        save_cancel = std::move(cancel);
+    }
+    bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) override {
+        toasts.push_back({text, screen});
+        return resident_takes_toasts;
     }
     void start_refresh(const RefreshJob& job) override { refreshes.push_back(job); }
     void show_again() override { ++shown_again; }
@@ -166,6 +171,9 @@ public:
     std::optional<core::DesktopRect> last_region;
     std::optional<image::BgraImage> saved;
     bool save_panel = false;
+    core::CancelToken save_cancel;
+    std::vector<std::pair<std::string, core::DesktopRect>> toasts;
+    bool resident_takes_toasts = true;
     std::vector<RefreshJob> refreshes;
     std::vector<PinHandoffRequest> pins;
     std::optional<core::Error> pin_error;

@@ -13,6 +13,8 @@
 #include "capture_view/capture_view.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_window_root.hpp"
+#include "clipboard/clipboard_write.hpp"
+#include "image/png/decoder.hpp"
 #include "ui/text_input.hpp"
 
 // What the capture window draws over its canvas, read back from presented frames: a capture window
@@ -183,6 +185,85 @@ TEST_F(CaptureDrawingDisplay, TheOpenTextShowsItsCaretAndSelection) {
         const auto again = frame(window);
         return count_near(again, inside, selected) > 20;
     }));
+}
+
+// The resident program as the test sees it: it keeps every copy the window hands it.
+class KeptCopies final : public clipboard::ResidentClipboard {
+public:
+    core::Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override {
+        copies.emplace_back(items.begin(), items.end());
+        return true;
+    }
+    // The PNG of the last copy, decoded.
+    std::optional<image::BgraImage> last_png() const {
+        if (copies.empty()) return std::nullopt;
+        for (const auto& item : copies.back()) {
+            if (item.mime_type != "image/png") continue;
+            struct : image::DecodeAllowance {
+                core::Result<void> admit(const image::DecoderHeader&) override { return core::ok(); }
+            } allowance;
+            auto decoded = image::kPngDecoder.decode(item.bytes, allowance, {});
+            if (decoded) return std::move(*decoded);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::vector<platform::ClipboardItem>> copies;
+};
+
+// Over a chosen area with a window under the pointer, a click of the Text tool opens a text
+// there: what is typed (Latin and CJK) goes into it, Enter ends the text, and the next Enter
+// copies the area with the text drawn in it, the area unchanged.
+TEST_F(CaptureDrawingDisplay, TheTextToolTypesIntoTheAreaAndTheCopyShowsIt) {
+    KeptCopies resident;
+    CaptureWindowServices services;
+    services.places = {data_.path(), data_.path()};
+    services.resident_clipboard = &resident;
+    const image::PixelRect area{100, 100, 600, 400};
+    ui::Window& window = open_capture_window(
+        capture_view::testing::solid_screen(kWidth, kHeight, {0x90, 0x90, 0x90, 0xFF}), area, services,
+        [](capture_view::CaptureViewInput& input) {
+            platform::TopLevelWindow under;
+            under.rect = {250, 250, 200, 150};  // the canvas stands at the desktop's origin
+            input.window_list = {under};
+        });
+    view().key_hints_setting = false;
+    draw_frame(window);
+    set_tool(window, Tool::Text);
+    xdotool({"mousemove", "300", "300", "click", "1"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit.has_value(); }));
+    EXPECT_EQ(capture_view::selection_rect(view()), area);
+    xdotool({"type", "--delay", "30", "Hello "});
+    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "Hello "; }));
+    // CJK text comes through the input method: a composition, then its commit.
+    auto handler = root().render(window).text_input;
+    ASSERT_TRUE(handler);
+    handler->replace_and_mark_text_in_range(std::nullopt, u"nihao", ui::Utf16Range{5, 5});
+    handler->replace_text_in_range(std::nullopt, u"你好");
+    draw_frame(window);
+    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "Hello 你好"; }))
+        << (view().editor.text_edit ? view().editor.text_edit->object.text : std::string("no text edit"));
+    EXPECT_EQ(view().editor.tool, Tool::Text) << "no letter was taken for a tool";
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return !view().editor.text_edit; }));
+    ASSERT_EQ(view().editor.document.entries.size(), 1u);
+    const auto box = annotation::annotation_bounds(view().editor.document.entries.at(0).object);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return !resident.copies.empty(); }));
+    const auto copied = resident.last_png();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->width, area.width);
+    ASSERT_EQ(copied->height, area.height);
+    // Inside the text's box the copy differs from the plain grey; beside it, it is the grey.
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+        const auto* p = &copied->pixels[(static_cast<std::size_t>(y - area.y) * copied->width + static_cast<std::size_t>(x - area.x)) * 4];
+        return Bgr{p[0], p[1], p[2]};
+    };
+    int inked = 0;
+    for (auto y = static_cast<std::int64_t>(box.y); y < static_cast<std::int64_t>(box.y + box.height); ++y)
+        for (auto x = static_cast<std::int64_t>(box.x); x < static_cast<std::int64_t>(box.x + box.width); ++x)
+            inked += near(at(x, y), kGrey, 8) ? 0 : 1;
+    EXPECT_GT(inked, 100);
+    EXPECT_TRUE(near(at(650, 450), kGrey)) << text(at(650, 450));
 }
 
 // A lasso shows its path in the frame blue while it is drawn, and once drawn the area outside it

@@ -83,6 +83,35 @@ TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{100, 100, 300, 200}));
 }
 
+// The help's list is longer than the panel: the wheel over it scrolls it, and so do Down and
+// Up (a line), End (to the end, where it stops) and Home (back to the start); the capture's own
+// wheel and keys take none of it.
+TEST_F(CaptureHelpDisplay, TheHelpScrollsWithTheWheelAndTheKeys) {
+    ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200});
+    key("shift+F1", window);
+    ASSERT_EQ(view().open_popup, 13);
+    const ui::ElementId list{"capture-help-scroll"};
+    const auto offset = [&] { return window.scroll_offset(list); };
+    ASSERT_EQ(offset(), 0.0f);
+    const auto panel = canvas::capture_help_bounds({{0, 0}, {800, 600}});
+    xdotool({"mousemove", at(panel.origin.x + 100), at(panel.origin.y + 300)});
+    xdotool({"click", "5"});
+    ASSERT_TRUE(wait_until([&] { return offset() > 0; }));
+    key("Home", window);
+    EXPECT_EQ(offset(), 0.0f);
+    key("Down", window);
+    EXPECT_EQ(offset(), 40.0f);
+    key("End", window);
+    const float end = offset();
+    EXPECT_GT(end, 200.0f) << "the list reaches well past the panel";
+    key("Down", window);
+    EXPECT_EQ(offset(), end) << "it stops at the end";
+    key("Up", window);
+    EXPECT_EQ(offset(), end - 40.0f);
+    EXPECT_EQ(view().open_popup, 13);
+    EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{100, 100, 300, 200})) << "the area stayed";
+}
+
 // A tool style changed without any output is saved when the window goes.
 TEST_F(CaptureHelpDisplay, ChangedToolStylesAreSavedWhenTheWindowCloses) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200}, true);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "capture_view/view_fixture.hpp"
+#include "capture_view/magnifier_keys.hpp"
 #include "capture_window/capture_magnifier.hpp"
+#include "support/offscreen_qt.hpp"
 
 // The magnifier's read-out from the view's switches, and its pointer taken from the system
 // pointer, over the view fixture's two screens placed at desktop (-60, 10).
@@ -41,6 +43,36 @@ TEST(CaptureMagnifier, ThePointerComesFromTheSystemPointerOverTheCanvas) {
                                std::optional(core::Point<std::int32_t>{0, 50}), std::optional<core::Point<std::int32_t>>{}}) {
         EXPECT_EQ(sync_view_pointer(view, cursor), canvas::PointerSync::lost);
         EXPECT_EQ(view.pointer_position, (core::Point<std::int32_t>{73, 29}));
+    }
+}
+
+void collect_texts(const ui::Element& e, std::vector<std::string>& texts) {
+    if (!e.text.empty()) texts.push_back(e.text);
+    for (const auto& child : e.children) collect_texts(child, texts);
+}
+
+// The magnifier shows the colour C copies: over the captured pointer while it is shown, the
+// pointer's pixel, else the desktop's.
+TEST(CaptureMagnifier, ShowsTheColourThatCCopies) {
+    brivanta::testing::start_offscreen_qt();
+    for (const bool with_pointer : {true, false}) {
+        SCOPED_TRACE(with_pointer);
+        auto view = capture_view::testing::pattern_view();
+        view.cursor_overlay = capture_view::CursorOverlay{capture_view::testing::solid_screen(6, 6, {0x30, 0xA0, 0xE0, 0xFF}),
+                                                          {20, 10, 6, 6}};
+        view.include_cursor = with_pointer;
+        view.pointer_position = {22, 12};
+        CaptureMagnifier magnifier;
+        const auto shown = magnifier.render(view);
+        ASSERT_TRUE(shown);
+        std::vector<std::string> texts;
+        collect_texts(*shown, texts);
+        capture_view::testing::RecordingHost host;
+        capture_view::copy_magnifier_colour(view, host);
+        ASSERT_TRUE(host.copied_text);
+        // The pattern's pixel (22, 12) is B 67, G 62, R 35.
+        EXPECT_EQ(*host.copied_text, with_pointer ? "#E0A030" : "#233E43");
+        EXPECT_NE(std::find(texts.begin(), texts.end(), *host.copied_text), texts.end());
     }
 }
 
