@@ -41,8 +41,6 @@ BgraImage smooth_image(std::uint32_t width, std::uint32_t height) {
 }
 
 TEST(HeifDecode, LibraryWrittenStillsDecodeThroughTheDispatcher) {
-    // Sides that are multiples of 64: libheif writes other HEVC sizes as a cropped grid, which
-    // is outside the accepted subset.
     const BgraImage image = smooth_image(128, 64);
     struct Case {
         const char* name;
@@ -216,6 +214,128 @@ TEST(HeifDecode, BudgetsAndCancelRefuseBeforeDecoding) {
     EXPECT_TRUE(check_system_buffer_sum(1, 268'435'454));
     EXPECT_TRUE(check_system_pixel_budget(100, 200, 10, 10, 4, 400));
     EXPECT_FALSE(check_system_pixel_budget(100, 200, 10, 10, 4, 399));
+}
+
+// What libheif's encoders (as heif-enc uses them) write: x265 parameter sets with VPS timing and
+// the record's constraint flags left zero, a one-cell grid over a padded tile for sides below 64
+// or odd, and alpha as an auxiliary 4:0:0 HEVC or monochrome AV1 plane.
+TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
+    struct Case {
+        const char* name;
+        heif_compression_format format;
+        std::uint32_t width, height;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {"heic 100x70", heif_compression_HEVC, 100, 70, false},
+        {"heic 33x17 grid", heif_compression_HEVC, 33, 17, false},
+        {"heic 48x40 grid with alpha", heif_compression_HEVC, 48, 40, true},
+        {"avif 48x40 with alpha", heif_compression_AV1, 48, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BgraImage image = smooth_image(c.width, c.height);
+        // Opaque on the left, a vertical ramp of translucency on the right.
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            for (std::uint32_t x = c.width / 2; x < c.width && c.alpha; ++x)
+                image.pixels[(std::size_t{y} * c.width + x) * 4 + 3] = static_cast<std::uint8_t>(90 + 3 * y);
+        }
+        const Bytes file = heif_fixture::heif_file(image, {.format = c.format, .alpha = c.alpha});
+        ASSERT_FALSE(file.empty());
+        const auto decoded = decode_image_bytes(file);
+        ASSERT_TRUE(decoded) << decoded.error().message().en;
+        ASSERT_EQ(decoded->width, c.width);
+        ASSERT_EQ(decoded->height, c.height);
+        for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+            const bool translucent = image.pixels[i | 3] < 255;
+            // Colour under low alpha is coded as carefully as elsewhere; alpha itself too.
+            ASSERT_NEAR(decoded->pixels.pixels[i], image.pixels[i], translucent ? 16 : 12) << "byte " << i;
+        }
+    }
+}
+
+heif_fixture::TileParts encoded_tile(const BgraImage& source, std::uint32_t left) {
+    BgraImage tile{std::vector<std::uint8_t>(64 * 64 * 4), 0, 64, 64};
+    for (std::uint32_t y = 0; y < 64; ++y) {
+        std::copy_n(&source.pixels[(std::size_t{y} * source.width + left) * 4], 64 * 4, &tile.pixels[std::size_t{y} * 64 * 4]);
+    }
+    return heif_fixture::tile_parts(heif_fixture::heif_file(tile));
+}
+
+std::array<std::uint32_t, 8> aperture(std::uint32_t width, std::uint32_t height, std::int32_t left, std::int32_t top) {
+    return {width, 1, height, 1, static_cast<std::uint32_t>(left), 1, static_cast<std::uint32_t>(top), 1};
+}
+
+// A camera-style grid of two tiles, 120 × 60 of their 128 × 64, with a clean aperture of
+// 100 × 50 whose centre lies 4 left of and 1 above the grid's: its top-left is (6, 4).
+TEST(HeifDecode, GridTilesComposeAndTheCleanApertureCrops) {
+    const BgraImage source = smooth_image(128, 64);
+    heif_fixture::GridFile grid;
+    grid.tiles = {encoded_tile(source, 0), encoded_tile(source, 64)};
+    grid.columns = 2;
+    grid.width = 120;
+    grid.height = 60;
+    struct Case {
+        const char* name;
+        std::optional<std::array<std::uint32_t, 8>> clap;
+        std::uint32_t width, height, left, top;
+    };
+    for (const Case& c : {Case{"grid", std::nullopt, 120, 60, 0, 0},
+                          Case{"cropped grid", aperture(100, 50, -4, -1), 100, 50, 6, 4}}) {
+        SCOPED_TRACE(c.name);
+        grid.clap = c.clap;
+        const auto decoded = decode_image_bytes(grid.bytes());
+        ASSERT_TRUE(decoded) << decoded.error().message().en;
+        ASSERT_EQ(decoded->width, c.width);
+        ASSERT_EQ(decoded->height, c.height);
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                const std::uint8_t* want = pixel_at(source, x + c.left, y + c.top);
+                const std::uint8_t* got = pixel_at(decoded->pixels, x, y);
+                for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[k], want[k], 12) << x << "," << y;
+            }
+        }
+    }
+}
+
+// Grids and apertures that do not fit their tiles or image, and budgets and cancellation of the
+// composed route, are refused before any decoder runs.
+TEST(HeifDecode, HostileGridsAndAperturesAreRefused) {
+    const BgraImage source = smooth_image(128, 64);
+    const std::vector<heif_fixture::TileParts> tiles = {encoded_tile(source, 0), encoded_tile(source, 64)};
+    const std::string invalid = "Invalid system image BMFF directory, association, or range";
+    const std::string unsupported = "System image preflight requires independent still items with complete "
+                                    "dimension associations; this structure is unsupported";
+    struct Case {
+        const char* name;
+        std::uint8_t rows, columns;
+        std::uint32_t width, height;
+        std::optional<std::array<std::uint32_t, 8>> clap;
+        std::uint64_t output_budget;
+        bool cancelled;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"fits", 1, 2, 128, 64, std::nullopt, 1u << 20, false, "ok"},
+        {"more cells than tiles", 2, 2, 128, 64, std::nullopt, 1u << 20, false, invalid},
+        {"wider than its tiles", 1, 2, 129, 64, std::nullopt, 1u << 20, false, invalid},
+        {"a column outside the output", 1, 2, 64, 64, std::nullopt, 1u << 20, false, invalid},
+        {"aperture wider than the image", 1, 2, 128, 64, aperture(129, 64, 0, 0), 1u << 20, false, invalid},
+        {"aperture beyond the left edge", 1, 2, 128, 64, aperture(100, 64, -15, 0), 1u << 20, false, invalid},
+        {"aperture at half a pixel", 1, 2, 128, 64, aperture(101, 64, 0, 0), 1u << 20, false, unsupported},
+        {"output over the caller's budget", 1, 2, 128, 64, std::nullopt, 128 * 64 * 4 - 1, false, kBudgetPreflight},
+        {"cancelled", 1, 2, 128, 64, std::nullopt, 1u << 20, true, "System image reading canceled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heif_fixture::GridFile grid{tiles, 64, 64, c.rows, c.columns, c.width, c.height, c.clap};
+        const Bytes file = grid.bytes();
+        core::CancelSource cancel;
+        if (c.cancelled) cancel.cancel_and_drop();
+        const auto result = decode_with_system_decoder(file, file.size(), BmffImageKind::Heif, 0, c.output_budget,
+                                                       cancel.token());
+        EXPECT_EQ(result ? std::string("ok") : result.error().message().en, c.want);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -18,30 +20,6 @@ inline heif_error append_to_vector(heif_context*, const void* data, size_t size,
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     out.insert(out.end(), bytes, bytes + size);
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
-}
-
-// libheif 1.15 writes the configuration record's six constraint-flag bytes as zero while x265
-// sets some in the parameter sets; the format wants them equal, and so does the decoder's
-// preflight. Copies them from the record's VPS (emulation prevention removed) into the record.
-inline void match_record_constraint_flags(std::vector<std::uint8_t>& file) {
-    const std::uint8_t tag[] = {'h', 'v', 'c', 'C'};
-    const auto found = std::search(file.begin(), file.end(), std::begin(tag), std::end(tag));
-    if (found == file.end()) return;
-    const std::size_t record = static_cast<std::size_t>(found - file.begin()) + 4;
-    // The first array's first NAL unit: array byte, count (2), length (2), then the unit.
-    const std::size_t unit = record + 23 + 5;
-    std::vector<std::uint8_t> rbsp;
-    int zeros = 0;
-    for (std::size_t i = unit + 2; i < file.size() && rbsp.size() < 16; ++i) {
-        if (zeros == 2 && file[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = file[i] == 0 ? zeros + 1 : 0;
-        rbsp.push_back(file[i]);
-    }
-    // After 4 bytes of VPS fields: profile byte, 4 compatibility bytes, 6 constraint bytes.
-    std::copy(rbsp.begin() + 9, rbsp.begin() + 15, file.begin() + static_cast<std::ptrdiff_t>(record) + 6);
 }
 
 struct Options {
@@ -90,7 +68,6 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     heif_image_release(picture);
     heif_encoder_release(encoder);
     heif_context_free(context);
-    if (options.format == heif_compression_HEVC) match_record_constraint_flags(out);
     return out;
 }
 
@@ -202,6 +179,115 @@ struct HandMade {
             return full_box("meta", 0, 0, children);
         };
         const std::uint64_t meta_size = meta_with(0).size();
+        return concat({file_type, meta_with(file_type.size() + meta_size + 8), box("mdat", coded)});
+    }
+};
+
+// The configuration box (hvcC, header included) and the coded data of a one-item file that
+// libheif wrote.
+struct TileParts {
+    Bytes config_box;
+    Bytes coded;
+};
+
+inline TileParts tile_parts(const Bytes& file) {
+    const auto payload_of = [&](std::string_view tag) {
+        const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+        const auto start = at - 4;
+        const std::size_t size = (std::size_t{start[0]} << 24) | (std::size_t{start[1]} << 16) |
+                                 (std::size_t{start[2]} << 8) | start[3];
+        return Bytes(start, start + static_cast<std::ptrdiff_t>(size));
+    };
+    const Bytes mdat = payload_of("mdat");
+    return {payload_of("hvcC"), Bytes(mdat.begin() + 8, mdat.end())};
+}
+
+// A HEIC whose primary item is a grid of `rows` × `columns` cells over the given tiles (hidden
+// "hvc1" items 1..n, each with its own hvcC and ispe), with an optional clean aperture on the
+// grid. The descriptor sits in the idat.
+struct GridFile {
+    std::vector<TileParts> tiles;
+    std::uint32_t tile_width = 64, tile_height = 64;
+    std::uint8_t rows = 1, columns = 1;
+    std::uint32_t width = 64, height = 64;
+    std::optional<std::array<std::uint32_t, 8>> clap;
+
+    Bytes bytes() const {
+        const std::uint32_t grid_id = static_cast<std::uint32_t>(tiles.size()) + 1;
+        Bytes iinf_payload;
+        put(iinf_payload, grid_id, 2);
+        const auto infe = [](std::uint32_t id, std::string_view type, bool hidden) {
+            Bytes payload;
+            put(payload, id, 2);
+            put(payload, 0, 2);
+            payload.insert(payload.end(), type.begin(), type.end());
+            payload.push_back(0);
+            return full_box("infe", 2, hidden ? 1 : 0, payload);
+        };
+        Bytes ipco;
+        Bytes ipma;
+        put(ipma, grid_id, 4);
+        for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+            iinf_payload = concat({iinf_payload, infe(i + 1, "hvc1", true)});
+            ipco = concat({ipco, tiles[i].config_box, ispe(tile_width, tile_height)});
+            put(ipma, i + 1, 2);
+            put(ipma, 2, 1);
+            put(ipma, 0x80 | (2 * i + 1), 1);
+            put(ipma, 2 * i + 2, 1);
+        }
+        iinf_payload = concat({iinf_payload, infe(grid_id, "grid", false)});
+        ipco = concat({ipco, ispe(width, height)});
+        put(ipma, grid_id, 2);
+        put(ipma, clap ? 2 : 1, 1);
+        put(ipma, 2 * tiles.size() + 1, 1);
+        if (clap) {
+            Bytes fields;
+            for (std::uint32_t f : *clap) put(fields, f, 4);
+            ipco = concat({ipco, box("clap", fields)});
+            put(ipma, 0x80 | (2 * tiles.size() + 2), 1);
+        }
+        Bytes dimg;
+        put(dimg, grid_id, 2);
+        put(dimg, tiles.size(), 2);
+        for (std::uint32_t i = 0; i < tiles.size(); ++i) put(dimg, i + 1, 2);
+        Bytes descriptor{0, 0, static_cast<std::uint8_t>(rows - 1), static_cast<std::uint8_t>(columns - 1)};
+        put(descriptor, width, 2);
+        put(descriptor, height, 2);
+        Bytes hdlr_payload;
+        put(hdlr_payload, 0, 4);
+        hdlr_payload.insert(hdlr_payload.end(), {'p', 'i', 'c', 't'});
+        put(hdlr_payload, 0, 12);
+        hdlr_payload.push_back(0);
+        Bytes pitm_payload;
+        put(pitm_payload, grid_id, 2);
+        const auto meta_with = [&](std::uint64_t data_offset) {
+            Bytes iloc_payload{0x44, 0};
+            put(iloc_payload, grid_id, 2);
+            for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+                put(iloc_payload, i + 1, 2);
+                put(iloc_payload, 0, 2); // in the file
+                put(iloc_payload, 0, 2);
+                put(iloc_payload, 1, 2);
+                put(iloc_payload, data_offset, 4);
+                put(iloc_payload, tiles[i].coded.size(), 4);
+                data_offset += tiles[i].coded.size();
+            }
+            put(iloc_payload, grid_id, 2);
+            put(iloc_payload, 1, 2); // in the idat
+            put(iloc_payload, 0, 2);
+            put(iloc_payload, 1, 2);
+            put(iloc_payload, 0, 4);
+            put(iloc_payload, descriptor.size(), 4);
+            return full_box("meta", 0, 0,
+                            concat({full_box("hdlr", 0, 0, hdlr_payload), full_box("pitm", 0, 0, pitm_payload),
+                                    full_box("iinf", 0, 0, iinf_payload), full_box("iloc", 1, 0, iloc_payload),
+                                    box("iprp", concat({box("ipco", ipco), full_box("ipma", 0, 0, ipma)})),
+                                    full_box("iref", 0, 0, box("dimg", dimg)), box("idat", descriptor)}));
+        };
+        const Bytes file_type = ftyp();
+        const std::uint64_t meta_size = meta_with(0).size();
+        Bytes coded;
+        for (const TileParts& tile : tiles) coded = concat({coded, tile.coded});
         return concat({file_type, meta_with(file_type.size() + meta_size + 8), box("mdat", coded)});
     }
 };
