@@ -168,6 +168,61 @@ TEST(SvgRasterizer, UnpremultipliesIntoStraightBgra) {
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 0, 255, 128, 0, 0, 0, 0}));
 }
 
+// Each translucent group is painted on a layer of the box its content covers (strokes included),
+// in the order the groups open; nesting multiplies the opacities.
+TEST(SvgRasterizer, TranslucentGroupsDrawOnTheirMeasuredLayers) {
+    const auto image = rasterize(svg(R"~(
+        <g opacity="0.5"><rect x="10" y="10" width="20" height="10" fill="red" stroke="blue" stroke-width="4"/></g>
+        <g opacity="0.5"><g opacity="0.5"><rect x="2" y="30" width="36" height="8" fill="red"/></g></g>)~"));
+    ASSERT_TRUE(image) << english(image);
+    const auto near = [](Bgra got, Bgra want) {
+        for (std::size_t k = 0; k < 4; ++k)
+            if (std::abs(int{got[k]} - int{want[k]}) > 1) return false;
+        return true;
+    };
+    // Half of 255 and a quarter of it, straight colour.
+    EXPECT_TRUE(near(pixel(*image, 8, 15), {255, 0, 0, 128})) << "the stroke's outer half";
+    EXPECT_TRUE(near(pixel(*image, 20, 15), {0, 0, 255, 128}));
+    EXPECT_EQ(pixel(*image, 7, 15), kClear);
+    EXPECT_TRUE(near(pixel(*image, 3, 34), {0, 0, 255, 64}));
+    EXPECT_TRUE(near(pixel(*image, 37, 34), {0, 0, 255, 64})) << "the second group keeps its own, wider layer";
+}
+
+// A few kilobytes that expand to thousands of full-raster layers, hundreds of thousands of
+// segments or coordinates far outside any raster end in the budget refusal before any drawing.
+TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
+    const std::string budget = "SVG input, complexity, or rasterization workspace exceeds the budget";
+    std::string layers = R"~(<defs><g id="g0" opacity="0.9"><rect width="2000" height="2000" fill="red"/></g>)~";
+    for (int level = 1; level <= 6; ++level) {
+        const std::string previous = "#g" + std::to_string(level - 1);
+        layers += "<g id=\"g" + std::to_string(level) + "\" opacity=\"0.9\">";
+        for (int copy = 0; copy < 4; ++copy) layers += "<use href=\"" + previous + "\"/>";
+        layers += "</g>";
+    }
+    layers += R"~(</defs><use href="#g6"/>)~";
+    std::string segments = R"~(<defs><path id="p" d="M0 0)~";
+    for (int i = 0; i < 20'000; ++i) segments += "h1";
+    segments += R"~(" stroke="red"/></defs>)~";
+    for (int copy = 0; copy < 14; ++copy) segments += R"~(<use href="#p"/>)~";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"nested translucent groups", svg(layers, R"~(width="2000" height="2000")~"), budget},
+        {"one level of them", svg(R"~(<g opacity="0.9"><rect width="2000" height="2000"/></g>)~",
+                                  R"~(width="2000" height="2000")~"), "ok"},
+        {"280,000 segments", svg(segments), budget},
+        {"a far coordinate", svg(R"~(<rect x="2000000" width="1" height="1"/>)~"), budget},
+        {"a far coordinate unseen", svg(R"~(<rect x="2000000" width="1" height="1" visibility="hidden"/>)~"), "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(english(rasterize(c.text)), c.want);
+    }
+}
+
 TEST(SvgRasterizer, RecognisesSvgTextAndStopsWhenCancelled) {
     EXPECT_TRUE(looks_like_svg_text(bytes_of("\xEF\xBB\xBF\n\n<svg")));
     EXPECT_FALSE(looks_like_svg_text(bytes_of("")));
