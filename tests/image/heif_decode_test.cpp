@@ -225,22 +225,26 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
         heif_compression_format format;
         std::uint32_t width, height;
         bool alpha;
+        bool grey = false;
     };
     const Case cases[] = {
         {"heic 100x70", heif_compression_HEVC, 100, 70, false},
         {"heic 33x17 grid", heif_compression_HEVC, 33, 17, false},
         {"heic 48x40 grid with alpha", heif_compression_HEVC, 48, 40, true},
         {"avif 48x40 with alpha", heif_compression_AV1, 48, 40, true},
+        {"heic grey 128x64", heif_compression_HEVC, 128, 64, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BgraImage image = smooth_image(c.width, c.height);
+        for (std::size_t i = 0; i < image.pixels.size() && c.grey; i += 4)
+            image.pixels[i] = image.pixels[i + 2] = image.pixels[i + 1];
         // Opaque on the left, a vertical ramp of translucency on the right.
         for (std::uint32_t y = 0; y < c.height; ++y) {
             for (std::uint32_t x = c.width / 2; x < c.width && c.alpha; ++x)
                 image.pixels[(std::size_t{y} * c.width + x) * 4 + 3] = static_cast<std::uint8_t>(90 + 3 * y);
         }
-        const Bytes file = heif_fixture::heif_file(image, {.format = c.format, .alpha = c.alpha});
+        const Bytes file = heif_fixture::heif_file(image, {.format = c.format, .alpha = c.alpha, .grey = c.grey});
         ASSERT_FALSE(file.empty());
         const auto decoded = decode_image_bytes(file);
         ASSERT_TRUE(decoded) << decoded.error().message().en;

@@ -26,6 +26,7 @@ struct Options {
     heif_compression_format format = heif_compression_HEVC;
     int quality = 95;
     bool alpha = false;
+    bool grey = false; // the green channel as a 4:0:0 luma plane, as heif-enc writes grey inputs
     std::vector<std::uint8_t> exif{}; // TIFF-structured EXIF, stored as an Exif item of the image
 };
 
@@ -44,11 +45,17 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     const std::size_t channels = options.alpha ? 4 : 3;
     const int width = static_cast<int>(image.width);
     const int height = static_cast<int>(image.height);
-    heif_image_create(width, height, heif_colorspace_RGB, chroma, &picture);
-    heif_image_add_plane(picture, heif_channel_interleaved, width, height, 8);
+    const auto layout = options.grey ? heif_channel_Y : heif_channel_interleaved;
+    heif_image_create(width, height, options.grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+                      options.grey ? heif_chroma_monochrome : chroma, &picture);
+    heif_image_add_plane(picture, layout, width, height, 8);
     int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* plane = heif_image_get_plane(picture, layout, &stride);
+    for (std::uint32_t y = 0; y < image.height && options.grey; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            plane[static_cast<std::size_t>(stride) * y + x] = image.pixels[(std::size_t{y} * image.width + x) * 4 + 1];
+    }
+    for (std::uint32_t y = 0; y < image.height && !options.grey; ++y) {
         for (std::uint32_t x = 0; x < image.width; ++x) {
             const std::uint8_t* source = &image.pixels[(std::size_t{y} * image.width + x) * 4];
             std::uint8_t* target = plane + static_cast<std::size_t>(stride) * y + std::size_t{x} * channels;

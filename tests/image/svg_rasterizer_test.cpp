@@ -131,7 +131,7 @@ TEST(SvgRasterizer, RefusesHostileTextWithTheMessages) {
         {"65 open elements in the text", svg(nested(64)), budget},
         {"64 nested elements in the document", svg(nested(63)), budget},
         {"63 nested elements", svg(nested(62)), "ok"},
-        {"text element", svg("<text>hi</text>"), unsupported},
+        {"image element", svg(R"~(<image href="#a"/>)~"), unsupported},
         {"comment without end", svg("<!-- open"), invalid},
         {"duplicate id", svg(R"~(<g id="a"/><g id="a"/>)~"), invalid},
         {"url to a missing id", svg(R"~(<rect width="1" height="1" fill="url(#none)"/>)~"), invalid},
@@ -220,6 +220,39 @@ TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(english(rasterize(c.text)), c.want);
+    }
+}
+
+// Text is drawn with the system's fonts as glyph outlines in the text's fill, placed by x, y and
+// the anchor: with "start" the ink lies right of x, with "end" left of it.
+TEST(SvgRasterizer, DrawsTextAtItsAnchor) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t ink_from, ink_to; // columns that must hold ink; all others stay clear
+    };
+    const std::vector<Case> cases = {
+        {"start", R"~(<text x="4" y="30" font-size="28" fill="blue">H<tspan>i</tspan></text>)~", 4, 40},
+        {"end", R"~(<text x="76" y="30" font-size="28" fill="blue" text-anchor="end">  Hi
+            </text>)~", 40, 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = rasterize(svg(c.text, R"~(width="80" height="40")~"));
+        ASSERT_TRUE(image) << english(image);
+        std::uint32_t first = 80, last = 0;
+        for (std::uint32_t y = 0; y < 40; ++y) {
+            for (std::uint32_t x = 0; x < 80; ++x) {
+                const Bgra p = pixel(*image, x, y);
+                if (p[3] == 0) continue;
+                EXPECT_EQ(p[2], 0) << "only the fill's blue";
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        EXPECT_GE(first, c.ink_from);
+        EXPECT_LT(last, c.ink_to);
+        EXPECT_GT(last, first + 15) << "two glyphs of a 28-unit font";
     }
 }
 

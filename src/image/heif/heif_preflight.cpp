@@ -349,9 +349,6 @@ core::Result<GridLayout> read_grid_layout(const HeifParseState& state, const Hei
                       wide ? read_be32(fields, 8) : read_be16(fields, 6)};
 }
 
-// libheif decodes up to this many tiles of a grid at once.
-constexpr std::uint64_t kTilesInFlight = 4;
-
 core::Result<CheckedImage> assemble_grid_item(const HeifParseState& state, const HeifItemInfo& item,
                                               const std::vector<CheckedImage>& coded) {
     BRIVANTA_TRY(CheckedImage image, open_checked_image(state, item));
@@ -395,7 +392,7 @@ core::Result<CheckedImage> assemble_grid_item(const HeifParseState& state, const
     image.picture.crop_top = 0;
     image.picture.picture_buffers = 1;
     BRIVANTA_TRY_VOID(check_picture_buffer_budget(image.picture));
-    image.component_bytes = largest_buffers * std::min<std::uint64_t>(tiles.size(), kTilesInFlight);
+    image.component_bytes = largest_buffers * std::min<std::uint64_t>(tiles.size(), kHeifTilesInFlight);
     // The grid's own colour declarations win; without them, its tiles'.
     if (!image.properties.nclx) image.properties.nclx = tiles.front()->properties.nclx;
     if (!image.properties.icc) image.properties.icc = tiles.front()->properties.icc;

@@ -106,6 +106,7 @@ core::Result<OpenedItem> open_library_file(std::span<const std::uint8_t> file,
     OpenedItem opened{heif, std::unique_ptr<heif_context, ContextFree>(heif->context_alloc(), {heif}),
                       std::unique_ptr<heif_image_handle, HandleFree>(nullptr, {heif})};
     if (!opened.context) return system_image_budget_error();
+    heif->context_set_max_decoding_threads(opened.context.get(), kHeifTilesInFlight);
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
         return heif->context_read_from_memory_without_copy(opened.context.get(), file.data(),
                                                            file.size(), nullptr);
