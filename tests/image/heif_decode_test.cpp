@@ -226,6 +226,7 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
         std::uint32_t width, height;
         bool alpha;
         bool grey = false;
+        bool ten_bits = false;
     };
     const Case cases[] = {
         {"heic 100x70", heif_compression_HEVC, 100, 70, false},
@@ -233,6 +234,11 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
         {"heic 48x40 grid with alpha", heif_compression_HEVC, 48, 40, true},
         {"avif 48x40 with alpha", heif_compression_AV1, 48, 40, true},
         {"heic grey 128x64", heif_compression_HEVC, 128, 64, false, true},
+        // 4:0:0 planes whose conformance window counts luma samples.
+        {"heic grey 75x30", heif_compression_HEVC, 75, 30, false, true},
+        {"heic 75x30 with alpha", heif_compression_HEVC, 75, 30, true},
+        // x265's range-extensions intra profile in 4:2:0.
+        {"heic 10-bit 96x64", heif_compression_HEVC, 96, 64, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,7 +250,7 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
             for (std::uint32_t x = c.width / 2; x < c.width && c.alpha; ++x)
                 image.pixels[(std::size_t{y} * c.width + x) * 4 + 3] = static_cast<std::uint8_t>(90 + 3 * y);
         }
-        const Bytes file = heif_fixture::heif_file(image, {.format = c.format, .alpha = c.alpha, .grey = c.grey});
+        const Bytes file = heif_fixture::heif_file(image, {.format = c.format, .alpha = c.alpha, .grey = c.grey, .ten_bits = c.ten_bits});
         ASSERT_FALSE(file.empty());
         const auto decoded = decode_image_bytes(file);
         ASSERT_TRUE(decoded) << decoded.error().message().en;

@@ -27,6 +27,7 @@ struct Options {
     int quality = 95;
     bool alpha = false;
     bool grey = false; // the green channel as a 4:0:0 luma plane, as heif-enc writes grey inputs
+    bool ten_bits = false; // 10-bit samples (heif-enc's choice for 16-bit inputs), opaque RGB
     std::vector<std::uint8_t> exif{}; // TIFF-structured EXIF, stored as an Exif item of the image
 };
 
@@ -47,15 +48,28 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     const int height = static_cast<int>(image.height);
     const auto layout = options.grey ? heif_channel_Y : heif_channel_interleaved;
     heif_image_create(width, height, options.grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
-                      options.grey ? heif_chroma_monochrome : chroma, &picture);
-    heif_image_add_plane(picture, layout, width, height, 8);
+                      options.grey ? heif_chroma_monochrome
+                                   : options.ten_bits ? heif_chroma_interleaved_RRGGBB_LE : chroma,
+                      &picture);
+    heif_image_add_plane(picture, layout, width, height, options.ten_bits ? 10 : 8);
     int stride = 0;
     std::uint8_t* plane = heif_image_get_plane(picture, layout, &stride);
+    for (std::uint32_t y = 0; y < image.height && options.ten_bits; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* source = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+            std::uint8_t* target = plane + static_cast<std::size_t>(stride) * y + std::size_t{x} * 6;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned value = (unsigned{source[2 - c]} << 2) | (source[2 - c] >> 6);
+                target[2 * c] = static_cast<std::uint8_t>(value & 0xFF);
+                target[2 * c + 1] = static_cast<std::uint8_t>(value >> 8);
+            }
+        }
+    }
     for (std::uint32_t y = 0; y < image.height && options.grey; ++y) {
         for (std::uint32_t x = 0; x < image.width; ++x)
             plane[static_cast<std::size_t>(stride) * y + x] = image.pixels[(std::size_t{y} * image.width + x) * 4 + 1];
     }
-    for (std::uint32_t y = 0; y < image.height && !options.grey; ++y) {
+    for (std::uint32_t y = 0; y < image.height && !options.grey && !options.ten_bits; ++y) {
         for (std::uint32_t x = 0; x < image.width; ++x) {
             const std::uint8_t* source = &image.pixels[(std::size_t{y} * image.width + x) * 4];
             std::uint8_t* target = plane + static_cast<std::size_t>(stride) * y + std::size_t{x} * channels;

@@ -351,9 +351,10 @@ core::Result<SpsFacts> parse_sps(RbspReader& reader, std::uint32_t declared_widt
     BRIVANTA_TRY(sps.profile, profile_tier_level(reader));
     BRIVANTA_TRY(sps.id, reader.ue(15));
     BRIVANTA_TRY(sps.chroma_format, reader.ue(3));
-    // 4:0:0 carries alpha planes and grey stills.
-    const bool range_extensions = (sps.profile[0] & 0x1F) == 4;
-    if (sps.chroma_format > 1 || (range_extensions && sps.chroma_format != 0)) return hevc_unsupported();
+    // 4:0:0 carries alpha planes and grey stills; the range extensions profile (x265's intra
+    // profiles, which libheif asks for) is taken as far as it keeps to 4:2:0 or 4:0:0 and to the
+    // syntax of the other profiles.
+    if (sps.chroma_format > 1) return hevc_unsupported();
     BRIVANTA_TRY(info.coded_width, reader.ue(kAnyValue));
     BRIVANTA_TRY(info.coded_height, reader.ue(kAnyValue));
     BRIVANTA_TRY_VOID(check_decoded_canvas_budget(info.coded_width, info.coded_height,
@@ -367,13 +368,15 @@ core::Result<SpsFacts> parse_sps(RbspReader& reader, std::uint32_t declared_widt
         BRIVANTA_TRY(bottom, reader.ue(kAnyValue));
     }
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-    if (left + right >= kLimit || top + bottom >= kLimit || 2 * (left + right) > info.coded_width ||
-        2 * (top + bottom) > info.coded_height)
+    // The window counts chroma samples: two luma samples in 4:2:0, one in 4:0:0.
+    const std::uint64_t unit = sps.chroma_format == 1 ? 2 : 1;
+    if (left + right >= kLimit || top + bottom >= kLimit || unit * (left + right) > info.coded_width ||
+        unit * (top + bottom) > info.coded_height)
         return hevc_invalid();
-    info.output_width = static_cast<std::uint32_t>(info.coded_width - 2 * (left + right));
-    info.output_height = static_cast<std::uint32_t>(info.coded_height - 2 * (top + bottom));
-    info.crop_left = static_cast<std::uint32_t>(2 * left);
-    info.crop_top = static_cast<std::uint32_t>(2 * top);
+    info.output_width = static_cast<std::uint32_t>(info.coded_width - unit * (left + right));
+    info.output_height = static_cast<std::uint32_t>(info.coded_height - unit * (top + bottom));
+    info.crop_left = static_cast<std::uint32_t>(unit * left);
+    info.crop_top = static_cast<std::uint32_t>(unit * top);
     if (info.output_width == 0 || info.output_height == 0 ||
         info.output_width != declared_width || info.output_height != declared_height)
         return invalid_system_image({"HEVC编码裁切尺寸与容器声明不一致",
