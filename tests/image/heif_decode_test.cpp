@@ -14,8 +14,10 @@
 #include "image/decode_corpus.hpp"
 #include "image/heif_fixture.hpp"
 
-// x265 keeps one allocation of its encoder for the life of the process; only the tests encode.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
+// For the whole image test program: x265 keeps one allocation of its encoder for the life of the
+// process (only the tests encode), and fontconfig the patterns cairo's font cache holds for the
+// SVG text tests.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\nleak:libfontconfig.so\n"; }
 
 namespace brivanta::image {
 namespace {
