@@ -193,13 +193,14 @@ TEST(SvgRasterizer, TranslucentGroupsDrawOnTheirMeasuredLayers) {
 TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
     const std::string budget = "SVG input, complexity, or rasterization workspace exceeds the budget";
     std::string layers = R"~(<defs><g id="g0" opacity="0.9"><rect width="2000" height="2000" fill="red"/></g>)~";
-    for (int level = 1; level <= 6; ++level) {
+    // 1,365 full-raster layers within the document's 16,384 expanded elements.
+    for (int level = 1; level <= 5; ++level) {
         const std::string previous = "#g" + std::to_string(level - 1);
         layers += "<g id=\"g" + std::to_string(level) + "\" opacity=\"0.9\">";
         for (int copy = 0; copy < 4; ++copy) layers += "<use href=\"" + previous + "\"/>";
         layers += "</g>";
     }
-    layers += R"~(</defs><use href="#g6"/>)~";
+    layers += R"~(</defs><use href="#g5"/>)~";
     std::string segments = R"~(<defs><path id="p" d="M0 0)~";
     for (int i = 0; i < 20'000; ++i) segments += "h1";
     segments += R"~(" stroke="red"/></defs>)~";
