@@ -310,6 +310,26 @@ TEST(HeifDecode, GridTilesComposeAndTheCleanApertureCrops) {
     }
 }
 
+// A clean aperture on a plain coded item: 40 × 30 of its 64 × 64 whose centre lies 5 right of and
+// 3 below the item's, so its top-left is (17, 20).
+TEST(HeifDecode, CleanApertureCropsACodedItem) {
+    const BgraImage source = smooth_image(128, 64);
+    const heif_fixture::TileParts tile = encoded_tile(source, 64);
+    heif_fixture::HandMade file;
+    file.properties = {heif_fixture::ispe(64, 64), tile.config_box, heif_fixture::clap_box(aperture(40, 30, 5, 3))};
+    file.coded = tile.coded;
+    const auto decoded = decode_image_bytes(file.bytes());
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    ASSERT_EQ(decoded->width, 40u);
+    ASSERT_EQ(decoded->height, 30u);
+    for (std::uint32_t y = 0; y < 30; ++y) {
+        for (std::uint32_t x = 0; x < 40; ++x) {
+            const std::uint8_t* want = pixel_at(source, 64 + 17 + x, 20 + y);
+            for (int k = 0; k < 4; ++k) ASSERT_NEAR(pixel_at(decoded->pixels, x, y)[k], want[k], 12) << x << "," << y;
+        }
+    }
+}
+
 // Grids and apertures that do not fit their tiles or image, and budgets and cancellation of the
 // composed route, are refused before any decoder runs.
 TEST(HeifDecode, HostileGridsAndAperturesAreRefused) {
@@ -337,10 +357,12 @@ TEST(HeifDecode, HostileGridsAndAperturesAreRefused) {
         {"aperture at half a pixel", 1, 2, 128, 64, aperture(101, 64, 0, 0), 1u << 20, false, unsupported},
         {"output over the caller's budget", 1, 2, 128, 64, std::nullopt, 128 * 64 * 4 - 1, false, kBudgetPreflight},
         {"cancelled", 1, 2, 128, 64, std::nullopt, 1u << 20, true, "System image reading canceled"},
+        {"a grid among its own tiles", 1, 2, 128, 64, std::nullopt, 1u << 20, false, unsupported},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        heif_fixture::GridFile grid{tiles, 64, 64, c.rows, c.columns, c.width, c.height, c.clap};
+        heif_fixture::GridFile grid{tiles, 64, 64, c.rows, c.columns, c.width, c.height, c.clap,
+                                    std::string_view(c.name) == "a grid among its own tiles"};
         const Bytes file = grid.bytes();
         core::CancelSource cancel;
         if (c.cancelled) cancel.cancel_and_drop();

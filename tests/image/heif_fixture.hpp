@@ -211,6 +211,12 @@ struct TileParts {
     Bytes coded;
 };
 
+inline Bytes clap_box(const std::array<std::uint32_t, 8>& fields) {
+    Bytes payload;
+    for (std::uint32_t f : fields) put(payload, f, 4);
+    return box("clap", payload);
+}
+
 inline TileParts tile_parts(const Bytes& file) {
     const auto payload_of = [&](std::string_view tag) {
         const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
@@ -232,6 +238,7 @@ struct GridFile {
     std::uint8_t rows = 1, columns = 1;
     std::uint32_t width = 64, height = 64;
     std::optional<std::array<std::uint32_t, 8>> clap;
+    bool self_tile = false; // the grid names itself as its last tile
 
     Bytes bytes() const {
         const std::uint32_t grid_id = static_cast<std::uint32_t>(tiles.size()) + 1;
@@ -262,15 +269,13 @@ struct GridFile {
         put(ipma, clap ? 2 : 1, 1);
         put(ipma, 2 * tiles.size() + 1, 1);
         if (clap) {
-            Bytes fields;
-            for (std::uint32_t f : *clap) put(fields, f, 4);
-            ipco = concat({ipco, box("clap", fields)});
+            ipco = concat({ipco, clap_box(*clap)});
             put(ipma, 0x80 | (2 * tiles.size() + 2), 1);
         }
         Bytes dimg;
         put(dimg, grid_id, 2);
         put(dimg, tiles.size(), 2);
-        for (std::uint32_t i = 0; i < tiles.size(); ++i) put(dimg, i + 1, 2);
+        for (std::uint32_t i = 0; i < tiles.size(); ++i) put(dimg, self_tile && i + 1 == tiles.size() ? grid_id : i + 1, 2);
         Bytes descriptor{0, 0, static_cast<std::uint8_t>(rows - 1), static_cast<std::uint8_t>(columns - 1)};
         put(descriptor, width, 2);
         put(descriptor, height, 2);
