@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -264,6 +265,18 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
             ASSERT_NEAR(decoded->pixels.pixels[i], image.pixels[i], translucent ? 16 : 12) << "byte " << i;
         }
     }
+}
+
+// A thumbnail item is part of its master: the file has one page, the full-size image.
+TEST(HeifDecode, ThumbnailsAreNoPagesOfTheirOwn) {
+    const BgraImage image = smooth_image(128, 64);
+    const Bytes file = heif_fixture::heif_file(image, {.thumbnail = 32});
+    ASSERT_NE(std::search(file.begin(), file.end(), std::begin("thmb"), std::end("thmb") - 1), file.end());
+    const auto decoded = decode_with_system_decoder(file, file.size(), BmffImageKind::Heif, 0, 1u << 20, {});
+    ASSERT_TRUE(decoded) << decoded.error().message().en;
+    EXPECT_EQ(decoded->image_count, 1u);
+    EXPECT_EQ(decoded->image.width, 128u);
+    EXPECT_EQ(decoded->image.height, 64u);
 }
 
 heif_fixture::TileParts encoded_tile(const BgraImage& source, std::uint32_t left) {

@@ -28,6 +28,7 @@ struct Options {
     bool alpha = false;
     bool grey = false; // the green channel as a 4:0:0 luma plane, as heif-enc writes grey inputs
     bool ten_bits = false; // 10-bit samples (heif-enc's choice for 16-bit inputs), opaque RGB
+    int thumbnail = 0;     // the longer side of a thumbnail item ("heif-enc -t"); 0: none
     std::vector<std::uint8_t> exif{}; // TIFF-structured EXIF, stored as an Exif item of the image
 };
 
@@ -81,6 +82,11 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     }
     heif_image_handle* handle = nullptr;
     heif_context_encode_image(context, picture, encoder, nullptr, &handle);
+    if (options.thumbnail > 0) {
+        heif_image_handle* thumbnail = nullptr;
+        heif_context_encode_thumbnail(context, picture, handle, encoder, nullptr, options.thumbnail, &thumbnail);
+        heif_image_handle_release(thumbnail);
+    }
     if (!options.exif.empty())
         heif_context_add_exif_metadata(context, handle, options.exif.data(), static_cast<int>(options.exif.size()));
     heif_writer writer{1, append_to_vector};
