@@ -16,7 +16,8 @@ namespace brivanta::image {
 // The tiles of a grid libheif decodes at once (its decoding threads, set on every context).
 inline constexpr int kHeifTilesInFlight = 4;
 
-// One coded image item that may be shown: primary first, then the visible ones in file order.
+// One image item (coded, or a grid of coded tiles) that may be shown: primary first, then the
+// visible ones in file order.
 struct HeifImageItem {
     std::uint32_t id = 0;
     HeifItemKind kind = HeifItemKind::HevcImage;
