@@ -14,6 +14,7 @@
 #include "image/heif/system_image_error.hpp"
 #include "image/decode_corpus.hpp"
 #include "image/heif_fixture.hpp"
+#include "image/hevc_fixture.hpp"
 
 // For the whole image test program: x265 keeps one allocation of its encoder for the life of the
 // process (only the tests encode), and fontconfig the patterns cairo's font cache holds for the
@@ -265,6 +266,27 @@ TEST(HeifDecode, EncoderWrittenStillsDecodeWithTheirAlpha) {
             ASSERT_NEAR(decoded->pixels.pixels[i], image.pixels[i], translucent ? 16 : 12) << "byte " << i;
         }
     }
+}
+
+// x265 under a buffer model writes HRD parameters after the VUI's timing information; the check
+// reads past them to the same picture facts.
+TEST(HeifDecode, HrdParametersOfTheEncoderPassTheCheck) {
+    for (const bool hrd : {false, true}) {
+        SCOPED_TRACE(hrd ? "with HRD" : "without");
+        const Bytes file = hevc_fixture::main10_heic(64, 64, 500, 1, hrd);
+        const auto directory = preflight_system_image(file, 1u << 20, {});
+        ASSERT_TRUE(directory) << directory.error().message().en;
+        EXPECT_EQ(directory->candidates[0].picture.output_width, 64u);
+        EXPECT_EQ(directory->candidates[0].picture.bit_depth, 10);
+        EXPECT_EQ(directory->candidates[0].picture.colour.transfer, 1);
+    }
+    // The buffer model makes the SPS longer: the VUI's HRD syntax is really there.
+    const auto sps_size = [](bool hrd) {
+        for (const Bytes& unit : hevc_fixture::encode_main10(64, 64, 500, 1, hrd))
+            if (((unit[0] >> 1) & 0x3F) == 33) return unit.size();
+        return std::size_t{0};
+    };
+    EXPECT_GT(sps_size(true), sps_size(false) + 4);
 }
 
 // A thumbnail item is part of its master: the file has one page, the full-size image.
