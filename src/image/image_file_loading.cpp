@@ -22,8 +22,8 @@ Error naming_the_file(const std::filesystem::path& path, const Error& error) {
 
 }  // namespace
 
-core::Result<BgraImage> load_image_file(const std::filesystem::path& path) {
-    auto decoded = decode_image_file_blocking(path);
+core::Result<BgraImage> load_image_file(const std::filesystem::path& path, const core::CancelToken& cancel) {
+    auto decoded = read_and_decode_image_file(path, kDecodeCeiling, cancel);
     if (!decoded) return naming_the_file(path, decoded.error());
     return std::move(decoded->pixels);
 }

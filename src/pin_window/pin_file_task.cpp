@@ -30,7 +30,7 @@ void open_loaded(ui::App& app, const std::shared_ptr<PinFileTask>& task, const s
 
 void load_and_open(ui::App& app, const std::shared_ptr<PinFileTask>& task, std::filesystem::path file) {
     app.background()
-        .spawn<Loaded>([file] { return image::load_image_file(file); },
+        .spawn<Loaded>([file, cancel = task->cancel] { return image::load_image_file(file, cancel); },
                        [&app, task, file](Loaded loaded) { open_loaded(app, task, file, std::move(loaded)); })
         .detach();
 }

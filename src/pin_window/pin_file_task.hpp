@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "platform/file_dialog.hpp"
 #include "ui/app.hpp"
@@ -25,6 +26,8 @@ struct PinFileTask {
     std::pair<std::int32_t, std::int32_t> anchor{0, 0};
     bool edit = false;
     PinImagePicker pick;
+    // Set by the owner when the process ends, so that a long decode stops instead of holding it.
+    core::CancelToken cancel;
     // Called once when the task ends without a pin: the error, or none when the user cancelled.
     std::function<void(std::optional<core::Error>)> ended;
 };

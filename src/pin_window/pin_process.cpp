@@ -83,8 +83,10 @@ core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request)
 }
 
 // The file modes end on their own: the task reports a failure, or a cancelled picker, here.
-void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot) {
+void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot,
+                    const core::CancelToken& loading) {
     PinFileTask task;
+    task.cancel = loading;
     task.file = request.file;
     task.anchor = anchor_point(request);
     task.edit = request.label == "--pin-edit-file";
@@ -97,10 +99,11 @@ void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorS
     start_pin_file_task(app, std::move(task));
 }
 
-core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot) {
+core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot,
+                            const core::CancelToken& loading) {
     const std::string& label = request.label;
     if (label == "--pin-file" || label == "--pin-edit-file") {
-        start_pin_file(app, request, slot);
+        start_pin_file(app, request, slot, loading);
         return core::ok();
     }
     if (label == "--pin-record") {
@@ -255,17 +258,21 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
     install_pin_context(*app, services);
 
     ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
-    app->run([&request, &services, slot](ui::App& running) {
+    // A file still being decoded when the loop ends stops at its next cancel check, so the pool
+    // the app's end waits for is free at once.
+    const core::CancelSource loading;
+    app->run([&request, &services, slot, &loading](ui::App& running) {
         // Pins and their chrome follow the theme setting, and in System mode the desktop's.
         theme::ensure_theme_state(running, [places = services.places] {
             return theme::theme_settings_of(settings::load_settings(places));
         });
-        auto done = run_mode(running, request, slot);
+        auto done = run_mode(running, request, slot, loading.token());
         if (!done) {
             *slot = std::move(done).error();
             running.quit();
         }
     });
+    loading.cancel_and_drop();
     app.reset();
     if (warmup) warmup->cancel_and_drop();
     if (*slot) return std::unexpected(std::move(**slot));

@@ -3,6 +3,8 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -20,34 +22,13 @@ inline heif_error append_to_vector(heif_context*, const void* data, size_t size,
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
-// libheif 1.15 writes the configuration record's six constraint-flag bytes as zero while x265
-// sets some in the parameter sets; the format wants them equal, and so does the decoder's
-// preflight. Copies them from the record's VPS (emulation prevention removed) into the record.
-inline void match_record_constraint_flags(std::vector<std::uint8_t>& file) {
-    const std::uint8_t tag[] = {'h', 'v', 'c', 'C'};
-    const auto found = std::search(file.begin(), file.end(), std::begin(tag), std::end(tag));
-    if (found == file.end()) return;
-    const std::size_t record = static_cast<std::size_t>(found - file.begin()) + 4;
-    // The first array's first NAL unit: array byte, count (2), length (2), then the unit.
-    const std::size_t unit = record + 23 + 5;
-    std::vector<std::uint8_t> rbsp;
-    int zeros = 0;
-    for (std::size_t i = unit + 2; i < file.size() && rbsp.size() < 16; ++i) {
-        if (zeros == 2 && file[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = file[i] == 0 ? zeros + 1 : 0;
-        rbsp.push_back(file[i]);
-    }
-    // After 4 bytes of VPS fields: profile byte, 4 compatibility bytes, 6 constraint bytes.
-    std::copy(rbsp.begin() + 9, rbsp.begin() + 15, file.begin() + static_cast<std::ptrdiff_t>(record) + 6);
-}
-
 struct Options {
     heif_compression_format format = heif_compression_HEVC;
     int quality = 95;
     bool alpha = false;
+    bool grey = false; // the green channel as a 4:0:0 luma plane, as heif-enc writes grey inputs
+    bool ten_bits = false; // 10-bit samples (heif-enc's choice for 16-bit inputs), opaque RGB
+    int thumbnail = 0;     // the longer side of a thumbnail item ("heif-enc -t"); 0: none
     std::vector<std::uint8_t> exif{}; // TIFF-structured EXIF, stored as an Exif item of the image
 };
 
@@ -66,11 +47,30 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     const std::size_t channels = options.alpha ? 4 : 3;
     const int width = static_cast<int>(image.width);
     const int height = static_cast<int>(image.height);
-    heif_image_create(width, height, heif_colorspace_RGB, chroma, &picture);
-    heif_image_add_plane(picture, heif_channel_interleaved, width, height, 8);
+    const auto layout = options.grey ? heif_channel_Y : heif_channel_interleaved;
+    heif_image_create(width, height, options.grey ? heif_colorspace_monochrome : heif_colorspace_RGB,
+                      options.grey ? heif_chroma_monochrome
+                                   : options.ten_bits ? heif_chroma_interleaved_RRGGBB_LE : chroma,
+                      &picture);
+    heif_image_add_plane(picture, layout, width, height, options.ten_bits ? 10 : 8);
     int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
+    std::uint8_t* plane = heif_image_get_plane(picture, layout, &stride);
+    for (std::uint32_t y = 0; y < image.height && options.ten_bits; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* source = &image.pixels[(std::size_t{y} * image.width + x) * 4];
+            std::uint8_t* target = plane + static_cast<std::size_t>(stride) * y + std::size_t{x} * 6;
+            for (int c = 0; c < 3; ++c) {
+                const unsigned value = (unsigned{source[2 - c]} << 2) | (source[2 - c] >> 6);
+                target[2 * c] = static_cast<std::uint8_t>(value & 0xFF);
+                target[2 * c + 1] = static_cast<std::uint8_t>(value >> 8);
+            }
+        }
+    }
+    for (std::uint32_t y = 0; y < image.height && options.grey; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x)
+            plane[static_cast<std::size_t>(stride) * y + x] = image.pixels[(std::size_t{y} * image.width + x) * 4 + 1];
+    }
+    for (std::uint32_t y = 0; y < image.height && !options.grey && !options.ten_bits; ++y) {
         for (std::uint32_t x = 0; x < image.width; ++x) {
             const std::uint8_t* source = &image.pixels[(std::size_t{y} * image.width + x) * 4];
             std::uint8_t* target = plane + static_cast<std::size_t>(stride) * y + std::size_t{x} * channels;
@@ -82,6 +82,11 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     }
     heif_image_handle* handle = nullptr;
     heif_context_encode_image(context, picture, encoder, nullptr, &handle);
+    if (options.thumbnail > 0) {
+        heif_image_handle* thumbnail = nullptr;
+        heif_context_encode_thumbnail(context, picture, handle, encoder, nullptr, options.thumbnail, &thumbnail);
+        heif_image_handle_release(thumbnail);
+    }
     if (!options.exif.empty())
         heif_context_add_exif_metadata(context, handle, options.exif.data(), static_cast<int>(options.exif.size()));
     heif_writer writer{1, append_to_vector};
@@ -90,7 +95,6 @@ inline std::vector<std::uint8_t> heif_file(const BgraImage& image, const Options
     heif_image_release(picture);
     heif_encoder_release(encoder);
     heif_context_free(context);
-    if (options.format == heif_compression_HEVC) match_record_constraint_flags(out);
     return out;
 }
 
@@ -202,6 +206,120 @@ struct HandMade {
             return full_box("meta", 0, 0, children);
         };
         const std::uint64_t meta_size = meta_with(0).size();
+        return concat({file_type, meta_with(file_type.size() + meta_size + 8), box("mdat", coded)});
+    }
+};
+
+// The configuration box (hvcC, header included) and the coded data of a one-item file that
+// libheif wrote.
+struct TileParts {
+    Bytes config_box;
+    Bytes coded;
+};
+
+inline Bytes clap_box(const std::array<std::uint32_t, 8>& fields) {
+    Bytes payload;
+    for (std::uint32_t f : fields) put(payload, f, 4);
+    return box("clap", payload);
+}
+
+inline TileParts tile_parts(const Bytes& file) {
+    const auto payload_of = [&](std::string_view tag) {
+        const auto at = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+        const auto start = at - 4;
+        const std::size_t size = (std::size_t{start[0]} << 24) | (std::size_t{start[1]} << 16) |
+                                 (std::size_t{start[2]} << 8) | start[3];
+        return Bytes(start, start + static_cast<std::ptrdiff_t>(size));
+    };
+    const Bytes mdat = payload_of("mdat");
+    return {payload_of("hvcC"), Bytes(mdat.begin() + 8, mdat.end())};
+}
+
+// A HEIC whose primary item is a grid of `rows` × `columns` cells over the given tiles (hidden
+// "hvc1" items 1..n, each with its own hvcC and ispe), with an optional clean aperture on the
+// grid. The descriptor sits in the idat.
+struct GridFile {
+    std::vector<TileParts> tiles;
+    std::uint32_t tile_width = 64, tile_height = 64;
+    std::uint8_t rows = 1, columns = 1;
+    std::uint32_t width = 64, height = 64;
+    std::optional<std::array<std::uint32_t, 8>> clap;
+    bool self_tile = false; // the grid names itself as its last tile
+
+    Bytes bytes() const {
+        const std::uint32_t grid_id = static_cast<std::uint32_t>(tiles.size()) + 1;
+        Bytes iinf_payload;
+        put(iinf_payload, grid_id, 2);
+        const auto infe = [](std::uint32_t id, std::string_view type, bool hidden) {
+            Bytes payload;
+            put(payload, id, 2);
+            put(payload, 0, 2);
+            payload.insert(payload.end(), type.begin(), type.end());
+            payload.push_back(0);
+            return full_box("infe", 2, hidden ? 1 : 0, payload);
+        };
+        Bytes ipco;
+        Bytes ipma;
+        put(ipma, grid_id, 4);
+        for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+            iinf_payload = concat({iinf_payload, infe(i + 1, "hvc1", true)});
+            ipco = concat({ipco, tiles[i].config_box, ispe(tile_width, tile_height)});
+            put(ipma, i + 1, 2);
+            put(ipma, 2, 1);
+            put(ipma, 0x80 | (2 * i + 1), 1);
+            put(ipma, 2 * i + 2, 1);
+        }
+        iinf_payload = concat({iinf_payload, infe(grid_id, "grid", false)});
+        ipco = concat({ipco, ispe(width, height)});
+        put(ipma, grid_id, 2);
+        put(ipma, clap ? 2 : 1, 1);
+        put(ipma, 2 * tiles.size() + 1, 1);
+        if (clap) {
+            ipco = concat({ipco, clap_box(*clap)});
+            put(ipma, 0x80 | (2 * tiles.size() + 2), 1);
+        }
+        Bytes dimg;
+        put(dimg, grid_id, 2);
+        put(dimg, tiles.size(), 2);
+        for (std::uint32_t i = 0; i < tiles.size(); ++i) put(dimg, self_tile && i + 1 == tiles.size() ? grid_id : i + 1, 2);
+        Bytes descriptor{0, 0, static_cast<std::uint8_t>(rows - 1), static_cast<std::uint8_t>(columns - 1)};
+        put(descriptor, width, 2);
+        put(descriptor, height, 2);
+        Bytes hdlr_payload;
+        put(hdlr_payload, 0, 4);
+        hdlr_payload.insert(hdlr_payload.end(), {'p', 'i', 'c', 't'});
+        put(hdlr_payload, 0, 12);
+        hdlr_payload.push_back(0);
+        Bytes pitm_payload;
+        put(pitm_payload, grid_id, 2);
+        const auto meta_with = [&](std::uint64_t data_offset) {
+            Bytes iloc_payload{0x44, 0};
+            put(iloc_payload, grid_id, 2);
+            for (std::uint32_t i = 0; i < tiles.size(); ++i) {
+                put(iloc_payload, i + 1, 2);
+                put(iloc_payload, 0, 2); // in the file
+                put(iloc_payload, 0, 2);
+                put(iloc_payload, 1, 2);
+                put(iloc_payload, data_offset, 4);
+                put(iloc_payload, tiles[i].coded.size(), 4);
+                data_offset += tiles[i].coded.size();
+            }
+            put(iloc_payload, grid_id, 2);
+            put(iloc_payload, 1, 2); // in the idat
+            put(iloc_payload, 0, 2);
+            put(iloc_payload, 1, 2);
+            put(iloc_payload, 0, 4);
+            put(iloc_payload, descriptor.size(), 4);
+            return full_box("meta", 0, 0,
+                            concat({full_box("hdlr", 0, 0, hdlr_payload), full_box("pitm", 0, 0, pitm_payload),
+                                    full_box("iinf", 0, 0, iinf_payload), full_box("iloc", 1, 0, iloc_payload),
+                                    box("iprp", concat({box("ipco", ipco), full_box("ipma", 0, 0, ipma)})),
+                                    full_box("iref", 0, 0, box("dimg", dimg)), box("idat", descriptor)}));
+        };
+        const Bytes file_type = ftyp();
+        const std::uint64_t meta_size = meta_with(0).size();
+        Bytes coded;
+        for (const TileParts& tile : tiles) coded = concat({coded, tile.coded});
         return concat({file_type, meta_with(file_type.size() + meta_size + 8), box("mdat", coded)});
     }
 };

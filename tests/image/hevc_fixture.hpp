@@ -15,8 +15,10 @@ namespace brivanta::image::hevc_fixture {
 
 using heif_fixture::Bytes;
 
-// The NAL units of one all-intra picture, start codes removed.
-inline std::vector<Bytes> encode_main10(int width, int height, std::uint16_t luma, std::uint16_t transfer) {
+// The NAL units of one all-intra picture, start codes removed; with `hrd`, under a buffer model
+// that x265 writes as HRD parameters into the VPS and the VUI.
+inline std::vector<Bytes> encode_main10(int width, int height, std::uint16_t luma, std::uint16_t transfer,
+                                        bool hrd = false) {
     const x265_api* api = x265_api_get(10);
     std::vector<Bytes> units;
     if (api == nullptr) return units;
@@ -36,7 +38,15 @@ inline std::vector<Bytes> encode_main10(int width, int height, std::uint16_t lum
     // x265 3.5 writes one stray bit into the VUI when its timing info is left out, which a strict
     // reader refuses as trailing data; with timing info the SPS is well formed.
     param->bEmitVUITimingInfo = 1;
-    param->bEmitVUIHRDInfo = 0;
+    param->bEmitVUIHRDInfo = hrd ? 1 : 0;
+    if (hrd) {
+        param->rc.rateControlMode = X265_RC_ABR;
+        param->rc.bitrate = 2000;
+        param->rc.vbvMaxBitrate = 2000;
+        param->rc.vbvBufferSize = 2000;
+        param->rc.vbvBufferInit = 0.9;
+        param->bEmitHRDSEI = 1;
+    }
     param->vui.bEnableVideoSignalTypePresentFlag = 1;
     param->vui.bEnableVideoFullRangeFlag = 1;
     param->vui.bEnableColorDescriptionPresentFlag = 1;
@@ -108,8 +118,8 @@ inline Bytes hvcc_of(const std::vector<Bytes>& units) {
 }
 
 // A 10-bit grey HEIC of `luma` (full range, neutral chroma), BT.709 primaries and matrix.
-inline Bytes main10_heic(int width, int height, std::uint16_t luma, std::uint16_t transfer) {
-    const std::vector<Bytes> units = encode_main10(width, height, luma, transfer);
+inline Bytes main10_heic(int width, int height, std::uint16_t luma, std::uint16_t transfer, bool hrd = false) {
+    const std::vector<Bytes> units = encode_main10(width, height, luma, transfer, hrd);
     heif_fixture::HandMade made;
     made.file_type = heif_fixture::ftyp("heix", {"mif1", "heix"});
     Bytes colour{'n', 'c', 'l', 'x'};

@@ -104,5 +104,22 @@ TEST(LoadImageFile, FailuresNameTheFile) {
     }
 }
 
+// A pin's file load stops at the decoder's next check once its owner cancels; the message still
+// names the file.
+TEST(LoadImageFile, StopsWhenCancelled) {
+    testing::TempDataDir dir;
+    ImageEncoding encoding;
+    const auto bytes = encode_image_by_format(opaque_pattern(), encoding, {});
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(core::write_file_atomically(*bytes, dir.path() / "a.png", {.replace = core::ReplaceExisting::Forbid}));
+    ASSERT_TRUE(load_image_file(dir.path() / "a.png", core::CancelSource().token()));
+    const core::CancelSource cancel;
+    cancel.cancel_and_drop();
+    const auto loaded = load_image_file(dir.path() / "a.png", cancel.token());
+    ASSERT_FALSE(loaded);
+    EXPECT_TRUE(core::is_cancelled_error(loaded.error()));
+    EXPECT_TRUE(loaded.error().message().en.starts_with("Can't open image a.png: ")) << loaded.error().message().en;
+}
+
 }  // namespace
 }  // namespace brivanta::image

@@ -131,7 +131,7 @@ TEST(SvgRasterizer, RefusesHostileTextWithTheMessages) {
         {"65 open elements in the text", svg(nested(64)), budget},
         {"64 nested elements in the document", svg(nested(63)), budget},
         {"63 nested elements", svg(nested(62)), "ok"},
-        {"text element", svg("<text>hi</text>"), unsupported},
+        {"image element", svg(R"~(<image href="#a"/>)~"), unsupported},
         {"comment without end", svg("<!-- open"), invalid},
         {"duplicate id", svg(R"~(<g id="a"/><g id="a"/>)~"), invalid},
         {"url to a missing id", svg(R"~(<rect width="1" height="1" fill="url(#none)"/>)~"), invalid},
@@ -166,6 +166,95 @@ TEST(SvgRasterizer, UnpremultipliesIntoStraightBgra) {
     std::vector<std::uint8_t> pixels{0, 0, 128, 128, 5, 6, 7, 0};
     ASSERT_TRUE(unpremultiply_svg_pixels(pixels, 2, {}));
     EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 0, 255, 128, 0, 0, 0, 0}));
+}
+
+// Each translucent group is painted on a layer of the box its content covers (strokes included),
+// in the order the groups open; nesting multiplies the opacities.
+TEST(SvgRasterizer, TranslucentGroupsDrawOnTheirMeasuredLayers) {
+    const auto image = rasterize(svg(R"~(
+        <g opacity="0.5"><rect x="10" y="10" width="20" height="10" fill="red" stroke="blue" stroke-width="4"/></g>
+        <g opacity="0.5"><g opacity="0.5"><rect x="2" y="30" width="36" height="8" fill="red"/></g></g>)~"));
+    ASSERT_TRUE(image) << english(image);
+    const auto near = [](Bgra got, Bgra want) {
+        for (std::size_t k = 0; k < 4; ++k)
+            if (std::abs(int{got[k]} - int{want[k]}) > 1) return false;
+        return true;
+    };
+    // Half of 255 and a quarter of it, straight colour.
+    EXPECT_TRUE(near(pixel(*image, 8, 15), {255, 0, 0, 128})) << "the stroke's outer half";
+    EXPECT_TRUE(near(pixel(*image, 20, 15), {0, 0, 255, 128}));
+    EXPECT_EQ(pixel(*image, 7, 15), kClear);
+    EXPECT_TRUE(near(pixel(*image, 3, 34), {0, 0, 255, 64}));
+    EXPECT_TRUE(near(pixel(*image, 37, 34), {0, 0, 255, 64})) << "the second group keeps its own, wider layer";
+}
+
+// A few kilobytes that expand to thousands of full-raster layers, hundreds of thousands of
+// segments or coordinates far outside any raster end in the budget refusal before any drawing.
+TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
+    const std::string budget = "SVG input, complexity, or rasterization workspace exceeds the budget";
+    std::string layers = R"~(<defs><g id="g0" opacity="0.9"><rect width="2000" height="2000" fill="red"/></g>)~";
+    // 1,365 full-raster layers within the document's 16,384 expanded elements.
+    for (int level = 1; level <= 5; ++level) {
+        const std::string previous = "#g" + std::to_string(level - 1);
+        layers += "<g id=\"g" + std::to_string(level) + "\" opacity=\"0.9\">";
+        for (int copy = 0; copy < 4; ++copy) layers += "<use href=\"" + previous + "\"/>";
+        layers += "</g>";
+    }
+    layers += R"~(</defs><use href="#g5"/>)~";
+    std::string segments = R"~(<defs><path id="p" d="M0 0)~";
+    for (int i = 0; i < 20'000; ++i) segments += "h1";
+    segments += R"~(" stroke="red"/></defs>)~";
+    for (int copy = 0; copy < 14; ++copy) segments += R"~(<use href="#p"/>)~";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"nested translucent groups", svg(layers, R"~(width="2000" height="2000")~"), budget},
+        {"one level of them", svg(R"~(<g opacity="0.9"><rect width="2000" height="2000"/></g>)~",
+                                  R"~(width="2000" height="2000")~"), "ok"},
+        {"280,000 segments", svg(segments), budget},
+        {"a far coordinate", svg(R"~(<rect x="2000000" width="1" height="1"/>)~"), budget},
+        {"a far coordinate unseen", svg(R"~(<rect x="2000000" width="1" height="1" visibility="hidden"/>)~"), "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(english(rasterize(c.text)), c.want);
+    }
+}
+
+// Text is drawn with the system's fonts as glyph outlines in the text's fill, placed by x, y and
+// the anchor: with "start" the ink lies right of x, with "end" left of it.
+TEST(SvgRasterizer, DrawsTextAtItsAnchor) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t ink_from, ink_to; // columns that must hold ink; all others stay clear
+    };
+    const std::vector<Case> cases = {
+        {"start", R"~(<text x="4" y="30" font-size="28" fill="blue">H<tspan>i</tspan></text>)~", 4, 40},
+        {"end", R"~(<text x="76" y="30" font-size="28" fill="blue" text-anchor="end">  Hi
+            </text>)~", 40, 76},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto image = rasterize(svg(c.text, R"~(width="80" height="40")~"));
+        ASSERT_TRUE(image) << english(image);
+        std::uint32_t first = 80, last = 0;
+        for (std::uint32_t y = 0; y < 40; ++y) {
+            for (std::uint32_t x = 0; x < 80; ++x) {
+                const Bgra p = pixel(*image, x, y);
+                if (p[3] == 0) continue;
+                EXPECT_EQ(p[2], 0) << "only the fill's blue";
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+        }
+        EXPECT_GE(first, c.ink_from);
+        EXPECT_LT(last, c.ink_to);
+        EXPECT_GT(last, first + 15) << "two glyphs of a 28-unit font";
+    }
 }
 
 TEST(SvgRasterizer, RecognisesSvgTextAndStopsWhenCancelled) {

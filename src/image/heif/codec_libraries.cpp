@@ -25,6 +25,8 @@ core::Result<HeifLibrary> load_heif() {
                                    f.context_get_number_of_top_level_images));
     BRIVANTA_TRY_VOID(
         library.bind("heif_context_get_primary_image_handle", f.context_get_primary_image_handle));
+    BRIVANTA_TRY_VOID(library.bind("heif_context_get_image_handle", f.context_get_image_handle));
+    BRIVANTA_TRY_VOID(library.bind("heif_context_set_max_decoding_threads", f.context_set_max_decoding_threads));
     BRIVANTA_TRY_VOID(library.bind("heif_image_handle_get_width", f.image_handle_get_width));
     BRIVANTA_TRY_VOID(library.bind("heif_image_handle_get_height", f.image_handle_get_height));
     BRIVANTA_TRY_VOID(library.bind("heif_image_handle_release", f.image_handle_release));

@@ -18,6 +18,8 @@ struct HeifLibrary {
     decltype(&::heif_context_read_from_memory_without_copy) context_read_from_memory_without_copy;
     decltype(&::heif_context_get_number_of_top_level_images) context_get_number_of_top_level_images;
     decltype(&::heif_context_get_primary_image_handle) context_get_primary_image_handle;
+    decltype(&::heif_context_get_image_handle) context_get_image_handle;
+    decltype(&::heif_context_set_max_decoding_threads) context_set_max_decoding_threads;
     decltype(&::heif_image_handle_get_width) image_handle_get_width;
     decltype(&::heif_image_handle_get_height) image_handle_get_height;
     decltype(&::heif_image_handle_release) image_handle_release;

@@ -14,7 +14,8 @@ namespace brivanta::image {
 // outside its controlled still-image subset, and reports what the bitstream says of the picture.
 // `config` is the item's configuration record (hvcC or av1C payload), the declared size its ispe.
 
-// HEVC: one layer and sub-layer, 4:2:0, 8 or 10 bits, Main, Main 10 or Main Still Picture,
+// HEVC: one layer and sub-layer, 4:2:0 or 4:0:0, 8 or 10 bits, Main, Main 10, Main Still Picture
+// or the range extensions profile within that syntax (timing and HRD information read past),
 // exactly one VPS, SPS and PPS (in the record, repeated in the bitstream only byte-identical) and
 // one IDR picture of one or more slice segments.
 core::Result<CodedPictureInfo> check_hevc_item_bitstream(std::span<const std::uint8_t> config,

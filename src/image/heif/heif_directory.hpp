@@ -43,11 +43,13 @@ struct CodedPictureInfo {
     friend bool operator==(const CodedPictureInfo&, const CodedPictureInfo&) = default;
 };
 
-enum class HeifItemKind : std::uint8_t { Av1Image, HevcImage, Exif, Xmp };
+// `Grid`: a derived image of equal coded tiles (its data, the grid descriptor, names no codec).
+enum class HeifItemKind : std::uint8_t { Av1Image, HevcImage, Exif, Xmp, Grid };
 
 inline bool is_coded_image(HeifItemKind kind) {
     return kind == HeifItemKind::Av1Image || kind == HeifItemKind::HevcImage;
 }
+inline bool is_image_item(HeifItemKind kind) { return is_coded_image(kind) || kind == HeifItemKind::Grid; }
 
 struct HeifItemInfo {
     std::uint32_t id = 0;
@@ -66,6 +68,7 @@ struct HeifItemLocation {
     std::size_t first_extent = 0; // the item's run in the extent list
     std::size_t end_extent = 0;
     std::uint64_t total_length = 0;
+    bool in_idat = false; // extents are offsets into the meta box's idat until validated
 };
 
 inline constexpr std::size_t kMaxItemAssociations = 64;
@@ -82,9 +85,14 @@ struct HeifItemAssociations {
     std::span<const HeifAssociation> associations() const { return {list.data(), count}; }
 };
 
+// cdsc (metadata describing an image), dimg (a grid's tiles, in tile order), auxl (an auxiliary
+// image of a master) and thmb (a thumbnail of a master).
+enum class HeifReferenceKind : std::uint8_t { Describes, Tile, Auxiliary, Thumbnail };
+
 struct HeifContentReference {
     std::uint32_t from = 0;
     std::uint32_t to = 0;
+    HeifReferenceKind kind = HeifReferenceKind::Describes;
 };
 
 enum class HeifPropertyKind : std::uint8_t {
@@ -95,6 +103,17 @@ enum class HeifPropertyKind : std::uint8_t {
     ColourNclx,     // colr nclx
     ColourIcc,      // colr prof / rICC
     Ignorable,      // irot 0, pasp 1:1: accepted and left out of a rewritten file
+    CleanAperture,  // clap
+    Auxiliary,      // auxC
+};
+
+// A clap box's four fractions, numerator and denominator each.
+struct HeifCleanAperture {
+    std::uint32_t width_n = 0, width_d = 0, height_n = 0, height_d = 0;
+    std::int32_t left_n = 0;
+    std::uint32_t left_d = 0;
+    std::int32_t top_n = 0;
+    std::uint32_t top_d = 0;
 };
 
 struct HeifProperty {
@@ -110,6 +129,8 @@ struct HeifProperty {
     std::uint8_t channels = 0;               // pixi
     std::array<std::uint8_t, 4> bits{};      // pixi, one per channel
     CicpColour nclx;                         // colr nclx
+    HeifCleanAperture aperture;              // clap
+    bool alpha = false;                      // auxC naming an alpha plane
 };
 
 // The three refusals of the container preflight.
@@ -181,6 +202,7 @@ struct HeifParseState {
     CappedList<MdatRange> mdats{128};
     CappedList<HeifContentReference> references{1024};
     std::optional<std::uint32_t> primary;
+    std::optional<MdatRange> idat; // payload of the meta box's idat
 };
 
 struct BoxHeader {

@@ -68,6 +68,8 @@ core::Result<void> parse_infe(HeifParseState& state, BoxReader reader) {
         item.kind = HeifItemKind::Av1Image;
     } else if (type == "hvc1") {
         item.kind = HeifItemKind::HevcImage;
+    } else if (type == "grid") {
+        item.kind = HeifItemKind::Grid;
     } else if (type == "Exif") {
         item.kind = HeifItemKind::Exif;
     } else if (type == "mime") {
@@ -122,16 +124,19 @@ core::Result<void> parse_iloc(HeifParseState& state, BoxReader reader) {
         for (const HeifItemLocation& other : state.locations) {
             if (other.id == id) return heif_invalid();
         }
+        bool in_idat = false;
         if (box.version >= 1) {
+            // 0: in the file, 1: in the meta box's idat (a grid's descriptor).
             BRIVANTA_TRY(const std::uint64_t construction, reader.number(2));
-            if (construction != 0) return heif_unsupported();
+            if (construction > 1) return heif_unsupported();
+            in_idat = construction == 1;
         }
         BRIVANTA_TRY(const std::uint64_t data_reference, reader.number(2));
         if (data_reference != 0) return heif_unsupported();
         BRIVANTA_TRY(const std::uint64_t base_offset, reader.number(base_offset_size));
         BRIVANTA_TRY(const std::uint64_t extent_count, reader.number(2));
         if (extent_count < 1 || extent_count > kMaxItemAssociations) return heif_budget();
-        HeifItemLocation location{id, state.extents.size(), state.extents.size(), 0};
+        HeifItemLocation location{id, state.extents.size(), state.extents.size(), 0, in_idat};
         for (std::uint64_t e = 0; e < extent_count; ++e) {
             BRIVANTA_TRY_VOID(check_system_cancel(state.cancel));
             BRIVANTA_TRY(const std::uint64_t offset, reader.number(offset_size));
@@ -255,6 +260,33 @@ core::Result<void> parse_pixi(HeifProperty& property, BoxReader reader) {
     return {};
 }
 
+core::Result<void> parse_clap(HeifProperty& property, BoxReader reader) {
+    if (reader.remaining() != 32) return heif_invalid();
+    std::array<std::uint32_t, 8> fields{};
+    for (auto& field : fields) {
+        BRIVANTA_TRY(const std::uint64_t value, reader.number(4));
+        field = static_cast<std::uint32_t>(value);
+    }
+    HeifCleanAperture& a = property.aperture;
+    a = {fields[0], fields[1], fields[2], fields[3], static_cast<std::int32_t>(fields[4]), fields[5],
+         static_cast<std::int32_t>(fields[6]), fields[7]};
+    if (a.width_d == 0 || a.height_d == 0 || a.left_d == 0 || a.top_d == 0) return heif_invalid();
+    property.kind = HeifPropertyKind::CleanAperture;
+    return {};
+}
+
+// The auxiliary type of an auxiliary image: alpha planes are used, other kinds (depth, gain
+// maps) are recognised and left undecoded.
+core::Result<void> parse_auxc(HeifProperty& property, BoxReader reader) {
+    BRIVANTA_TRY_VOID(full_box_of(reader, 0, 0));
+    BRIVANTA_TRY(const std::string_view type, reader.string());
+    // Whatever follows the type is subtype data of that kind, unread.
+    property.alpha = type == "urn:mpeg:hevc:2015:auxid:1" ||
+                     type == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha";
+    property.kind = HeifPropertyKind::Auxiliary;
+    return {};
+}
+
 core::Result<void> parse_property(HeifParseState& state, const BoxHeader& box) {
     HeifProperty property;
     property.type = box.type;
@@ -271,6 +303,10 @@ core::Result<void> parse_property(HeifParseState& state, const BoxHeader& box) {
         BRIVANTA_TRY_VOID(parse_ispe(state, property, reader));
     } else if (box.is("pixi")) {
         BRIVANTA_TRY_VOID(parse_pixi(property, reader));
+    } else if (box.is("clap")) {
+        BRIVANTA_TRY_VOID(parse_clap(property, reader));
+    } else if (box.is("auxC")) {
+        BRIVANTA_TRY_VOID(parse_auxc(property, reader));
     } else if (box.is("irot")) {
         BRIVANTA_TRY(const auto angle, reader.take(reader.remaining()));
         if (angle.size() != 1 || angle[0] != 0) return heif_unsupported();
@@ -351,17 +387,34 @@ core::Result<void> parse_iref(HeifParseState& state, const BoxHeader& iref) {
     std::uint64_t position = reader.position();
     while (position < iref.end) {
         BRIVANTA_TRY(const BoxHeader child, read_box_header(state, position, iref.end));
-        if (!child.is("cdsc")) return heif_unsupported();
+        HeifReferenceKind kind = HeifReferenceKind::Describes;
+        if (child.is("dimg")) {
+            kind = HeifReferenceKind::Tile;
+        } else if (child.is("auxl")) {
+            kind = HeifReferenceKind::Auxiliary;
+        } else if (child.is("thmb")) {
+            kind = HeifReferenceKind::Thumbnail;
+        } else if (!child.is("cdsc")) {
+            return heif_unsupported();
+        }
         BoxReader refs(state.file, child);
         BRIVANTA_TRY(const std::uint32_t from, id_field(refs, wide));
         BRIVANTA_TRY(const std::uint64_t count, refs.number(2));
         if (count < 1 || count > 128) return heif_budget();
+        // One box of each kind per item: a grid's tile order lives in exactly one list.
+        for (const HeifContentReference& other : state.references) {
+            if (other.from == from && other.kind == kind) return heif_invalid();
+        }
+        const std::size_t first = state.references.size();
         for (std::uint64_t i = 0; i < count; ++i) {
             BRIVANTA_TRY(const std::uint32_t to, id_field(refs, wide));
-            for (const HeifContentReference& other : state.references) {
-                if (other.from == from && other.to == to) return heif_invalid();
+            // A grid may repeat a tile; no other list names an item twice.
+            if (kind != HeifReferenceKind::Tile) {
+                for (std::size_t r = first; r < state.references.size(); ++r) {
+                    if (state.references[r].to == to) return heif_invalid();
+                }
             }
-            BRIVANTA_TRY_VOID(state.references.push({from, to}));
+            BRIVANTA_TRY_VOID(state.references.push({from, to, kind}));
         }
         BRIVANTA_TRY_VOID(refs.expect_end());
     }
@@ -373,7 +426,7 @@ core::Result<void> parse_iref(HeifParseState& state, const BoxHeader& iref) {
 core::Result<void> parse_meta_box(HeifParseState& state, const BoxHeader& meta) {
     BoxReader reader(state.file, meta);
     BRIVANTA_TRY_VOID(full_box_of(reader, 0, 0));
-    constexpr std::string_view kChildren[] = {"hdlr", "pitm", "iinf", "iloc", "iprp", "iref"};
+    constexpr std::string_view kChildren[] = {"hdlr", "pitm", "iinf", "iloc", "iprp", "iref", "idat"};
     std::array<bool, std::size(kChildren)> seen{};
     std::vector<std::array<char, 4>> types;
     std::uint64_t position = reader.position();
@@ -396,12 +449,14 @@ core::Result<void> parse_meta_box(HeifParseState& state, const BoxHeader& meta) 
             BRIVANTA_TRY_VOID(parse_iloc(state, payload));
         } else if (box.is("iprp")) {
             BRIVANTA_TRY_VOID(parse_iprp(state, box));
-        } else {
+        } else if (box.is("iref")) {
             BRIVANTA_TRY_VOID(parse_iref(state, box));
+        } else {
+            state.idat = MdatRange{box.payload, box.end};
         }
     }
-    // Every child but iref is required.
-    return require(std::all_of(seen.begin(), seen.end() - 1, [](bool b) { return b; }),
+    // Every child but iref and idat is required.
+    return require(std::all_of(seen.begin(), seen.end() - 2, [](bool b) { return b; }),
                    heif_unsupported);
 }
 

@@ -13,7 +13,11 @@
 
 namespace brivanta::image {
 
-// One coded image item that may be shown: primary first, then the visible ones in file order.
+// The tiles of a grid libheif decodes at once (its decoding threads, set on every context).
+inline constexpr int kHeifTilesInFlight = 4;
+
+// One image item (coded, or a grid of coded tiles) that may be shown: primary first, then the
+// visible ones in file order.
 struct HeifImageItem {
     std::uint32_t id = 0;
     HeifItemKind kind = HeifItemKind::HevcImage;
@@ -23,9 +27,16 @@ struct HeifImageItem {
     std::optional<ImageOrientation> exif_orientation;
     bool hidden = false;
     HeifItemAssociations associations;
-    std::uint64_t coded_length = 0;
+    std::uint64_t coded_length = 0; // a grid's tiles and an alpha plane included
     std::size_t first_extent = 0;
     std::size_t end_extent = 0;
+    std::optional<std::uint32_t> alpha_id; // its alpha plane's item
+    bool cropped = false;                  // a clean aperture narrows it
+    std::uint64_t component_bytes = 0;     // picture buffers of its tiles and alpha plane
+
+    // Grids, clean apertures and alpha planes are composed by libheif from the checked file;
+    // only a plain coded item is decoded from a rewritten one-item file.
+    bool composed() const { return kind == HeifItemKind::Grid || cropped || alpha_id.has_value(); }
 };
 
 // A checked HEIF/AVIF file: its candidate items and what the budgets need. Refers into the file.

@@ -1,5 +1,6 @@
 #include "image/heif/coded_item_checks.hpp"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -148,7 +149,8 @@ core::Result<ProfileBytes> profile_tier_level(RbspReader& reader) {
     }
     const unsigned space = bytes[0] >> 6;
     const unsigned idc = bytes[0] & 0x1F;
-    if (space != 0 || idc < 1 || idc > 3) return hevc_unsupported();
+    // Main, Main 10, Main Still Picture, and the range extensions profile for 4:0:0 planes.
+    if (space != 0 || idc < 1 || idc > 4) return hevc_unsupported();
     return bytes;
 }
 
@@ -160,6 +162,63 @@ core::Result<std::uint8_t> sub_layer_ordering(RbspReader& reader) {
     if (reorder > buffering) return hevc_invalid();
     BRIVANTA_TRY_VOID(reader.ue(kAnyValue));
     return static_cast<std::uint8_t>(buffering + 1);
+}
+
+// num_units_in_tick, time_scale and the optional POC proportionality of a VPS or VUI.
+core::Result<void> timing_info(RbspReader& reader) {
+    BRIVANTA_TRY(const std::uint32_t units, reader.bits(32));
+    BRIVANTA_TRY(const std::uint32_t scale, reader.bits(32));
+    if (units == 0 || scale == 0) return hevc_invalid();
+    BRIVANTA_TRY(const bool poc_proportional, reader.flag());
+    if (poc_proportional) BRIVANTA_TRY_VOID(reader.ue(kAnyValue));
+    return {};
+}
+
+// The CPB specifications of one sub-layer's NAL or VCL buffer model.
+core::Result<void> sub_layer_hrd(RbspReader& reader, std::uint32_t cpb_count, bool sub_picture) {
+    for (std::uint32_t k = 0; k < cpb_count; ++k) {
+        BRIVANTA_TRY_VOID(reader.ue(kAnyValue)); // bit_rate_value_minus1
+        BRIVANTA_TRY_VOID(reader.ue(kAnyValue)); // cpb_size_value_minus1
+        if (sub_picture) {
+            BRIVANTA_TRY_VOID(reader.ue(kAnyValue));
+            BRIVANTA_TRY_VOID(reader.ue(kAnyValue));
+        }
+        BRIVANTA_TRY_VOID(reader.skip_flags(1)); // cbr_flag
+    }
+    return {};
+}
+
+// hrd_parameters() with its common information, for the single sub-layer the subset allows.
+core::Result<void> hrd_parameters(RbspReader& reader) {
+    BRIVANTA_TRY(const bool nal, reader.flag());
+    BRIVANTA_TRY(const bool vcl, reader.flag());
+    bool sub_picture = false;
+    if (nal || vcl) {
+        BRIVANTA_TRY(sub_picture, reader.flag());
+        if (sub_picture) BRIVANTA_TRY_VOID(reader.skip_flags(8 + 5 + 1 + 5));
+        BRIVANTA_TRY_VOID(reader.skip_flags(4 + 4)); // bit rate and CPB size scales
+        if (sub_picture) BRIVANTA_TRY_VOID(reader.skip_flags(4));
+        BRIVANTA_TRY_VOID(reader.skip_flags(5 + 5 + 5)); // delay field lengths
+    }
+    BRIVANTA_TRY(const bool fixed_general, reader.flag());
+    bool fixed_within = true;
+    if (!fixed_general) {
+        BRIVANTA_TRY(fixed_within, reader.flag());
+    }
+    bool low_delay = false;
+    if (fixed_within) {
+        BRIVANTA_TRY_VOID(reader.ue(2047)); // elemental_duration_in_tc_minus1
+    } else {
+        BRIVANTA_TRY(low_delay, reader.flag());
+    }
+    std::uint32_t cpb_count = 1;
+    if (!low_delay) {
+        BRIVANTA_TRY(const std::uint32_t minus1, reader.ue(31));
+        cpb_count = minus1 + 1;
+    }
+    if (nal) BRIVANTA_TRY_VOID(sub_layer_hrd(reader, cpb_count, sub_picture));
+    if (vcl) BRIVANTA_TRY_VOID(sub_layer_hrd(reader, cpb_count, sub_picture));
+    return {};
 }
 
 struct VpsFacts {
@@ -182,9 +241,20 @@ core::Result<VpsFacts> parse_vps(RbspReader& reader) {
     BRIVANTA_TRY(vps.picture_buffers, sub_layer_ordering(reader));
     BRIVANTA_TRY(const std::uint32_t max_layer_id, reader.bits(6));
     BRIVANTA_TRY(const std::uint32_t layer_sets, reader.ue(1023));
+    if (max_layer_id != 0 || layer_sets != 0) return hevc_unsupported();
     BRIVANTA_TRY(const bool timing, reader.flag());
+    if (timing) {
+        // Encoders write their frame timing and buffer model even for a single picture; both
+        // are read to find the end of the set and otherwise ignored.
+        BRIVANTA_TRY_VOID(timing_info(reader));
+        BRIVANTA_TRY(const std::uint32_t hrd_count, reader.ue(1));
+        for (std::uint32_t i = 0; i < hrd_count; ++i) {
+            BRIVANTA_TRY_VOID(reader.ue(0)); // hrd_layer_set_idx: the only layer set
+            BRIVANTA_TRY_VOID(hrd_parameters(reader));
+        }
+    }
     BRIVANTA_TRY(const bool extension, reader.flag());
-    if (max_layer_id != 0 || layer_sets != 0 || timing || extension) return hevc_unsupported();
+    if (extension) return hevc_unsupported();
     BRIVANTA_TRY_VOID(reader.trailing_bits());
     return vps;
 }
@@ -237,13 +307,9 @@ core::Result<CicpColour> parse_vui(RbspReader& reader) {
     if (field_seq || display_window) return hevc_unsupported();
     BRIVANTA_TRY(const bool timing, reader.flag());
     if (timing) {
-        BRIVANTA_TRY(const std::uint32_t units, reader.bits(32));
-        BRIVANTA_TRY(const std::uint32_t scale, reader.bits(32));
-        if (units == 0 || scale == 0) return hevc_invalid();
-        BRIVANTA_TRY(const bool poc_proportional, reader.flag());
-        if (poc_proportional) BRIVANTA_TRY_VOID(reader.ue(kAnyValue));
+        BRIVANTA_TRY_VOID(timing_info(reader));
         BRIVANTA_TRY(const bool hrd, reader.flag());
-        if (hrd) return hevc_unsupported();
+        if (hrd) BRIVANTA_TRY_VOID(hrd_parameters(reader));
     }
     BRIVANTA_TRY(const bool restriction, reader.flag());
     if (restriction) {
@@ -285,7 +351,10 @@ core::Result<SpsFacts> parse_sps(RbspReader& reader, std::uint32_t declared_widt
     BRIVANTA_TRY(sps.profile, profile_tier_level(reader));
     BRIVANTA_TRY(sps.id, reader.ue(15));
     BRIVANTA_TRY(sps.chroma_format, reader.ue(3));
-    if (sps.chroma_format != 1) return hevc_unsupported();
+    // 4:0:0 carries alpha planes and grey stills; the range extensions profile (x265's intra
+    // profiles, which libheif asks for) is taken as far as it keeps to 4:2:0 or 4:0:0 and to the
+    // syntax of the other profiles.
+    if (sps.chroma_format > 1) return hevc_unsupported();
     BRIVANTA_TRY(info.coded_width, reader.ue(kAnyValue));
     BRIVANTA_TRY(info.coded_height, reader.ue(kAnyValue));
     BRIVANTA_TRY_VOID(check_decoded_canvas_budget(info.coded_width, info.coded_height,
@@ -299,13 +368,15 @@ core::Result<SpsFacts> parse_sps(RbspReader& reader, std::uint32_t declared_widt
         BRIVANTA_TRY(bottom, reader.ue(kAnyValue));
     }
     constexpr std::uint64_t kLimit = std::uint64_t{1} << 31;
-    if (left + right >= kLimit || top + bottom >= kLimit || 2 * (left + right) > info.coded_width ||
-        2 * (top + bottom) > info.coded_height)
+    // The window counts chroma samples: two luma samples in 4:2:0, one in 4:0:0.
+    const std::uint64_t unit = sps.chroma_format == 1 ? 2 : 1;
+    if (left + right >= kLimit || top + bottom >= kLimit || unit * (left + right) > info.coded_width ||
+        unit * (top + bottom) > info.coded_height)
         return hevc_invalid();
-    info.output_width = static_cast<std::uint32_t>(info.coded_width - 2 * (left + right));
-    info.output_height = static_cast<std::uint32_t>(info.coded_height - 2 * (top + bottom));
-    info.crop_left = static_cast<std::uint32_t>(2 * left);
-    info.crop_top = static_cast<std::uint32_t>(2 * top);
+    info.output_width = static_cast<std::uint32_t>(info.coded_width - unit * (left + right));
+    info.output_height = static_cast<std::uint32_t>(info.coded_height - unit * (top + bottom));
+    info.crop_left = static_cast<std::uint32_t>(unit * left);
+    info.crop_top = static_cast<std::uint32_t>(unit * top);
     if (info.output_width == 0 || info.output_height == 0 ||
         info.output_width != declared_width || info.output_height != declared_height)
         return invalid_system_image({"HEVC编码裁切尺寸与容器声明不一致",
@@ -356,7 +427,7 @@ core::Result<SpsFacts> parse_sps(RbspReader& reader, std::uint32_t declared_widt
     BRIVANTA_TRY(const bool extension, reader.flag());
     if (extension) return hevc_unsupported();
     BRIVANTA_TRY_VOID(reader.trailing_bits());
-    info.sample_model = CodedSampleModel::Ycc;
+    info.sample_model = sps.chroma_format == 0 ? CodedSampleModel::Grayscale : CodedSampleModel::Ycc;
     return sps;
 }
 
@@ -562,6 +633,11 @@ core::Result<CodedPictureInfo> check_hevc_item_bitstream(std::span<const std::ui
     BRIVANTA_TRY(const PpsFacts pps, parse_pps(pps_reader));
     ProfileBytes record_profile{};
     std::copy(hvcc.begin() + 1, hvcc.begin() + 13, record_profile.begin());
+    // libheif writes the record's six constraint-flag bytes as zero whatever the encoder set in
+    // the parameter sets; zero there stands for "not repeated", anything else must agree.
+    if (std::all_of(record_profile.begin() + 5, record_profile.begin() + 11,
+                    [](std::uint8_t b) { return b == 0; }))
+        std::copy(sps.profile.begin() + 5, sps.profile.begin() + 11, record_profile.begin() + 5);
     if (vps.profile != sps.profile || sps.profile != record_profile) return hevc_unsupported();
     const unsigned depth_minus8 = sps.info.bit_depth - 8u;
     if (sps.vps_id != vps.id || pps.sps_id != sps.id ||

@@ -163,6 +163,8 @@ core::Result<SingleItemHeifPlan> plan_single_item_heif(const HeifDirectory& dire
                                                        std::size_t index) {
     if (index >= directory.candidates.size()) return heif_invalid();
     const HeifImageItem& item = directory.candidates[index];
+    // A composed item's parts live in other items: one item cannot hold it.
+    if (item.composed()) return heif_unsupported();
     BRIVANTA_TRY(const auto copied, copied_properties(directory, item));
     if (copied.empty()) return heif_invalid();
     SingleItemHeifPlan plan;
@@ -199,8 +201,9 @@ core::Result<SingleItemHeifPlan> plan_single_item_heif(const HeifDirectory& dire
         const std::uint64_t at = configuration->payload_start + 1;
         if (at >= directory.file.size()) return heif_invalid();
         const unsigned profile = directory.file[at] & 0x1F;
-        if (profile != 1 && profile != 2 && profile != 3) return heif_invalid();
-        std::memcpy(plan.major_brand.data(), profile == 2 ? "heix" : "heic", 4);
+        if (profile < 1 || profile > 4) return heif_invalid();
+        // Main 10 and the range extensions (4:0:0 stills) are "heix".
+        std::memcpy(plan.major_brand.data(), profile == 2 || profile == 4 ? "heix" : "heic", 4);
         plan.ftyp = 24;
     }
     std::uint64_t coded = 0;

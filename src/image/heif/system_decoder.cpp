@@ -91,31 +91,35 @@ core::Result<BgraImage> copy_library_pixels(const HeifLibrary& heif, const heif_
     return out;
 }
 
-// libheif over a rewritten one-item file: exactly one image, of the checked item's size.
+// libheif over a checked file: a rewritten one-item file holding exactly one image, or the
+// user's file whose composed item is taken by its id; either of the checked item's size.
 struct OpenedItem {
     const HeifLibrary* heif;
     std::unique_ptr<heif_context, ContextFree> context;
     std::unique_ptr<heif_image_handle, HandleFree> handle;
 };
 
-core::Result<OpenedItem> open_rewritten_file(std::span<const std::uint8_t> file,
-                                             const HeifImageItem& item,
-                                             const core::CancelToken& cancel) {
+core::Result<OpenedItem> open_library_file(std::span<const std::uint8_t> file,
+                                           const HeifImageItem& item,
+                                           const core::CancelToken& cancel) {
     BRIVANTA_TRY(const HeifLibrary* heif, heif_library());
     OpenedItem opened{heif, std::unique_ptr<heif_context, ContextFree>(heif->context_alloc(), {heif}),
                       std::unique_ptr<heif_image_handle, HandleFree>(nullptr, {heif})};
     if (!opened.context) return system_image_budget_error();
+    heif->context_set_max_decoding_threads(opened.context.get(), kHeifTilesInFlight);
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
         return heif->context_read_from_memory_without_copy(opened.context.get(), file.data(),
                                                            file.size(), nullptr);
     }));
-    if (heif->context_get_number_of_top_level_images(opened.context.get()) != 1)
+    if (!item.composed() && heif->context_get_number_of_top_level_images(opened.context.get()) != 1)
         return invalid_system_image({"系统解码器未将选中图项识别为唯一图片",
                                      "The system decoder did not identify the selected item as a "
                                      "single image"});
     heif_image_handle* raw_handle = nullptr;
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
-        return heif->context_get_primary_image_handle(opened.context.get(), &raw_handle);
+        return item.composed()
+                   ? heif->context_get_image_handle(opened.context.get(), item.id, &raw_handle)
+                   : heif->context_get_primary_image_handle(opened.context.get(), &raw_handle);
     }));
     opened.handle.reset(raw_handle);
     if (heif->image_handle_get_width(opened.handle.get()) != static_cast<int>(item.picture.output_width) ||
@@ -125,16 +129,18 @@ core::Result<OpenedItem> open_rewritten_file(std::span<const std::uint8_t> file,
     return opened;
 }
 
-// The item's pixels in `colorspace`/`chroma`, without the file's transformations (the writer
-// kept none); `to_8_bits` lets the library narrow higher bit depths.
+// The item's pixels in `colorspace`/`chroma`; `to_8_bits` lets the library narrow higher bit
+// depths. A rewritten file keeps no transformations; of a composed item's, only the clean
+// aperture passed the preflight.
 core::Result<std::unique_ptr<heif_image, ImageFree>> decode_opened(const OpenedItem& opened,
                                                                    heif_colorspace colorspace,
                                                                    heif_chroma chroma, bool to_8_bits,
+                                                                   bool opened_composed,
                                                                    const core::CancelToken& cancel) {
     const HeifLibrary& heif = *opened.heif;
     const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif.decoding_options_alloc(), {&heif});
     if (!options) return system_image_budget_error();
-    options->ignore_transformations = 1;
+    options->ignore_transformations = opened_composed ? 0 : 1;
     options->convert_hdr_to_8bit = to_8_bits ? 1 : 0;
     heif_image* raw_image = nullptr;
     BRIVANTA_TRY_VOID(guarded(cancel, [&] {
@@ -143,23 +149,50 @@ core::Result<std::unique_ptr<heif_image, ImageFree>> decode_opened(const OpenedI
     return std::unique_ptr<heif_image, ImageFree>(raw_image, {&heif});
 }
 
-// The checked item as 8-bit straight BGRA.
-core::Result<BgraImage> decode_rewritten_file(std::span<const std::uint8_t> file,
+// The checked item as 8-bit straight BGRA, its alpha plane (if any) in the alpha bytes.
+core::Result<BgraImage> decode_library_file(std::span<const std::uint8_t> file,
                                               std::uint64_t held_with_file,
                                               const HeifImageItem& item,
                                               std::uint64_t output_budget,
                                               const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const OpenedItem opened, open_rewritten_file(file, item, cancel));
+    BRIVANTA_TRY(const OpenedItem opened, open_library_file(file, item, cancel));
     const std::uint32_t w = item.picture.output_width;
     const std::uint32_t h = item.picture.output_height;
     BRIVANTA_TRY_VOID(check_system_pixel_budget(file.size(), held_with_file, w, h, 4, output_budget));
     BRIVANTA_TRY(const auto image, decode_opened(opened, heif_colorspace_RGB,
-                                                 heif_chroma_interleaved_RGBA, true, cancel));
+                                                 heif_chroma_interleaved_RGBA, true, item.composed(),
+                                                 cancel));
     const HeifLibrary& heif = *opened.heif;
     if (heif.image_get_width(image.get(), heif_channel_interleaved) != static_cast<int>(w) ||
         heif.image_get_height(image.get(), heif_channel_interleaved) != static_cast<int>(h))
         return invalid_system_image({"系统图片像素长度不一致", "Inconsistent system image pixel length"});
     return copy_library_pixels(heif, image.get(), w, h, cancel);
+}
+
+// A plain coded item, from a rewritten file that holds it alone.
+core::Result<BgraImage> decode_plain_item(std::span<const std::uint8_t> bytes, std::uint64_t held_bytes,
+                                          const HeifDirectory& directory, std::uint32_t item_index,
+                                          std::uint64_t output_budget, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const std::uint64_t planned, check_single_item_heif(directory, item_index));
+    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, planned, planned,
+                                               directory, item_index));
+    BRIVANTA_TRY(const SingleItemHeif rewritten, write_single_item_heif(directory, item_index, cancel));
+    const std::uint64_t capacity = rewritten.bytes.capacity();
+    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, rewritten.bytes.size(),
+                                               capacity, directory, item_index));
+    return decode_library_file(rewritten.bytes, held_bytes + capacity, rewritten.item, output_budget,
+                               cancel);
+}
+
+// A grid, cropped or alpha-carrying item: libheif composes it from the user's file, every box
+// and coded item of which the preflight walked and checked; the file is already held.
+core::Result<BgraImage> decode_composed_item(std::span<const std::uint8_t> bytes, std::uint64_t held_bytes,
+                                             const HeifDirectory& directory, std::uint32_t item_index,
+                                             std::uint64_t output_budget, const core::CancelToken& cancel) {
+    if (bytes.empty() || bytes.size() > held_bytes || held_bytes > kCeiling) return system_image_budget_error();
+    BRIVANTA_TRY(const std::uint64_t budget, check_heif_item_budget(directory, item_index));
+    if (budget > kCeiling - held_bytes) return system_image_budget_error();
+    return decode_library_file(bytes, held_bytes, directory.candidates[item_index], output_budget, cancel);
 }
 
 SourceColorModel colour_model_of(CodedSampleModel model);
@@ -176,7 +209,7 @@ core::Result<std::optional<SystemImageResult>> decode_hdr_item_as_sdr_preview(
     const auto& colour = item.container_colour;
     // P010 wants even sides; an odd-sized item keeps the 8-bit route.
     const bool even = item.picture.output_width % 2 == 0 && item.picture.output_height % 2 == 0;
-    if (kind != BmffImageKind::Heif || item.picture.bit_depth != 10 || !colour ||
+    if (kind != BmffImageKind::Heif || item.composed() || item.picture.bit_depth != 10 || !colour ||
         (colour->transfer != 16 && colour->transfer != 18) || profile || !even)
         return std::optional<SystemImageResult>{};
     if (colour->matrix != 1 && colour->matrix != 5 && colour->matrix != 6 && colour->matrix != 9)
@@ -389,17 +422,12 @@ core::Result<SystemImageResult> decode_with_system_decoder(std::span<const std::
                                          "High-precision HDR decoding is unavailable; showing an unmapped system "
                                          "8-bit copy: " + hdr.error().message().en};
     }
-    BRIVANTA_TRY(const std::uint64_t planned, check_single_item_heif(directory, item_index));
-    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, planned, planned,
-                                               directory, item_index));
-    BRIVANTA_TRY(SingleItemHeif rewritten, write_single_item_heif(directory, item_index, cancel));
-    const std::uint64_t capacity = rewritten.bytes.capacity();
-    BRIVANTA_TRY_VOID(check_system_item_budget(bytes.size(), held_bytes, rewritten.bytes.size(),
-                                               capacity, directory, item_index));
-    const HeifImageItem& item = rewritten.item;
-    BRIVANTA_TRY(BgraImage decoded, decode_rewritten_file(rewritten.bytes, held_bytes + capacity,
-                                                          item, output_budget, cancel));
-    rewritten.bytes = {};
+    const HeifImageItem& item = directory.candidates[item_index];
+    BRIVANTA_TRY(BgraImage decoded, item.composed()
+                                        ? decode_composed_item(bytes, held_bytes, directory, item_index,
+                                                               output_budget, cancel)
+                                        : decode_plain_item(bytes, held_bytes, directory, item_index,
+                                                            output_budget, cancel));
     const ImageOrientation orientation = item.exif_orientation.value_or(ImageOrientation::NotRead);
     if (orientation != ImageOrientation::NotRead && orientation != ImageOrientation::Unchanged)
         decoded = apply_orientation(decoded, orientation);

@@ -15,6 +15,7 @@
 #include "image/svg/paint.hpp"
 #include "image/svg/path_data.hpp"
 #include "image/svg/prescan.hpp"
+#include "image/svg/render_budget.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -137,7 +138,19 @@ struct Style {
     bool even_odd = false, visible = true;
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
+    std::string font_family = "sans-serif";
+    double font_size = 16;
+    bool bold = false, italic = false;
+    std::string text_anchor = "start";
 };
+
+// The first family of a font-family list, without its quotes.
+std::string first_font_family(std::string_view list) {
+    std::string_view family = trim_svg_space(list.substr(0, std::min(list.find(','), list.size())));
+    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') && family.back() == family.front())
+        family = family.substr(1, family.size() - 2);
+    return std::string(family);
+}
 
 double opacity_value(const std::string& text) {
     const double value = std::strtod(text.c_str(), nullptr);
@@ -158,6 +171,12 @@ Style inherit_style(const StyleSheet& sheet, const xmlNode* node, Style style) {
         style.cap = *v == "round" ? CAIRO_LINE_CAP_ROUND : *v == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
     if (auto v = property(sheet, node, "stroke-linejoin"))
         style.join = *v == "round" ? CAIRO_LINE_JOIN_ROUND : *v == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
+    if (auto v = property(sheet, node, "font-family")) style.font_family = first_font_family(*v);
+    if (auto v = property(sheet, node, "font-size")) style.font_size = parse_svg_length(*v).value_or(style.font_size);
+    if (auto v = property(sheet, node, "font-weight"))
+        style.bold = *v == "bold" || *v == "bolder" || std::strtod(v->c_str(), nullptr) >= 600;
+    if (auto v = property(sheet, node, "font-style")) style.italic = *v == "italic" || *v == "oblique";
+    if (auto v = property(sheet, node, "text-anchor")) style.text_anchor = *v;
     return style;
 }
 
@@ -206,21 +225,32 @@ void apply_transform(cairo_t* cr, const std::optional<std::string>& text) {
     }
 }
 
+// Characters of one text element; its glyph outlines are counted as segments besides.
+constexpr std::size_t kMaxTextBytes = 65'536;
+
 struct PatternFree {
     void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
 };
 
+// Walks the document in drawing order. With a budget it only measures: every drawn element,
+// segment and bound is counted and each translucent group's layer sized into `layers`, in the
+// order the groups are opened. Without one it paints, pushing each group on the layer measured
+// for it, so that no group costs more than the budget saw.
 class Drawer {
 public:
-    Drawer(const SvgCheckedDocument& document, const StyleSheet& sheet, cairo_t* cr, const core::CancelToken& cancel)
-        : document_(document), sheet_(sheet), cr_(cr), cancel_(cancel) {}
+    Drawer(const SvgCheckedDocument& document, const StyleSheet& sheet, cairo_t* cr, SvgRenderBudget* budget,
+           std::vector<SvgDeviceBox>& layers, const core::CancelToken& cancel)
+        : document_(document), sheet_(sheet), cr_(cr), budget_(budget), layers_(layers), cancel_(cancel) {}
 
-    Result<void> draw_children(const xmlNode* node, const Style& style) {
+    // The raster box of what the children paint.
+    Result<SvgDeviceBox> draw_children(const xmlNode* node, const Style& style) {
+        SvgDeviceBox painted;
         for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
             if (child->type != XML_ELEMENT_NODE) continue;
-            BRIVANTA_TRY_VOID(draw_element(child, style));
+            BRIVANTA_TRY(const SvgDeviceBox box, draw_element(child, style));
+            painted.unite(box);
         }
-        return {};
+        return painted;
     }
 
 private:
@@ -236,30 +266,55 @@ private:
         return found == document_.ids.end() ? nullptr : document_.elements[found->second].node;
     }
 
-    Result<void> draw_element(const xmlNode* node, const Style& inherited) {
+    bool measuring() const { return budget_ != nullptr; }
+
+    Result<SvgDeviceBox> draw_element(const xmlNode* node, const Style& inherited) {
         BRIVANTA_TRY_VOID(check_svg_canceled(cancel_));
         const std::string_view name = name_of(node);
         if (name == "defs" || name == "symbol" || name == "clipPath" || name == "linearGradient" ||
             name == "radialGradient" || name == "style" || name == "title" || name == "desc" || name == "metadata" ||
             name == "stop")
-            return {};
-        if (property(sheet_, node, "display") == "none") return {};
+            return SvgDeviceBox{};
+        if (property(sheet_, node, "display") == "none") return SvgDeviceBox{};
+        if (measuring()) BRIVANTA_TRY_VOID(budget_->count_node());
         const Style style = inherit_style(sheet_, node, inherited);
         const double opacity = opacity_value(property(sheet_, node, "opacity").value_or("1"));
+        const bool layered = opacity < 1;
+        std::size_t layer = layers_.size();
+        if (layered && measuring()) layers_.emplace_back();
+        if (layered && !measuring()) {
+            if (next_layer_ >= layers_.size()) return svg_invalid_error();
+            layer = next_layer_++;
+        }
         cairo_save(cr_);
         apply_transform(cr_, attribute(node, "transform"));
-        apply_clip(node);
-        if (opacity < 1) cairo_push_group(cr_);
-        Result<void> drawn = draw_content(node, name, style);
-        if (opacity < 1) {
+        Result<void> clipped = apply_clip(node);
+        if (layered && !measuring() && clipped) push_layer(layers_[layer]);
+        Result<SvgDeviceBox> drawn = clipped ? draw_content(node, name, style) : std::unexpected(clipped.error());
+        if (layered && !measuring() && clipped) {
             cairo_pop_group_to_source(cr_);
             cairo_paint_with_alpha(cr_, opacity);
         }
         cairo_restore(cr_);
+        if (drawn && layered && measuring()) {
+            BRIVANTA_TRY(layers_[layer], budget_->add_layer(*drawn));
+        }
         return drawn;
     }
 
-    Result<void> draw_content(const xmlNode* node, std::string_view name, const Style& style) {
+    // A group limited to its measured box: cairo sizes the pushed surface by the clip.
+    void push_layer(const SvgDeviceBox& box) {
+        cairo_matrix_t user;
+        cairo_get_matrix(cr_, &user);
+        cairo_identity_matrix(cr_);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        cairo_clip(cr_);
+        cairo_set_matrix(cr_, &user);
+        cairo_push_group(cr_);
+    }
+
+    Result<SvgDeviceBox> draw_content(const xmlNode* node, std::string_view name, const Style& style) {
         if (name == "g" || name == "a" || name == "switch") return draw_children(node, style);
         if (name == "svg") {
             cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
@@ -268,37 +323,108 @@ private:
         if (name == "use") {
             const auto href = attribute(node, "href");
             const xmlNode* target = href ? referenced(node, *href) : nullptr;
-            if (target == nullptr) return {};
+            if (target == nullptr) return SvgDeviceBox{};
             cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
             if (name_of(target) == "symbol") return draw_children(target, inherit_style(sheet_, target, style));
             return draw_element(target, style);
         }
         cairo_new_path(cr_);
-        if (!append_shape(node, name)) return {};
-        if (style.visible) paint_shape(style);
+        BRIVANTA_TRY(const std::uint64_t segments,
+                     name == "text" ? append_text(node, style) : Result<std::uint64_t>(append_shape(node, name)));
+        SvgDeviceBox painted;
+        if (segments > 0 && style.visible) {
+            if (measuring()) {
+                BRIVANTA_TRY_VOID(budget_->count_segments(segments));
+                BRIVANTA_TRY(painted, painted_box(style));
+            } else {
+                paint_shape(style);
+            }
+        }
         cairo_new_path(cr_);
+        return painted;
+    }
+
+    // A text element's characters (its own and its tspans', white space collapsed) as glyph
+    // outlines from its x, y, with the style's font and anchor; its segment count.
+    Result<std::uint64_t> append_text(const xmlNode* node, const Style& style) {
+        std::string text;
+        BRIVANTA_TRY_VOID(collect_text(node, text));
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (text.empty() || !(style.font_size > 0) || !std::isfinite(style.font_size)) return 0;
+        cairo_select_font_face(cr_, style.font_family.c_str(),
+                               style.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, style.font_size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, text.c_str(), &extents);
+        double x = number_or(node, "x", 0), y = number_or(node, "y", 0);
+        if (style.text_anchor == "middle") x -= extents.x_advance / 2;
+        if (style.text_anchor == "end") x -= extents.x_advance;
+        cairo_move_to(cr_, x, y);
+        cairo_text_path(cr_, text.c_str());
+        cairo_path_t* path = cairo_copy_path(cr_);
+        std::uint64_t segments = 0;
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) ++segments;
+        cairo_path_destroy(path);
+        return segments;
+    }
+
+    // Appends the character data under `node` with runs of white space as one space.
+    Result<void> collect_text(const xmlNode* node, std::string& text) {
+        for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
+            BRIVANTA_TRY_VOID(check_svg_canceled(cancel_));
+            if (c->type == XML_ELEMENT_NODE && name_of(c) == "tspan") {
+                BRIVANTA_TRY_VOID(collect_text(c, text));
+                continue;
+            }
+            if ((c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) || c->content == nullptr) continue;
+            for (const char* p = reinterpret_cast<const char*>(c->content); *p != 0; ++p) {
+                const bool space = *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r';
+                if (space && (text.empty() || text.back() == ' ')) continue;
+                text.push_back(space ? ' ' : *p);
+            }
+            if (text.size() > kMaxTextBytes) return svg_budget_error();
+        }
         return {};
     }
 
-    // Appends the geometry of a shape element to the current path; false for no geometry.
-    bool append_shape(const xmlNode* node, std::string_view name) {
+    // The raster box the current path covers when filled and stroked with `style`.
+    Result<SvgDeviceBox> painted_box(const Style& style) {
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+        BRIVANTA_TRY(SvgDeviceBox box, svg_device_box(cr_, x1, y1, x2, y2));
+        if (style.stroke_width > 0 && style.stroke != "none") {
+            cairo_set_line_width(cr_, style.stroke_width);
+            cairo_set_line_cap(cr_, style.cap);
+            cairo_set_line_join(cr_, style.join);
+            cairo_set_miter_limit(cr_, style.miter_limit);
+            cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+            BRIVANTA_TRY(const SvgDeviceBox stroke, svg_device_box(cr_, x1, y1, x2, y2));
+            box.unite(stroke);
+        }
+        return box;
+    }
+
+    // Appends the geometry of a shape element to the current path; its segment count, 0 for no
+    // geometry.
+    std::uint64_t append_shape(const xmlNode* node, std::string_view name) {
         if (name == "path") {
             const auto d = attribute(node, "d");
-            return d && append_svg_path_data(cr_, *d) > 0;
+            return d ? append_svg_path_data(cr_, *d) : 0;
         }
         if (name == "polyline" || name == "polygon") {
             const auto points = attribute(node, "points");
-            return points && append_svg_points(cr_, *points, name == "polygon") > 0;
+            return points ? append_svg_points(cr_, *points, name == "polygon") : 0;
         }
         if (name == "line") {
             cairo_move_to(cr_, number_or(node, "x1", 0), number_or(node, "y1", 0));
             cairo_line_to(cr_, number_or(node, "x2", 0), number_or(node, "y2", 0));
-            return true;
+            return 1;
         }
         if (name == "rect") {
             const double x = number_or(node, "x", 0), y = number_or(node, "y", 0);
             const double w = number_or(node, "width", 0), h = number_or(node, "height", 0);
-            if (w <= 0 || h <= 0) return false;
+            if (w <= 0 || h <= 0) return 0;
             const auto rx_text = attribute(node, "rx");
             const auto ry_text = attribute(node, "ry");
             double rx = rx_text ? number_or(node, "rx", 0) : (ry_text ? number_or(node, "ry", 0) : 0);
@@ -307,7 +433,7 @@ private:
             ry = std::clamp(ry, 0.0, h / 2);
             if (rx == 0 || ry == 0) {
                 cairo_rectangle(cr_, x, y, w, h);
-                return true;
+                return 4;
             }
             cairo_save(cr_);
             cairo_translate(cr_, x, y);
@@ -320,13 +446,13 @@ private:
             cairo_arc(cr_, 1, 1, 1, pi, 3 * pi / 2);
             cairo_close_path(cr_);
             cairo_restore(cr_);
-            return true;
+            return 8;
         }
         if (name == "circle" || name == "ellipse") {
             const double cx = number_or(node, "cx", 0), cy = number_or(node, "cy", 0);
             const double rx = name == "circle" ? number_or(node, "r", 0) : number_or(node, "rx", 0);
             const double ry = name == "circle" ? rx : number_or(node, "ry", 0);
-            if (rx <= 0 || ry <= 0) return false;
+            if (rx <= 0 || ry <= 0) return 0;
             cairo_save(cr_);
             cairo_translate(cr_, cx, cy);
             cairo_scale(cr_, rx, ry);
@@ -334,9 +460,9 @@ private:
             cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
             cairo_close_path(cr_);
             cairo_restore(cr_);
-            return true;
+            return 4;
         }
-        return false;
+        return 0;
     }
 
     void paint_shape(const Style& style) {
@@ -438,32 +564,49 @@ private:
         return true;
     }
 
-    // Clips to the shapes of the element's clip path, in the element's user space.
-    void apply_clip(const xmlNode* node) {
+    // Clips to the shapes of the element's clip path, in the element's user space; a measuring
+    // walk counts their segments and checks their bounds.
+    Result<void> apply_clip(const xmlNode* node) {
         const auto clip = property(sheet_, node, "clip-path");
-        if (!clip || trim_svg_space(*clip) == "none") return;
+        if (!clip || trim_svg_space(*clip) == "none") return {};
         const xmlNode* clip_path = referenced(node, *clip);
-        if (clip_path == nullptr || name_of(clip_path) != "clipPath") return;
+        if (clip_path == nullptr || name_of(clip_path) != "clipPath") return {};
         cairo_new_path(cr_);
         cairo_save(cr_);
         apply_transform(cr_, attribute(clip_path, "transform"));
         bool even_odd = false;
         for (const xmlNode* c = clip_path->children; c != nullptr; c = c->next) {
             if (c->type != XML_ELEMENT_NODE) continue;
+            BRIVANTA_TRY_VOID(check_svg_canceled(cancel_));
             cairo_save(cr_);
             apply_transform(cr_, attribute(c, "transform"));
-            append_shape(c, name_of(c));
+            const std::uint64_t segments = append_shape(c, name_of(c));
+            if (measuring() && segments > 0) {
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+                auto counted = budget_->count_segments(segments);
+                auto bounded = counted ? svg_device_box(cr_, x1, y1, x2, y2) : std::unexpected(counted.error());
+                if (!bounded) {
+                    cairo_restore(cr_);
+                    cairo_restore(cr_);
+                    return std::unexpected(bounded.error());
+                }
+            }
             even_odd = even_odd || property(sheet_, c, "clip-rule") == "evenodd";
             cairo_restore(cr_);
         }
         cairo_restore(cr_);
         cairo_set_fill_rule(cr_, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr_);
+        return {};
     }
 
     const SvgCheckedDocument& document_;
     const StyleSheet& sheet_;
     cairo_t* cr_;
+    SvgRenderBudget* budget_;
+    std::vector<SvgDeviceBox>& layers_;
+    std::size_t next_layer_ = 0;
     const core::CancelToken& cancel_;
 };
 
@@ -507,7 +650,11 @@ SvgDocumentSize svg_document_size(const SvgCheckedDocument& document) {
     return size;
 }
 
-Result<void> draw_svg_document(const SvgCheckedDocument& document, const SvgDocumentSize& size, cairo_t* cr,
+namespace {
+
+// Walks (measuring or painting) the root's children under cr's output transform.
+Result<void> walk_svg_document(const SvgCheckedDocument& document, const SvgDocumentSize& size, cairo_t* cr,
+                               SvgRenderBudget* budget, std::vector<SvgDeviceBox>& layers,
                                const core::CancelToken& cancel) {
     const xmlNode* root = document.elements.front().node;
     cairo_save(cr);
@@ -519,11 +666,29 @@ Result<void> draw_svg_document(const SvgCheckedDocument& document, const SvgDocu
         cairo_translate(cr, -size.view_x, -size.view_y);
     }
     const StyleSheet sheet(document);
-    Drawer drawer(document, sheet, cr, cancel);
+    Drawer drawer(document, sheet, cr, budget, layers, cancel);
     const Style style = inherit_style(sheet, root, Style{});
-    Result<void> drawn = drawer.draw_children(root, style);
+    const Result<SvgDeviceBox> drawn = drawer.draw_children(root, style);
     cairo_restore(cr);
-    return drawn;
+    if (!drawn) return std::unexpected(drawn.error());
+    return {};
+}
+
+} // namespace
+
+Result<SvgRenderPlan> plan_svg_render(const SvgCheckedDocument& document, const SvgDocumentSize& size,
+                                      const SvgRasterFit& fit, cairo_t* cr, const core::CancelToken& cancel) {
+    SvgRenderBudget budget(fit.width, fit.height);
+    SvgRenderPlan plan;
+    BRIVANTA_TRY_VOID(walk_svg_document(document, size, cr, &budget, plan.layers, cancel));
+    plan.layer_bytes = budget.layer_bytes();
+    return plan;
+}
+
+Result<void> draw_svg_document(const SvgCheckedDocument& document, const SvgDocumentSize& size,
+                               const SvgRenderPlan& plan, cairo_t* cr, const core::CancelToken& cancel) {
+    std::vector<SvgDeviceBox> layers = plan.layers;
+    return walk_svg_document(document, size, cr, nullptr, layers, cancel);
 }
 
 } // namespace brivanta::image

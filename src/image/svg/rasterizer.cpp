@@ -22,6 +22,22 @@ struct ContextFree {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
 };
 
+void set_output_transform(cairo_t* cr, const SvgRasterFit& fit) {
+    cairo_translate(cr, fit.tx, fit.ty);
+    cairo_scale(cr, fit.scale, fit.scale);
+}
+
+// On a recording surface, which keeps no pixels.
+Result<SvgRenderPlan> measure_drawing(const SvgCheckedDocument& document, const SvgDocumentSize& size,
+                                      const SvgRasterFit& fit, const core::CancelToken& cancel) {
+    const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    const std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
+    set_output_transform(cr.get(), fit);
+    return plan_svg_render(document, size, fit, cr.get(), cancel);
+}
+
 } // namespace
 
 Result<SvgRasterFit> fit_svg_raster(double w, double h, std::optional<SvgRasterSize> requested,
@@ -81,7 +97,10 @@ Result<DecodedImage> rasterize_svg_file(std::span<const std::uint8_t> source, st
 
     const SvgDocumentSize size = svg_document_size(document);
     BRIVANTA_TRY(const SvgRasterFit fit, fit_svg_raster(size.width, size.height, requested, output_budget));
-    BRIVANTA_TRY_VOID(check_svg_resident_total(resident_bytes, workspace, fit.pixel_bytes));
+    // The drawing's cost is measured before its pixels exist, so that a small file of deeply
+    // nested translucent groups ends here instead of painting for minutes.
+    BRIVANTA_TRY(const SvgRenderPlan plan, measure_drawing(document, size, fit, cancel));
+    BRIVANTA_TRY_VOID(check_svg_resident_total(resident_bytes, workspace, fit.pixel_bytes, plan.layer_bytes));
 
     DecodedImage image;
     try {
@@ -89,7 +108,8 @@ Result<DecodedImage> rasterize_svg_file(std::span<const std::uint8_t> source, st
     } catch (const std::bad_alloc& error) {
         return core::Error::untranslated(core::ErrorKind::budget, error.what());
     }
-    BRIVANTA_TRY_VOID(check_svg_resident_total(resident_bytes, workspace, image.pixels.pixels.capacity()));
+    BRIVANTA_TRY_VOID(
+        check_svg_resident_total(resident_bytes, workspace, image.pixels.pixels.capacity(), plan.layer_bytes));
     image.pixels.pixels.resize(static_cast<std::size_t>(fit.pixel_bytes), 0);
     BRIVANTA_TRY_VOID(check_svg_canceled(cancel));
 
@@ -100,9 +120,8 @@ Result<DecodedImage> rasterize_svg_file(std::span<const std::uint8_t> source, st
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
     {
         const std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
-        cairo_translate(cr.get(), fit.tx, fit.ty);
-        cairo_scale(cr.get(), fit.scale, fit.scale);
-        BRIVANTA_TRY_VOID(draw_svg_document(document, size, cr.get(), cancel));
+        set_output_transform(cr.get(), fit);
+        BRIVANTA_TRY_VOID(draw_svg_document(document, size, plan, cr.get(), cancel));
     }
     cairo_surface_flush(surface.get());
     BRIVANTA_TRY_VOID(check_svg_canceled(cancel));
