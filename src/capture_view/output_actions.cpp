@@ -64,7 +64,7 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
         set_status(view, output.error().message());
         return;
     }
-    view.save_busy = true;
+    view.jobs.start_save();
     view.nudge.carried = 0;
     set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
                                 : core::BilingualText{"正在快速保存…", "Quick saving…"});
@@ -72,7 +72,7 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
 }
 
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
-    view.save_busy = false;
+    view.jobs.end_save();
     if (!outcome) {
         set_status(view, outcome.error().message());
         host.redraw();

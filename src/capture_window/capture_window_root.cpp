@@ -59,7 +59,6 @@ namespace {
 using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
-constexpr std::uint8_t kHelpPopup = 13;
 
 }  // namespace
 
@@ -213,7 +212,7 @@ TextEntryClipboard CaptureWindowRoot::text_clipboard() {
 }
 
 std::optional<ui::Element> CaptureWindowRoot::render_help() {
-    if (view_.open_popup != kHelpPopup || view_.closing || view_.refresh_job) {
+    if (!view_.popup.is(toolbar::PopupKind::Help) || view_.closing || view_.jobs.refresh()) {
         help_labels_.reset();
         return std::nullopt;
     }
@@ -232,7 +231,7 @@ std::optional<ui::Element> CaptureWindowRoot::render_help() {
     input.pin_label = help_labels_->second;
     // Nothing in the panel takes the keyboard, so the view keeps it after the close.
     input.close = [this] {
-        view_.open_popup = 0;
+        view_.popup.close();
         redraw();
     };
     // The panel keeps its presses to itself: none reaches the canvas under it.
@@ -580,7 +579,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     };
     // The view's save mark (set by the save command) keeps its input closed while the panel is open.
     if (auto opened = save_panel::open_save_panel_window(app, std::move(request)); !opened) {
-        view_.save_busy = false;
+        view_.jobs.end_save();
         capture_view::set_status(view_, opened.error().message());
         redraw();
     }
@@ -589,7 +588,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
 void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> outcome) {
     if (!outcome) {
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
-        view_.save_busy = false;
+        view_.jobs.end_save();
         view_.status_message.clear();
         save_panel::raise_window_topmost(window_);
         window_.activate();
@@ -670,7 +669,7 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
                       const bool accepted = capture_view::finish_capture_pin_handoff(root.view_, root.identity(),
                                                                                      *root.pending_pin_, report, root);
                       if (!accepted) root.pin_opened_ = before;
-                      if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
+                      if (!root.view_.jobs.handing_over()) root.pending_pin_.reset();
                       return accepted;
                   })
             .value_or(false);
@@ -691,7 +690,7 @@ core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinS
 }
 
 void CaptureWindowRoot::start_text_capture() {
-    if (view_.recognition_busy) return;
+    if (view_.jobs.recognising()) return;
     auto area = capture_view::selection_rect(view_);
     if (!area) area = view_.hover_target;
     if (!area) {
@@ -705,7 +704,7 @@ void CaptureWindowRoot::start_text_capture() {
         capture_view::set_status(view_, job.error().message());
         return;
     }
-    view_.recognition_busy = true;
+    view_.jobs.start_recognition();
     capture_view::set_status(view_, kCapturingText);
     // The window recognises no pixels yet: the job reads what the applications report.
     const auto sources = detection::accessibility_text_sources(
