@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,11 +15,11 @@
 #include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
-#include "capture_view/hover_keys.hpp"
 #include "capture_view/nudge_state.hpp"
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
