@@ -29,6 +29,7 @@ class Rule(NamedTuple):
 RULES = [
     Rule("PinView", ("src/pin_window/pin_view.hpp", "src/pin_window/state/*.hpp"),
          ("src/pin_window/",)),
+    Rule("CaptureView", ("src/capture_view/state/*.hpp",), ("src/capture_view/", "src/capture_window/")),
 ]
 
 SCANNED = ("src", "tests", "bench")

@@ -9,7 +9,7 @@
 namespace brivanta::capture_view {
 
 bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bool foreground, CaptureHost& host) {
-    if (view.refresh_job || !lost_activation || foreground) return false;
+    if (view.jobs.refresh() || !lost_activation || foreground) return false;
     bool changed = set_capture_hover_target(view, std::nullopt);
     changed = std::exchange(view.text_caret.drag_selecting, false) || changed;
     view.guides_tap_key.reset();

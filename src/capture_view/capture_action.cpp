@@ -2,11 +2,6 @@
 
 namespace brivanta::capture_view {
 
-std::optional<CaptureActionKind> capture_action_kind(std::uint8_t value) {
-    if (value >= kCaptureActionKinds) return std::nullopt;
-    return static_cast<CaptureActionKind>(value);
-}
-
 std::string_view framework_action_name(CaptureActionKind kind) {
     switch (kind) {
         case CaptureActionKind::Reselect: return "Reselect";

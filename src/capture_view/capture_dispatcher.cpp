@@ -25,12 +25,6 @@ namespace {
 
 using Kind = CaptureActionKind;
 
-// The popup kinds of the more popup's two tabs, the finish popup and the help overlay.
-constexpr std::uint8_t kMoreToolsPopup = 1;
-constexpr std::uint8_t kMoreActionsPopup = 2;
-constexpr std::uint8_t kFinishPopup = 11;
-constexpr std::uint8_t kHelpPopup = 13;
-
 bool is_one_of(Kind kind, std::initializer_list<Kind> kinds) {
     for (Kind k : kinds) {
         if (k == kind) return true;
@@ -48,8 +42,8 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
     // A refresh keeps the styles; they are saved now, as an output would.
     persist_tool_styles(view);
     RefreshJob job{std::make_shared<std::atomic<bool>>(false)};
-    view.refresh_job = job;
-    view.open_popup = 0;
+    view.jobs.start_refresh(job);
+    view.popup.close();
     host.release_pointer_capture();
     set_status(view, {"正在刷新截图…", "Refreshing capture…"});
     host.start_refresh(job);
@@ -57,7 +51,7 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
 }
 
 void cancel(CaptureView& view, CaptureHost& host) {
-    view.handoff_in_progress = false;
+    view.jobs.drop_handover();
     // Styles chosen in a capture that is then cancelled are still the user's latest choice.
     persist_tool_styles(view);
     end_capture(view, host);
@@ -83,7 +77,7 @@ void cycle_theme(CaptureView& view, CaptureHost& host) {
 // Opening the help waits for a save, a refresh, a composition in the open text and a press under
 // way; between the presses of a polyline or a lasso it may open.
 bool help_may_open(const CaptureView& view) {
-    if (view.save_busy || view.refresh_job || (view.editor.text_edit && view.text_caret.composing)) return false;
+    if (view.jobs.saving() || view.jobs.refresh() || (view.editor.text_edit && view.text_caret.composing)) return false;
     const auto& gesture = view.editor.gesture;
     if (std::holds_alternative<std::monostate>(gesture)) return true;
     const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
@@ -94,8 +88,8 @@ bool help_may_open(const CaptureView& view) {
 // The group commands change the scope every edit works in: they wait for anything half-done.
 bool group_command_busy(const CaptureView& view) {
     const auto& editor = view.editor;
-    const bool popup = view.open_popup != 0 && view.open_popup != kMoreToolsPopup && view.open_popup != kMoreActionsPopup;
-    return view.recognition_busy || view.text_caret.composing || editor.text_edit || editor.watermark.input_text ||
+    const bool popup = view.popup.holds_edit();
+    return view.jobs.recognising() || view.text_caret.composing || editor.text_edit || editor.watermark.input_text ||
            editor.lasso_result || !std::holds_alternative<std::monostate>(editor.gesture) ||
            annotation::editor_pending_local_fill(editor) || popup;
 }
@@ -104,7 +98,8 @@ bool group_command_busy(const CaptureView& view) {
 // finish and size popups.
 bool keeps_pending_local_fill(const CaptureAction& action) {
     return is_one_of(action.kind, {Kind::Undo, Kind::Redo, Kind::ClearAll, Kind::Cancel}) ||
-           (action.kind == Kind::TogglePopup && (action.payload == kFinishPopup || action.payload == kSelectionSizePopup));
+           (action.kind == Kind::TogglePopup && (static_cast<PopupKind>(action.payload) == PopupKind::Finish ||
+                                               static_cast<PopupKind>(action.payload) == PopupKind::SelectionSize));
 }
 
 // The kinds that run while the input method composes in the open text, once the LocalFill being
@@ -224,17 +219,18 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             break;
         case Kind::TogglePopup: {
             // Opening one popup closes the other; the same kind and page again closes it.
-            const bool same = view.open_popup == action.payload && view.open_popup_page == action.page;
-            view.open_popup = same ? 0 : action.payload;
-            view.open_popup_page = same ? 0 : action.page;
+            const auto kind = static_cast<PopupKind>(action.payload);
+            const bool opened = view.popup.toggle(kind, action.page);
             // The size input opens only over a selection it may change.
-            if (!same && action.payload == kSelectionSizePopup && !open_selection_size(view)) view.open_popup = 0;
+            if (opened && kind == PopupKind::SelectionSize && !open_selection_size(view)) view.popup.close();
             break;
         }
         case Kind::ToggleMore:
             // The toolbar's "more" opens the more popup on its tools tab; either tab closes it.
-            view.open_popup = view.open_popup == kMoreToolsPopup || view.open_popup == kMoreActionsPopup ? 0 : kMoreToolsPopup;
-            view.open_popup_page = 0;
+            if (view.popup.is_more_menu())
+                view.popup.close();
+            else
+                view.popup.show(PopupKind::Tools);
             break;
         case Kind::ToggleMousePointer:
             view.include_cursor = !view.include_cursor;
@@ -260,10 +256,10 @@ bool capture_refresh_allowed(const CaptureView& view) {
     const bool editor_idle = std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
                              !editor.lasso_result && !editor.watermark.input_text &&
                              !annotation::editor_pending_local_fill(editor) && !editor.document.crop_mask;
-    // Popups 1 and 2 leave the capture as it is; the others hold an edit of their own.
-    const bool popup_allows = view.open_popup < 3;
+    // The more popup leaves the capture as it is; the others hold an edit of their own.
+    const bool popup_allows = !view.popup.holds_edit();
     return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-           view.session_lock->still_held() && !view.refresh_job && !view.save_busy && !view.handoff_in_progress &&
+           view.session_lock->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
            !view.toolbar_drag && !view.area_press && editor_idle && !view.text_caret.drag_selecting && popup_allows;
 }
 
@@ -272,12 +268,15 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
     if (action.kind == Kind::ToggleHelp) {
         // The help never opens over a save, a refresh, a composition in the open text or a press
         // still under way.
-        if (view.open_popup != kHelpPopup && !help_may_open(view)) return;
-        view.open_popup = view.open_popup == kHelpPopup ? 0 : kHelpPopup;
+        if (!view.popup.is(PopupKind::Help) && !help_may_open(view)) return;
+        if (view.popup.is(PopupKind::Help))
+            view.popup.close();
+        else
+            view.popup.show(PopupKind::Help);
         host.redraw();
         return;
     }
-    if (view.refresh_job) {
+    if (view.jobs.refresh()) {
         if (action.kind == Kind::Cancel) cancel_capture_refresh(view, host);
         return;
     }
@@ -287,8 +286,8 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
     }
     // Common preparation.
     if (view.area_press) capture_view_cancel_transient(view);
-    if (view.handoff_in_progress && action.kind != Kind::Cancel) return;
-    if (view.save_busy) return;
+    if (view.jobs.handing_over() && action.kind != Kind::Cancel) return;
+    if (view.jobs.saving()) return;
     if (!may_run_beside_editing(view, action)) {
         host.redraw();
         return;
@@ -306,15 +305,15 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         restart_control_probe(view);
     }
     view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
-    if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.open_popup = 0;
+    if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.popup.close();
     run_handler(view, action, host);
     host.redraw();
 }
 
 void cancel_capture_refresh(CaptureView& view, CaptureHost& host) {
-    if (!view.refresh_job) return;
-    view.refresh_job->cancel->store(true);
-    view.refresh_job.reset();
+    if (!view.jobs.refresh()) return;
+    view.jobs.refresh()->cancel->store(true);
+    view.jobs.end_refresh();
     set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
     host.show_again();
     host.redraw();
@@ -322,8 +321,8 @@ void cancel_capture_refresh(CaptureView& view, CaptureHost& host) {
 
 void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> result, const RefreshJob& job,
                            const core::DesktopRect& current_desktop, CaptureHost& host) {
-    if (!view.refresh_job || view.refresh_job->cancel != job.cancel) return;  // stale
-    view.refresh_job.reset();
+    if (!view.jobs.refresh() || view.jobs.refresh()->cancel != job.cancel) return;  // stale
+    view.jobs.end_refresh();
     const bool cancelled = job.cancel->load();
     if (!result) {
         if (cancelled) {

@@ -48,7 +48,7 @@ void toggle_shortcut_hints(CaptureView& view, CaptureHost& host) {
 }
 
 core::BilingualText capture_help_state_line(const CaptureView& view) {
-    if (view.save_busy || view.recognition_busy || view.refresh_job) {
+    if (view.jobs.saving() || view.jobs.recognising() || view.jobs.refresh()) {
         return {"当前正在处理，输出与工具命令暂不可用。", "Processing: output and tool commands are temporarily unavailable."};
     }
     if (!std::holds_alternative<std::monostate>(view.editor.gesture)) {

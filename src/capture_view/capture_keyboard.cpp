@@ -8,6 +8,8 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/style_step.hpp"
+#include "area_selection/area.hpp"
+#include "area_selection/drag.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_nudge.hpp"
@@ -80,9 +82,9 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
     const bool work_busy =
-        view.save_busy || view.recognition_busy || view.handoff_in_progress || view.area_press || view.toolbar_drag;
+        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.area_press || view.toolbar_drag;
     const bool input_busy =
-        view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.open_popup >= 3;
+        view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
@@ -104,8 +106,9 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
         next.width = grow(area->width, dx, cw - area->x);
         next.height = grow(area->height, dy, ch - area->y);
     } else {
-        next.x = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{area->x} + static_cast<std::int64_t>(dx), 0, cw - area->width));
-        next.y = static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{area->y} + static_cast<std::int64_t>(dy), 0, ch - area->height));
+        const area_selection::Area canvas{0, 0, canvas_width(view), canvas_height(view)};
+        next = area_selection::pixel_rect_of(area_selection::move_area(
+            area_selection::area_of(*area), {0, 0}, {static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy)}, canvas));
     }
     view.wheel.reset();
     set_selection(view, next);
@@ -130,29 +133,27 @@ bool select_hovered_target_key(CaptureView& view) {
 // outline style, a text background's values for the background style, the colour picker for the
 // popup of its colour (by the picker's page: annotation, outline, background, the two finish
 // colours). Every other popup closes.
-std::uint8_t parent_popup(std::uint8_t popup, std::uint8_t page) {
-    using Menu = annotation::PropertyMenu;
-    const auto as_byte = [](Menu menu) { return static_cast<std::uint8_t>(menu); };
-    switch (static_cast<Menu>(popup)) {
-        case Menu::TextOutline: return as_byte(Menu::TextOutlineStyle);
-        case Menu::TextBackgroundAlpha:
-        case Menu::TextBackgroundRadius: return as_byte(Menu::TextBackgroundStyle);
-        case Menu::CustomColor:
+PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
+    switch (popup) {
+        case PopupKind::TextOutline: return PopupKind::TextOutlineStyle;
+        case PopupKind::TextBackgroundAlpha:
+        case PopupKind::TextBackgroundRadius: return PopupKind::TextBackgroundStyle;
+        case PopupKind::CustomColor:
             switch (page) {
-                case 1: return as_byte(Menu::TextOutlineStyle);
-                case 2: return as_byte(Menu::TextBackgroundStyle);
+                case 1: return PopupKind::TextOutlineStyle;
+                case 2: return PopupKind::TextBackgroundStyle;
                 case 3:
-                case 4: return as_byte(Menu::Finish);
-                default: return 0;
+                case 4: return PopupKind::Finish;
+                default: return PopupKind::None;
             }
-        default: return 0;
+        default: return PopupKind::None;
     }
 }
 
 // Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
-    const bool enabled = !key.is_repeat && !view.area_press && !view.toolbar_drag && view.open_popup == 0 &&
+    const bool enabled = !key.is_repeat && !view.area_press && !view.toolbar_drag && !view.popup.is_open() &&
                          !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
@@ -208,7 +209,7 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     if (view.watermark_field_focused) return {};
     if ((enter_or_escape && key.is_repeat) || (escape && !no_modifier(m))) return {true, false};
     if (view.editor.text_edit && view.text_caret.composing) return {true, false};
-    if (view.refresh_job) {
+    if (view.jobs.refresh()) {
         if (escape && !key.is_repeat) cancel_capture_refresh(view, host);
         return {true, true};
     }
@@ -220,30 +221,29 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
         return {true, true};
     }
     reset_capture_view_timers(view);
-    if (view.handoff_in_progress) {
+    if (view.jobs.handing_over()) {
         // The pin is being made of the document as it is: nothing may change it meanwhile.
         if (escape) dispatch(view, Kind::Cancel, host);
         return {true, true};
     }
-    if (view.save_busy) {
+    if (view.jobs.saving()) {
         // Escape stops a quick save that is still writing; the capture stays.
-        if (escape && cancel_capture_save(view)) return {true, true};
+        if (escape && view.jobs.cancel_quick_save()) return {true, true};
         return {};
     }
 
     // Escape and popups: a nested popup goes back to its parent, any other closes.
-    if (escape && view.open_popup != 0) {
-        if (view.open_popup == kSelectionSizePopup) close_selection_size(view);
-        view.open_popup = parent_popup(view.open_popup, view.open_popup_page);
-        view.open_popup_page = 0;
+    if (escape && view.popup.is_open()) {
+        if (view.popup.is(PopupKind::SelectionSize)) close_selection_size(view);
+        view.popup.show(parent_popup(view.popup.kind(), view.popup.page()));
         return {true, true};
     }
-    if (view.open_popup == 13 && key.key == "f1") {
+    if (view.popup.is(PopupKind::Help) && key.key == "f1") {
         if (!key.is_repeat) dispatch(view, Kind::ToggleHelp, host);
         return {true, true};
     }
     // The property popups, the finish and size popups and the help take their own keys.
-    if (view.open_popup >= 3) return {};
+    if (view.popup.holds_edit()) return {};
 
     // Function keys.
     if (key.key == "f1" && !m.control && !m.alt && !m.platform && !m.function) {

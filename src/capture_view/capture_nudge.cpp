@@ -20,8 +20,8 @@ bool is_arrow(std::string_view key) { return key == "left" || key == "right" || 
 // Nudging needs a plain capture that has the session and nothing else under way: no job, no
 // hand-over, no popup, no toolbar drag, no text being typed or composed.
 bool nudge_predicates_hold(const CaptureView& view) {
-    const bool busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job ||
-                      view.open_popup != 0 || view.toolbar_drag || view.editor.text_edit || view.text_caret.composing;
+    const bool busy = view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.jobs.refresh() ||
+                      view.popup.is_open() || view.toolbar_drag || view.editor.text_edit || view.text_caret.composing;
     return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
            view.session_lock->still_held() && !busy;
 }

@@ -11,6 +11,7 @@
 #include "annotation/editor/capture_press.hpp"
 #include "annotation/editor/pointer.hpp"
 #include "annotation/text/press.hpp"
+#include "area_selection/area.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_output.hpp"
@@ -33,11 +34,6 @@ constexpr std::int64_t kClickSlop = 2;
 constexpr float kTargetMargin = 7.0f;
 // A drag from the highlighted target becomes a new area past this many window points.
 constexpr float kTargetDragThreshold = 5.0f;
-
-bool inside(const PixelRect& r, core::Point<std::int32_t> p) {
-    return p.x >= static_cast<std::int64_t>(r.x) && p.y >= static_cast<std::int64_t>(r.y) &&
-           p.x < static_cast<std::int64_t>(r.x) + r.width && p.y < static_cast<std::int64_t>(r.y) + r.height;
-}
 
 bool within_click_slop(core::Point<std::int32_t> a, core::Point<std::int32_t> b) {
     return std::llabs(std::int64_t{a.x} - b.x) <= kClickSlop && std::llabs(std::int64_t{a.y} - b.y) <= kClickSlop;
@@ -73,8 +69,8 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
 // Calm enough for the area's press tests: no press of the view's own, no popup, no job, no
 // toolbar drag and no composition in the open text.
 bool view_settled(const CaptureView& view) {
-    return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
-           !view.handoff_in_progress && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
+    return !view.area_press && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
+           !view.jobs.handing_over() && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
 }
 
 // The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
@@ -83,7 +79,7 @@ bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing
 
 // What a press or release may not start or finish while it runs.
 bool pointer_busy(const CaptureView& view) {
-    return view.recognition_busy || view.area_press.has_value() || view.toolbar_drag;
+    return view.jobs.recognising() || view.area_press.has_value() || view.toolbar_drag;
 }
 
 // Read before a press changes anything: the editor is idle around the area (no gesture,
@@ -166,7 +162,7 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
     const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                      !view.recognition_busy && !view.save_busy && !view.handoff_in_progress && !view.toolbar_drag &&
+                      !view.jobs.recognising() && !view.jobs.saving() && !view.jobs.handing_over() && !view.toolbar_drag &&
                       editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
@@ -307,7 +303,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
 // A click (moved at most 2 pixels) on the window or control probed at the press selects it.
 void select_clicked_target(CaptureView& view, const PointerEvent& event, bool handed) {
     if (handed || !view.area_press || !view.press_target) return;
-    if (!within_click_slop(view.area_press->pixel, event.pixel) || !inside(*view.press_target, event.pixel)) return;
+    if (!within_click_slop(view.area_press->pixel, event.pixel) || !area_selection::contains(*view.press_target, event.pixel)) return;
     set_selection(view, *view.press_target);
 }
 
@@ -317,10 +313,10 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
 // drawn round the pointer.
 bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHost& host) {
     if (const auto area = selection_rect(view)) {
-        if (inside(*area, pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
+        if (area_selection::contains(*area, pixel)) dispatch_capture_action(view, {Kind::Pin}, host);
         return true;
     }
-    if (view.recognition_busy || view.handoff_in_progress) return true;
+    if (view.jobs.recognising() || view.jobs.handing_over()) return true;
     if (const auto target = presented_window_target(view, host)) {
         set_selection(view, *target);
         view.hover_target.reset();
@@ -340,7 +336,7 @@ void follow_area_to_its_screen(CaptureView& view) {
 }
 
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
-    const bool settled = !view.refresh_job && gesture_idle(view) && view.open_popup == 0;
+    const bool settled = !view.jobs.refresh() && gesture_idle(view) && !view.popup.is_open();
     const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
     return settled && resolved == rect;
 }
@@ -375,8 +371,8 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 }
 
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (view.closing || view.refresh_job) return false;
-    if (view.save_busy) {
+    if (view.closing || view.jobs.refresh()) return false;
+    if (view.jobs.saving()) {
         reset_capture_view_timers(view);
         return false;
     }
@@ -394,9 +390,9 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     if (view.text_press) capture_view_cancel_transient(view);
     view.area_drag_origin.reset();
     view.release_suppress_marks = {};
-    if (view.open_popup != 0) {
+    if (view.popup.is_open()) {
         // The press that closes a popup does nothing else.
-        view.open_popup = 0;
+        view.popup.close();
         reset_capture_view_timers(view);
         return true;
     }
@@ -415,7 +411,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     }
     const auto view_count = count_click(view, press, now);
     // The pin is being made of the document as it is: the press is left to the window.
-    if (view.handoff_in_progress) return false;
+    if (view.jobs.handing_over()) return false;
     arm_click(view, press, view_count, now);
     return primary_press(view, press, view_count, area_idle, press_nudge, host);
 }
@@ -451,7 +447,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     // A release during a refresh belongs to no press of this picture.
-    if (view.refresh_job) return false;
+    if (view.jobs.refresh()) return false;
     view.pointer_position = event.pixel;
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
@@ -468,7 +464,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     std::optional<annotation::ClickArm> arm;
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
     if (arm) view.click_arm_cancelled = true;
-    if (view.handoff_in_progress) return false;
+    if (view.jobs.handing_over()) return false;
     const bool pressed = view.area_press.has_value();
     const bool changed = finish_release(view, event, host);
     if (arm) keep_previous_click(view, *arm, event, pressed);

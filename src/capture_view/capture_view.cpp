@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "annotation/editor/operations.hpp"
+#include "area_selection/screen_choice.hpp"
 #include "capture_view/capture_host.hpp"
 #include "settings/config_recovery.hpp"
 #include "settings/ui_language.hpp"
@@ -95,16 +96,7 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area) {
 }
 
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point) {
-    for (std::size_t i = 0; i < view.screens.size(); ++i) {
-        const auto& s = view.screens[i];
-        if (point.x >= 0 && point.y >= 0 && static_cast<std::uint32_t>(point.x) >= s.x &&
-            static_cast<std::uint32_t>(point.y) >= s.y &&
-            static_cast<std::uint64_t>(point.x) < std::uint64_t{s.x} + s.width &&
-            static_cast<std::uint64_t>(point.y) < std::uint64_t{s.y} + s.height) {
-            return i;
-        }
-    }
-    return std::nullopt;
+    return area_selection::screen_at(view.screens, point);
 }
 
 void capture_view_cancel_transient(CaptureView& view) {

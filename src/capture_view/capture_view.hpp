@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +15,12 @@
 #include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
-#include "capture_view/hover_keys.hpp"
 #include "capture_view/nudge_state.hpp"
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
+#include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/hover_keys.hpp"
+#include "capture_view/state/view_popup.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
@@ -154,11 +155,6 @@ struct SelectionRadiusDrag {
     float largest = 0;         // half the area's shorter side at the press
 };
 
-// A running refresh: its cancel flag, compared by identity when the result comes back.
-struct RefreshJob {
-    std::shared_ptr<std::atomic<bool>> cancel;
-};
-
 struct CaptureView {
     // Content.
     render::SceneSource source;
@@ -260,25 +256,18 @@ struct CaptureView {
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
-    std::uint8_t open_popup = 0;  // 0 none, 11 selection style, 12 size input, 13 help
-    std::uint8_t open_popup_page = 0;  // the open popup's sub-index (colour slot, choice list)
-    std::optional<SelectionSizeOrigin> size_input;  // while the size input (popup 12) is open
+    ViewPopup popup;
+    std::optional<SelectionSizeOrigin> size_input;  // while the size input popup is open
     std::optional<SelectionRadiusDrag> selection_radius_drag;
 
     // Jobs and hand-overs.
-    bool save_busy = false;
-    // The running quick save's cancel (none for a save through the panel, which has its own).
-    std::optional<core::CancelSource> save_cancel;
-    bool recognition_busy = false;
-    bool handoff_in_progress = false;
-    bool handoff_done = false;
+    CaptureJobs jobs;
     bool pin_handoff_qa = false;
     // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
     bool toolbar_drag = false;
     // The property row's watermark text field holds the keyboard focus: typed text and the input
     // method's composition go there, and the canvas's keys, clicks and double clicks wait.
     bool watermark_field_focused = false;
-    std::optional<RefreshJob> refresh_job;
 
     // Window and session.
     std::shared_ptr<capture::CaptureSessionLock> session_lock;

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "annotation/editor/wheel.hpp"
+#include "area_selection/area.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/wheel_steps.hpp"
 
@@ -12,16 +13,11 @@ namespace {
 
 using annotation::StyleStepKind;
 
-bool inside(const annotation::EditorRect& r, core::Point<std::int32_t> p) {
-    return p.x >= r.x && p.y >= r.y && std::int64_t{p.x} < std::int64_t{r.x} + r.width &&
-           std::int64_t{p.y} < std::int64_t{r.y} + r.height;
-}
-
 // Steps the style target under the wheel: the current tool's value, or the focused object's, as
 // one history step per wheel gesture.
 bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWheel& wheel,
                         std::chrono::steady_clock::time_point now) {
-    if (view.save_busy || view.recognition_busy) return false;
+    if (view.jobs.saving() || view.jobs.recognising()) return false;
     const auto steps = accumulate_wheel_steps(view.wheel, target, wheel.notches, now);
     // The smart redaction's own style comes with its controller; its blocks are not stepped here.
     if (view.editor.tool == annotation::Tool::SmartMosaic) return false;
@@ -39,8 +35,8 @@ bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWhe
 std::uint8_t wheel_target_at_pointer(const annotation::AnnotationEditor& editor, core::Point<std::int32_t> pixel,
                                      bool shift, bool ctrl, bool drag_busy, bool input_busy) {
     const auto& canvas = editor.canvas;
-    if (canvas.width == 0 || canvas.height == 0 || !inside(canvas, pixel)) return kWheelTargetNone;
-    if (!editor.area || !annotation::area_fits_canvas(*editor.area, canvas) || !inside(*editor.area, pixel)) {
+    if (canvas.width == 0 || canvas.height == 0 || !area_selection::contains(canvas, pixel)) return kWheelTargetNone;
+    if (!editor.area || !annotation::area_fits_canvas(*editor.area, canvas) || !area_selection::contains(*editor.area, pixel)) {
         return kWheelTargetNone;
     }
     const auto own = annotation::editor_wheel_target(editor, shift, ctrl);
@@ -52,9 +48,9 @@ std::uint8_t wheel_target_at_pointer(const annotation::AnnotationEditor& editor,
 
 bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std::chrono::steady_clock::time_point now,
                                CaptureHost& host) {
-    const bool busy = view.save_busy || view.handoff_in_progress || view.recognition_busy || view.open_popup != 0 ||
+    const bool busy = view.jobs.saving() || view.jobs.handing_over() || view.jobs.recognising() || view.popup.is_open() ||
                       view.toolbar_drag;
-    if (view.refresh_job || busy) {
+    if (view.jobs.refresh() || busy) {
         view.wheel.reset();
         return false;
     }

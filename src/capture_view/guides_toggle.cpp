@@ -7,8 +7,8 @@ namespace brivanta::capture_view {
 namespace {
 
 bool tap_counts(const CaptureView& view) {
-    return view.window_activated && !view.save_busy && !view.recognition_busy && !view.handoff_in_progress &&
-           !view.editor.text_edit && !view.text_caret.composing && !view.watermark_field_focused && view.open_popup == 0 &&
+    return view.window_activated && !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
+           !view.editor.text_edit && !view.text_caret.composing && !view.watermark_field_focused && !view.popup.is_open() &&
            !view.toolbar_drag;
 }
 

@@ -40,7 +40,7 @@ std::optional<LivePinSourceWindow> live_pin_source_at(const CaptureView& view, c
 void start_live_window_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
     // A pin's own editor or an opened image has no program window under it to mirror.
     if (!is_plain_desktop_capture(view)) return;
-    if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
+    if (view.jobs.recognising() || view.jobs.saving() || view.jobs.handing_over()) return;
     if (!ensure_output_ready(view)) return;
     const auto area = capture_output_rect(view);
     if (!area) {

@@ -6,8 +6,8 @@
 namespace brivanta::capture_view {
 
 bool magnifier_allowed(const CaptureView& view) {
-    return view.magnifier_enabled && !view.closing && !view.refresh_job && !view.save_busy &&
-           !view.handoff_in_progress && !view.editor.area && !view.area_press && view.open_popup == 0 &&
+    return view.magnifier_enabled && !view.closing && !view.jobs.refresh() && !view.jobs.saving() &&
+           !view.jobs.handing_over() && !view.editor.area && !view.area_press && !view.popup.is_open() &&
            !view.editor.selected && !view.editor.text_edit;
 }
 

@@ -65,25 +65,15 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
         set_status(view, output.error().message());
         return;
     }
-    view.save_busy = true;
+    auto cancel = view.jobs.start_save(!with_panel);
     view.nudge.carried = 0;
     set_status(view, with_panel ? core::BilingualText{"选择保存格式、名称和位置…", "Choose format, name and location…"}
                                 : core::BilingualText{"正在快速保存…", "Quick saving…"});
-    core::CancelToken cancel;
-    if (!with_panel) cancel = view.save_cancel.emplace().token();
     host.start_save(std::move(output->image), with_panel, std::move(cancel));
 }
 
-bool cancel_capture_save(CaptureView& view) {
-    if (!view.save_cancel) return false;
-    view.save_cancel->cancel_and_drop();
-    return true;
-}
-
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
-    view.save_busy = false;
-    const bool quick = view.save_cancel.has_value();
-    view.save_cancel.reset();
+    const bool quick = view.jobs.end_save();
     if (!outcome) {
         set_status(view, outcome.error().message());
         host.redraw();

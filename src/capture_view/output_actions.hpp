@@ -24,9 +24,6 @@ void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& 
 // Save (with the panel) and QuickSave (with the stored rules) of the finished output.
 void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel);
 
-// Escape during a quick save: its cancel fires, and the save comes back as cancelled with the
-// capture kept. False when no quick save runs.
-bool cancel_capture_save(CaptureView& view);
 
 // A save's outcome, back on the UI thread: the saved-file text, or the error. A quick save's text
 // is also left as a toast, since the window closes with it.

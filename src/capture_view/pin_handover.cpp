@@ -74,17 +74,16 @@ bool accept_pin_report(CaptureView& view, const CaptureWindowIdentity& current, 
                        const PinFirstShowReport& report, CaptureHost& host) {
     const bool same_window = current == request.capture_window;
     if (report.failure) {
-        if (same_window && view.handoff_in_progress) {
-            view.handoff_in_progress = false;
+        if (same_window && view.jobs.handing_over()) {
+            view.jobs.drop_handover();
             set_status(view, {"贴图创建失败：" + *report.failure + "；截图已保留。",
                               "Failed to create the pin: " + *report.failure + "; the capture is kept."});
             host.redraw();
         }
         return false;
     }
-    if (!same_window || !view.handoff_in_progress) return false;
-    view.handoff_in_progress = false;
-    view.handoff_done = true;
+    if (!same_window || !view.jobs.handing_over()) return false;
+    view.jobs.complete_handover();
     host.remember_last_region(request.content.area);
     view.status_message.clear();
     if (request.remove_capture_after_visible) {
@@ -113,7 +112,7 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
 }
 
 void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
-    if (view.recognition_busy || view.save_busy || view.handoff_in_progress) return;
+    if (view.jobs.recognising() || view.jobs.saving() || view.jobs.handing_over()) return;
     const auto trigger = view.pin_handoff_qa ? std::optional(core::qpc_now()) : std::nullopt;
     // The pin takes the capture's styles along; they are saved as for any output.
     persist_tool_styles(view);
@@ -134,17 +133,17 @@ void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identit
         set_status(view, {"截图窗口身份已变化，请重新截图", "The capture window changed; please capture again"});
         return;
     }
-    view.handoff_in_progress = true;
+    view.jobs.start_handover();
     auto content = build_capture_pin_content(view, *area);
     if (!content) {
-        view.handoff_in_progress = false;
+        view.jobs.drop_handover();
         set_status(view, content.error().message());
         return;
     }
-    PinHandoffRequest request{std::move(*content), identity, !view.handoff_done, true, trigger, std::nullopt};
+    PinHandoffRequest request{std::move(*content), identity, !view.jobs.handed_over(), true, trigger, std::nullopt};
     if (trigger) request.image_ready_ms = milliseconds_since(*trigger, core::qpc_now());
     if (auto opened = host.open_pin(request); !opened) {
-        view.handoff_in_progress = false;
+        view.jobs.drop_handover();
         set_status(view, opened.error().message());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "annotation/object_geometry.hpp"
+#include "area_selection/area.hpp"
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -73,8 +74,7 @@ RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<s
                                            capture_hit_tolerance(view));
     f.has_area = editor.area.has_value();
     f.area_inside_canvas = area.has_value();
-    f.pointer_inside_area = area && pixel.x >= std::int64_t{area->x} && pixel.y >= std::int64_t{area->y} &&
-                            pixel.x < std::int64_t{area->x} + area->width && pixel.y < std::int64_t{area->y} + area->height;
+    f.pointer_inside_area = area && area_selection::contains(*area, pixel);
     f.editor_idle = idle && !f.text_edit;
     return f;
 }

@@ -4,17 +4,14 @@
 #include <variant>
 
 #include "annotation/editor/editor.hpp"
+#include "area_selection/area.hpp"
 #include "capture_view/hover_target.hpp"
 
 namespace brivanta::capture_view {
 
 namespace {
 
-bool contains(const PixelRect& rect, core::Point<std::int32_t> p) {
-    return p.x >= 0 && p.y >= 0 && static_cast<std::uint32_t>(p.x) >= rect.x && static_cast<std::uint32_t>(p.y) >= rect.y &&
-           static_cast<std::uint64_t>(p.x) < std::uint64_t{rect.x} + rect.width &&
-           static_cast<std::uint64_t>(p.y) < std::uint64_t{rect.y} + rect.height;
-}
+using area_selection::contains;
 
 bool inside_canvas(const PixelRect& screen, const PixelRect& canvas) {
     return core::fits_within(screen, canvas.width, canvas.height);
@@ -39,8 +36,8 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
     const bool canvas_whole = editor.canvas.x == 0 && editor.canvas.y == 0 && editor.canvas.width == canvas_width(view) &&
                               editor.canvas.height == canvas_height(view);
     return view.window_activated && view.session_lock && view.session_lock->still_held() && canvas_whole &&
-           !view.save_busy && !view.recognition_busy && !view.handoff_in_progress && !view.area_press &&
-           !view.toolbar_drag && !view.text_caret.composing && !view.text_caret.drag_selecting && view.open_popup == 0 &&
+           !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() && !view.area_press &&
+           !view.toolbar_drag && !view.text_caret.composing && !view.text_caret.drag_selecting && !view.popup.is_open() &&
            !view.replay.control_text_key && !view.replay.nudge_key && !view.replay.dispatching;
 }
 

@@ -6,10 +6,10 @@ namespace brivanta::capture_view {
 
 capture::SelectionGateView selection_gate_facts(const CaptureView& view) {
     capture::SelectionGateView facts;
-    facts.interaction_flags = view.area_press.has_value() || view.open_popup != 0;
+    facts.interaction_flags = view.area_press.has_value() || view.popup.is_open();
     facts.editor_idle = !annotation::editor_edit_busy(view.editor);
     facts.pointer_busy = view.area_press.has_value();
-    facts.tool_busy = view.save_busy || view.recognition_busy || view.handoff_in_progress || view.refresh_job.has_value();
+    facts.tool_busy = view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.jobs.refresh().has_value();
     facts.selection = selection_rect(view);
     facts.image_width = canvas_width(view);
     facts.image_height = canvas_height(view);

@@ -16,8 +16,8 @@ constexpr float kMaximumRadius = 60;
 }  // namespace
 
 bool selection_radius_handles_allowed(const CaptureView& view) {
-    return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && view.open_popup == 0 &&
-           !view.area_press && !view.toolbar_drag && !view.handoff_in_progress && !view.recognition_busy &&
+    return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && !view.popup.is_open() &&
+           !view.area_press && !view.toolbar_drag && !view.jobs.handing_over() && !view.jobs.recognising() &&
            selection_finish_editable(view);
 }
 

@@ -13,7 +13,7 @@ annotation::EditorRect editor_rect(const PixelRect& rect) {
 // A save, a background job, a refresh or a pin hand-over would read the selection under us; a
 // toolbar drag places the bars against it.
 bool view_busy(const CaptureView& view) {
-    return view.save_busy || view.recognition_busy || view.refresh_job.has_value() || view.handoff_in_progress ||
+    return view.jobs.saving() || view.jobs.recognising() || view.jobs.refresh().has_value() || view.jobs.handing_over() ||
            view.toolbar_drag;
 }
 
@@ -34,8 +34,7 @@ bool open_selection_size(CaptureView& view) {
         set_status(view, answer.error().message());
         return false;
     }
-    view.open_popup = kSelectionSizePopup;
-    view.open_popup_page = 0;
+    view.popup.show(PopupKind::SelectionSize);
     view.size_input = SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp};
     view.status_message.clear();
     return true;
@@ -44,7 +43,7 @@ bool open_selection_size(CaptureView& view) {
 std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
                                                         const PixelRect& rect) {
     const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
-    if (!same_capture || view.size_input != origin || view.open_popup != kSelectionSizePopup || view_busy(view) || !view.window_activated) {
+    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.window_activated) {
         return kCaptureChanged;
     }
     const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));
@@ -57,9 +56,8 @@ std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const
 
 void close_selection_size(CaptureView& view) {
     view.size_input.reset();
-    if (view.open_popup != kSelectionSizePopup) return;
-    view.open_popup = 0;
-    view.open_popup_page = 0;
+    if (!view.popup.is(PopupKind::SelectionSize)) return;
+    view.popup.close();
 }
 
 }  // namespace brivanta::capture_view

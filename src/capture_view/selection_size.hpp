@@ -6,13 +6,11 @@
 #include "capture_view/capture_view.hpp"
 #include "core/bilingual_text.hpp"
 
-// The capture view's half of the selection size input (popup kind 12): whether the popup may
-// open, and applying a typed rectangle as one step of the editor.
+// The capture view's half of the selection size input popup: whether the popup may open, and
+// applying a typed rectangle as one step of the editor.
 namespace brivanta::capture_view {
 
-inline constexpr std::uint8_t kSelectionSizePopup = 12;
-
-// Opens popup kind 12 and records its origin in `view.size_input` (status cleared); true when it
+// Opens the size input popup and records its origin in `view.size_input` (status cleared); true when it
 // opened. Refused without a selection, while a save, job, refresh, hand-over or pointer drag runs
 // (silently), and while the editor has an edit pending (its refusal becomes the status line).
 bool open_selection_size(CaptureView& view);

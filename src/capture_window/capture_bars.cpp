@@ -33,7 +33,7 @@ core::RectF rect_f(const image::PixelRect& r) {
 }  // namespace
 
 std::optional<capture_view::CaptureAction> capture_action_of(toolbar::CaptureAction word) {
-    const auto kind = capture_view::capture_action_kind(toolbar::action_command(word));
+    const auto kind = toolbar::action_command(word);
     if (!kind) return std::nullopt;
     capture_view::CaptureAction action{*kind, static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word >> 16)};
     if (*kind == capture_view::CaptureActionKind::RotateSelection)
@@ -93,14 +93,13 @@ std::vector<core::RectF> CaptureBars::rectangles() const {
 }
 
 void CaptureBars::run_word(toolbar::CaptureAction word) {
-    if (toolbar::action_command(word) == toolbar::action::kCustomColor) {
+    if (toolbar::action_command(word) == toolbar::CaptureCommand::PickColor) {
         open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
         return;
     }
-    if (toolbar::action_command(word) == toolbar::action::kToolbarFollow) {
+    if (toolbar::action_command(word) == toolbar::CaptureCommand::ToolbarFollow) {
         follow_selection();
-        view_.open_popup = 0;
-        view_.open_popup_page = 0;
+        view_.popup.close();
         redraw_();
         return;
     }
@@ -123,8 +122,8 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
         key.key[0] > '9')
         return false;
-    if (view_.closing || view_.save_busy || view_.refresh_job || view_.handoff_in_progress || view_.toolbar_drag ||
-        view_.watermark_field_focused || view_.editor.text_edit || view_.open_popup != 0 ||
+    if (view_.closing || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() || view_.toolbar_drag ||
+        view_.watermark_field_focused || view_.editor.text_edit || view_.popup.is_open() ||
         !capture_view::selection_rect(view_))
         return false;
     if (key.is_repeat) return true;
@@ -146,11 +145,11 @@ bool CaptureBars::escape_key(const ui::KeyDownEvent& key) {
 }
 
 void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t colour) {
-    if (view_.save_busy || view_.recognition_busy || view_.refresh_job) return;
+    if (view_.jobs.saving() || view_.jobs.recognising() || view_.jobs.refresh()) return;
     const auto sub_index = static_cast<std::uint8_t>(target);
     // The same button again closes the picker and returns to the popup it came from.
     if (picker_ && !picker_->model().closed() && picker_->model().target() == target &&
-        view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) && view_.open_popup_page == sub_index) {
+        view_.popup.current() == toolbar::OpenPopup{PopupKind::CustomColor, sub_index}) {
         picker_->cancel();
         return_from_picker(target);
         return;
@@ -160,23 +159,22 @@ void CaptureBars::open_color_picker(toolbar::ColorTarget target, std::uint32_t c
     events.apply = [this](toolbar::ColorTarget applied, std::uint32_t picked) {
         // A colour picked for an editing state that has since changed would land on the wrong
         // objects: it is refused and the picker stays open.
-        if (view_.save_busy || view_.recognition_busy || view_.refresh_job || !picker_state_unchanged()) {
+        if (view_.jobs.saving() || view_.jobs.recognising() || view_.jobs.refresh() || !picker_state_unchanged()) {
             capture_view::set_status(view_, {"编辑状态已改变，颜色未应用", "Editing state changed; color not applied"});
             redraw_();
             return;
         }
         apply_color(applied, picked);
-        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(applied);
+        if (view_.popup.is(PopupKind::CustomColor)) return_from_picker(applied);
     };
     // Cancel (or Escape) applies nothing and goes back, like OK, to the popup it came from.
     events.cancelled = [this](toolbar::ColorTarget cancelled) {
-        if (view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor)) return_from_picker(cancelled);
+        if (view_.popup.is(PopupKind::CustomColor)) return_from_picker(cancelled);
     };
     picker_ = toolbar::ColorPicker::create(target, colour & 0xFFFFFF, std::move(events), {});
     picker_opened_on_ = picker_state();
     toolbar::close_flyout(flyout_);
-    view_.open_popup = static_cast<std::uint8_t>(PopupKind::CustomColor);
-    view_.open_popup_page = sub_index;
+    view_.popup.show(PopupKind::CustomColor, sub_index);
     redraw_();
 }
 
@@ -186,8 +184,7 @@ void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
                       : target == toolbar::ColorTarget::FinishBorder || target == toolbar::ColorTarget::FinishShadow
                           ? PopupKind::Finish
                           : PopupKind::None;
-    view_.open_popup = static_cast<std::uint8_t>(back);
-    view_.open_popup_page = 0;
+    view_.popup.show(back);
     redraw_();
 }
 
@@ -237,7 +234,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
 // tool works on a calm editor, as the smart redaction's own controls allow.
 void CaptureBars::set_smart_effect(bool blur) {
     auto& editor = view_.editor;
-    if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.save_busy) return;
+    if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.jobs.saving()) return;
     const Tool kind = blur ? Tool::Blur : Tool::Mosaic;
     if (editor.smart_mosaic_effect.tool == kind) return;
     editor.smart_mosaic_effect.tool = kind;
@@ -248,12 +245,11 @@ void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
     switch (input) {
         case toolbar::FlyoutInput::ChevronClick:
             // A click pins the flyout open; an open popup closes first.
-            view_.open_popup = 0;
-            view_.open_popup_page = 0;
+            view_.popup.close();
             toolbar::flyout_chevron_click(flyout_, group);
             break;
         case toolbar::FlyoutInput::Enter: {
-            const bool may_open = view_.open_popup == 0 && !view_.area_press &&
+            const bool may_open = !view_.popup.is_open() && !view_.area_press &&
                                   std::holds_alternative<std::monostate>(view_.editor.gesture);
             start_flyout_timer(toolbar::flyout_button_enter(flyout_, group, may_open));
             break;
@@ -272,10 +268,9 @@ std::size_t CaptureBars::selection_screen() const {
 }
 
 void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
-    if (view_.refresh_job || down.button != ui::MouseButton::left) return;
+    if (view_.jobs.refresh() || down.button != ui::MouseButton::left) return;
     capture_view::capture_view_cancel_transient(view_);
-    view_.open_popup = 0;
-    view_.open_popup_page = 0;
+    view_.popup.close();
     toolbar::close_flyout(flyout_);
     home_outline_.reset();
     if (down.click_count >= 2) {
@@ -343,7 +338,7 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     bar.current_tool = editor.tool;
     bar.config = config_;
     bar.group_tools = group_tools_;
-    bar.popup = {static_cast<PopupKind>(view_.open_popup), view_.open_popup_page};
+    bar.popup = view_.popup.current();
     bar.flyout = flyout_;
     bar.undo_available = !editor.document.undo_stack.empty();
     bar.redo_available = !editor.document.redo_stack.empty();
@@ -356,14 +351,14 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     state.cursor = view_.include_cursor;
     state.highlight = home_outline_;
     // The group commands the editor allows for the selection and its group scope.
-    state.command_available = [this](std::uint8_t code) {
+    state.command_available = [this](toolbar::CaptureCommand command) {
         const auto& e = view_.editor;
-        switch (code) {
-            case toolbar::action::kGroup: return annotation::editor_can_group(e);
-            case toolbar::action::kUngroup: return annotation::editor_can_ungroup(e);
-            case toolbar::action::kEnterGroup: return annotation::editor_selection_group(e).has_value();
-            case toolbar::action::kParentGroup:
-            case toolbar::action::kRootGroup: return !annotation::editor_current_scope(e).empty();
+        switch (command) {
+            case toolbar::CaptureCommand::GroupObjects: return annotation::editor_can_group(e);
+            case toolbar::CaptureCommand::UngroupObjects: return annotation::editor_can_ungroup(e);
+            case toolbar::CaptureCommand::EnterGroup: return annotation::editor_selection_group(e).has_value();
+            case toolbar::CaptureCommand::ExitGroup:
+            case toolbar::CaptureCommand::RootGroup: return !annotation::editor_current_scope(e).empty();
             default: return true;
         }
     };
@@ -407,8 +402,8 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     row.leave_smart_selection = [run] { run(toolbar::select_tool_action(Tool::Edit)); };
     row.clear_watermark = [this, &window] { watermark_.clear(window); };
     row.watermark_input = [this, &window](float) { return watermark_.render(window, view_.light_appearance); };
-    row.apply_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ApplyLasso))); };
-    row.clear_lasso = [run] { run(toolbar::capture_action(static_cast<std::uint8_t>(capture_view::CaptureActionKind::ClearLasso))); };
+    row.apply_lasso = [run] { run(toolbar::capture_action(toolbar::CaptureCommand::ApplyLasso)); };
+    row.clear_lasso = [run] { run(toolbar::capture_action(toolbar::CaptureCommand::ClearLasso)); };
     row.icons = icons;
     events.close_flyout = [this] { toolbar::close_flyout(flyout_); };
     events.flyout_pointer = [this](bool inside) {
@@ -429,7 +424,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         state.picker = picker_;
         // The finish colours' picker stands beside the selection bar while there is one, else
         // at the rail's custom button.
-        if (const auto target = view_.open_popup_page; view_.open_popup == static_cast<std::uint8_t>(PopupKind::CustomColor) &&
+        if (const auto target = view_.popup.page(); view_.popup.is(PopupKind::CustomColor) &&
                                                        (target == 3 || target == 4)) {
             if (selection_bar_) {
                 state.picker_rect = toolbar::place_popup_beside_anchor(
@@ -459,8 +454,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
             return {true, std::nullopt};
         };
         popup_events.parameter.host.closed = [this](PopupKind, std::uint8_t) {
-            view_.open_popup = 0;
-            view_.open_popup_page = 0;
+            view_.popup.close();
             redraw_();
         };
         return toolbar::render_property_popups(window, state, popup_events, layout, anchor);
@@ -470,7 +464,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
 
 std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLayout& layout,
                                                         std::optional<core::PointF> anchor, ui::Window& window) {
-    const auto kind = static_cast<PopupKind>(view_.open_popup);
+    const auto kind = view_.popup.kind();
     // The help overlay is the window's own, centred on the screen (it shows without an area too).
     if (kind == PopupKind::SelectionSize) {
         constexpr float width = 312, height = 252;
@@ -538,7 +532,7 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
 }
 
 void CaptureBars::sync_size_input() {
-    const bool open = view_.open_popup == capture_view::kSelectionSizePopup && view_.size_input;
+    const bool open = view_.popup.is(PopupKind::SelectionSize) && view_.size_input;
     if (!open) {
         size_input_.reset();
         return;
@@ -560,7 +554,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;
-    if (view_.closing || view_.refresh_job) return std::nullopt;
+    if (view_.closing || view_.jobs.refresh()) return std::nullopt;
     const auto placement = capture_bars_placement(view_, config_, anchor_);
     if (!placement) return std::nullopt;
     shown_ = true;

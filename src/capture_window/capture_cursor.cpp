@@ -39,7 +39,7 @@ bool round_brush_tool(annotation::Tool tool) {
 }
 
 CanvasCursor capture_canvas_cursor(const capture_view::CaptureView& view, const ui::Modifiers& modifiers) {
-    if (view.open_popup != 0) return {ui::CursorKind::arrow, std::nullopt};
+    if (view.popup.is_open()) return {ui::CursorKind::arrow, std::nullopt};
     const auto kind = editor_cursor_kind(capture_view::capture_view_cursor(view, modifiers));
     if (kind != ui::CursorKind::crosshair || !capture_view::selection_rect(view) || !round_brush_tool(view.editor.tool))
         return {kind, std::nullopt};

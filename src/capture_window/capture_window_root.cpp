@@ -62,7 +62,6 @@ namespace {
 using capture_view::CaptureActionKind;
 
 constexpr char kRootId[] = "capture-view";
-constexpr std::uint8_t kHelpPopup = 13;
 
 }  // namespace
 
@@ -216,7 +215,7 @@ TextEntryClipboard CaptureWindowRoot::text_clipboard() {
 }
 
 std::optional<ui::Element> CaptureWindowRoot::render_help() {
-    if (view_.open_popup != kHelpPopup || view_.closing || view_.refresh_job) {
+    if (!view_.popup.is(toolbar::PopupKind::Help) || view_.closing || view_.jobs.refresh()) {
         help_labels_.reset();
         return std::nullopt;
     }
@@ -235,7 +234,7 @@ std::optional<ui::Element> CaptureWindowRoot::render_help() {
     input.pin_label = help_labels_->second;
     // Nothing in the panel takes the keyboard, so the view keeps it after the close.
     input.close = [this] {
-        view_.open_popup = 0;
+        view_.popup.close();
         redraw();
     };
     // The panel keeps its presses to itself: none reaches the canvas under it.
@@ -322,7 +321,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         }
     } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
         // The open help scrolls its own list under the pointer.
-        if (view_.open_popup == kHelpPopup) return false;
+        if (view_.popup.is(capture_view::PopupKind::Help)) return false;
         const capture_view::CaptureWheel turn{canvas_pixel(wheel->position), ui::wheel_notches(*wheel), wheel->modifiers};
         changed = capture_view::capture_view_scroll_wheel(view_, turn, std::chrono::steady_clock::now(), *this);
     } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
@@ -333,7 +332,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
             const auto outcome = capture_view::capture_view_key_down(view_, *key, *this);
             changed = outcome.redraw || (!outcome.consumed && text_entry_.key_down(*key));
             // The keys the open help leaves to its list scroll it as the wheel does.
-            if (!outcome.consumed && view_.open_popup == kHelpPopup) {
+            if (!outcome.consumed && view_.popup.is(capture_view::PopupKind::Help)) {
                 const auto panel = canvas::capture_help_bounds(capture_help_monitor(view_));
                 if (auto turn = help_scroll_wheel(*key, panel)) window_.post_input(*turn, ui::kRealInput);
             }
@@ -593,7 +592,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     };
     // The view's save mark (set by the save command) keeps its input closed while the panel is open.
     if (auto opened = save_panel::open_save_panel_window(app, std::move(request)); !opened) {
-        view_.save_busy = false;
+        view_.jobs.end_save();
         capture_view::set_status(view_, opened.error().message());
         redraw();
     }
@@ -602,7 +601,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
 void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> outcome) {
     if (!outcome) {
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
-        view_.save_busy = false;
+        view_.jobs.end_save();
         view_.status_message.clear();
         save_panel::raise_window_topmost(window_);
         window_.activate();
@@ -689,7 +688,7 @@ core::Result<void> CaptureWindowRoot::open_pin(const capture_view::PinHandoffReq
                       const bool accepted = capture_view::finish_capture_pin_handoff(root.view_, root.identity(),
                                                                                      *root.pending_pin_, report, root);
                       if (!accepted) root.pin_opened_ = before;
-                      if (!root.view_.handoff_in_progress) root.pending_pin_.reset();
+                      if (!root.view_.jobs.handing_over()) root.pending_pin_.reset();
                       return accepted;
                   })
             .value_or(false);
@@ -710,7 +709,7 @@ core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinS
 }
 
 void CaptureWindowRoot::start_text_capture() {
-    if (view_.recognition_busy) return;
+    if (view_.jobs.recognising()) return;
     auto area = capture_view::selection_rect(view_);
     if (!area) area = view_.hover_target;
     if (!area) {
@@ -724,7 +723,7 @@ void CaptureWindowRoot::start_text_capture() {
         capture_view::set_status(view_, job.error().message());
         return;
     }
-    view_.recognition_busy = true;
+    view_.jobs.start_recognition();
     capture_view::set_status(view_, kCapturingText);
     // The window recognises no pixels yet: the job reads what the applications report.
     const auto sources = detection::accessibility_text_sources(

@@ -93,8 +93,8 @@ std::optional<capture_view::HoverFrame> ControlHover::frame() {
 bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
     canvas::HoverUsableFacts facts;
-    facts.busy = v.area_press || v.save_busy || v.recognition_busy || v.handoff_in_progress || v.refresh_job ||
-                 v.open_popup != 0 || v.toolbar_drag || v.editor.text_edit || v.closing;
+    facts.busy = v.area_press || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
+                 v.popup.is_open() || v.toolbar_drag || v.editor.text_edit || v.closing;
     facts.has_selection = capture_view::selection_rect(v).has_value();
     facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
     facts.pending_idle = annotation::editor_is_calm(v.editor);

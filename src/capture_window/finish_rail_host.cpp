@@ -30,7 +30,7 @@ CaptureFinishRail::ParameterAnswer CaptureFinishRail::set_finish_parameter(save_
     const auto current = finish_style();
     if (current != expected) return {Answer::stale, current};
     // A control left over from a closed popup, or the opacity of a shadow that is off, edits nothing.
-    if (view_.open_popup != static_cast<std::uint8_t>(toolbar::PopupKind::Finish) ||
+    if (!view_.popup.is(toolbar::PopupKind::Finish) ||
         (kind == save_panel::FinishParameterKind::ShadowOpacity && !current.shadow))
         return {Answer::refused, current};
     if (!capture_view::set_selection_finish_parameter(view_, kind, value)) return {Answer::refused, current};

@@ -123,7 +123,7 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
                                  const SelectionBarEvents& events) {
     const auto& palette = theme::palette_for(view.light_appearance);
     const auto area = capture_view::selection_rect(view).value_or(image::PixelRect{});
-    const auto open = static_cast<PopupKind>(view.open_popup);
+    const auto open = view.popup.kind();
     const auto run = events.run;
     const auto toggle = [run](PopupKind kind) { return toolbar::click_runs([run, kind] { run(toolbar::toggle_popup_action(kind)); }); };
     std::weak_ptr<CaptureFinishRail> rail = events.rail;
@@ -222,7 +222,7 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
     // A refresh while a job runs is refused by the view's dispatcher.
     auto refresh = toolbar::toolbar_icon_button("selection-bar-refresh", toolbar::icon::kRefresh, 0, palette, events.icons)
                        .tooltip_text(pick("刷新截图 · F5 · 保留选区和标注", "Refresh · F5 · keep selection and annotations"))
-                       .on_click(toolbar::click_runs([run] { run(toolbar::capture_action(toolbar::action::kRefresh)); }));
+                       .on_click(toolbar::click_runs([run] { run(toolbar::capture_action(toolbar::CaptureCommand::Refresh)); }));
     const bool more_open = open == PopupKind::Tools || open == PopupKind::Actions;
     // Either tab open: the same kind again closes it; else the more popup opens on its actions tab.
     auto more = toolbar::toolbar_icon_button("selection-bar-more", toolbar::icon::kMore,

@@ -31,7 +31,7 @@ core::Result<detection::TextCaptureJob> selection_text_job(const capture_view::C
 
 TextCaptureFollowUp apply_text_capture_result(capture_view::CaptureView& view, const image::PixelRect& area,
                                               const detection::TextCaptureOutcome& outcome) {
-    view.recognition_busy = false;
+    view.jobs.end_recognition();
     if (std::holds_alternative<detection::TextCaptureCancelled>(outcome)) {
         if (view.status_message == settings::pick_ui_text_pair(kCapturingText)) view.status_message.clear();
         return {};

@@ -98,8 +98,8 @@ void accept_startup_probe(ui::Window& window, const StartupProbeArming& arming, 
 }  // namespace
 
 bool clean_selection_session(const capture_view::CaptureView& view, std::size_t screens) {
-    return !view.area_press && view.open_popup == 0 && !view.save_busy && !view.recognition_busy &&
-           !view.handoff_in_progress && !view.refresh_job && !view.closing && view.screens.size() == screens;
+    return !view.area_press && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
+           !view.jobs.handing_over() && !view.jobs.refresh() && !view.closing && view.screens.size() == screens;
 }
 
 core::Result<void> check_probe_window(const capture_view::CaptureView* view, const StartupProbeArming& arming,

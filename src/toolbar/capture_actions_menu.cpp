@@ -22,10 +22,14 @@ ActionMenuEntry entry_of(const Row& row) {
     return entry;
 }
 
-bool removed(std::uint8_t code, bool pin_edit, bool edited_image) {
-    constexpr std::array kNotWhileEditing{9, 12, 23, 25, 26, 27, 29, 34, 35};
-    if (pin_edit && code == 29) return true;
-    return edited_image && std::find(kNotWhileEditing.begin(), kNotWhileEditing.end(), code) != kNotWhileEditing.end();
+bool removed(std::optional<CaptureCommand> command, bool pin_edit, bool edited_image) {
+    using enum CaptureCommand;
+    constexpr std::array kNotWhileEditing{SelectCurrentScreen, Refresh, ToggleMagnifier, ToggleMousePointer,
+                                          LongCapture,         Record,  LiveWindowPin,   ControlText,
+                                          StartSmartMosaic};
+    if (pin_edit && command == LiveWindowPin) return true;
+    return edited_image && command &&
+           std::find(kNotWhileEditing.begin(), kNotWhileEditing.end(), *command) != kNotWhileEditing.end();
 }
 
 }  // namespace
@@ -35,32 +39,32 @@ std::vector<ActionMenuSection> capture_action_menu(bool pin_edit, bool edited_im
     const std::string_view scope_shortcut = plain ? "Alt+A" : "";
     const std::string_view all_shortcut = plain ? "Ctrl+Shift+A" : "";
     const Row area[] = {
-        {9, "monitor", "当前屏", "Current screen", scope_shortcut, icon::kMonitor},
-        {10, "all", edited_image ? "完整图片" : "全部屏", edited_image ? "Whole image" : "All screens", all_shortcut,
+        {capture_action(CaptureCommand::SelectCurrentScreen), "monitor", "当前屏", "Current screen", scope_shortcut, icon::kMonitor},
+        {capture_action(CaptureCommand::SelectAll), "all", edited_image ? "完整图片" : "全部屏", edited_image ? "Whole image" : "All screens", all_shortcut,
          icon::kMonitors},
-        {11, "reselect", "重选范围", "Reselect area", "", icon::kReselect},
-        {12, "refresh", "刷新截图", "Refresh", "F5", icon::kRefresh},
-        {13, "toolbar-follow", "工具栏跟随选区", "Follow selection", "", icon::kToolbar},
+        {capture_action(CaptureCommand::Reselect), "reselect", "重选范围", "Reselect area", "", icon::kReselect},
+        {capture_action(CaptureCommand::Refresh), "refresh", "刷新截图", "Refresh", "F5", icon::kRefresh},
+        {capture_action(CaptureCommand::ToolbarFollow), "toolbar-follow", "工具栏跟随选区", "Follow selection", "", icon::kToolbar},
         {toggle_popup_action(PopupKind::Finish), "selection-finish", "选区外观", "Selection style", "", icon::kSliders},
-        {37, "quick-save", "快速保存", "Quick save", "Ctrl+Shift+S", icon::kSave},
+        {capture_action(CaptureCommand::QuickSave), "quick-save", "快速保存", "Quick save", "Ctrl+Shift+S", icon::kSave},
     };
     const Row capture[] = {
-        {27, "record", "录屏", "Record", "G", icon::kVideo},
-        {26, "long-capture", "长截图", "Long capture", "L", icon::kLongCapture},
-        {29, "window-pin", "实时窗口贴图", "Live window pin", "Shift+T", icon::kPin},
-        {33, "translate-image", "图片翻译", "Translate image", "Y", icon::kTranslate},
-        {21, "qr", "二维码识别", "Scan QR code", "", icon::kQr},
-        {35, "smart-mosaic", "智能马赛克", "Smart mosaic", "", icon::kSmartMosaic},
-        {34, "control_text", "控件文字", "Control text", "Shift+C", icon::kText},
+        {capture_action(CaptureCommand::Record), "record", "录屏", "Record", "G", icon::kVideo},
+        {capture_action(CaptureCommand::LongCapture), "long-capture", "长截图", "Long capture", "L", icon::kLongCapture},
+        {capture_action(CaptureCommand::LiveWindowPin), "window-pin", "实时窗口贴图", "Live window pin", "Shift+T", icon::kPin},
+        {capture_action(CaptureCommand::TranslateImage), "translate-image", "图片翻译", "Translate image", "Y", icon::kTranslate},
+        {capture_action(CaptureCommand::ScanQr), "qr", "二维码识别", "Scan QR code", "", icon::kQr},
+        {capture_action(CaptureCommand::StartSmartMosaic), "smart-mosaic", "智能马赛克", "Smart mosaic", "", icon::kSmartMosaic},
+        {capture_action(CaptureCommand::ControlText), "control_text", "控件文字", "Control text", "Shift+C", icon::kText},
     };
     const Row view[] = {
-        {23, "magnifier", "放大镜", "Magnifier", "", icon::kSearch},
-        {24, "guides", "辅助线", "Guides", "", icon::kGuides},
-        {25, "cursor", "鼠标指针", "Mouse pointer", "", icon::kEdit},
-        {49, "theme", "主题", "Theme", "", icon::kTheme},
-        {14, "capture-help", "快捷键帮助", "Shortcut help", "Shift+F1", icon::kKeyboard},
-        {20, "history", "历史记录", "History", "", icon::kHistory},
-        {19, "settings", "设置", "Settings", "", icon::kSettings},
+        {capture_action(CaptureCommand::ToggleMagnifier), "magnifier", "放大镜", "Magnifier", "", icon::kSearch},
+        {capture_action(CaptureCommand::ToggleGuides), "guides", "辅助线", "Guides", "", icon::kGuides},
+        {capture_action(CaptureCommand::ToggleMousePointer), "cursor", "鼠标指针", "Mouse pointer", "", icon::kEdit},
+        {capture_action(CaptureCommand::CycleTheme), "theme", "主题", "Theme", "", icon::kTheme},
+        {capture_action(CaptureCommand::ToggleHelp), "capture-help", "快捷键帮助", "Shortcut help", "Shift+F1", icon::kKeyboard},
+        {capture_action(CaptureCommand::OpenHistory), "history", "历史记录", "History", "", icon::kHistory},
+        {capture_action(CaptureCommand::OpenSettings), "settings", "设置", "Settings", "", icon::kSettings},
     };
     std::vector<ActionMenuSection> sections;
     const auto add = [&](std::string_view zh, std::string_view en, std::span<const Row> rows) {

@@ -221,7 +221,7 @@ struct Row {
                 return property_menu_button(c, "arrow-menu", pick("箭头", "Arrow"), ToolbarIcon{12}, PopupKind::Arrow, 0, 0);
             case K::StraightenArrow:
                 return property_action_button(c, "straighten-arrow", with_detail("拉直", "Straighten", "曲线箭头改回直线", "Turn the curved arrow straight"),
-                                              ToolbarIcon{105}, false, capture_action(7));
+                                              ToolbarIcon{105}, false, capture_action(CaptureCommand::StraightenArrow));
             case K::SmoothPolyline:
                 return property_callback_button(c, "polyline-smooth", pick("平滑曲线", "Smooth curve"), ToolbarIcon{81}, st.polyline_smooth,
                                                 change([](AnnotationStyle& x) { x.polyline_smooth = !x.polyline_smooth; }));
@@ -232,7 +232,7 @@ struct Row {
                 return property_action_button(c, "delete-node",
                                               s.polyline_vertex_picked ? pick("删除顶点 · Del", "Delete point · Del")
                                                                        : with_detail("删除顶点", "Delete point", "先在折线上点选一个顶点", "Pick a point on the polyline first"),
-                                              ToolbarIcon{103}, !s.polyline_vertex_picked, capture_action(4));
+                                              ToolbarIcon{103}, !s.polyline_vertex_picked, capture_action(CaptureCommand::DeleteNode));
             case K::KeepCorners:
                 return property_callback_button(c, "pencil-smooth",
                                                 st.pencil_smooth ? pick("保角平滑", "Keep corners")
@@ -380,7 +380,7 @@ struct Row {
                 return property_action_button(c, "smart-effect",
                                               with_detail("智能打码", "Smart redact", "自动找出文字区域，按当前效果处理",
                                                           "Finds text regions and applies the current effect"),
-                                              ToolbarIcon{116}, false, capture_action(35));
+                                              ToolbarIcon{116}, false, capture_action(CaptureCommand::StartSmartMosaic));
             case K::SmartDone: return pill("smart-leave", pick("完成选择", "Done"), false, true, e.leave_smart_selection);
             case K::ApplyLasso: return pill("apply-lasso", pick("应用 · Enter", "Apply · Enter"), true, s.lasso_path_exists, e.apply_lasso);
             case K::ClearLasso: return pill("clear-lasso", pick("清除套索", "Clear lasso"), false, true, e.clear_lasso);
@@ -394,7 +394,7 @@ struct Row {
                 return property_menu_button(c, "tool-style-menu", pick("样式", "Style"), icon::kSliders, PopupKind::ToolStyle, 0, 0);
             case K::EditText:
                 return property_action_button(c, "edit-text", with_detail("编辑文字", "Edit text", "双击", "Double-click"), ToolbarIcon{6},
-                                              false, capture_action(48));
+                                              false, capture_action(CaptureCommand::EditText));
             case K::ArrangeMenu: {
                 auto tip = pick("排列与组合", "Arrange & group");
                 if (s.group_depth > 0)
@@ -404,7 +404,7 @@ struct Row {
             }
             case K::DeleteObject:
                 return property_action_button(c, "delete-object", pick("删除", "Delete"), icon::kTrash, false,
-                                              capture_action(action::kDelete), true);
+                                              capture_action(CaptureCommand::DeleteSelection), true);
         }
         return ui::div();
     }

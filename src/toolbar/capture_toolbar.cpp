@@ -172,7 +172,7 @@ struct Builder {
                         .rounded({6, 0, 0, 6})
                         .child(toolbar_icon(row.icon, palette.text_primary, events.icons))
                         .tooltip_with(tooltip(std::string(pick_ui_text(row.zh, row.en)), palette))
-                        .on_click(run_on_click(events.run, capture_action(action::kRecognize, mode)));
+                        .on_click(run_on_click(events.run, capture_action(CaptureCommand::RecognizeMenu, mode)));
         if (!view.recognition_pending)
             main = ui::Element(std::move(main).cursor(ui::CursorKind::pointing_hand).hover_bg(colour(palette.hover)));
         auto container = ui::div()
@@ -279,24 +279,24 @@ ui::Element render_primary_toolbar(const ToolbarViewState& view, const core::Rec
     }
     items.push_back(toolbar_separator(palette));
     items.push_back(b.action_button("undo", icon::kUndo, std::string(pick_ui_text("撤销 · Ctrl+Z", "Undo · Ctrl+Z")),
-                                    capture_action(action::kUndo), view.undo_available, false, ""));
+                                    capture_action(CaptureCommand::Undo), view.undo_available, false, ""));
     items.push_back(b.action_button("redo", icon::kRedo, std::string(pick_ui_text("重做 · Ctrl+Y", "Redo · Ctrl+Y")),
-                                    capture_action(action::kRedo), view.redo_available, false, ""));
+                                    capture_action(CaptureCommand::Redo), view.redo_available, false, ""));
     if (editing_image)
         items.push_back(b.action_button("more", icon::kMore,
                                         std::string(pick_ui_text("全部工具与更多操作", "All tools and more actions")),
-                                        capture_action(action::kMore), true, more_highlighted(view, slots), ""));
+                                        capture_action(CaptureCommand::ToggleMore), true, more_highlighted(view, slots), ""));
     items.push_back(toolbar_separator(palette));
     const bool capture_modes = !editing_image && !view.recognition_pending;
     items.push_back(b.action_button(
         "long-capture-primary", icon::kLongCapture,
         std::string(pick_ui_text("长截图 · L · 框选滚动内容后连续采集",
                                  "Long capture · L · select scrolling content to capture continuously")),
-        capture_action(action::kLongCapture), capture_modes, false, "L"));
+        capture_action(CaptureCommand::LongCapture), capture_modes, false, "L"));
     items.push_back(b.action_button("record-primary", icon::kVideo,
                                     std::string(pick_ui_text("录屏 · G · 框选范围后录制 MP4 / GIF",
                                                              "Record · G · record the selected area as MP4 / GIF")),
-                                    capture_action(action::kRecord), capture_modes, false, "G"));
+                                    capture_action(CaptureCommand::Record), capture_modes, false, "G"));
     items.push_back(toolbar_separator(palette));
     items.push_back(b.recognition_button());
     items.push_back(toolbar_separator(palette));
@@ -304,20 +304,20 @@ ui::Element render_primary_toolbar(const ToolbarViewState& view, const core::Rec
     items.push_back(b.action_button("pin", icon::kPin,
                                     std::string(middle_label ? pick_ui_text("贴图 · 中键", "Pin · middle-click")
                                                              : pick_ui_text("贴图 · T", "Pin · T")),
-                                    capture_action(action::kPin), true, false, middle_label ? "" : "T"));
+                                    capture_action(CaptureCommand::Pin), true, false, middle_label ? "" : "T"));
     items.push_back(b.action_button("save", icon::kSave,
                                     std::string(view.edited_image ? pick_ui_text("另存为 · Ctrl+S", "Save as · Ctrl+S")
                                                                   : pick_ui_text("保存 · Ctrl+S", "Save · Ctrl+S")),
-                                    capture_action(action::kSave), true, false, ""));
+                                    capture_action(CaptureCommand::Save), true, false, ""));
     items.push_back(b.action_button("cancel", icon::kClose,
                                     std::string(view.edited_image ? pick_ui_text("关闭当前图片 · Esc", "Close image · Esc")
                                                                   : pick_ui_text("取消 · Esc", "Cancel · Esc")),
-                                    capture_action(action::kCancel), true, false, ""));
+                                    capture_action(CaptureCommand::Cancel), true, false, ""));
     items.push_back(b.action_button(
         "copy", icon::kConfirm,
         std::string(view.edited_image ? pick_ui_text("复制图片 · Enter / Ctrl+C", "Copy image · Enter / Ctrl+C")
                                       : pick_ui_text("完成 · Enter（Ctrl+C 复制图片）", "Finish · Enter (Ctrl+C copies image)")),
-        capture_action(action::kCopy), true, true, ""));
+        capture_action(CaptureCommand::Copy), true, true, ""));
     // The row takes the panel's width so its items wrap onto the lines the placement reserved;
     // sized by its content it would stay one line and run off a narrow window.
     auto row = ui::div()

@@ -29,21 +29,21 @@ constexpr std::array<RecognizeRow, 6> kRecognizeRows{{
 
 struct ObjectButton {
     std::string_view id, zh, en, shortcut;
-    std::uint8_t action;
+    CaptureCommand action;
     ToolbarIcon icon;
     bool divider_before;
 };
 constexpr std::array<ObjectButton, 10> kObjectButtons{{
-    {"delete", "删除对象", "Delete", "Del", 3, icon::kTrash, false},
-    {"duplicate", "复制对象", "Duplicate", "Ctrl+D", 38, icon::kDuplicate, false},
-    {"group-objects", "组合", "Group", "Ctrl+G", 39, icon::kGroup, true},
-    {"ungroup-objects", "拆分", "Ungroup", "Ctrl+Shift+G", 40, icon::kUngroup, false},
-    {"enter-group-more", "进入组合", "Enter group", "", 41, icon::kEnterGroup, false},
-    {"exit-group-more", "返回上层", "Parent group", "", 42, icon::kParentGroup, false},
-    {"root-group-more", "最外层", "Root level", "", 43, icon::kLayers, false},
-    {"front", "置顶层", "Bring to front", "Ctrl+]", 46, icon::kBringFront, true},
-    {"back", "置底层", "Send to back", "Ctrl+[", 47, icon::kSendBack, false},
-    {"clear", "清空标注", "Clear all", "Shift+Del", 8, icon::kEraser, true},
+    {"delete", "删除对象", "Delete", "Del", CaptureCommand::DeleteSelection, icon::kTrash, false},
+    {"duplicate", "复制对象", "Duplicate", "Ctrl+D", CaptureCommand::Duplicate, icon::kDuplicate, false},
+    {"group-objects", "组合", "Group", "Ctrl+G", CaptureCommand::GroupObjects, icon::kGroup, true},
+    {"ungroup-objects", "拆分", "Ungroup", "Ctrl+Shift+G", CaptureCommand::UngroupObjects, icon::kUngroup, false},
+    {"enter-group-more", "进入组合", "Enter group", "", CaptureCommand::EnterGroup, icon::kEnterGroup, false},
+    {"exit-group-more", "返回上层", "Parent group", "", CaptureCommand::ExitGroup, icon::kParentGroup, false},
+    {"root-group-more", "最外层", "Root level", "", CaptureCommand::RootGroup, icon::kLayers, false},
+    {"front", "置顶层", "Bring to front", "Ctrl+]", CaptureCommand::BringToFront, icon::kBringFront, true},
+    {"back", "置底层", "Send to back", "Ctrl+[", CaptureCommand::SendToBack, icon::kSendBack, false},
+    {"clear", "清空标注", "Clear all", "Shift+Del", CaptureCommand::ClearAll, icon::kEraser, true},
 }};
 
 bool plain_capture(const ToolbarViewState& view) { return !view.pin_edit && !view.edited_image; }
@@ -95,7 +95,7 @@ struct Layer {
                 auto element = menu_row(row.id, palette, std::string(pick_ui_text(row.zh, row.en)),
                                         toolbar_icon(row.icon, current ? palette.accent : palette.text_muted, e.toolbar.icons, 16),
                                         std::move(key), current, true)
-                                   .on_click(click_runs(choose(capture_action(action::kRecognize, n))));
+                                   .on_click(click_runs(choose(capture_action(CaptureCommand::RecognizeMenu, n))));
                 rows.push_back(anchored(std::move(element), row.id, view().registry));
             }
         } else {
@@ -162,7 +162,7 @@ struct Layer {
                         trailing = toolbar_icon(icon::kCheck, palette.accent, e.toolbar.icons, 14);
                     else if (entry.shortcut)
                         trailing = ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(*entry.shortcut));
-                    const bool enabled = !s.command_available || s.command_available(code);
+                    const bool enabled = !s.command_available || !code || s.command_available(*code);
                     auto row = menu_row(entry.id, palette, entry.label,
                                         toolbar_icon(entry.icon, on ? palette.accent : palette.text_muted, e.toolbar.icons, 16),
                                         std::move(trailing), false, enabled);

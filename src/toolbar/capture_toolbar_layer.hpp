@@ -24,7 +24,7 @@ struct CaptureLayerState {
     bool magnifier = false, guides = false, cursor = false;  // the actions tab's view toggles
     theme::ThemeMode theme_mode = theme::ThemeMode::System;
     // Commands the editor reports unavailable (by action code), drawn disabled.
-    std::function<bool(std::uint8_t)> command_available;
+    std::function<bool(CaptureCommand)> command_available;
     // The selection bar beside the area (a plain capture only); the more popup then hangs from it.
     std::optional<SelectionBarLayout> selection_bar;
 };

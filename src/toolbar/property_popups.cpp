@@ -189,7 +189,7 @@ private:
         auto custom = popup_menu_row("custom-color", std::string(pick_ui_text("自定义颜色…", "Custom color…")),
                                      ui::div().size(16, 16), std::nullopt, 0, palette_, events_.row.icons)
                           .on_click(click_runs([this_run = events_.row.run] {
-                              if (this_run) this_run(capture_action(action::kCustomColor));
+                              if (this_run) this_run(capture_action(CaptureCommand::PickColor));
                           }));
         auto content = ui::div()
                            .flex_col()
@@ -275,7 +275,7 @@ private:
 
     ui::Element arrange() const {
         struct Row {
-            std::uint8_t action;
+            CaptureCommand action;
             std::string_view id, zh, en, shortcut;
             bool enabled;
             ToolbarIcon icon;
@@ -284,17 +284,17 @@ private:
         const auto depth = state_.row.group_depth;
         const bool any = state_.selection_count > 0;
         const std::array<std::array<Row, 5>, 3> sections{{
-            {{{action::kGroup, "group-selection", "组合", "Group", "Ctrl+G", state_.can_group, icon::kGroup, false},
-              {action::kUngroup, "ungroup-selection", "拆分", "Ungroup", "Ctrl+Shift+G", state_.selection_has_group,
+            {{{CaptureCommand::GroupObjects, "group-selection", "组合", "Group", "Ctrl+G", state_.can_group, icon::kGroup, false},
+              {CaptureCommand::UngroupObjects, "ungroup-selection", "拆分", "Ungroup", "Ctrl+Shift+G", state_.selection_has_group,
                icon::kUngroup, false},
-              {action::kEnterGroup, "enter-group", "进入组合", "Enter group", "", state_.can_enter_group, icon::kEnterGroup,
+              {CaptureCommand::EnterGroup, "enter-group", "进入组合", "Enter group", "", state_.can_enter_group, icon::kEnterGroup,
                false},
-              {action::kParentGroup, "exit-group", "返回上层", "Parent group", "Esc", depth > 0, icon::kParentGroup, false},
-              {action::kRootGroup, "root-group", "最外层", "Root level", "", depth > 0, icon::kParentGroup, false}}},
-            {{{action::kBringToFront, "front-selection", "置顶层", "Bring to front", "Ctrl+]", any, icon::kBringFront, false},
-              {action::kSendToBack, "back-selection", "置底层", "Send to back", "Ctrl+[", any, icon::kSendBack, false}}},
-            {{{action::kDuplicate, "duplicate-selection", "复制对象", "Duplicate", "Ctrl+D", any, icon::kDuplicate, false},
-              {action::kDelete, "delete-selection", "删除", "Delete", "Del", any, icon::kTrash, true}}},
+              {CaptureCommand::ExitGroup, "exit-group", "返回上层", "Parent group", "Esc", depth > 0, icon::kParentGroup, false},
+              {CaptureCommand::RootGroup, "root-group", "最外层", "Root level", "", depth > 0, icon::kParentGroup, false}}},
+            {{{CaptureCommand::BringToFront, "front-selection", "置顶层", "Bring to front", "Ctrl+]", any, icon::kBringFront, false},
+              {CaptureCommand::SendToBack, "back-selection", "置底层", "Send to back", "Ctrl+[", any, icon::kSendBack, false}}},
+            {{{CaptureCommand::Duplicate, "duplicate-selection", "复制对象", "Duplicate", "Ctrl+D", any, icon::kDuplicate, false},
+              {CaptureCommand::DeleteSelection, "delete-selection", "删除", "Delete", "Del", any, icon::kTrash, true}}},
         }};
         auto column = ui::div().flex_col().gap(2);
         if (depth > 0)
@@ -382,7 +382,7 @@ private:
             const float value = values[i];
             const bool selected = enabled && std::abs(current - value) < 0.5f;
             auto chip = preset_chip(kIds[i], degrees_text(value), selected, enabled, palette_)
-                            .on_click(run_if(value == 0 ? capture_action(action::kResetRotation)
+                            .on_click(run_if(value == 0 ? capture_action(CaptureCommand::ResetRotation)
                                                         : rotate_by_action(value - current)));
             presets = ui::Element(std::move(presets).child(anchored(std::move(chip), kIds[i], state_.row.registry)));
         }

@@ -52,6 +52,16 @@ CLEAN_FILES = {
         "    return view.record()->attempts == 0 && view.record()->lease != nullptr;\n"
         "}\n"),
     "src/capture_view/retry.cpp": "void g(Retry& retry) { retry.attempts = 4; }\n",
+    # The capture view's part, and its window writing it: the window is one of its owners.
+    "src/capture_view/state/capture_jobs.hpp": (
+        "class CaptureJobs {\n"
+        "public:\n"
+        "    void start_save() { saving_ = true; }\n"
+        "private:\n"
+        "    bool saving_ = false;\n"
+        "};\n"),
+    "src/capture_window/capture_save.cpp": "void s(CaptureView& view) { view.jobs.saving_ = true; }\n",
+    "tests/capture_view/save_test.cpp": "void t(CaptureView& view) { view.jobs.start_save(); }\n",
 }
 
 
@@ -67,8 +77,8 @@ def run_checker(files=None, removed=()):
                               capture_output=True, text=True, check=False)
 
 
-def write_line(path, line, member):
-    return f"{path}:{line}: writes PinView member `{member}` (owned by src/pin_window/)"
+def write_line(path, line, member, state="PinView", owners="src/pin_window/"):
+    return f"{path}:{line}: writes {state} member `{member}` (owned by {owners})"
 
 
 class CheckStateWrites(unittest.TestCase):
@@ -97,6 +107,13 @@ class CheckStateWrites(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertEqual(result.stderr.splitlines(),
                                  [write_line(path, line, member) for line, member in expected])
+
+    def test_a_planted_write_of_the_capture_views_part_is_reported(self):
+        path = "tests/capture_view/busy_test.cpp"
+        result = run_checker({path: "void t(CaptureView& view) {\n    view.jobs.saving_ = true;\n}\n"})
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr.splitlines(),
+                         [write_line(path, 2, "saving_", "CaptureView", "src/capture_view/, src/capture_window/")])
 
     def test_a_missing_header_is_a_fault(self):
         result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})

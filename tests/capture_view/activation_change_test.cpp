@@ -47,10 +47,10 @@ TEST(ActivationChange, TheHoverTargetGoesOnlyWhenTheForegroundIsLost) {
     view.hover_target = PixelRect{0, 0, 10, 10};
     EXPECT_FALSE(capture_view_activation_changed(view, true, true, host));
     EXPECT_FALSE(capture_view_activation_changed(view, false, false, host));
-    view.refresh_job = RefreshJob{};
+    view.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_activation_changed(view, true, false, host));
     EXPECT_TRUE(view.hover_target);
-    view.refresh_job.reset();
+    view.jobs.end_refresh();
     EXPECT_TRUE(capture_view_activation_changed(view, true, false, host));
     EXPECT_FALSE(view.hover_target);
 }

@@ -248,13 +248,13 @@ TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
     ASSERT_TRUE(host.saved);
     EXPECT_FALSE(host.save_panel);
     EXPECT_TRUE(shows_pattern(*host.saved, {1, 2, 3, 4}));
-    EXPECT_TRUE(view.save_busy);
+    EXPECT_TRUE(view.jobs.saving());
     EXPECT_EQ(view.status_message, "正在快速保存…");
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_EQ(host.closed, 0);  // dropped while the save runs
 
     capture_save_finished(view, core::Error::io({"磁盘已满", "Disk full"}), host);
-    EXPECT_FALSE(view.save_busy);
+    EXPECT_FALSE(view.jobs.saving());
     EXPECT_EQ(view.status_message, "磁盘已满");
     EXPECT_EQ(host.closed, 0);
 
@@ -291,10 +291,10 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
 
     RefreshJob stale{std::make_shared<std::atomic<bool>>(false)};
     apply_capture_refresh(view, fresh, stale, desktop, host);
-    EXPECT_TRUE(view.refresh_job);  // not the running job: dropped
+    EXPECT_TRUE(view.jobs.refresh());  // not the running job: dropped
 
     apply_capture_refresh(view, fresh, host.refreshes[0], desktop, host);
-    EXPECT_FALSE(view.refresh_job);
+    EXPECT_FALSE(view.jobs.refresh());
     EXPECT_EQ(view.status_message, "截图已刷新");
     EXPECT_EQ(host.toolbar_placement_resets, 1);  // a dragged toolbar goes back beside the area
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
@@ -303,7 +303,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     // Esc during a refresh cancels it; the capture stays.
     dispatch_capture_action(view, {Kind::Refresh}, host);
     dispatch_capture_action(view, {Kind::Cancel}, host);
-    EXPECT_FALSE(view.refresh_job);
+    EXPECT_FALSE(view.jobs.refresh());
     EXPECT_TRUE(host.refreshes.back().cancel->load());
     EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
     EXPECT_EQ(host.closed, 0);
@@ -328,8 +328,8 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
     };
     const Case cases[] = {
         {"idle", [](CaptureView&) {}, true},
-        {"popup 2 open", [](CaptureView& v) { v.open_popup = 2; }, true},
-        {"help open", [](CaptureView& v) { v.open_popup = 13; }, false},
+        {"popup 2 open", [](CaptureView& v) { v.popup.show(PopupKind::Actions); }, true},
+        {"help open", [](CaptureView& v) { v.popup.show(PopupKind::Help); }, false},
         {"not activated", [](CaptureView& v) { v.window_activated = false; }, false},
         {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
         {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
@@ -361,10 +361,10 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     EXPECT_TRUE(view.include_cursor);
     EXPECT_EQ(view.status_message, "开始截图时没有可绘制的鼠标指针");
     dispatch_capture_action(view, {Kind::ToggleHelp}, host);
-    EXPECT_EQ(view.open_popup, 13);
+    EXPECT_EQ(view.popup.kind(), PopupKind::Help);
     dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(annotation::Tool::Arrow)}, host);
     EXPECT_EQ(view.editor.tool, annotation::Tool::Arrow);
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
 }
 
 // Action 55 toggles the popup of its kind and page (kind 0 closes any); action 50 toggles the more
@@ -391,8 +391,8 @@ TEST(CaptureDispatcher, PopupTogglesOpenSwitchAndClose) {
     };
     for (const auto& step : steps) {
         dispatch_capture_action(view, step.action, host);
-        EXPECT_EQ(view.open_popup, step.popup) << int(step.action.payload);
-        EXPECT_EQ(view.open_popup_page, step.page) << int(step.action.payload);
+        EXPECT_EQ(view.popup.current(), (toolbar::OpenPopup{static_cast<PopupKind>(step.popup), step.page}))
+            << int(step.action.payload);
     }
     EXPECT_TRUE(view.status_message.empty()) << view.status_message;
 }
@@ -409,7 +409,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     EXPECT_EQ(content.area, (core::DesktopRect{-50, 20, 20, 10}));
     EXPECT_TRUE(shows_pattern(content.pixels, {10, 10, 20, 10}));
     EXPECT_TRUE(shows_pattern(content.rendered, {10, 10, 20, 10}));
-    EXPECT_TRUE(view.handoff_in_progress);
+    EXPECT_TRUE(view.jobs.handing_over());
     // A second pin command while the first waits does nothing, and the capture stays.
     hand_capture_to_pin(view, window, host);
     EXPECT_EQ(host.pins.size(), 1u);
@@ -418,7 +418,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     PinFirstShowReport failed;
     failed.failure = "窗口创建失败";
     EXPECT_FALSE(finish_capture_pin_handoff(view, window, host.pins[0], failed, host));
-    EXPECT_FALSE(view.handoff_in_progress);
+    EXPECT_FALSE(view.jobs.handing_over());
     EXPECT_EQ(view.status_message, "贴图创建失败：窗口创建失败；截图已保留。");
 
     hand_capture_to_pin(view, window, host);
@@ -434,7 +434,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     RecordingHost refusing;
     refusing.pin_error = core::Error::unavailable({"贴图窗口尚未构建，截图已保留", "Pin windows are not built yet; the capture is kept"});
     hand_capture_to_pin(refused, window, refusing);
-    EXPECT_FALSE(refused.handoff_in_progress);
+    EXPECT_FALSE(refused.jobs.handing_over());
     EXPECT_EQ(refused.status_message, "贴图窗口尚未构建，截图已保留");
 }
 

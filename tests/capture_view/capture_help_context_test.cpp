@@ -31,7 +31,7 @@ TEST(CaptureHelpContext, PlainF1BeforeAnAreaFlipsTheStoredCardSwitch) {
         EXPECT_TRUE(capture_view_key_down(view, f1(), host).consumed);
         EXPECT_EQ(shortcut_hints_visible(true), want);
         EXPECT_EQ(settings::load_settings(places).capture_key_hints, want);
-        EXPECT_EQ(view.open_popup, 0);
+        EXPECT_EQ(view.popup.kind(), PopupKind::None);
     }
     EXPECT_TRUE(view.status_message.empty());
     EXPECT_EQ(host.redraws, 2);
@@ -42,12 +42,12 @@ TEST(CaptureHelpContext, ShiftF1OrAnAreaOpensTheHelpInstead) {
     auto view = pattern_view();
     const bool before = shortcut_hints_visible(true);
     capture_view_key_down(view, f1({.shift = true}), host);
-    EXPECT_EQ(view.open_popup, 13);
+    EXPECT_EQ(view.popup.kind(), PopupKind::Help);
     capture_view_key_down(view, f1(), host);  // F1 over the open help closes it
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
     auto with_area = pattern_view(PixelRect{2, 3, 20, 10});
     capture_view_key_down(with_area, f1(), host);
-    EXPECT_EQ(with_area.open_popup, 13);
+    EXPECT_EQ(with_area.popup.kind(), PopupKind::Help);
     EXPECT_EQ(shortcut_hints_visible(true), before);
 }
 
@@ -75,19 +75,19 @@ TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
     RecordingHost host;
     view.text_caret.composing = true;
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
     view.text_caret.composing = false;
-    view.save_busy = true;
+    view.jobs.start_save();
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
-    EXPECT_EQ(view.open_popup, 0);
-    view.save_busy = false;
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
+    view.jobs.end_save();
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
-    EXPECT_EQ(view.open_popup, 13);
+    EXPECT_EQ(view.popup.kind(), PopupKind::Help);
 }
 
 TEST(CaptureHelpContext, StateLineOrder) {
     auto busy_drawing = pattern_view(PixelRect{0, 0, 30, 20});
-    busy_drawing.save_busy = true;
+    busy_drawing.jobs.start_save();
     busy_drawing.editor.gesture = annotation::AreaDragGesture{};
     auto drawing = pattern_view(PixelRect{0, 0, 30, 20});
     drawing.editor.gesture = annotation::AreaDragGesture{};

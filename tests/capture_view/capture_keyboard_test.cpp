@@ -43,9 +43,9 @@ TEST(CaptureKeyboard, EnterFinishesOnceAndEscapeCancels) {
     RecordingHost second;
     capture_view_key_down(other, key("escape", kShift), second);  // Escape with a modifier: swallowed
     EXPECT_EQ(second.closed, 0);
-    other.open_popup = 13;
+    other.popup.show(PopupKind::Help);
     capture_view_key_down(other, key("escape"), second);  // closes the popup first
-    EXPECT_EQ(other.open_popup, 0);
+    EXPECT_EQ(other.popup.kind(), PopupKind::None);
     EXPECT_EQ(second.closed, 0);
     capture_view_key_down(other, key("escape"), second);
     EXPECT_EQ(second.closed, 1);
@@ -207,7 +207,7 @@ TEST(CaptureKeyboard, KeysWaitWhileThePinIsBeingMade) {
         view.editor.selected_node = std::pair{id, std::uint64_t{1}};
         view.editor.tool = c.tool;
         if (c.lasso) view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}});
-        view.handoff_in_progress = true;
+        view.jobs.start_handover();
         const auto stamp = view.editor.document.change_stamp;
         const auto points = view.editor.document.entries[0].object.points;
         RecordingHost host;
@@ -218,7 +218,7 @@ TEST(CaptureKeyboard, KeysWaitWhileThePinIsBeingMade) {
         EXPECT_EQ(view.editor.tool, c.tool);
         capture_view_key_down(view, key("escape"), host);
         EXPECT_EQ(host.closed, 1);
-        EXPECT_FALSE(view.handoff_in_progress);
+        EXPECT_FALSE(view.jobs.handing_over());
     }
 }
 
@@ -249,29 +249,35 @@ TEST(CaptureKeyboard, CtrlASelectsEveryAnnotation) {
 // Escape cancels the capture.
 TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
     struct Case {
-        std::uint8_t popup, page, parent;
+        PopupKind popup;
+        std::uint8_t page;
+        PopupKind parent;
     };
+    using enum PopupKind;
     const Case cases[] = {
-        {14, 0, 23}, {15, 0, 24}, {16, 0, 24}, {17, 0, 0}, {17, 1, 23}, {17, 2, 24},
-        {17, 3, 11}, {17, 4, 11}, {17, 9, 0},  {5, 0, 0},  {13, 0, 0},  {18, 0, 0},
+        {TextOutline, 0, TextOutlineStyle},         {TextBackgroundAlpha, 0, TextBackgroundStyle},
+        {TextBackgroundRadius, 0, TextBackgroundStyle}, {CustomColor, 0, None},
+        {CustomColor, 1, TextOutlineStyle},         {CustomColor, 2, TextBackgroundStyle},
+        {CustomColor, 3, Finish},                   {CustomColor, 4, Finish},
+        {CustomColor, 9, None},                     {Opacity, 0, None},
+        {Help, 0, None},                            {Angle, 0, None},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.popup) + "/" + std::to_string(c.page));
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.popup)) + "/" + std::to_string(c.page));
         auto view = pattern_view(PixelRect{0, 0, 10, 10});
-        view.open_popup = c.popup;
-        view.open_popup_page = c.page;
+        view.popup.show(c.popup, c.page);
         RecordingHost host;
         EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
-        EXPECT_EQ(view.open_popup, c.parent);
-        EXPECT_EQ(view.open_popup_page, 0);
+        EXPECT_EQ(view.popup.kind(), c.parent);
+        EXPECT_EQ(view.popup.page(), 0);
         EXPECT_EQ(host.closed, 0);
     }
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.open_popup = 14;
+    view.popup.show(PopupKind::TextOutline);
     RecordingHost host;
     capture_view_key_down(view, key("escape"), host);
     capture_view_key_down(view, key("escape"), host);
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
     EXPECT_EQ(host.closed, 0);
     capture_view_key_down(view, key("escape"), host);
     EXPECT_EQ(host.closed, 1);
@@ -281,13 +287,13 @@ TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
 // (kind 3 and above) are the popup's, and reach no tool shortcut.
 TEST(CaptureKeyboard, AnOpenPopupKeepsItsKeys) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.open_popup = 12;
+    view.popup.show(PopupKind::SelectionSize);
     view.size_input = SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp};
     RecordingHost host;
     EXPECT_FALSE(capture_view_key_down(view, key("v"), host).consumed);
     EXPECT_EQ(view.editor.tool, annotation::Tool::Crop);
     capture_view_key_down(view, key("escape"), host);
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
     EXPECT_FALSE(view.size_input);
     capture_view_key_down(view, key("v"), host);
     EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
@@ -435,23 +441,23 @@ TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     view.session_lock = testing::held_session(folder.path());
     RecordingHost host;
     capture_view_key_down(view, key("s", {.control = true, .shift = true}), host);
-    ASSERT_TRUE(view.save_busy);
+    ASSERT_TRUE(view.jobs.saving());
     ASSERT_FALSE(host.save_cancel.is_cancelled());
     const auto outcome = capture_view_key_down(view, key("escape"), host);
     EXPECT_TRUE(outcome.consumed);
     EXPECT_TRUE(host.save_cancel.is_cancelled());
     capture_save_finished(view, core::Error(core::ErrorKind::cancelled, {"快速保存已取消", "Quick save canceled"}), host);
-    EXPECT_FALSE(view.save_busy);
-    EXPECT_FALSE(view.save_cancel);
+    EXPECT_FALSE(view.jobs.saving());
+    EXPECT_FALSE(view.jobs.quick_saving());
     EXPECT_EQ(view.status_message, "快速保存已取消");
     EXPECT_EQ(host.closed, 0);
 
     RecordingHost panel;
     capture_view_key_down(view, key("s", kCtrl), panel);
-    ASSERT_TRUE(view.save_busy);
+    ASSERT_TRUE(view.jobs.saving());
     EXPECT_FALSE(capture_view_key_down(view, key("escape"), panel).consumed);
     EXPECT_FALSE(panel.save_cancel.is_cancelled());
-    EXPECT_TRUE(view.save_busy);
+    EXPECT_TRUE(view.jobs.saving());
     EXPECT_EQ(panel.closed, 0);
 }
 

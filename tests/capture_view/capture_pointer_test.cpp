@@ -516,10 +516,10 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     auto hovered = pattern_view();
     hovered.hover_target = target;
     EXPECT_TRUE(selection_matches_rect(hovered, target));
-    hovered.open_popup = 13;
+    hovered.popup.show(PopupKind::Help);
     EXPECT_FALSE(selection_matches_rect(hovered, target));
-    hovered.open_popup = 0;
-    hovered.refresh_job = RefreshJob{};
+    hovered.popup.close();
+    hovered.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(selection_matches_rect(hovered, target));
 
     // A gesture still running (an arrow waiting for its end) keeps the press off the target.
@@ -541,7 +541,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     RecordingHost host;
     auto pinning = pattern_view(PixelRect{20, 10, 60, 25});
     pinning.editor.tool = annotation::Tool::Rectangle;
-    pinning.handoff_in_progress = true;
+    pinning.jobs.start_handover();
     EXPECT_FALSE(capture_view_pointer_down(pinning, {{25, 15}, ui::MouseButton::left, 1, {}}, host));
     capture_view_pointer_move(pinning, {40, 25}, false);
     capture_view_pointer_up(pinning, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
@@ -552,7 +552,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     refreshing.editor.tool = annotation::Tool::Rectangle;
     capture_view_pointer_down(refreshing, {{25, 15}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(refreshing, {40, 25}, false);
-    refreshing.refresh_job = RefreshJob{};
+    refreshing.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_pointer_up(refreshing, {{40, 25}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_TRUE(refreshing.editor.document.entries.empty());
 

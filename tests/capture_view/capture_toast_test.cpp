@@ -38,7 +38,7 @@ TEST(CaptureToast, AQuickSaveLeavesWhereTheFileWent) {
         view.screen_index = 1;
         RecordingHost host;
         dispatch_capture_action(view, {c.command}, host);
-        ASSERT_TRUE(view.save_busy);
+        ASSERT_TRUE(view.jobs.saving());
         if (c.fails) {
             capture_save_finished(view, core::Error::io({"磁盘已满", "Disk full"}), host);
         } else {

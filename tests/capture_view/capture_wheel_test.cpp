@@ -68,7 +68,7 @@ TEST(CaptureWheel, TheWheelOverTheAreaGrowsAndShrinksIt) {
     EXPECT_EQ(selection_rect(view), (PixelRect{20, 10, 40, 20}));
     // Outside the area, and while a popup is open, nothing changes.
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({5, 5}, 2), t0 + 40ms, host));
-    view.open_popup = 3;
+    view.popup.show(PopupKind::Width);
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({30, 20}, 2), t0 + 50ms, host));
     EXPECT_EQ(selection_rect(view), (PixelRect{20, 10, 40, 20}));
     EXPECT_TRUE(host.control_layer_steps.empty());
@@ -104,7 +104,7 @@ TEST(CaptureWheel, BeforeAnAreaTheWheelWalksTheControlLayers) {
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({30, 20}, 1), t0 + 10ms, host));
     EXPECT_EQ(host.control_layer_steps, (std::vector<float>{-1, 1}));
     EXPECT_EQ(view.pointer_position, (P{30, 20}));
-    view.refresh_job = RefreshJob{};
+    view.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({30, 20}, 1), t0 + 20ms, host));
     EXPECT_EQ(host.control_layer_steps.size(), 2u);
 }

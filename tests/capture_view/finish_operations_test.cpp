@@ -100,7 +100,7 @@ TEST(FinishOperations, EditsAreRefusedWhileAnEditIsOpenOrTheSelectionIsALasso) {
     auto lasso = card_view();
     lasso.editor.lasso_result = annotation::LassoMask{};
     auto saving = card_view();
-    saving.save_busy = true;
+    saving.jobs.start_save();
     for (auto* view : {&text, &lasso, &saving}) {
         const auto before = view->finish_style;
         EXPECT_FALSE(selection_finish_editable(*view));

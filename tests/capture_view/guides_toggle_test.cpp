@@ -37,7 +37,7 @@ TEST(GuidesToggle, OnlyALoneAltTapFlipsTheGuides) {
 }
 
 TEST(GuidesToggle, ABusyViewCountsNoTap) {
-    for (const auto busy : {+[](CaptureView& v) { v.open_popup = 13; }, +[](CaptureView& v) { v.save_busy = true; },
+    for (const auto busy : {+[](CaptureView& v) { v.popup.show(PopupKind::Help); }, +[](CaptureView& v) { v.jobs.start_save(); },
                             +[](CaptureView& v) { v.toolbar_drag = true; },
                             +[](CaptureView& v) { v.watermark_field_focused = true; }}) {
         auto view = testing::pattern_view();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "capture_view/hover_keys.hpp"
+#include "capture_view/state/hover_keys.hpp"
 
 namespace brivanta::capture_view {
 namespace {

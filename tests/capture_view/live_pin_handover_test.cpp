@@ -100,7 +100,7 @@ TEST(LivePinHandover, AFailedLivePinKeepsTheCaptureWithTheReason) {
     EXPECT_FALSE(view.session_lock->released());
 
     // Busy or without a selection, the command does nothing at all.
-    view.save_busy = true;
+    view.jobs.start_save();
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     EXPECT_EQ(host.live_pins.size(), 1u);
     auto empty = pattern_view();

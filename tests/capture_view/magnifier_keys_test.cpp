@@ -71,7 +71,7 @@ TEST(MagnifierKeys, CopyFailsWithoutASampleOrAPosition) {
          unavailable},
         {"the magnifier switched off", [](CaptureView& v, testing::RecordingHost&) { v.magnifier_enabled = false; },
          unavailable},
-        {"a popup open", [](CaptureView& v, testing::RecordingHost&) { v.open_popup = 1; }, unavailable},
+        {"a popup open", [](CaptureView& v, testing::RecordingHost&) { v.popup.show(PopupKind::Tools); }, unavailable},
         {"the desktop position past the coordinate range",
          [](CaptureView& v, testing::RecordingHost&) { v.desktop_origin = {std::numeric_limits<std::int32_t>::max() - 5, 0}; },
          invalid},

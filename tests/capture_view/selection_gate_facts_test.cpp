@@ -59,9 +59,9 @@ TEST(SelectionGateFacts, APressAPopupOrAJobKeepsTheViewFromSettling) {
     };
     const Case cases[] = {
         {"area press", [](CaptureView& v) { v.area_press = capture_view::AreaPress{}; }, false, false},
-        {"open popup", [](CaptureView& v) { v.open_popup = 11; }, true, false},
-        {"save running", [](CaptureView& v) { v.save_busy = true; }, false, true},
-        {"pin hand-over running", [](CaptureView& v) { v.handoff_in_progress = true; }, false, true},
+        {"open popup", [](CaptureView& v) { v.popup.show(PopupKind::Finish); }, true, false},
+        {"save running", [](CaptureView& v) { v.jobs.start_save(); }, false, true},
+        {"pin hand-over running", [](CaptureView& v) { v.jobs.start_handover(); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
     };
     const Case cases[] = {
         {"settled", [](CaptureView&) {}, true},
-        {"open popup", [](CaptureView& v) { v.open_popup = 11; }, false},
+        {"open popup", [](CaptureView& v) { v.popup.show(PopupKind::Finish); }, false},
         {"area press", [](CaptureView& v) { v.area_press = AreaPress{}; }, false},
         {"open text edit",
          [](CaptureView& v) {
@@ -106,7 +106,7 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
         testing::RecordingHost host;
         hand_capture_to_pin(view, {0x1234, 10, 11}, host);
         EXPECT_EQ(host.pins.size(), c.pinned ? 1u : 0u);
-        EXPECT_EQ(view.handoff_in_progress, c.pinned);
+        EXPECT_EQ(view.jobs.handing_over(), c.pinned);
         EXPECT_EQ(view.status_message.empty(), c.pinned) << view.status_message;
         if (c.pinned) {
             EXPECT_FALSE(view.editor.text_edit);

@@ -64,10 +64,10 @@ TEST(SelectionRadiusDrag, StartsFromTheCurrentRadiusAndStopsAtSixty) {
 TEST(SelectionRadiusDrag, OfferedOnlyToTheCropToolAtRest) {
     auto view = testing::pattern_view(image::PixelRect{10, 5, 80, 30});
     EXPECT_TRUE(selection_radius_handles_allowed(view));
-    view.open_popup = 11;
+    view.popup.show(PopupKind::Finish);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(begin_selection_radius_drag(view, 0, {20, 20}));
-    view.open_popup = 0;
+    view.popup.close();
     annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     annotation::editor_set_tool(view.editor, annotation::Tool::Crop);

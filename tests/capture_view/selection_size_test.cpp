@@ -19,9 +19,9 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
     };
     const Case cases[] = {
         {"idle", [](CaptureView&) {}, true},
-        {"saving", [](CaptureView& v) { v.save_busy = true; }, false},
-        {"job", [](CaptureView& v) { v.recognition_busy = true; }, false},
-        {"hand-over", [](CaptureView& v) { v.handoff_in_progress = true; }, false},
+        {"saving", [](CaptureView& v) { v.jobs.start_save(); }, false},
+        {"job", [](CaptureView& v) { v.jobs.start_recognition(); }, false},
+        {"hand-over", [](CaptureView& v) { v.jobs.start_handover(); }, false},
         {"drag", [](CaptureView& v) { v.area_press = AreaPress{{3, 4}}; }, false},
         {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
         {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
@@ -31,7 +31,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         auto view = pattern_view(PixelRect{5, 6, 20, 10});
         c.prepare(view);
         EXPECT_EQ(open_selection_size(view), c.opens);
-        EXPECT_EQ(view.open_popup, c.opens ? kSelectionSizePopup : 0);
+        EXPECT_EQ(view.popup.kind(), c.opens ? PopupKind::SelectionSize : PopupKind::None);
         EXPECT_TRUE(view.status_message.empty());
         if (c.opens) {
             EXPECT_EQ(view.size_input->selection, (PixelRect{5, 6, 20, 10}));
@@ -42,12 +42,12 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
 TEST(SelectionSize, TogglePopupRunsTheOpeningChecks) {
     auto view = pattern_view(PixelRect{5, 6, 20, 10});
     testing::RecordingHost host;
-    view.save_busy = true;
-    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, kSelectionSizePopup}, host);
-    EXPECT_EQ(view.open_popup, 0);
-    view.save_busy = false;
-    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, kSelectionSizePopup}, host);
-    EXPECT_EQ(view.open_popup, kSelectionSizePopup);
+    view.jobs.start_save();
+    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, static_cast<std::uint8_t>(PopupKind::SelectionSize)}, host);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
+    view.jobs.end_save();
+    dispatch_capture_action(view, {CaptureActionKind::TogglePopup, static_cast<std::uint8_t>(PopupKind::SelectionSize)}, host);
+    EXPECT_EQ(view.popup.kind(), PopupKind::SelectionSize);
     ASSERT_TRUE(view.size_input.has_value());
 }
 
@@ -59,7 +59,7 @@ TEST(SelectionSize, AppliesAsOneEditorStepAndCloses) {
     EXPECT_EQ(apply_selection_size(view, origin, {60, 1, 40, 39}), std::nullopt);  // to the right and bottom edge
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 1, 40, 39}));
     EXPECT_EQ(view.editor.change_counter, counter + 1);
-    EXPECT_EQ(view.open_popup, 0);
+    EXPECT_EQ(view.popup.kind(), PopupKind::None);
     EXPECT_FALSE(view.size_input.has_value());
 }
 
@@ -73,9 +73,9 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
     };
     const Case cases[] = {
         {"refreshed", [](CaptureView& v) { ++v.source_stamp; }, {0, 0, 10, 10}, capture_changed.en},
-        {"popup closed", [](CaptureView& v) { v.open_popup = 0; }, {0, 0, 10, 10}, capture_changed.en},
+        {"popup closed", [](CaptureView& v) { v.popup.close(); }, {0, 0, 10, 10}, capture_changed.en},
         {"inactive", [](CaptureView& v) { v.window_activated = false; }, {0, 0, 10, 10}, capture_changed.en},
-        {"saving", [](CaptureView& v) { v.save_busy = true; }, {0, 0, 10, 10}, capture_changed.en},
+        {"saving", [](CaptureView& v) { v.jobs.start_save(); }, {0, 0, 10, 10}, capture_changed.en},
         {"selection moved", [](CaptureView& v) { v.editor.area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
          "Selection changed; reopen the size input"},
         {"one pixel too wide", [](CaptureView&) {}, {60, 0, 41, 40},

@@ -235,7 +235,7 @@ TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     };
     ui::Window& window = open_capture({100, 80, 500, 300});
     click_on(window, "pin");
-    ASSERT_TRUE(wait_until([&] { return !view().handoff_in_progress; }));
+    ASSERT_TRUE(wait_until([&] { return !view().jobs.handing_over(); }));
     EXPECT_FALSE(view().closing);
     EXPECT_EQ(view().status_message, "Failed to create the pin: no room; the capture is kept.");
     ASSERT_EQ(asked.size(), 1u);
@@ -362,12 +362,12 @@ TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
     draw_frame(window);
     draw_frame(window);
     click_on(window, "arrange-menu");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    ASSERT_EQ(view().popup.kind(), PopupKind::Arrange);
     click_on(window, "group-selection");
     ASSERT_TRUE(wait_until([&] { return view().editor.document.entries[0].group.has_value(); }));
     EXPECT_EQ(view().editor.document.entries[0].group, view().editor.document.entries[1].group);
     click_on(window, "arrange-menu");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Arrange));
+    ASSERT_EQ(view().popup.kind(), PopupKind::Arrange);
     click_on(window, "ungroup-selection");
     ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries[0].group.has_value(); }));
     EXPECT_FALSE(view().closing);
@@ -385,7 +385,7 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
     ASSERT_TRUE(width_button);
     click_on(window, *width_button);
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Width));
+    ASSERT_EQ(view().popup.kind(), PopupKind::Width);
     const auto start = centre("parameter-slider-start");
     const auto end = centre("parameter-slider-end");
     ASSERT_TRUE(start && end);
@@ -397,7 +397,7 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     spin(100);
     EXPECT_EQ(view().editor.document.undo_stack.size(), before);
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(view().editor.document.undo_stack.size(), before + 1);
     // The track spans 1 … 50 for a rectangle: one decimal at the released point.
     const double t = (x - start->x) / (end->x - start->x);
@@ -411,7 +411,7 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     ui::Window& window = open_capture({100, 60, 560, 260});
     choose_rectangle(window);
     click_on(window, "custom-color");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     const auto picker = root().bars().picker();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(centre("custom-color-hue"));
@@ -420,17 +420,17 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     xdotool({"type", "--delay", "20", "#3c9"});
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
-    EXPECT_EQ(view().open_popup, 0) << "the colour applied closes the picker";
+    EXPECT_EQ(view().popup.kind(), PopupKind::None) << "the colour applied closes the picker";
     EXPECT_FALSE(view().closing);
 
     // Opened again, Escape cancels it: the colour stays, the capture goes on.
     click_on(window, "custom-color");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
     xdotool({"type", "--delay", "20", "#000"});
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(view().editor.working_style.color & 0xFFFFFF, 0x33CC99u);
     spin(100);
     EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
@@ -443,7 +443,7 @@ TEST_F(CaptureBarsDisplay, TheTextFieldsPasteTheClipboard) {
     choose_rectangle(window);
     QGuiApplication::clipboard()->setText(QStringLiteral("#3c9"), QClipboard::Clipboard);
     click_on(window, "custom-color");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
     xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v", "Return"});
@@ -455,7 +455,7 @@ TEST_F(CaptureBarsDisplay, TheTextFieldsPasteTheClipboard) {
     xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v"});
     ASSERT_TRUE(wait_until([&] { return root().bars().size_input()->texts()[0] == "120"; }));
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
 }
 
 // A colour picked after the tool changed would land on the wrong target: nothing is applied, the
@@ -465,7 +465,7 @@ TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
     choose_rectangle(window);
     const auto before = view().editor.working_style.color;
     click_on(window, "custom-color");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     view().editor.tool = Tool::Arrow;
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
@@ -473,7 +473,7 @@ TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return view().status_message == "Editing state changed; color not applied"; }));
     EXPECT_EQ(view().editor.working_style.color, before);
-    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    EXPECT_EQ(view().popup.kind(), PopupKind::CustomColor);
 }
 
 TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingBack) {
@@ -481,7 +481,7 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
     click_on(window, "save");
     ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
     const auto panel_handle = app_->windows().back();
-    EXPECT_TRUE(view().save_busy);
+    EXPECT_TRUE(view().jobs.saving());
     std::shared_ptr<save_panel::SavePanel> panel;
     (void)app_->update_root<save_panel::SavePanelView>(panel_handle,
                                                        [&](save_panel::SavePanelView& v, ui::Window&) { panel = v.panel(); });
@@ -508,7 +508,7 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
     panel_window->post_input(ui::MouseDownEvent{ui::MouseButton::left, cancel, {}, 1}, 7);
     panel_window->post_input(ui::MouseUpEvent{ui::MouseButton::left, cancel, {}, 1}, 7);
     ASSERT_TRUE(wait_until([&] { return app_->window(panel_handle) == nullptr; }));
-    ASSERT_TRUE(wait_until([&] { return !view().save_busy; }));
+    ASSERT_TRUE(wait_until([&] { return !view().jobs.saving(); }));
     EXPECT_FALSE(view().closing) << "the capture goes on after a cancel";
     EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
     (void)window;
@@ -537,7 +537,7 @@ TEST_F(CaptureBarsDisplay, TheSizeInputTakesTypedFieldsAndEnterAppliesThem) {
     ASSERT_TRUE(wait_until([&] { return root().bars().size_input()->error().has_value(); }));
     EXPECT_EQ(root().bars().size_input()->error()->en, "W must be an integer");
     xdotool({"key", "BackSpace", "BackSpace", "Return"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{40, 50, 7, 260}));
     draw_frame(window);
     EXPECT_FALSE(root().bars().size_input());
@@ -545,7 +545,7 @@ TEST_F(CaptureBarsDisplay, TheSizeInputTakesTypedFieldsAndEnterAppliesThem) {
     click_on(window, "selection-size-menu");
     ASSERT_TRUE(root().bars().size_input());
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{40, 50, 7, 260}));
     EXPECT_FALSE(view().closing) << "Escape closed the popup, not the capture";
 }
@@ -565,13 +565,13 @@ TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
     draw_frame(window);
     for (const auto id : {"selection-look-card", "selection-style-tune", "selection-bar-refresh"}) EXPECT_TRUE(centre(id)) << id;
     click_on(window, "selection-size-menu");
-    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::SelectionSize));
+    EXPECT_EQ(view().popup.kind(), PopupKind::SelectionSize);
     EXPECT_TRUE(centre("toolbar-popup"));
     click_on(window, "selection-size-menu");
-    EXPECT_EQ(view().open_popup, 0);
+    EXPECT_EQ(view().popup.kind(), PopupKind::None);
 
     click_on(window, "selection-bar-more");
-    EXPECT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Actions));
+    EXPECT_EQ(view().popup.kind(), PopupKind::Actions);
     EXPECT_TRUE(centre("more-actions-tab"));
     // 392 wide in English and too tall for the room above or below the bar: it stands 4 pixels
     // right of the selection (which ends at x 400).
@@ -587,7 +587,7 @@ TEST_F(CaptureBarsDisplay, ALookChosenInTheFinishRailIsDrawnAndCarriedByTheOutpu
     ui::Window& window = open_capture({100, 120, 300, 200});
     const auto plain = pixel_at(window, 92, 160);
     click_on(window, "selection-style-tune");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::Finish));
+    ASSERT_EQ(view().popup.kind(), PopupKind::Finish);
     draw_frame(window);
     click_rail(window, "finish-look-card");
     EXPECT_EQ(view().finish_preset, 2);
@@ -601,7 +601,7 @@ TEST_F(CaptureBarsDisplay, ALookChosenInTheFinishRailIsDrawnAndCarriedByTheOutpu
     EXPECT_EQ(copied->image.height, 232u);
 
     click_rail(window, "finish-close");
-    EXPECT_EQ(view().open_popup, 0);
+    EXPECT_EQ(view().popup.kind(), PopupKind::None);
     click_on(window, "save");
     ASSERT_TRUE(wait_until([&] { return app_->windows().size() == 2; }));
     const auto panel_handle = app_->windows().back();
@@ -674,16 +674,16 @@ TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsI
 // finish colour's picker stands beside the selection bar.
 TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     ui::Window& window = open_capture({100, 120, 300, 200});
-    const auto finish = static_cast<std::uint8_t>(PopupKind::Finish);
+    const auto finish = PopupKind::Finish;
     const auto& rail = root().bars().finish_rail();
     click_on(window, "selection-style-tune");
-    ASSERT_EQ(view().open_popup, finish);
+    ASSERT_EQ(view().popup.kind(), finish);
     EXPECT_TRUE(rail->finish_parameters_shown());
 
     click_rail(window, "finish-look-card");
     ASSERT_TRUE(view().finish_style.shadow);
     click_rail(window, "finish-shadow-custom");
-    ASSERT_EQ(view().open_popup, static_cast<std::uint8_t>(PopupKind::CustomColor));
+    ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     draw_frame(window);
     draw_frame(window);
     const auto& bar = root().bars().selection_bar();
@@ -696,23 +696,23 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     // Its Cancel applies nothing and goes back to the Finish popup, as OK does.
     const auto shadow = view().finish_style.shadow_color;
     click_on(window, "custom-color-cancel");
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == finish; }));
+    ASSERT_TRUE(wait_until([&] { return view().popup.is(finish); }));
     EXPECT_EQ(view().finish_style.shadow_color, shadow);
     EXPECT_TRUE(rail->finish_parameters_shown());
     click_on(window, "selection-style-tune");
-    ASSERT_EQ(view().open_popup, 0);
+    ASSERT_EQ(view().popup.kind(), PopupKind::None);
 
     // Closed, tune opens the parameters; over the collapsed form it shows them; shown, it closes.
     rail->show_finish_parameters(false);
     click_on(window, "selection-style-tune");
-    ASSERT_EQ(view().open_popup, finish);
+    ASSERT_EQ(view().popup.kind(), finish);
     EXPECT_TRUE(rail->finish_parameters_shown());
     rail->show_finish_parameters(false);
     click_on(window, "selection-style-tune");
-    EXPECT_EQ(view().open_popup, finish);
+    EXPECT_EQ(view().popup.kind(), finish);
     EXPECT_TRUE(rail->finish_parameters_shown());
     click_on(window, "selection-style-tune");
-    EXPECT_EQ(view().open_popup, 0);
+    EXPECT_EQ(view().popup.kind(), PopupKind::None);
 }
 
 

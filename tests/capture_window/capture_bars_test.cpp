@@ -25,8 +25,8 @@ TEST(CaptureBars, ToolbarWordsBecomeTheViewsActions) {
         {toolbar::select_tool_action(Tool::Arrow), capture_view::CaptureAction{Kind::SelectTool, static_cast<std::uint8_t>(Tool::Arrow)}},
         {toolbar::toggle_popup_action(toolbar::PopupKind::CustomColor, 2), capture_view::CaptureAction{Kind::TogglePopup, 17, 2}},
         {toolbar::toggle_popup_action(toolbar::PopupKind::None), capture_view::CaptureAction{Kind::TogglePopup, 0, 0}},
-        {toolbar::capture_action(toolbar::action::kCopy), capture_view::CaptureAction{Kind::Finish}},
-        {toolbar::capture_action(toolbar::action::kRecognize, 4), capture_view::CaptureAction{Kind::RecognizeMenu, 4}},
+        {toolbar::capture_action(toolbar::CaptureCommand::Copy), capture_view::CaptureAction{Kind::Copy}},
+        {toolbar::capture_action(toolbar::CaptureCommand::RecognizeMenu, 4), capture_view::CaptureAction{Kind::RecognizeMenu, 4}},
         {toolbar::rotate_by_action(-12.5f), capture_view::CaptureAction{Kind::RotateSelection, 0, 0, -12.5f}},
         {0x0000'0000'0000'00C8, std::nullopt},  // past the last kind
     };

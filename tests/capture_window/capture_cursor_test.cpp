@@ -35,7 +35,7 @@ TEST(CaptureCursor, RingForRoundBrushesInTheAreaArrowOverPopups) {
         auto view = capture_view::testing::pattern_view(c.area ? std::optional(image::PixelRect{10, 5, 80, 30}) : std::nullopt);
         annotation::editor_set_tool(view.editor, c.tool);
         view.editor.working_style.width = c.width;
-        view.open_popup = c.popup;
+        view.popup.show(static_cast<toolbar::PopupKind>(c.popup));
         view.pointer_position = {50, 20};
         EXPECT_EQ(capture_canvas_cursor(view, {}), c.expected);
     }

@@ -352,7 +352,7 @@ TEST_F(CaptureDrawingDisplay, BrushToolsShowTheirRingAndPopupsTheArrow) {
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::custom);
     set_tool(window, Tool::Rectangle);
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::crosshair);
-    view().open_popup = 13;
+    view().popup.show(toolbar::PopupKind::Help);
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::arrow);
 }
 

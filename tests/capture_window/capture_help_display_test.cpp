@@ -56,7 +56,7 @@ bool holds(const std::vector<std::string>& texts, const std::string& text) {
 TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
     ui::Window& window = open_capture(std::nullopt);
     key("shift+F1", window);
-    ASSERT_EQ(view().open_popup, 13);
+    ASSERT_EQ(view().popup.kind(), toolbar::PopupKind::Help);
     const auto texts = texts_under(window, "capture-help");
     EXPECT_TRUE(holds(texts, "Capture shortcuts"));
     EXPECT_TRUE(holds(texts, "Select an area to save, record or capture a long page. R reads hovered text."));
@@ -68,18 +68,18 @@ TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
     spin(50);
     draw_frame(window);
     EXPECT_FALSE(capture_view::selection_rect(view())) << "the click stayed in the panel";
-    EXPECT_EQ(view().open_popup, 13);
+    EXPECT_EQ(view().popup.kind(), toolbar::PopupKind::Help);
     key("Escape", window);
-    EXPECT_EQ(view().open_popup, 0);
+    EXPECT_EQ(view().popup.kind(), toolbar::PopupKind::None);
     EXPECT_FALSE(view().closing);
 
     capture_view::set_selection(view(), image::PixelRect{100, 100, 300, 200});
     key("F1", window);
-    ASSERT_EQ(view().open_popup, 13);
+    ASSERT_EQ(view().popup.kind(), toolbar::PopupKind::Help);
     EXPECT_TRUE(holds(texts_under(window, "capture-help"), "Area selected. Input, parameters and recognition panels take priority."));
     // The close button stands at the panel's top-right corner, inside its padding.
     xdotool({"mousemove", at(panel.origin.x + panel.size.width - 30), at(panel.origin.y + 25), "click", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().open_popup == 0; }));
+    ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{100, 100, 300, 200}));
 }
 
@@ -89,7 +89,7 @@ TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
 TEST_F(CaptureHelpDisplay, TheHelpScrollsWithTheWheelAndTheKeys) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200});
     key("shift+F1", window);
-    ASSERT_EQ(view().open_popup, 13);
+    ASSERT_TRUE(view().popup.is(capture_view::PopupKind::Help));
     const ui::ElementId list{"capture-help-scroll"};
     const auto offset = [&] { return window.scroll_offset(list); };
     ASSERT_EQ(offset(), 0.0f);
@@ -108,7 +108,7 @@ TEST_F(CaptureHelpDisplay, TheHelpScrollsWithTheWheelAndTheKeys) {
     EXPECT_EQ(offset(), end) << "it stops at the end";
     key("Up", window);
     EXPECT_EQ(offset(), end - 40.0f);
-    EXPECT_EQ(view().open_popup, 13);
+    EXPECT_TRUE(view().popup.is(capture_view::PopupKind::Help));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{100, 100, 300, 200})) << "the area stayed";
 }
 

@@ -46,7 +46,7 @@ TEST(SelectionSizePopup, EnterAppliesTheTypedRectangle) {
     EXPECT_EQ(popup.input->error(), std::nullopt);
     EXPECT_TRUE(popup.input->done());
     EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{0, 0, 100, 40}));
-    EXPECT_EQ(popup.view.open_popup, 0);
+    EXPECT_EQ(popup.view.popup.kind(), toolbar::PopupKind::None);
 }
 
 TEST(SelectionSizePopup, BadInputStaysInTheErrorLine) {
@@ -71,7 +71,7 @@ TEST(SelectionSizePopup, BadInputStaysInTheErrorLine) {
         EXPECT_FALSE(popup.input->done());
         EXPECT_EQ(popup.input->texts(), c.texts);  // what was typed stays
         EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{5, 6, 20, 10}));
-        EXPECT_EQ(popup.view.open_popup, capture_view::kSelectionSizePopup);
+        EXPECT_EQ(popup.view.popup.kind(), toolbar::PopupKind::SelectionSize);
     }
 }
 
@@ -87,7 +87,7 @@ TEST(SelectionSizePopup, OnlyPlainEnterAndEscapeAct) {
     EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{5, 6, 20, 10}));
     EXPECT_TRUE(popup.input->key_down(key("escape")));
     EXPECT_TRUE(popup.input->done());
-    EXPECT_EQ(popup.view.open_popup, 0);
+    EXPECT_EQ(popup.view.popup.kind(), toolbar::PopupKind::None);
     popup.input->apply();  // after a cancel nothing applies
     EXPECT_EQ(capture_view::selection_rect(popup.view), (PixelRect{5, 6, 20, 10}));
 }

@@ -45,10 +45,10 @@ TEST(StartupProbeAcceptance, EachCheckGivesItsOwnMessageInOrder) {
     const Case cases[] = {
         {"clean", [](capture_view::CaptureView&, ProbeWindowFacts&) {}, ""},
         {"press in progress", [](auto& v, auto&) { v.area_press = capture_view::AreaPress{}; }, unclean},
-        {"popup open", [](auto& v, auto&) { v.open_popup = 13; }, unclean},
+        {"popup open", [](auto& v, auto&) { v.popup.show(toolbar::PopupKind::Help); }, unclean},
         {"a screen less", [](auto& v, auto&) { v.screens.pop_back(); }, unclean},
         // The session is checked first: a bad geometry behind an unclean session is not reported.
-        {"unclean and misplaced", [](auto& v, auto& f) { v.save_busy = true; f.window_rect.x = 0; }, unclean},
+        {"unclean and misplaced", [](auto& v, auto& f) { v.jobs.start_save(); f.window_rect.x = 0; }, unclean},
         {"viewport a pixel short", [](auto&, auto& f) { f.viewport.width = 2559.5f; }, ""},
         {"viewport two pixels short", [](auto&, auto& f) { f.viewport.height = 1022.4f; }, scale},
         {"DPI of another scale", [](auto&, auto& f) { f.dpi = 96; }, scale},

@@ -61,13 +61,13 @@ TEST_F(ToolbarDisplay, ButtonsRecordTheirCentresAndClicksLeaveAsActions) {
     const auto shapes = *registry.find("group-shape");
     click_at(w, {shapes.x - 7, shapes.y});   // the main part selects the shown tool
     click_at(w, {shapes.x + 15, shapes.y});  // the chevron toggles the flyout
-    EXPECT_EQ(host.actions, (std::vector<CaptureAction>{select_tool_action(Tool::Crop), capture_action(action::kCopy),
+    EXPECT_EQ(host.actions, (std::vector<CaptureAction>{select_tool_action(Tool::Crop), capture_action(CaptureCommand::Copy),
                                                         select_tool_action(Tool::Rectangle)}));
     EXPECT_EQ(host.flyout.back(), (std::pair{FlyoutInput::ChevronClick, std::uint8_t{0}}));
     host.view.undo_available = true;
     draw_frame(w);
     click_at(w, *registry.find("undo"));
-    EXPECT_EQ(host.actions.back(), capture_action(action::kUndo));
+    EXPECT_EQ(host.actions.back(), capture_action(CaptureCommand::Undo));
 }
 
 TEST_F(ToolbarDisplay, SwitchingTheThemeRepaintsThePanel) {

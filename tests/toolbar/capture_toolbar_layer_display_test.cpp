@@ -65,7 +65,7 @@ TEST_F(LayerDisplay, TheMorePopupListsToolsAndActions) {
     for (const auto id : {"toolbar-popup", "more-tools-tab", "more-actions-tab", "lasso", "smart-regions", "pixel-eraser"})
         EXPECT_TRUE(registry.find(id)) << id;
     host.state.toolbar.popup = {PopupKind::Actions, 0};
-    host.state.command_available = [](std::uint8_t code) { return code != 39; };
+    host.state.command_available = [](CaptureCommand command) { return command != CaptureCommand::GroupObjects; };
     draw_frame(w);
     for (const auto id : {"delete", "group-objects", "clear", "monitor", "refresh", "theme", "settings"})
         EXPECT_TRUE(registry.find(id)) << id;

@@ -34,10 +34,15 @@ TEST(ElementCentreRegistry, LastPaintWinsAndResetForgets) {
 TEST(CaptureAction, WordsCarryCommandAndArgument) {
     EXPECT_EQ(select_tool_action(annotation::Tool::Pen), 0x0800u);
     const auto toggle = toggle_popup_action(PopupKind::Choice, 2);
-    EXPECT_EQ(action_command(toggle), 55);
+    EXPECT_EQ(toggle & 0xFF, 55u);
+    EXPECT_EQ(action_command(toggle), CaptureCommand::TogglePopup);
     EXPECT_EQ(action_argument(toggle), 21u | (2u << 8));
     const auto rotate = rotate_by_action(-90.0f);
-    EXPECT_EQ(action_command(rotate), 44);
+    EXPECT_EQ(rotate & 0xFF, 44u);
+    EXPECT_EQ(action_command(rotate), CaptureCommand::RotateSelection);
+    // Copy and Finish are two commands with two numbers, the same for the toolbar and the view.
+    EXPECT_EQ(capture_action(CaptureCommand::Finish), 15u);
+    EXPECT_EQ(capture_action(CaptureCommand::Copy), 16u);
     EXPECT_EQ(std::bit_cast<float>(static_cast<std::uint32_t>(rotate >> 32)), -90.0f);
 }
 

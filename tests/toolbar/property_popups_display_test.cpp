@@ -36,9 +36,9 @@ struct Host {
 
     void run(CaptureAction action) {
         actions.push_back(action);
-        if (action_command(action) == action::kSelectTool)
+        if (action_command(action) == CaptureCommand::SelectTool)
             annotation::editor_set_tool(editor, static_cast<Tool>(action_argument(action)));
-        if (action_command(action) == action::kTogglePopup)
+        if (action_command(action) == CaptureCommand::TogglePopup)
             popup = {static_cast<PopupKind>(action_argument(action) & 0xFF), static_cast<std::uint8_t>(action_argument(action) >> 8)};
     }
 
@@ -200,7 +200,7 @@ TEST_F(PopupDisplay, ArrangeRowsCloseThePopupThenRunAndDisabledRowsStayInert) {
     EXPECT_TRUE(host.actions.empty());
     click_at(w, *host.registry->find("duplicate-selection"));
     EXPECT_EQ(host.actions, (std::vector<CaptureAction>{toggle_popup_action(PopupKind::None),
-                                                        capture_action(action::kDuplicate)}));
+                                                        capture_action(CaptureCommand::Duplicate)}));
 }
 
 // Clicks on the popups as the capture window builds them from its editor: a watermark angle chip

@@ -111,7 +111,7 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     // ---- what the row and the popups do to the pin's editor
     void run_word(toolbar::CaptureAction word);
     // The row's commands on the selected objects; false for a command that is none of them.
-    bool edit_selection(toolbar::CaptureAction word);
+    bool edit_selection(toolbar::CaptureCommand command, toolbar::CaptureAction word);
     void apply_style(const annotation::AnnotationStyle& style);
     void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
     void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
@@ -189,50 +189,51 @@ private:
 void PinPropertyBarWindow::State::run_word(toolbar::CaptureAction word) {
     const auto command = toolbar::action_command(word);
     const auto argument = toolbar::action_argument(word);
-    switch (command) {
-        case toolbar::action::kSelectTool:
-            if (auto chosen = host.select_annotation_tool(static_cast<Tool>(argument & 0xFF)); !chosen)
-                host.show_status(chosen.error().message());
-            break;
-        case toolbar::action::kTogglePopup: {
-            const auto kind = static_cast<PopupKind>(argument & 0xFF);
-            const auto sub_index = static_cast<std::uint8_t>(argument >> 8);
-            popup = toolbar::popup_matches(popup, kind, sub_index) ? OpenPopup{} : OpenPopup{kind, sub_index};
-            break;
+    using enum toolbar::CaptureCommand;
+    const bool offered = command && [&] {
+        switch (*command) {
+            case SelectTool:
+                if (auto chosen = host.select_annotation_tool(static_cast<Tool>(argument & 0xFF)); !chosen)
+                    host.show_status(chosen.error().message());
+                return true;
+            case TogglePopup: {
+                const auto kind = static_cast<PopupKind>(argument & 0xFF);
+                const auto sub_index = static_cast<std::uint8_t>(argument >> 8);
+                popup = toolbar::popup_matches(popup, kind, sub_index) ? OpenPopup{} : OpenPopup{kind, sub_index};
+                return true;
+            }
+            case PickColor:
+                if (auto* editor = host.annotation_editor())
+                    open_color_picker(toolbar::ColorTarget::Annotation, editor->working_style.color);
+                return true;
+            case Undo: host.run_action(PinAction::of(PinCode::UndoAdjustment)); return true;
+            case Redo: host.run_action(PinAction::of(PinCode::RedoAdjustment)); return true;
+            default: return edit_selection(*command, word);
         }
-        case toolbar::action::kCustomColor:
-            if (auto* editor = host.annotation_editor())
-                open_color_picker(toolbar::ColorTarget::Annotation, editor->working_style.color);
-            break;
-        case toolbar::action::kUndo: host.run_action(PinAction::of(PinCode::UndoAdjustment)); break;
-        case toolbar::action::kRedo: host.run_action(PinAction::of(PinCode::RedoAdjustment)); break;
-        default:
-            if (!edit_selection(word))
-                host.show_status({"贴图属性栏不支持此命令", "The pin property bar does not offer this command"});
-            break;
-    }
+    }();
+    if (!offered) host.show_status({"贴图属性栏不支持此命令", "The pin property bar does not offer this command"});
     redraw();
     request_sync();
 }
 
-bool PinPropertyBarWindow::State::edit_selection(toolbar::CaptureAction word) {
+bool PinPropertyBarWindow::State::edit_selection(toolbar::CaptureCommand command, toolbar::CaptureAction word) {
     annotation::AnnotationEditor* editor = host.annotation_editor();
     if (!editor) return false;
-    switch (toolbar::action_command(word)) {
-        case toolbar::action::kDelete: annotation::editor_delete_selection(*editor); break;
-        case toolbar::action::kClearAll: annotation::editor_clear_objects(*editor); break;
-        case toolbar::action::kDuplicate: annotation::editor_duplicate_selection(*editor); break;
-        case toolbar::action::kGroup: annotation::editor_group(*editor, true); break;
-        case toolbar::action::kUngroup: annotation::editor_group(*editor, false); break;
-        case toolbar::action::kEnterGroup: annotation::editor_enter_group(*editor); break;
-        case toolbar::action::kParentGroup: annotation::editor_leave_group(*editor); break;
-        case toolbar::action::kRootGroup: annotation::editor_leave_all_groups(*editor); break;
+    switch (command) {
+        case toolbar::CaptureCommand::DeleteSelection: annotation::editor_delete_selection(*editor); break;
+        case toolbar::CaptureCommand::ClearAll: annotation::editor_clear_objects(*editor); break;
+        case toolbar::CaptureCommand::Duplicate: annotation::editor_duplicate_selection(*editor); break;
+        case toolbar::CaptureCommand::GroupObjects: annotation::editor_group(*editor, true); break;
+        case toolbar::CaptureCommand::UngroupObjects: annotation::editor_group(*editor, false); break;
+        case toolbar::CaptureCommand::EnterGroup: annotation::editor_enter_group(*editor); break;
+        case toolbar::CaptureCommand::ExitGroup: annotation::editor_leave_group(*editor); break;
+        case toolbar::CaptureCommand::RootGroup: annotation::editor_leave_all_groups(*editor); break;
         // The angle rides in the word's high half.
-        case toolbar::action::kRotateBy:
+        case toolbar::CaptureCommand::RotateSelection:
             annotation::editor_rotate_selection(*editor, std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32)));
             break;
-        case toolbar::action::kBringToFront: annotation::editor_arrange(*editor, true); break;
-        case toolbar::action::kSendToBack: annotation::editor_arrange(*editor, false); break;
+        case toolbar::CaptureCommand::BringToFront: annotation::editor_arrange(*editor, true); break;
+        case toolbar::CaptureCommand::SendToBack: annotation::editor_arrange(*editor, false); break;
         default: return false;
     }
     host.annotation_edited();

@@ -1,4 +1,4 @@
-#include "capture_view/hover_keys.hpp"
+#include "capture_view/state/hover_keys.hpp"
 
 namespace brivanta::capture_view {
 
