@@ -31,7 +31,7 @@ inline Rgb composite_over_white(const std::uint8_t* bgra) {
 // The working image of one recognition: R, G, B floats 0..255 per pixel, composited over white.
 // A recognition reads it straight from the picture's BGRA bytes (`bgra`), computing each value
 // where it is read: held as floats it would be 25 MB on a full screen, alive beside the line
-// models. Held floats (`pixels`) serve images that have no bytes.
+// models. Held floats (`pixels`) serve images made without a picture.
 struct OcrRgbImage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
