@@ -9,17 +9,12 @@ namespace brivanta::ocr {
 
 namespace {
 
-const float* pixel_at(const ppocr::OcrRgbImage& image, std::uint32_t x, std::uint32_t y) {
-    return image.pixels.data() + (std::size_t{y} * image.width + x) * 3;
+bool same_colour(const ppocr::Rgb& a, const ppocr::Rgb& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-bool same_colour(const float* a, const float* b) {
-    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
-}
-
-bool is_ink(const float* pixel, const float* background) {
-    const float sum =
-        (pixel[0] - background[0]) + (pixel[1] - background[1]) + (pixel[2] - background[2]);
+bool is_ink(const ppocr::Rgb& pixel, const ppocr::Rgb& background) {
+    const float sum = (pixel.r - background.r) + (pixel.g - background.g) + (pixel.b - background.b);
     return std::abs(sum / 3.0f) >= 40.0f;
 }
 
@@ -28,11 +23,11 @@ bool is_ink(const float* pixel, const float* background) {
 template <class Visit>
 core::Result<bool> scan_non_background(const InkWindow& window, const ppocr::OcrRgbImage& image,
                                        const core::CancelToken& token, Visit visit) {
-    const float* background = pixel_at(image, window.x0, window.y0);
+    const ppocr::Rgb background = image.at(window.x0, window.y0);
     for (std::uint32_t y = window.y0; y < window.y1; ++y) {
         BRIVANTA_TRY_VOID(token.check());
         for (std::uint32_t x = window.x0; x < window.x1; ++x) {
-            const float* pixel = pixel_at(image, x, y);
+            const ppocr::Rgb pixel = image.at(x, y);
             if (same_colour(pixel, background)) continue;
             if (!visit(x, y, is_ink(pixel, background))) return false;
         }

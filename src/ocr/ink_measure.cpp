@@ -17,8 +17,8 @@ struct Pixel {
 };
 
 Pixel pixel_at(const ppocr::OcrRgbImage& image, std::uint32_t x, std::uint32_t y) {
-    const float* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 3;
-    return {{p[0], p[1], p[2]}};
+    const ppocr::Rgb p = image.at(x, y);
+    return {{p.r, p.g, p.b}};
 }
 
 std::array<float, 3> difference(const Pixel& pixel, const Pixel& background) {

@@ -105,19 +105,21 @@ plan_word_jobs(const OcrResult& result, const ppocr::OcrRgbImage& image,
 
 bool image_is_sound(const ppocr::OcrRgbImage& image, const core::CancelToken& token,
                     core::Result<void>& cancelled) {
-    const std::size_t row = std::size_t{image.width} * 3;
+    const auto outside = [](float value) {
+        return static_cast<int>(!(value >= 0.0f)) | static_cast<int>(!(value <= 255.0f));
+    };
     for (std::uint32_t y = 0; y < image.height; ++y) {
         if (auto checked = token.check(); !checked) {
             cancelled = std::move(checked);
             return false;
         }
-        // A NaN fails both comparisons and an infinity one of them; no early exit within a row, so
-        // the check vectorises.
-        const float* p = image.pixels.data() + y * row;
-        int outside = 0;
-        for (std::size_t i = 0; i < row; ++i)
-            outside |= static_cast<int>(!(p[i] >= 0.0f)) | static_cast<int>(!(p[i] <= 255.0f));
-        if (outside != 0) return false;
+        // A NaN fails both comparisons and an infinity one of them; no early exit within a row.
+        int found = 0;
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const ppocr::Rgb p = image.at(x, y);
+            found |= outside(p.r) | outside(p.g) | outside(p.b);
+        }
+        if (found != 0) return false;
     }
     return true;
 }
@@ -211,7 +213,7 @@ core::Result<OcrResult> tighten_ocr_boxes_to_ink(OcrResult result, const ppocr::
     BRIVANTA_TRY_VOID(token.check());
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
     if (result.words.empty() || result.words.size() > 4096 || image.width == 0 ||
-        image.height == 0 || pixels > 32'000'000 || image.pixels.size() != pixels * 3 ||
+        image.height == 0 || pixels > 32'000'000 || !image.is_whole() ||
         result.lines.size() > 1000 || result.boxes.size() != result.words.size() ||
         result.text != join_line_texts(result.lines)) {
         return result;

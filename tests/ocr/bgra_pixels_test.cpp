@@ -18,16 +18,26 @@ std::vector<std::uint8_t> asymmetric_bgra() {
 TEST(BgraPixels, SamplesLikeTheBuiltWorkingImage) {
     const auto bgra = asymmetric_bgra();
     const BgraPixels pixels{bgra.data(), 3, 2};
-    const OcrRgbImage built = make_rgb_image(bgra.data(), 3, 2, 2);
+    const OcrRgbImage over_bytes{3, 2, {}, bgra.data()};
+    const OcrRgbImage built = [&] {
+        OcrRgbImage floats{3, 2, {}, nullptr};
+        for (std::size_t p = 0; p < 6; ++p) {
+            const Rgb rgb = composite_over_white(bgra.data() + p * 4);
+            floats.pixels.insert(floats.pixels.end(), {rgb.r, rgb.g, rgb.b});
+        }
+        return floats;
+    }();
     const float points[][2] = {{0, 0},     {1, 0},   {2, 1},     {0.25f, 0.75f}, {1.6f, 0.3f},
                                {2.5f, 0.5f}, {-3, 7}, {0.9f, 0.1f}, {1.5f, 1}};
     for (const auto& p : points) {
         SCOPED_TRACE(testing::Message() << p[0] << ", " << p[1]);
         const Rgb from_bytes = sample_bilinear(pixels, p[0], p[1]);
-        const Rgb from_image = sample_bilinear(built, p[0], p[1]);
-        EXPECT_EQ(from_bytes.r, from_image.r);
-        EXPECT_EQ(from_bytes.g, from_image.g);
-        EXPECT_EQ(from_bytes.b, from_image.b);
+        for (const OcrRgbImage* image : {&built, &over_bytes}) {
+            const Rgb from_image = sample_bilinear(*image, p[0], p[1]);
+            EXPECT_EQ(from_bytes.r, from_image.r);
+            EXPECT_EQ(from_bytes.g, from_image.g);
+            EXPECT_EQ(from_bytes.b, from_image.b);
+        }
     }
 }
 

@@ -135,29 +135,36 @@ TEST(LineCrop, BilinearSamplingClampsAndBlends) {
     EXPECT_FLOAT_EQ(sample_bilinear(image, 9, 100).r, 70);
 }
 
-TEST(LineCrop, MakesWorkingImageOverWhite) {
+TEST(LineCrop, ReadsWorkingImageOverWhite) {
     const std::uint8_t bgra[] = {0, 0, 0, 0, 0, 0, 0, 255, 10, 20, 30, 128};
-    const OcrRgbImage image = make_rgb_image(bgra, 3, 1, 1);
-    EXPECT_FLOAT_EQ(image.pixels[0], 255);
-    EXPECT_FLOAT_EQ(image.pixels[3], 0);
-    EXPECT_NEAR(image.pixels[6], 30 * 128 / 255.0f + 255 * (127 / 255.0f), 1e-3);
+    const OcrRgbImage image{3, 1, {}, bgra};
+    EXPECT_TRUE(image.is_whole());
+    EXPECT_FLOAT_EQ(image.at(0, 0).r, 255);
+    EXPECT_FLOAT_EQ(image.at(1, 0).g, 0);
+    const float white = 255 * (127 / 255.0f);
+    EXPECT_NEAR(image.at(2, 0).r, 30 * 128 / 255.0f + white, 1e-3);
+    EXPECT_NEAR(image.at(2, 0).g, 20 * 128 / 255.0f + white, 1e-3);
+    EXPECT_NEAR(image.at(2, 0).b, 10 * 128 / 255.0f + white, 1e-3);
 }
 
-TEST(LineCrop, WorkingImageIsTheSameWhateverTheThreads) {
-    // 45 rows do not split evenly into bands; every pixel must still land in its own place.
+TEST(LineCrop, WorkingImageReadsEveryPixelInItsPlace) {
+    // 7 columns by 45 rows of distinct bytes: a swapped axis or channel reads another pixel.
     const std::uint32_t width = 7, height = 45;
     std::vector<std::uint8_t> bgra(std::size_t{width} * height * 4);
     for (std::size_t i = 0; i < bgra.size(); ++i)
         bgra[i] = static_cast<std::uint8_t>(i * 37 + i / 5);
-    const OcrRgbImage one = make_rgb_image(bgra.data(), width, height, 1);
-    ASSERT_EQ(one.pixels.size(), std::size_t{width} * height * 3);
-    for (std::size_t p = 0; p < std::size_t{width} * height; ++p) {
-        const float alpha = bgra[p * 4 + 3] / 255.0f;
-        EXPECT_EQ(one.pixels[p * 3], bgra[p * 4 + 2] * alpha + 255.0f * (1.0f - alpha)) << p;
+    const OcrRgbImage image{width, height, {}, bgra.data()};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = bgra.data() + (std::size_t{y} * width + x) * 4;
+            const float alpha = p[3] / 255.0f;
+            const float white = 255.0f * (1.0f - alpha);
+            const Rgb rgb = image.at(x, y);
+            EXPECT_EQ(rgb.r, p[2] * alpha + white) << x << ", " << y;
+            EXPECT_EQ(rgb.g, p[1] * alpha + white) << x << ", " << y;
+            EXPECT_EQ(rgb.b, p[0] * alpha + white) << x << ", " << y;
+        }
     }
-    for (const int threads : {2, 4, 64})
-        EXPECT_EQ(make_rgb_image(bgra.data(), width, height, threads).pixels, one.pixels)
-            << threads;
 }
 
 TEST(LineCrop, SubQuadsFollowTheReadingDirection) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/worker_pool.hpp"
 #include "ocr/ocr_error.hpp"
 
 namespace brivanta::ocr::ppocr {
@@ -13,8 +12,6 @@ namespace {
 using core::ErrorKind;
 
 constexpr std::uint64_t kMaxRecognitionWidth = 16'384;
-// Bands of rows the working image is converted in; more bands than threads even out their loads.
-constexpr std::uint32_t kImageBands = 32;
 
 double distance(const OcrPoint& a, const OcrPoint& b) {
     return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
@@ -24,33 +21,6 @@ double cross(const OcrPoint& a, const OcrPoint& b, const OcrPoint& c) {
     return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
            (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
 }
-
-} // namespace
-
-OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
-                           int threads) {
-    OcrRgbImage image{width, height, {}};
-    image.pixels.resize(std::size_t{width} * height * 3);
-    const std::uint32_t bands = std::min(height, kImageBands);
-    const auto convert_band = [&](std::size_t band) -> core::Result<void> {
-        const std::size_t first = band * height / bands * width;
-        const std::size_t end = (band + 1) * height / bands * width;
-        const std::uint8_t* in = bgra + first * 4;
-        float* out = image.pixels.data() + first * 3;
-        for (std::size_t i = first; i < end; ++i, in += 4, out += 3) {
-            const Rgb rgb = composite_over_white(in);
-            out[0] = rgb.r;
-            out[1] = rgb.g;
-            out[2] = rgb.b;
-        }
-        return core::ok();
-    };
-    (void)core::run_tasks_in_order<void>("brivanta-ocr-crop", bands, threads,
-                                         convert_band); // the bands never fail
-    return image;
-}
-
-namespace {
 
 // The four neighbours of a point and its weights, the point clamped to the image.
 struct BilinearCell {
@@ -86,6 +56,7 @@ Rgb interpolate(const BilinearCell& cell, const float* p00, const float* p01, co
 } // namespace
 
 Rgb sample_bilinear(const OcrRgbImage& image, float x, float y) {
+    if (image.bgra) return sample_bilinear(BgraPixels{image.bgra, image.width, image.height}, x, y);
     const BilinearCell cell = bilinear_cell(image.width, image.height, x, y);
     const float* pixels = image.pixels.data();
     return interpolate(cell, pixels + cell.p00 * 3, pixels + cell.p01 * 3, pixels + cell.p10 * 3,

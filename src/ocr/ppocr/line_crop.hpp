@@ -10,21 +10,7 @@
 
 namespace brivanta::ocr::ppocr {
 
-// The working image of one recognition: R, G, B floats 0..255 per pixel, composited over white.
-struct OcrRgbImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<float> pixels; // row-major, three floats per pixel
-};
-
-// Builds the working image from BGRA bytes (the caller has checked the size), with up to
-// `threads` threads converting bands of rows.
-OcrRgbImage make_rgb_image(const std::uint8_t* bgra, std::uint32_t width, std::uint32_t height,
-                           int threads);
-
-// BGRA bytes read as the working image they make, without building it: a full screen's working
-// image is 25 MB of floats, which detection, the largest working set of a recognition, can do
-// without.
+// BGRA bytes read as the working image they make, without building it.
 struct BgraPixels {
     const std::uint8_t* bgra = nullptr;
     std::uint32_t width = 0;
@@ -41,6 +27,26 @@ inline Rgb composite_over_white(const std::uint8_t* bgra) {
     const float white = 255.0f * (1.0f - alpha);
     return {bgra[2] * alpha + white, bgra[1] * alpha + white, bgra[0] * alpha + white};
 }
+
+// The working image of one recognition: R, G, B floats 0..255 per pixel, composited over white.
+// A recognition reads it straight from the picture's BGRA bytes (`bgra`), computing each value
+// where it is read: held as floats it would be 25 MB on a full screen, alive beside the line
+// models. Held floats (`pixels`) serve images made without a picture.
+struct OcrRgbImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<float> pixels;          // row-major, three floats per pixel; empty with `bgra`
+    const std::uint8_t* bgra = nullptr; // row-major BGRA bytes, borrowed
+
+    Rgb at(std::uint32_t x, std::uint32_t y) const {
+        const std::size_t index = std::size_t{y} * width + x;
+        if (bgra) return composite_over_white(bgra + index * 4);
+        const float* p = pixels.data() + index * 3;
+        return {p[0], p[1], p[2]};
+    }
+    // Whether every pixel has its value: the bytes, or a float for each channel.
+    bool is_whole() const { return bgra || pixels.size() == std::size_t{width} * height * 3; }
+};
 
 // Bilinear sample with coordinates clamped to the image. Both forms give the same values for the
 // same pixels.

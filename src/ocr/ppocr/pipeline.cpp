@@ -196,33 +196,24 @@ core::Result<OcrResult> run_local_recognition(const LocalModels& models,
     }
     BRIVANTA_TRY_VOID(check_image(view));
     const BgraPixels pixels{view.pixels, view.width, view.height};
-    // The working image (25 MB of floats on a full screen) is built after detection, whose working
-    // memory is given back by then, unless the single-line shortcut needs it first.
-    std::optional<OcrRgbImage> working;
+    const OcrRgbImage image{view.width, view.height, {}, view.pixels};
     // One clean line skips the detection model, but only a confident, sound reading is kept;
     // anything else (an error included, unless it is a cancellation) takes the full road.
-    if (may_hold_single_line_strip(view.width, view.height)) {
-        working = make_rgb_image(view.pixels, view.width, view.height, models.threads);
-        BRIVANTA_TRY_VOID(token.check());
-        if (const auto strip = find_single_line_strip(*working)) {
-            auto shortcut =
-                recognize_boxes(models.lines, options, *working, {*strip}, dictionary, token);
-            if (!shortcut && (core::is_cancelled_error(shortcut.error()) || token.is_cancelled())) {
-                return std::unexpected(std::move(shortcut).error());
-            }
-            if (shortcut && shortcut->lowest_score >= 0.9f &&
-                single_line_result_is_sound(shortcut->result, view.width, view.height)) {
-                BRIVANTA_TRY_VOID(token.check());
-                return tighten_ocr_boxes_to_ink(std::move(shortcut->result), *working, token);
-            }
+    if (const auto strip = find_single_line_strip(image)) {
+        auto shortcut = recognize_boxes(models.lines, options, image, {*strip}, dictionary, token);
+        if (!shortcut && (core::is_cancelled_error(shortcut.error()) || token.is_cancelled())) {
+            return std::unexpected(std::move(shortcut).error());
+        }
+        if (shortcut && shortcut->lowest_score >= 0.9f &&
+            single_line_result_is_sound(shortcut->result, view.width, view.height)) {
+            BRIVANTA_TRY_VOID(token.check());
+            return tighten_ocr_boxes_to_ink(std::move(shortcut->result), image, token);
         }
     }
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(auto boxes, detect_text_boxes(*models.detection, options, pixels,
                                                first_pass_params(view.width, view.height),
                                                models.normalisation, token, models.threads));
-    if (!working) working = make_rgb_image(view.pixels, view.width, view.height, models.threads);
-    const OcrRgbImage& image = *working;
     BRIVANTA_TRY_VOID(token.check());
     BRIVANTA_TRY(RecognitionPass pass,
                  recognize_boxes(models.lines, options, image, boxes, dictionary, token));

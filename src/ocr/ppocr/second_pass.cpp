@@ -22,8 +22,13 @@ std::uint64_t intersection_area(const OcrBox& a, const OcrBox& b) {
 }
 
 bool is_uniform(const OcrRgbImage& image) {
-    for (std::size_t i = 3; i < image.pixels.size(); ++i) {
-        if (image.pixels[i] != image.pixels[i % 3]) return false;
+    if (image.width == 0 || image.height == 0) return true;
+    const Rgb first = image.at(0, 0);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const Rgb pixel = image.at(x, y);
+            if (pixel.r != first.r || pixel.g != first.g || pixel.b != first.b) return false;
+        }
     }
     return true;
 }

@@ -14,8 +14,8 @@ bool fits_one_recognition(std::uint64_t width, std::uint64_t height) {
     return recognition_input_width(width, height, kRecognitionHeight).has_value();
 }
 
-float colour_distance(const float* a, const float* b) {
-    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+float colour_distance(const Rgb& a, const Rgb& b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
 }
 
 } // namespace
@@ -27,10 +27,9 @@ bool may_hold_single_line_strip(std::uint32_t w, std::uint32_t h) {
 std::optional<DetectedBox> find_single_line_strip(const OcrRgbImage& image) {
     const std::uint32_t w = image.width, h = image.height;
     if (!may_hold_single_line_strip(w, h)) return std::nullopt;
-    const float* px = image.pixels.data();
     const auto luma = [&](std::uint32_t x, std::uint32_t y) {
-        const float* p = px + (std::size_t{y} * w + x) * 3;
-        return (30 * p[0] + 59 * p[1] + 11 * p[2]) / 100;
+        const Rgb p = image.at(x, y);
+        return (30 * p.r + 59 * p.g + 11 * p.b) / 100;
     };
     std::vector<double> profile(h), smooth(h);
     for (std::uint32_t y = 0; y < h; ++y) {
@@ -89,14 +88,14 @@ std::optional<DetectedBox> find_single_line_strip(const OcrRgbImage& image) {
     if (ink < 6 || ink < 0.08 * (w - 1) || filled < 3 || last_ink - first_ink < 0.35 * w)
         return std::nullopt;
     const std::uint32_t y0 = a >= 2 ? a - 2 : 0, y1 = std::min(h, e + 2);
-    const float* reference = px;
+    const Rgb reference = image.at(0, 0);
     std::optional<std::uint32_t> fx0, fx1, ex0, ex1;
     for (std::uint32_t y = 0; y < h; ++y) {
         const bool inside = y >= y0 && y < y1;
         for (std::uint32_t x = 0; x < w; ++x) {
-            const float* p = px + (std::size_t{y} * w + x) * 3;
+            const Rgb p = image.at(x, y);
             const bool foreground = colour_distance(p, reference) >= 1;
-            const bool edge = x >= 1 && colour_distance(p, p - 3) >= 1;
+            const bool edge = x >= 1 && colour_distance(p, image.at(x - 1, y)) >= 1;
             if (!inside && (foreground || edge)) return std::nullopt;
             if (!inside) continue;
             if (foreground) {
