@@ -745,5 +745,26 @@ TEST_F(ResidentFixture, AQuickToastSentThroughTheMailboxShowsTheToastWindow) {
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
+// The whole road of a quick save: Ctrl+1, an area dragged, Ctrl+Shift+S writes the file and the
+// capture ends; the capture process hands where the file went to the resident, whose toast shows.
+TEST_F(ResidentFixture, AQuickSaveInACaptureShowsTheResidentsToast) {
+    const auto saved = dir_.path() / "saved";
+    std::ofstream(dir_.path() / "settings.json") << R"({"quick_directory": ")" << saved.string() << R"("})";
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(viewable_windows_of_size("400x76").empty());
+    ASSERT_EQ(std::system("xdotool key ctrl+shift+s"), 0);
+    EXPECT_TRUE(eventually([&] { return viewable_windows_of_size("400x76").size() == 1; }, 15s)) << log();
+    std::error_code missing;
+    EXPECT_FALSE(std::filesystem::is_empty(saved, missing)) << log();
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
 }  // namespace
 }  // namespace brivanta::resident
