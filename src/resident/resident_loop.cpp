@@ -11,9 +11,9 @@
 #include <fmt/format.h>
 
 #include "capture/capture_failure.hpp"
-#include "mailbox/mailbox_wire.hpp"
 #include "core/data_directory.hpp"
 #include "core/time.hpp"
+#include "mailbox/mailbox_wire.hpp"
 #include "platform/autostart_entry.hpp"
 #include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
@@ -43,10 +43,10 @@ core::Result<void> hand_over(const ResidentState& state) {
         return core::Error::not_found({"Lumetra 已在运行，但找不到它的窗口", "Lumetra is running, but its window was not found"});
     }
     const std::uint64_t word = static_cast<std::uint64_t>(state.options.quick_code.value_or(0)) << 32;
-    BRIVANTA_TRY(const auto accepted, mailbox::send_to_resident(state.runtime_dir,
-                                                       encode_posted_message({kActionRequest, word,
-                                                                              static_cast<std::uint64_t>(core::qpc_now())}),
-                                                       kSecondStartSendMs));
+    BRIVANTA_TRY(const auto accepted,
+                 mailbox::send_to_resident(state.runtime_dir,
+                                           encode_posted_message({kActionRequest, word, static_cast<std::uint64_t>(core::qpc_now())}),
+                                           kSecondStartSendMs));
     if (!accepted) return resident_error("运行中的 Lumetra 拒绝了请求");
     return {};
 }
