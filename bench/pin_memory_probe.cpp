@@ -27,7 +27,7 @@
 #include "platform/process.hpp"
 #include "platform/runtime_dir.hpp"
 #include "probe_stats.hpp"
-#include "resident/mailbox.hpp"
+#include "mailbox/mailbox_wire.hpp"
 #include "resident/tray_request.hpp"
 
 using namespace brivanta;
@@ -137,14 +137,14 @@ int measure_cycles(bench::PinWindowWatch& watch, const char* lumetra, const char
     }
     auto environment = core::Environment::from_process();
     auto runtime = platform::resolve_runtime_dir(platform::runtime_dir_inputs(environment));
-    const auto request = resident::encode_copy_data(
+    const auto request = mailbox::encode_copy_data(
         resident::kPinRequestTag,
         resident::encode_tray_request(
             {resident::TrayRequest::Kind::pin_file, std::filesystem::absolute(image).string()}));
     const auto cycle = [&](int number) {
         // The mailbox answers once the request is queued; the resident may still be starting.
         for (int attempt = 0; attempt < 200; ++attempt) {
-            auto sent = runtime ? resident::send_to_resident(*runtime, request, 2'000)
+            auto sent = runtime ? mailbox::send_to_resident(*runtime, request, 2'000)
                                 : core::Result<bool>(false);
             if (sent && *sent) break;
             if (attempt == 199) {

@@ -16,9 +16,6 @@ namespace brivanta::clipboard {
 // The copy-data tag of the hand-over ("LMCB").
 inline constexpr std::uint32_t kClipboardHandOverTag = 0x4C4D4342;
 
-// The resident's mailbox in the runtime folder.
-std::filesystem::path resident_mailbox_path(const std::filesystem::path& runtime_dir);
-
 // The packet that goes with the content file: the mailbox's copy-data header with the tag, no bytes.
 std::vector<std::uint8_t> clipboard_hand_over_packet();
 

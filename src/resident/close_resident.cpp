@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "mailbox/mailbox_wire.hpp"
 #include "platform/process_watch.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_lookup.hpp"
@@ -24,7 +25,7 @@ int close_running_resident(const std::filesystem::path& runtime_dir, std::chrono
     if (placement && placement->pid > 0) {
         if (auto opened = platform::ProcessWatch::open(placement->pid)) process = std::move(*opened);
     }
-    const auto sent = send_to_resident(runtime_dir, encode_posted_message({kClose, 0, 0}), kCloseSendMs);
+    const auto sent = mailbox::send_to_resident(runtime_dir, encode_posted_message({kClose, 0, 0}), kCloseSendMs);
     if (!sent || !*sent) return 2;
     // Without a handle on the process nothing proves that it ended: that is a failure, not a
     // success.

@@ -11,6 +11,8 @@
 #include "core/time.hpp"
 #include "platform/process_stats.hpp"
 #include "clipboard/resident_handover.hpp"
+#include "mailbox/mailbox_wire.hpp"
+#include "mailbox/quick_toast_request.hpp"
 #include "resident/capture_dispatch.hpp"
 #include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_recording.hpp"
@@ -264,7 +266,7 @@ void drain(ResidentState& state) {
 }
 
 // A copy-data packet of the mailbox (the design's WM_COPYDATA): accepted or not.
-bool take_copy_data(ResidentState& state, const CopyData& data) {
+bool take_copy_data(ResidentState& state, const mailbox::CopyData& data) {
     if (data.tag == kPinRequestTag) {
         auto request = parse_tray_request(data.bytes);
         if (!request || state.tray_requests.size() >= kPinRequestQueueLimit) return false;
@@ -272,8 +274,8 @@ bool take_copy_data(ResidentState& state, const CopyData& data) {
         post_message(state, {kPinLaunch, kPinLaunchQueued, 0});
         return true;
     }
-    if (data.tag == kQuickToastTag) {
-        auto toast = parse_quick_toast_request(data.bytes);
+    if (data.tag == mailbox::kQuickToastTag) {
+        auto toast = mailbox::parse_quick_toast_request(data.bytes);
         if (!toast || state.toasts.size() >= kToastQueueLimit) return false;
         state.toasts.push_back(std::move(*toast));
         post_message(state, {kQuickToast, 0, 0});
@@ -330,7 +332,7 @@ void take_mailbox_packets(ResidentState& state) {
             if (const auto* message = std::get_if<ResidentMessage>(&*decoded)) {
                 post_message(state, *message);
                 accepted = true;
-            } else if (const auto& data = std::get<CopyData>(*decoded); data.tag == clipboard::kClipboardHandOverTag) {
+            } else if (const auto& data = std::get<mailbox::CopyData>(*decoded); data.tag == clipboard::kClipboardHandOverTag) {
                 accepted = data.bytes.empty() && keep_handed_clipboard(state, std::move(peer.attached));
             } else {
                 accepted = take_copy_data(state, data);

@@ -11,9 +11,9 @@
 #include <fmt/format.h>
 
 #include "capture/capture_failure.hpp"
-#include "clipboard/resident_handover.hpp"
 #include "core/data_directory.hpp"
 #include "core/time.hpp"
+#include "mailbox/mailbox_wire.hpp"
 #include "platform/autostart_entry.hpp"
 #include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
@@ -43,10 +43,10 @@ core::Result<void> hand_over(const ResidentState& state) {
         return core::Error::not_found({"Lumetra 已在运行，但找不到它的窗口", "Lumetra is running, but its window was not found"});
     }
     const std::uint64_t word = static_cast<std::uint64_t>(state.options.quick_code.value_or(0)) << 32;
-    BRIVANTA_TRY(const auto accepted, send_to_resident(state.runtime_dir,
-                                                       encode_posted_message({kActionRequest, word,
-                                                                              static_cast<std::uint64_t>(core::qpc_now())}),
-                                                       kSecondStartSendMs));
+    BRIVANTA_TRY(const auto accepted,
+                 mailbox::send_to_resident(state.runtime_dir,
+                                           encode_posted_message({kActionRequest, word, static_cast<std::uint64_t>(core::qpc_now())}),
+                                           kSecondStartSendMs));
     if (!accepted) return resident_error("运行中的 Lumetra 拒绝了请求");
     return {};
 }
@@ -95,8 +95,8 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     BRIVANTA_TRY(state.window, platform::MessageWindow::create({kResidentWindowClass, kResidentWindowTitle}));
     // A socket left by an instance that crashed is in the way; holding the mutex makes it ours.
     std::error_code ignored;
-    std::filesystem::remove(clipboard::resident_mailbox_path(state.runtime_dir), ignored);
-    BRIVANTA_TRY(state.mailbox, platform::PeerListener::listen(clipboard::resident_mailbox_path(state.runtime_dir)));
+    std::filesystem::remove(mailbox::resident_mailbox_path(state.runtime_dir), ignored);
+    BRIVANTA_TRY(state.mailbox, platform::PeerListener::listen(mailbox::resident_mailbox_path(state.runtime_dir)));
     BRIVANTA_TRY(state.hotkeys, DisplayHotkeys::open());
     state.places = settings::settings_places(state.data_dir, state.environment);
     state.settings = settings::load_settings(state.places);

@@ -11,6 +11,7 @@
 
 #include "core/environment.hpp"
 #include "core/named_thread.hpp"
+#include "mailbox/quick_toast_request.hpp"
 #include "platform/clipboard_holder.hpp"
 #include "resident/dispatch_trace.hpp"
 #include "platform/message_window.hpp"
@@ -113,7 +114,7 @@ struct ResidentState {
     QTimer* clipboard_stall = nullptr;
 
     std::deque<TrayRequest> tray_requests;
-    std::deque<QuickToastRequest> toasts;
+    std::deque<mailbox::QuickToastRequest> toasts;
 
     bool trace_enabled = false;
     DispatchTrace trace;

@@ -1,5 +1,7 @@
 #include "resident/tray_toast.hpp"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -21,7 +23,16 @@ QPointer<QLabel>& shown_toast() {
 
 }  // namespace
 
-void show_quick_toast(const QuickToastRequest& request, settings::Theme theme) {
+platform::PhysicalRect quick_toast_rect(const platform::PhysicalRect& work_area, int dpi) {
+    dpi = std::clamp(dpi, 96, 384);
+    const auto scaled = [&](int value) { return dpi * value / 96; };
+    const int margin = scaled(20);
+    const int width = std::min(std::max(work_area.width - 2 * margin, scaled(80)), scaled(400));
+    const int height = std::min(std::max(work_area.height - 2 * margin, scaled(40)), scaled(76));
+    return {work_area.x + work_area.width - width - margin, work_area.y + work_area.height - margin - height, width, height};
+}
+
+void show_quick_toast(const mailbox::QuickToastRequest& request, settings::Theme theme) {
     if (auto& old = shown_toast()) old->deleteLater();
     const auto& source = request.source;
     auto* screen = QGuiApplication::screenAt(QPoint(source.x + source.width / 2, source.y + source.height / 2));

@@ -97,6 +97,9 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
+        services.show_quick_toast = [&environment](const std::string& text, const core::DesktopRect& screen) {
+            return show_resident_quick_toast(environment, text, screen);
+        };
         services.legacy_bounds = environment.ui_legacy_bounds == "1";
         services.pin_handoff_qa = environment.pin_handoff_qa == "1";
         return capture_window::CaptureWindowRunner(std::move(services));

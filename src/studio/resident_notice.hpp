@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "clipboard/clipboard_write.hpp"
 #include "core/environment.hpp"
+#include "core/geometry.hpp"
 #include "platform/types.hpp"
 
 namespace brivanta::studio {
@@ -19,5 +21,9 @@ void notify_resident_capture_started();
 // The resident program as the keeper of this process's copies (one per process), through its
 // mailbox in the runtime folder; none when the runtime folder cannot be resolved.
 clipboard::ResidentClipboard* resident_clipboard(const core::Environment& environment);
+
+// Asks the resident program to show a quick toast beside a screen (global pixels): true once it
+// took it; false when no resident runs, it refused, or the text or screen cannot travel.
+bool show_resident_quick_toast(const core::Environment& environment, const std::string& text, const core::DesktopRect& screen);
 
 }  // namespace brivanta::studio

@@ -21,10 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "clipboard/resident_handover.hpp"
+#include "core/environment.hpp"
+#include "mailbox/mailbox_wire.hpp"
+#include "mailbox/quick_toast_sender.hpp"
 #include "platform/global_hotkeys.hpp"
 #include "platform/message_window.hpp"
 #include "platform/peer_socket.hpp"
+#include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
 #include "resident/close_resident.hpp"
@@ -227,7 +230,7 @@ TEST(CloseRunningResident, StatusTwoWhenTheRequestIsNotTakenAndOneWhenTheResiden
     ASSERT_TRUE(window);
     EXPECT_EQ(close_running_resident(dir.path(), 200ms), 2);
 
-    auto mailbox = platform::PeerListener::listen(clipboard::resident_mailbox_path(dir.path()));
+    auto mailbox = platform::PeerListener::listen(mailbox::resident_mailbox_path(dir.path()));
     ASSERT_TRUE(mailbox);
     std::vector<std::vector<std::uint8_t>> received;
     std::thread answering([&] {
@@ -706,6 +709,61 @@ TEST_F(ResidentFixture, ACaptureCopiedWithEnterStaysOnTheClipboardWhileTheReside
     EXPECT_EQ(resident.wait(5s), 0) << log();
     EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
     EXPECT_EQ(paste(), "");
+}
+
+// The ids of the viewable top-level windows of a size, as xwininfo lists the root's children.
+std::vector<std::string> viewable_windows_of_size(const std::string& size) {
+    std::istringstream children(shell("xwininfo -root -children 2>/dev/null | awk '/" + size + "\\+/ {print $1}'"));
+    std::vector<std::string> ids;
+    for (std::string id; std::getline(children, id);) {
+        if (shell("xwininfo -id " + id + " 2>/dev/null").find("Map State: IsViewable") != std::string::npos) ids.push_back(id);
+    }
+    return ids;
+}
+
+// Another process's quick toast comes through the mailbox and shows as the resident's toast
+// window, which leaves by itself; without a resident the sender is told so.
+TEST_F(ResidentFixture, AQuickToastSentThroughTheMailboxShowsTheToastWindow) {
+    auto environment = core::Environment::from_process();
+    environment.data_dir = dir_.path().string();
+    const auto runtime_dir = platform::resolve_runtime_dir(platform::runtime_dir_inputs(environment));
+    ASSERT_TRUE(runtime_dir);
+    const mailbox::QuickToastRequest toast{"已保存：/tmp/quick.png", {0, 0, 1920, 1080}};
+    EXPECT_FALSE(mailbox::send_quick_toast(*runtime_dir, toast));
+
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    // At 96 DPI the toast is 400 × 76 (its placement has tests of its own).
+    EXPECT_TRUE(viewable_windows_of_size("400x76").empty());
+    EXPECT_TRUE(mailbox::send_quick_toast(*runtime_dir, toast)) << log();
+    std::vector<std::string> shown;
+    ASSERT_TRUE(eventually([&] { return (shown = viewable_windows_of_size("400x76")).size() == 1; })) << log();
+    EXPECT_TRUE(eventually([&] { return viewable_windows_of_size("400x76").empty(); })) << log();
+    // A request that breaks the wire's rules never leaves the sender.
+    EXPECT_FALSE(mailbox::send_quick_toast(*runtime_dir, {"", toast.source}));
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+// The whole road of a quick save: Ctrl+1, an area dragged, Ctrl+Shift+S writes the file and the
+// capture ends; the capture process hands where the file went to the resident, whose toast shows.
+TEST_F(ResidentFixture, AQuickSaveInACaptureShowsTheResidentsToast) {
+    const auto saved = dir_.path() / "saved";
+    std::ofstream(dir_.path() / "settings.json") << R"({"quick_directory": ")" << saved.string() << R"("})";
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(viewable_windows_of_size("400x76").empty());
+    ASSERT_EQ(std::system("xdotool key ctrl+shift+s"), 0);
+    EXPECT_TRUE(eventually([&] { return viewable_windows_of_size("400x76").size() == 1; }, 15s)) << log();
+    std::error_code missing;
+    EXPECT_FALSE(std::filesystem::is_empty(saved, missing)) << log();
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "clipboard/resident_handover.hpp"
+#include "mailbox/mailbox_wire.hpp"
 #include "resident/mailbox.hpp"
 #include "resident/resident_action.hpp"
 #include "resident/tray_request.hpp"
+#include "resident/tray_toast.hpp"
 #include "settings/quick_action_recipe.hpp"
 
 namespace brivanta::resident {
@@ -62,15 +64,15 @@ TEST(Mailbox, PacketsRoundTripAndMalformedOnesAreRefused) {
     EXPECT_EQ(std::get<ResidentMessage>(*posted), message);
 
     const auto payload = bytes_of("pin-file\n/tmp/a.png");
-    const auto copy = decode_mailbox_packet(encode_copy_data(kPinRequestTag, payload));
+    const auto copy = decode_mailbox_packet(mailbox::encode_copy_data(kPinRequestTag, payload));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(std::get<CopyData>(*copy).tag, kPinRequestTag);
-    EXPECT_EQ(std::get<CopyData>(*copy).bytes, payload);
+    EXPECT_EQ(std::get<mailbox::CopyData>(*copy).tag, kPinRequestTag);
+    EXPECT_EQ(std::get<mailbox::CopyData>(*copy).bytes, payload);
     // A copying process's clipboard hand-over is a copy-data packet of its own tag.
     const auto handed = decode_mailbox_packet(clipboard::clipboard_hand_over_packet());
     ASSERT_TRUE(handed);
-    EXPECT_EQ(std::get<CopyData>(*handed).tag, clipboard::kClipboardHandOverTag);
-    EXPECT_TRUE(std::get<CopyData>(*handed).bytes.empty());
+    EXPECT_EQ(std::get<mailbox::CopyData>(*handed).tag, clipboard::kClipboardHandOverTag);
+    EXPECT_TRUE(std::get<mailbox::CopyData>(*handed).bytes.empty());
 
     auto truncated = encode_posted_message(message);
     truncated.pop_back();
@@ -78,7 +80,7 @@ TEST(Mailbox, PacketsRoundTripAndMalformedOnesAreRefused) {
     auto wrong_magic = encode_posted_message(message);
     wrong_magic[0] ^= 1;
     EXPECT_FALSE(decode_mailbox_packet(wrong_magic));
-    EXPECT_FALSE(decode_mailbox_packet(encode_copy_data(kPinRequestTag, std::vector<std::uint8_t>(kCopyDataLimit + 1, 'a'))));
+    EXPECT_FALSE(decode_mailbox_packet(mailbox::encode_copy_data(kPinRequestTag, std::vector<std::uint8_t>(mailbox::kCopyDataLimit + 1, 'a'))));
 }
 
 TEST(TrayRequest, PinRequestsAreCheckedBeforeTheyAreQueued) {
@@ -104,37 +106,6 @@ TEST(TrayRequest, PinRequestsAreCheckedBeforeTheyAreQueued) {
     const TrayRequest record{TrayRequest::Kind::pin_record, id};
     EXPECT_EQ(parse_tray_request(encode_tray_request(record)), record);
     EXPECT_EQ(tray_request_arguments(record), (std::vector<std::string>{"--pin-record", id}));
-}
-
-TEST(TrayRequest, QuickToastsFollowTheirLayoutAndLimits) {
-    const QuickToastRequest toast{"已复制 Copied", {-100, 200, 640, 480}};
-    const auto encoded = encode_quick_toast_request(toast);
-    ASSERT_TRUE(encoded);
-    EXPECT_EQ(encoded->size(), 26 + toast.text.size());
-    EXPECT_EQ(parse_quick_toast_request(*encoded), toast);
-
-    const auto refused = [](QuickToastRequest request) { return !encode_quick_toast_request(request); };
-    EXPECT_TRUE(refused({"", {0, 0, 1, 1}}));
-    EXPECT_TRUE(refused({std::string(257, 'a'), {0, 0, 1, 1}}));
-    EXPECT_FALSE(refused({std::string(256, 'a'), {0, 0, 1, 1}}));
-    std::string wide;
-    for (int i = 0; i < 256; ++i) wide += "字";  // 256 characters in 768 bytes
-    EXPECT_FALSE(refused({wide, {1'000'000, -1'000'000, 1, 1}}));
-    EXPECT_TRUE(refused({wide + "字", {0, 0, 1, 1}}));
-    EXPECT_TRUE(refused({"a", {0, 0, 0, 1}}));
-    EXPECT_TRUE(refused({"a", {0, 0, 32'769, 1}}));
-    EXPECT_TRUE(refused({"a", {1'000'001, 0, 1, 1}}));
-
-    auto version_two = *encoded;
-    version_two[4] = 2;
-    EXPECT_FALSE(parse_quick_toast_request(version_two));
-    auto reserved = *encoded;
-    reserved[6] = 1;
-    EXPECT_FALSE(parse_quick_toast_request(reserved));
-    auto longer = *encoded;
-    longer.push_back('x');
-    EXPECT_FALSE(parse_quick_toast_request(longer));
-    EXPECT_FALSE(parse_quick_toast_request(std::vector<std::uint8_t>(1051, 0)));
 }
 
 TEST(TrayRequest, ToastsSitInTheBottomRightCornerOfTheWorkArea) {
