@@ -103,6 +103,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     ui::WindowOptions options;
     options.bounds = rect;
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
+    options.taskbar = false;
     options.frameless = true;
     // The frame's rounded corners and shadow show the desktop through.
     options.transparent = view->presentation().finish().has_value();
