@@ -523,6 +523,11 @@ bool shadow_edge_becomes(std::int32_t x, std::int32_t y, platform::NativeWindow 
 }
 
 TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
+    // The edges show only where a compositor blends them.
+    if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+    auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
+    ASSERT_TRUE(compositor);
+    for (int i = 0; i < 500 && !platform::compositing_manager_running().value_or(false); ++i) std::this_thread::sleep_for(10ms);
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
@@ -540,12 +545,15 @@ TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
     key(pin->id, "y");
     EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    (void)compositor->kill(SIGTERM);
+    (void)compositor->wait(5000);
 }
 
 TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
     if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
     auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
     ASSERT_TRUE(compositor);
+    for (int i = 0; i < 500 && !platform::compositing_manager_running().value_or(false); ++i) std::this_thread::sleep_for(10ms);
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
