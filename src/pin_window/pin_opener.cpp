@@ -28,8 +28,11 @@ platform::PhysicalRect place_window(const PinOpenRequest& request, const PinSize
     const platform::PhysicalRect work = work_area_at(request.x, request.y);
     const pin::ScreenRect wanted{request.x, request.y, static_cast<std::int32_t>(size.width),
                                  static_cast<std::int32_t>(size.height)};
-    const auto placed = pin::clamp_pin_placement(wanted, {work.x, work.y, work.width, work.height},
-                                                 request.exact_placement ? pin::ExactPosition::yes : pin::ExactPosition::no);
+    const pin::ScreenRect area{work.x, work.y, work.width, work.height};
+    const auto placed = request.whole_on_work_area && !request.exact_placement
+                            ? pin::keep_pin_on_work_area(wanted, area)
+                            : pin::clamp_pin_placement(wanted, area,
+                                                       request.exact_placement ? pin::ExactPosition::yes : pin::ExactPosition::no);
     return {placed.x, placed.y, placed.width, placed.height};
 }
 
@@ -174,6 +177,7 @@ core::Result<ui::WindowHandle> open_raster_pin_at_point(ui::App& app, PinOpenReq
     request.setup.zoom = fit_scale_at_point(request);
     request.setup.window_shadow = true;
     request.exact_placement = false;
+    request.whole_on_work_area = true;
     return open_raster_pin(app, std::move(request));
 }
 

@@ -182,6 +182,16 @@ protected:
     std::filesystem::path png_;
 };
 
+// A pin-file position near the screen's far corner brings the 120 × 80 pin up whole, against the
+// corner of the 1920 × 1080 work area, rather than mostly off it.
+TEST_F(PinProcessTest, APinFilePositionNearTheCornerKeepsThePinWholeOnTheScreen) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "1850,1050"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{1800, 1000, 120, 80}));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
 TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
     auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
     const auto pin = prepared_pin_of(studio.pid());
