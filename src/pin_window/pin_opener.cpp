@@ -132,9 +132,15 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     view->set_up_companions(*window);
     start_pin_geometry_poll(*view, *window);
 
-    if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
-        (void)app.close_window(handle);
-        return std::unexpected(std::move(registered).error());
+    // A reopened record decides whether the pin starts hidden, so it registers first. A new pin's
+    // record is written once its first frame is on screen: the write (image, then the record that
+    // says active) is not on the road to the first pixels.
+    const bool reopening = request.claimed.has_value();
+    if (reopening) {
+        if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
+            (void)app.close_window(handle);
+            return std::unexpected(std::move(registered).error());
+        }
     }
 
     PinStartupRequest startup;
@@ -142,7 +148,13 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     startup.expected = rect;
     startup.activate = request.activate && request.visible;
     startup.opacity = view->presentation().opacity();
-    startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+    startup.done = [&app, reopening, presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+        if (outcome && !reopening) {
+            // Never fails for a new pin: a refused record only leaves the pin unregistered.
+            (void)app.update_root<PinView>(handle, [](PinView& shown, ui::Window& its_window) {
+                (void)register_pin_window(shown, its_window, std::nullopt);
+            });
+        }
         if (!presented) return;
         if (!outcome) {
             presented(std::unexpected(std::move(outcome).error()));
