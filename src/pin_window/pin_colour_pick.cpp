@@ -7,6 +7,7 @@
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_view.hpp"
+#include "pin_window/pin_view_utility.hpp"
 
 namespace brivanta::pin_window {
 
@@ -31,17 +32,21 @@ struct PickedColour {
     platform::PhysicalRect canvas;
 };
 
-// A framed pin reads what it presents (the corners cut away give nothing); any other pin fills
-// its window with the picture.
+// A framed pin reads what it presents (the corners cut away give nothing); any other pin shows
+// the picture over its window, or centred in it when the window is padded.
 core::Result<std::optional<PickedColour>> pick_colour(const PinView& view, const image::BgraImage& frame,
                                                       const platform::PhysicalRect& bounds, double x, double y) {
     using Picked = std::optional<PickedColour>;
     const auto& finish = view.presentation().finish();
     if (!finish) {
-        const auto sample = sample_pin_frame(frame, bounds.width, bounds.height, x, y);
-        auto patch = pin_colour_patch(frame, bounds.width, bounds.height, x, y);
+        const platform::PhysicalRect area = padded_image_rect(frame.width, frame.height, bounds.width, bounds.height)
+                                                  .value_or(platform::PhysicalRect{0, 0, bounds.width, bounds.height});
+        const double cx = x - area.x;
+        const double cy = y - area.y;
+        const auto sample = sample_pin_frame(frame, area.width, area.height, cx, cy);
+        auto patch = pin_colour_patch(frame, area.width, area.height, cx, cy);
         if (!sample || !patch) return Picked{};
-        return Picked{PickedColour{sample->rgb, std::move(*patch), {0, 0, bounds.width, bounds.height}}};
+        return Picked{PickedColour{sample->rgb, std::move(*patch), area}};
     }
     BRIVANTA_TRY(const auto geometry, pin_appearance_geometry(view, static_cast<std::uint32_t>(std::max(bounds.width, 1)),
                                                               static_cast<std::uint32_t>(std::max(bounds.height, 1))));

@@ -28,8 +28,11 @@ platform::PhysicalRect place_window(const PinOpenRequest& request, const PinSize
     const platform::PhysicalRect work = work_area_at(request.x, request.y);
     const pin::ScreenRect wanted{request.x, request.y, static_cast<std::int32_t>(size.width),
                                  static_cast<std::int32_t>(size.height)};
-    const auto placed = pin::clamp_pin_placement(wanted, {work.x, work.y, work.width, work.height},
-                                                 request.exact_placement ? pin::ExactPosition::yes : pin::ExactPosition::no);
+    const pin::ScreenRect area{work.x, work.y, work.width, work.height};
+    const auto placed = request.whole_on_work_area && !request.exact_placement
+                            ? pin::keep_pin_on_work_area(wanted, area)
+                            : pin::clamp_pin_placement(wanted, area,
+                                                       request.exact_placement ? pin::ExactPosition::yes : pin::ExactPosition::no);
     return {placed.x, placed.y, placed.width, placed.height};
 }
 
@@ -103,6 +106,7 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     ui::WindowOptions options;
     options.bounds = rect;
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图", "Lumetra · Pin"));
+    options.taskbar = false;
     options.frameless = true;
     // The frame's rounded corners and shadow show the desktop through.
     options.transparent = view->presentation().finish().has_value();
@@ -128,9 +132,15 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     view->set_up_companions(*window);
     start_pin_geometry_poll(*view, *window);
 
-    if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
-        (void)app.close_window(handle);
-        return std::unexpected(std::move(registered).error());
+    // A reopened record decides whether the pin starts hidden, so it registers first. A new pin's
+    // record is written once its first frame is on screen: the write (image, then the record that
+    // says active) is not on the road to the first pixels.
+    const bool reopening = request.claimed.has_value();
+    if (reopening) {
+        if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
+            (void)app.close_window(handle);
+            return std::unexpected(std::move(registered).error());
+        }
     }
 
     PinStartupRequest startup;
@@ -138,7 +148,13 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     startup.expected = rect;
     startup.activate = request.activate && request.visible;
     startup.opacity = view->presentation().opacity();
-    startup.done = [presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+    startup.done = [&app, reopening, presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+        if (outcome && !reopening) {
+            // Never fails for a new pin: a refused record only leaves the pin unregistered.
+            (void)app.update_root<PinView>(handle, [](PinView& shown, ui::Window& its_window) {
+                (void)register_pin_window(shown, its_window, std::nullopt);
+            });
+        }
         if (!presented) return;
         if (!outcome) {
             presented(std::unexpected(std::move(outcome).error()));
@@ -173,6 +189,7 @@ core::Result<ui::WindowHandle> open_raster_pin_at_point(ui::App& app, PinOpenReq
     request.setup.zoom = fit_scale_at_point(request);
     request.setup.window_shadow = true;
     request.exact_placement = false;
+    request.whole_on_work_area = true;
     return open_raster_pin(app, std::move(request));
 }
 

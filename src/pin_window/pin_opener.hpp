@@ -22,6 +22,9 @@ struct PinOpenRequest {
     std::int32_t y = 0;
     // The pin covers exactly the screen rectangle its image came from (no clamping, zoom 1).
     bool exact_placement = false;
+    // Opened at a point (a pin-file or clipboard position, the pointer): the whole window is kept
+    // on the work area rather than only a part of it.
+    bool whole_on_work_area = false;
     // A reopened record brings its last window rectangle.
     std::optional<platform::PhysicalRect> restored_window;
     PinViewSetup setup;

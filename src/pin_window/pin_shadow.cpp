@@ -166,7 +166,9 @@ core::Result<void> run_update(PinShadow& shadow, bool force) {
     BRIVANTA_TRY(auto plan, plan_shadow_edges(shadow.enabled, content, extent, desktop));
     with_stats(shadow, [&](PinShadowStats& s) { s.planned_bytes = plan.bytes; });
     const std::uint32_t colour = shadow_glow_colour(shadow.locked, shadow.active, shadow.colour);
-    const bool wish_visible = owner.visible && owner.alpha != 0;
+    // Without a compositor the glow's alpha is not blended and the edges would show as a dark
+    // frame: they are drawn, but stay off the screen.
+    const bool wish_visible = owner.visible && owner.alpha != 0 && platform::compositing_manager_running().value_or(false);
     for (std::size_t i = 0; i < shadow.edges.size(); ++i) {
         PinShadowEdgeState& edge = shadow.edges[i];
         BRIVANTA_TRY(auto facts, check_edge(shadow, edge.window));

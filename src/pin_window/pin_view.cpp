@@ -437,9 +437,21 @@ ui::Element PinView::render(ui::Window& window) {
 std::vector<ui::Element> PinView::render_content_layer(ui::Window& window) {
     if (presentation_.finish()) return render_pin_framed_content(*this, window);
     std::vector<ui::Element> layer;
-    layer.push_back(ui::img(annotations_.shown() && !annotated_.is_empty() ? annotated_ : shown_)
-                        .w(ui::Length::full())
-                        .h(ui::Length::full()));
+    auto image = ui::img(annotations_.shown() && !annotated_.is_empty() ? annotated_ : shown_);
+    const auto bounds = window.physical_bounds();
+    const auto& frame = *current_frame();
+    if (const auto box = padded_image_rect(frame.width, frame.height, bounds.width, bounds.height)) {
+        // Stretching a thin image to the smallest window would distort it.
+        const float scale = window.scale_factor();
+        layer.push_back(std::move(image)
+                            .absolute()
+                            .left(static_cast<float>(box->x) / scale)
+                            .top(static_cast<float>(box->y) / scale)
+                            .w(ui::Length::px(static_cast<float>(box->width) / scale))
+                            .h(ui::Length::px(static_cast<float>(box->height) / scale)));
+    } else {
+        layer.push_back(std::move(image).w(ui::Length::full()).h(ui::Length::full()));
+    }
     return layer;
 }
 

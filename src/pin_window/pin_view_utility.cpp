@@ -18,6 +18,20 @@ ImagePoint window_point_to_image(double logical_x, double logical_y, float windo
     return {(logical_x * window_scale - fit.position_x) / scale, (logical_y * window_scale - fit.position_y) / scale};
 }
 
+std::optional<platform::PhysicalRect> padded_image_rect(std::uint32_t image_width, std::uint32_t image_height,
+                                                        std::int32_t window_width, std::int32_t window_height) {
+    if (image_width == 0 || image_height == 0 || window_width < 1 || window_height < 1) return std::nullopt;
+    const double scale = std::min(static_cast<double>(window_width) / image_width,
+                                  static_cast<double>(window_height) / image_height);
+    const double width = image_width * scale;
+    const double height = image_height * scale;
+    if (window_width - width < 1 && window_height - height < 1) return std::nullopt;
+    const auto side = [](double v) { return static_cast<std::int32_t>(std::max<long>(1, std::lround(v))); };
+    const std::int32_t w = side(width);
+    const std::int32_t h = side(height);
+    return platform::PhysicalRect{(window_width - w) / 2, (window_height - h) / 2, w, h};
+}
+
 ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const ui::Window& window) {
     const auto& frame = *view.current_frame();
     const auto bounds = window.physical_bounds();

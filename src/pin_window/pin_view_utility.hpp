@@ -28,6 +28,12 @@ struct ImagePoint {
 ImagePoint window_point_to_image(double logical_x, double logical_y, float window_scale, std::uint32_t image_width,
                                  std::uint32_t image_height, std::uint32_t window_width, std::uint32_t window_height,
                                  bool exact, const std::optional<selection_finish::SelectionFinishStyle>& finish);
+// Where a pin without a finish frame draws its image in a window of the given physical size:
+// fitted with its aspect kept and centred, the rest of the window padding. A window is never
+// below 24 pixels a side, so a thinner image leaves room around it. None when the image fills the
+// window to within a pixel on both sides (the rounding of a zoomed size).
+std::optional<platform::PhysicalRect> padded_image_rect(std::uint32_t image_width, std::uint32_t image_height,
+                                                        std::int32_t window_width, std::int32_t window_height);
 // The same for a pin view and its window, with the view's current frame.
 ImagePoint pin_view_point_to_image(const PinView& view, ui::Point logical, const ui::Window& window);
 

@@ -76,7 +76,7 @@ Result<void> watch_window_placement(void* xcb_connection, NativeWindow window);
 // The root window's rectangle: the virtual desktop in physical pixels.
 Result<PhysicalRect> virtual_desktop_rect();
 
-// Whether a compositing manager runs for the default screen (it owns _NET_WM_CM_S0): only then
+// Whether a compositing manager runs for the default screen n (it owns _NET_WM_CM_S<n>): only then
 // does a window's own alpha let the desktop show through it.
 Result<bool> compositing_manager_running();
 

@@ -18,4 +18,9 @@ core::Result<void> stack_window_below(void* xcb_connection, NativeWindow window,
 // event's time loses to a focus another client set since, such as the first surface's.
 core::Result<void> focus_window_now(void* xcb_connection, NativeWindow window);
 
+// Keeps `window` out of taskbars and pagers (_NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER added to
+// the states it already asks for). Written as a property, which the window manager reads when the
+// window is mapped, so it is called before each map, through the connection that maps it.
+core::Result<void> keep_window_off_taskbar(void* xcb_connection, NativeWindow window);
+
 }  // namespace brivanta::platform

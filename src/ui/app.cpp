@@ -134,6 +134,7 @@ App::open_window(const WindowOptions& options,
     q->create();
     if (!q->handle() || q->winId() == 0)
         return core::Error::unavailable({"无法创建窗口", "The window could not be created"});
+    window->taskbar_ = options.taskbar;
     window->set_physical_bounds(options.bounds);
     window->root_ = build_root(*window);
     if (!window->root_) return core::Error::internal("窗口没有根视图");

@@ -125,6 +125,11 @@ void Window::set_title(std::string title) {
 }
 
 void Window::show(bool take_focus) {
+    // A hidden window is withdrawn, and the window manager drops its states then: asked afresh
+    // before every map.
+    if (!taskbar_ && !impl_->isVisible()) {
+        if (auto connection = qt_x11_connection()) (void)platform::keep_window_off_taskbar(*connection, native_window());
+    }
     impl_->setProperty("_q_showWithoutActivating", !take_focus);
     impl_->show();
     if (take_focus) impl_->requestActivate();

@@ -49,6 +49,7 @@ struct WindowOptions {
     bool click_through = false;
     bool show = true;
     bool focus = true; // take focus when shown (needs `focusable`)
+    bool taskbar = true; // listed in taskbars and pagers
 };
 
 // What a window draws: its root view renders the element tree for each frame.
@@ -221,6 +222,7 @@ private:
     std::unique_ptr<WindowImpl> impl_;
     std::shared_ptr<View> root_;
     std::string title_;
+    bool taskbar_ = true;
     bool closing_ = false;
     std::uint64_t present_serial_ = 0;
     InputMarker current_marker_ = kRealInput;

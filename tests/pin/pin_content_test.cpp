@@ -182,6 +182,28 @@ TEST(PinPlacement, KeepsThirtyTwoPixelsOnTheWorkArea) {
     }
 }
 
+// A pin opened at a point comes up whole on the work area (here one that does not start at 0).
+TEST(PinPlacement, APinOpenedAtAPointStaysWholeOnTheWorkArea) {
+    const ScreenRect work{40, 30, 1880, 1010};
+    const struct {
+        const char* name;
+        ScreenRect window;
+        std::int32_t want_x;
+        std::int32_t want_y;
+    } cases[] = {
+        {"fits at the point", {100, 50, 1280, 720}, 100, 50},
+        {"past the bottom-right corner", {1700, 900, 1280, 720}, 640, 320},
+        {"before the top-left corner", {-500, -20, 300, 200}, 40, 30},
+        {"wider than the work area", {600, 200, 2000, 100}, 40, 200},
+        {"just fits at the far corner", {640, 320, 1280, 720}, 640, 320},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect placed = keep_pin_on_work_area(c.window, work);
+        EXPECT_EQ(placed, (ScreenRect{c.want_x, c.want_y, c.window.width, c.window.height}));
+    }
+}
+
 // A long capture's pin beside its scrolled area: centred on the area across the scroll axis, on
 // the work area along it, scaled down to the work area less 32 pixels.
 TEST(PinPlacement, LongCapturePinsSitBesideTheirArea) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/pointer.hpp"
@@ -25,6 +27,7 @@
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process.hpp"
 #include "pin_window/pin_view.hpp"
+#include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "support/pattern_image.hpp"
@@ -135,6 +138,39 @@ TEST_F(PinOpeningTest, APointPinOpensAtItsMonitorsFitScaleAndARectPinExactlyOnly
         EXPECT_FLOAT_EQ(view.zoom(), expected_fit(2400, 1500, work_area_at(9000, 9000)));
         EXPECT_FALSE(view.flags().window_shadow());
     });
+}
+
+// A 6-pixel-wide image keeps its aspect in the 24-pixel-wide window a pin never goes below: it
+// stands unscaled in the middle, with padding either side, rather than stretched four times.
+TEST_F(PinOpeningTest, AnImageThinnerThanTheSmallestWindowIsPaddedNotStretched) {
+    const image::BgraImage thin = asymmetric_pattern(6, 256);
+    const auto pin = shown(open_raster_pin_at_point(*app_, request_at(thin, 200, 200)));
+    const auto bounds = with_pin(pin, [](PinView&, ui::Window& window) { return window.physical_bounds(); });
+    ASSERT_EQ(bounds, (platform::PhysicalRect{200, 200, 24, 256}));
+    const auto screen_row = [&](std::int32_t row) {
+        std::vector<std::array<int, 3>> colours;
+        if (auto shot = platform::snapshot_screen_rect({bounds.x, bounds.y + row, bounds.width, 1})) {
+            const auto* p = (*shot)->row(0);
+            for (std::int32_t x = 0; x < bounds.width; ++x) colours.push_back({p[x * 4], p[x * 4 + 1], p[x * 4 + 2]});
+        }
+        return colours;
+    };
+    const auto image_at = [&](std::uint32_t x, std::uint32_t y) {
+        const auto* p = &thin.pixels[(std::size_t{y} * thin.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    for (const std::int32_t row : {0, 100, 255}) {
+        SCOPED_TRACE(row);
+        std::vector<std::array<int, 3>> seen;
+        ASSERT_TRUE(wait_until([&] {
+            seen = screen_row(row);
+            return seen.size() == 24 && seen[9] == image_at(0, static_cast<std::uint32_t>(row));
+        }, 5000)) << "column 9 shows the image's first column";
+        for (std::uint32_t x = 0; x < 6; ++x) EXPECT_EQ(seen[9 + x], image_at(x, static_cast<std::uint32_t>(row))) << x;
+        for (const std::size_t pad : {0u, 8u, 15u, 23u}) {
+            for (std::uint32_t x = 0; x < 6; ++x) EXPECT_NE(seen[pad], image_at(x, static_cast<std::uint32_t>(row))) << pad;
+        }
+    }
 }
 
 TEST_F(PinOpeningTest, ADroppedFileOpensBesideThePinAtItsMonitorsFitScale) {

@@ -182,6 +182,16 @@ protected:
     std::filesystem::path png_;
 };
 
+// A pin-file position near the screen's far corner brings the 120 × 80 pin up whole, against the
+// corner of the 1920 × 1080 work area, rather than mostly off it.
+TEST_F(PinProcessTest, APinFilePositionNearTheCornerKeepsThePinWholeOnTheScreen) {
+    auto studio = start({"--pin-file", png_.string(), "--at", "1850,1050"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, (platform::PhysicalRect{1800, 1000, 120, 80}));
+    EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+}
+
 TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
     auto studio = start({"--pin-file", png_.string(), "--at", "100,100"});
     const auto pin = prepared_pin_of(studio.pid());
@@ -523,6 +533,11 @@ bool shadow_edge_becomes(std::int32_t x, std::int32_t y, platform::NativeWindow 
 }
 
 TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
+    // The edges show only where a compositor blends them.
+    if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+    auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
+    ASSERT_TRUE(compositor);
+    for (int i = 0; i < 500 && !platform::compositing_manager_running().value_or(false); ++i) std::this_thread::sleep_for(10ms);
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
@@ -540,12 +555,15 @@ TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
     key(pin->id, "y");
     EXPECT_TRUE(shadow_edge_becomes(435, 240, pin->id, platform::PhysicalRect{430, 200, 10, 80}));
     EXPECT_EQ(close_with_escape(pin->id, studio), 0);
+    (void)compositor->kill(SIGTERM);
+    (void)compositor->wait(5000);
 }
 
 TEST_F(PinProcessTest, UnderACompositorTheGlowBlendsBesideThePin) {
     if (!std::filesystem::exists("/usr/bin/xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
     auto compositor = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
     ASSERT_TRUE(compositor);
+    for (int i = 0; i < 500 && !platform::compositing_manager_running().value_or(false); ++i) std::this_thread::sleep_for(10ms);
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);

@@ -1,14 +1,21 @@
 // The shadow's edge windows on a real X server: identity marks, the upload observer, moves without
-// redrawing, the locked glow, hiding at opacity 0 and when disabled, and a clean release. Without
-// a compositor the glow is not blended on screen, so the uploads and window properties are what
-// is checked.
+// redrawing, the locked glow, hiding at opacity 0 and when disabled, a clean release, and edges
+// that stay off the screen while no compositor can blend them. The uploads and window properties
+// are what is checked.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "grab/remote_display.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "platform/layered_window.hpp"
+#include "platform/process.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
@@ -34,7 +41,41 @@ std::unique_ptr<platform::SurfaceWindow> own_pin_window(const PhysicalRect& rect
     return std::move(*window);
 }
 
+bool compositing() { return platform::compositing_manager_running().value_or(false); }
+
+// A compositing manager for the length of a test.
+class Compositor {
+public:
+    Compositor() {
+        if (!std::filesystem::exists("/usr/bin/xcompmgr")) return;
+        auto spawned = platform::Process::spawn({"/usr/bin/xcompmgr", {}, {}});
+        if (!spawned) return;
+        process_ = std::move(*spawned);
+        for (int i = 0; i < 500 && !compositing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~Compositor() {
+        if (!process_) return;
+        (void)process_->kill(SIGTERM);
+        (void)process_->wait(5000);
+        for (int i = 0; i < 500 && compositing(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+private:
+    std::optional<platform::Process> process_;
+};
+
+bool any_edge_mapped(const PinShadow& shadow) {
+    for (const auto& edge : shadow.edges) {
+        if (platform::read_layered_window(edge.window)->mapped) return true;
+    }
+    return false;
+}
+
 TEST(PinShadowWindows, EdgesFollowThePinAndReleaseCleanly) {
+    const Compositor compositor;
+    if (!compositing()) GTEST_SKIP() << "no compositing manager could be started";
     const PhysicalRect at{200, 150, 300, 200};
     auto pin = own_pin_window(at);
     ASSERT_TRUE(pin);
@@ -130,6 +171,29 @@ TEST(PinShadowWindows, EdgesFollowThePinAndReleaseCleanly) {
         EXPECT_EQ(grab::window_capture_affinity(window), grab::kAffinityNone);
     }
     EXPECT_EQ(platform::window_system().get_window_property(pin->id(), kPinShadowOwnerProperty).value_or(1), 0u);
+}
+
+// Without a compositor the edges' alpha would not be blended: they would show as a dark frame. The
+// glow is still drawn, kept off the screen, and shown once a compositor runs.
+TEST(PinShadowWindows, EdgesStayOffTheScreenUntilACompositorCanBlendThem) {
+    ASSERT_FALSE(compositing());
+    auto pin = own_pin_window({300, 200, 160, 120});
+    ASSERT_TRUE(pin);
+    auto created = create_pin_shadow({pin->id(), true, 0x667482, 96, 0});
+    ASSERT_TRUE(created) << created.error().message().zh;
+    PinShadow& shadow = **created;
+    EXPECT_EQ(pin_shadow_stats_snapshot(shadow).uploads, 4u);
+    EXPECT_FALSE(any_edge_mapped(shadow));
+    {
+        const Compositor compositor;
+        if (!compositing()) GTEST_SKIP() << "no compositing manager could be started";
+        sync_pin_shadow(pin->id());
+        for (const auto& edge : shadow.edges) EXPECT_TRUE(platform::read_layered_window(edge.window)->mapped);
+    }
+    sync_pin_shadow(pin->id());
+    EXPECT_FALSE(any_edge_mapped(shadow)) << "hidden again once the compositor left";
+    destroy_pin_shadow(shadow);
+    EXPECT_TRUE(pin_shadow_stats_snapshot(shadow).errors.empty());
 }
 
 TEST(PinShadowWindows, ARemovedMarkStopsTheShadowAndHidesItsEdges) {

@@ -3,10 +3,15 @@
 // during an annotation edit, the menu's dismissal and context, and colour picking by click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pin_window/chrome/pin_menu_chrome.hpp"
 #include "pin_window/chrome/pin_menu_rows.hpp"
@@ -200,6 +205,46 @@ TEST_F(PinViewInputTest, TheMenuShowsOnceItsFrameIsDrawn) {
         return menu && menu->is_visible() && menu->present_serial() > 0;
     }));
     EXPECT_TRUE(wait_until([&] { return pin_window_alpha(menu->native_window()) == 255; })) << "opaque once shown";
+}
+
+// The window manager's states of a window as xprop prints them.
+std::string wm_states(platform::NativeWindow window) {
+    const std::string command = "xprop -id " + std::to_string(window) + " _NET_WM_STATE 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 256> chunk{};
+        while (fgets(chunk.data(), chunk.size(), pipe)) out += chunk.data();
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A pin, its menu and its annotation toolbar are parts of one pin: none of them gets a taskbar
+// or pager entry of its own.
+TEST_F(PinViewInputTest, NeitherThePinNorItsChromeIsListedInTheTaskbar) {
+    const ui::WindowHandle pin = open_pin();
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.chrome()->show_menu({50, 50}); }));
+    act(pin, PinAction::of(PinCode::Chrome));
+    // The pin, its menu and its toolbar, by their titles in either language.
+    const std::vector<std::pair<std::string, std::string>> titles = {
+        {"Lumetra · Pin", "Lumetra · 贴图"},
+        {"Lumetra · Pin menu", "Lumetra · 贴图菜单"},
+        {"Lumetra · Pin annotation toolbar", "Lumetra · 贴图标注工具栏"}};
+    std::vector<platform::NativeWindow> shown;
+    ASSERT_TRUE(wait_until([&] {
+        shown.clear();
+        for (const auto handle : app_->windows()) {
+            ui::Window* w = app_->window(handle);
+            const auto named = [&](const auto& title) { return w->title() == title.first || w->title() == title.second; };
+            if (w && w->is_visible() && std::any_of(titles.begin(), titles.end(), named)) shown.push_back(w->native_window());
+        }
+        return shown.size() == titles.size();
+    })) << shown.size() << " of the windows shown";
+    for (const auto window : shown) {
+        const std::string states = wm_states(window);
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << states;
+    }
 }
 
 // Turning click-through off, also from outside the pin (the tray or a control request), ends the

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "pin_window/pin_view_utility.hpp"
 
@@ -16,6 +17,37 @@ TEST(PinViewUtility, ScreenRectToViewRect) {
     EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 0, 100, 60, 30, 1.0f));
     EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, 60, 30, std::numeric_limits<float>::denorm_min()));
     EXPECT_FALSE(screen_rect_to_view_rect(100, 50, 200, 100, std::numeric_limits<double>::infinity(), 30, 1.0f));
+}
+
+// A window held at 24 pixels a side around a thinner image pads it instead of stretching it; the
+// rectangle agrees with where a pointer maps (an image pixel at the box's left edge is column 0).
+TEST(PinViewUtility, AThinImageIsPaddedNotStretched) {
+    const struct {
+        const char* name;
+        std::uint32_t image_width, image_height;
+        std::int32_t window_width, window_height;
+        std::optional<platform::PhysicalRect> box;
+    } cases[] = {
+        {"6 x 256 in the 24 x 256 floor", 6, 256, 24, 256, platform::PhysicalRect{9, 0, 6, 256}},
+        {"the same at zoom 2", 6, 256, 24, 512, platform::PhysicalRect{6, 0, 12, 512}},
+        {"a short, wide one: 300 x 5 in 300 x 24", 300, 5, 300, 24, platform::PhysicalRect{0, 9, 300, 5}},
+        {"an odd margin rounds down on the left: 5 x 30 in 24 x 30", 5, 30, 24, 30, platform::PhysicalRect{9, 0, 5, 30}},
+        {"a zoomed size off by rounding fills the window", 2400, 1500, 1872, 1170, std::nullopt},
+        {"an exact fit fills the window", 120, 80, 120, 80, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto box = padded_image_rect(c.image_width, c.image_height, c.window_width, c.window_height);
+        EXPECT_EQ(box, c.box);
+        if (!box) continue;
+        const ImagePoint left = window_point_to_image(box->x + 0.5, box->y + 0.5, 1.0f, c.image_width, c.image_height,
+                                                      static_cast<std::uint32_t>(c.window_width),
+                                                      static_cast<std::uint32_t>(c.window_height), false, std::nullopt);
+        EXPECT_GE(left.x, 0);
+        EXPECT_LT(left.x, 1);
+        EXPECT_GE(left.y, 0);
+        EXPECT_LT(left.y, 1);
+    }
 }
 
 TEST(PinViewUtility, WindowPointToImage) {

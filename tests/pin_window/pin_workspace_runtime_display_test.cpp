@@ -16,6 +16,7 @@
 #include "pin_window/pin_host.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_view.hpp"
+#include "platform/window_system.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
 
@@ -200,6 +201,12 @@ TEST_F(PinWorkspaceRuntimeTest, APinThatCannotRegisterWorksOnAndSaysWhy) {
     std::ofstream(pin::pin_workspace_root(places_.data_dir)) << "in the way";
     const auto pin = open_pin();
     ASSERT_TRUE(app_->window(pin));
+    // The record is made once the pin is on screen, its start-up over.
+    EXPECT_TRUE(wait_until([&] {
+        return shown(pin) && platform::window_system()
+                                     .get_window_property(app_->window(pin)->native_window(), "Brivanta.Pin.Starting")
+                                     .value_or(1) == 0;
+    })) << "the pin shows without its record";
     const auto status = with_pin(pin, [](PinView& view, ui::Window&) {
         EXPECT_FALSE(view.link().record());
         return view.status().text();
@@ -208,7 +215,6 @@ TEST_F(PinWorkspaceRuntimeTest, APinThatCannotRegisterWorksOnAndSaysWhy) {
     EXPECT_TRUE(status->zh.starts_with("工作区登记失败：")) << status->zh;
     EXPECT_TRUE(status->zh.ends_with("；本窗口仍可使用。")) << status->zh;
     EXPECT_TRUE(status->en.ends_with("; this window still works.")) << status->en;
-    EXPECT_TRUE(wait_until([&] { return shown(pin); })) << "the pin shows without its record";
 }
 
 }  // namespace

@@ -51,4 +51,13 @@ ScreenRect clamp_pin_placement(ScreenRect window, const ScreenRect& work_area, E
     return window;
 }
 
+ScreenRect keep_pin_on_work_area(ScreenRect window, const ScreenRect& work_area) {
+    const auto along = [](std::int64_t value, std::int64_t size, std::int64_t start, std::int64_t length) {
+        return static_cast<std::int32_t>(std::clamp(value, start, std::max(start, start + length - size)));
+    };
+    window.x = along(window.x, window.width, work_area.x, work_area.width);
+    window.y = along(window.y, window.height, work_area.y, work_area.height);
+    return window;
+}
+
 }  // namespace brivanta::pin

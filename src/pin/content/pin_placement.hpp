@@ -18,6 +18,11 @@ enum class ExactPosition : std::uint8_t { no, yes };
 // first pixels rather than leaving it. An exact position is kept as it is.
 ScreenRect clamp_pin_placement(ScreenRect window, const ScreenRect& work_area, ExactPosition exact);
 
+// Moves a pin opened at a point so that the whole window lies on the work area: the point is the
+// window's top-left where it fits, else the window goes left and up just far enough. A window
+// longer than the work area starts at its left or top edge. The size never changes.
+ScreenRect keep_pin_on_work_area(ScreenRect window, const ScreenRect& work_area);
+
 using ScreenPoint = core::Point<std::int32_t>;
 
 // Where a pin of a long capture's image goes beside the scrolled area: the image scaled to fit

@@ -179,6 +179,7 @@ core::Result<void> PinColorMagnifierWindow::show(MagnifierContent content) {
         options.bounds = physical(s.target);
         options.kind = ui::WindowKind::tool;
         options.title = std::string(settings::pick_ui_text("Lumetra · 取色放大镜", "Lumetra · Color magnifier"));
+        options.taskbar = false;
         options.frameless = true;
         options.topmost = topmost;
         // It never takes the keys or the pointer: those stay with the pin.

@@ -64,6 +64,7 @@ public:
             ui::WindowOptions options;
             options.bounds = {target.x, target.y, static_cast<std::int32_t>(target.width), static_cast<std::int32_t>(target.height)};
             options.title = std::string(settings::pick_ui_text("Lumetra · 贴图菜单", "Lumetra · Pin menu"));
+            options.taskbar = false;
             options.frameless = true;
             options.transparent = true;
             options.topmost = snapshot.always_on_top;

@@ -417,6 +417,7 @@ core::Result<void> PinPropertyBarWindow::State::open_bar(const core::DesktopRect
     ui::WindowOptions options;
     options.bounds = physical(rect);
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图属性栏", "Lumetra · Pin property bar"));
+    options.taskbar = false;
     options.frameless = true;
     options.topmost = host.menu_snapshot().always_on_top;
     // Only the watermark's text is typed into the bar; every other bar leaves the keys to the pin.
@@ -522,6 +523,7 @@ void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& edito
     ui::WindowOptions options;
     options.bounds = rect;
     options.title = std::string(settings::pick_ui_text("Lumetra · 贴图参数", "Lumetra · Pin settings"));
+    options.taskbar = false;
     options.frameless = true;
     options.topmost = host.menu_snapshot().always_on_top;
     // The parameter controls' value fields are typed into.

@@ -194,6 +194,7 @@ core::Result<void> PinToolPickerWindow::open(const core::DesktopRect& toolbar, s
     ui::WindowOptions options;
     options.bounds = physical(*rect);
     options.title = pick("Lumetra · 更多绘制工具", "Lumetra · More drawing tools");
+    options.taskbar = false;
     options.frameless = true;
     options.topmost = s.host.menu_snapshot().always_on_top;
     // It may be activated, so that Esc reaches it.

@@ -253,6 +253,7 @@ core::Result<void> PinToolbarWindow::show() {
         ui::WindowOptions options;
         options.bounds = rect;
         options.title = std::string(settings::pick_ui_text("Lumetra · 贴图标注工具栏", "Lumetra · Pin annotation toolbar"));
+        options.taskbar = false;
         options.frameless = true;
         options.topmost = s.host.menu_snapshot().always_on_top;
         // The pin keeps the keys: its shortcuts stay in force while the toolbar shows.

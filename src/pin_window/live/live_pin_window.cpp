@@ -167,6 +167,7 @@ public:
         options.bounds = physical(rect);
         options.kind = ui::WindowKind::popup;
         options.title = std::string(settings::pick_ui_text("窗口贴图操作", "Live pin actions"));
+        options.taskbar = false;
         options.frameless = true;
         options.topmost = true;
         options.focus = true;
@@ -560,6 +561,7 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
     options.bounds = physical(live_pin_window_rect(display_rect));
     options.kind = ui::WindowKind::tool;
     options.title = std::string(settings::pick_ui_text("Lumetra · 实时窗口", "Lumetra · Live window"));
+    options.taskbar = false;
     options.frameless = true;
     options.topmost = true;
     options.focus = false;

@@ -54,7 +54,7 @@ Result<Connection> Connection::open(const std::string& display_name) {
                                    fmt::format("The X display \"{}\" has no screen {}", shown, screen_number)});
     }
     const xcb_screen_t* screen = iterator.data;
-    return Connection(std::move(connection), screen->root, screen);
+    return Connection(std::move(connection), screen->root, screen, screen_number);
 }
 
 Result<Connection*> Connection::for_this_thread() {

@@ -32,6 +32,8 @@ public:
     xcb_connection_t* raw() const { return connection_.get(); }
     xcb_window_t root() const { return root_; }
     const xcb_screen_t* screen() const { return screen_; }
+    // The default screen's number, as the display name gave it.
+    int screen_number() const { return screen_number_; }
     int file_descriptor() const { return xcb_get_file_descriptor(raw()); }
 
     // An error when the connection has broken; every caller checks after a failed reply.
@@ -44,12 +46,13 @@ public:
     void sync();
 
 private:
-    Connection(ConnectionPtr connection, xcb_window_t root, const xcb_screen_t* screen)
-        : connection_(std::move(connection)), root_(root), screen_(screen) {}
+    Connection(ConnectionPtr connection, xcb_window_t root, const xcb_screen_t* screen, int screen_number)
+        : connection_(std::move(connection)), root_(root), screen_(screen), screen_number_(screen_number) {}
 
     ConnectionPtr connection_;
     xcb_window_t root_;
     const xcb_screen_t* screen_;
+    int screen_number_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
 };
 

@@ -282,7 +282,7 @@ Result<PhysicalRect> virtual_desktop_rect() {
 
 Result<bool> compositing_manager_running() {
     BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
-    BRIVANTA_TRY(const auto selection, connection->atom("_NET_WM_CM_S0"));
+    BRIVANTA_TRY(const auto selection, connection->atom(fmt::format("_NET_WM_CM_S{}", connection->screen_number())));
     auto* c = connection->raw();
     auto owner = own(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     if (!owner) {

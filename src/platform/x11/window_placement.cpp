@@ -1,5 +1,11 @@
 #include "platform/window_placement.hpp"
 
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
 #include <fmt/format.h>
 #include <xcb/xcb.h>
 
@@ -16,6 +22,13 @@ xcb_connection_t* usable(void* xcb_connection) {
 
 core::Error connection_unusable() {
     return core::Error::unavailable({"X 连接不可用", "The X connection is unavailable"});
+}
+
+std::optional<xcb_atom_t> intern(xcb_connection_t* c, std::string_view name) {
+    auto reply = x11::own(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    if (!reply) return std::nullopt;
+    return reply->atom;
 }
 
 }  // namespace
@@ -42,6 +55,37 @@ core::Result<void> focus_window_now(void* xcb_connection, NativeWindow window) {
     if (auto error = x11::own(xcb_request_check(c, cookie))) {
         return core::Error::unavailable({fmt::format("窗口无法获得键盘焦点（X 错误 {}）", error->error_code),
                                          fmt::format("The window cannot take the keyboard focus (X error {})",
+                                                     error->error_code)});
+    }
+    return core::ok();
+}
+
+core::Result<void> keep_window_off_taskbar(void* xcb_connection, NativeWindow window) {
+    auto* c = usable(xcb_connection);
+    if (c == nullptr) return connection_unusable();
+    const auto state = intern(c, "_NET_WM_STATE");
+    const auto skip_taskbar = intern(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto skip_pager = intern(c, "_NET_WM_STATE_SKIP_PAGER");
+    if (!state || !skip_taskbar || !skip_pager) return connection_unusable();
+    const auto id = static_cast<xcb_window_t>(window);
+    std::vector<xcb_atom_t> atoms;
+    auto reply = x11::own(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, *state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (reply && reply->format == 32) {
+        const auto count = static_cast<std::size_t>(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
+        const std::span held(static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get())), count);
+        atoms.assign(held.begin(), held.end());
+    }
+    const std::size_t before = atoms.size();
+    for (const xcb_atom_t wanted : {*skip_taskbar, *skip_pager}) {
+        if (std::find(atoms.begin(), atoms.end(), wanted) == atoms.end()) atoms.push_back(wanted);
+    }
+    if (atoms.size() == before) return core::ok();
+    const auto cookie = xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, id, *state, XCB_ATOM_ATOM, 32,
+                                                    static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    if (auto error = x11::own(xcb_request_check(c, cookie))) {
+        return core::Error::unavailable({fmt::format("窗口无法移出任务栏（X 错误 {}）", error->error_code),
+                                         fmt::format("The window cannot be kept off the taskbar (X error {})",
                                                      error->error_code)});
     }
     return core::ok();

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+# pin_open_watch.py PNG WIDTH HEIGHT RUNS STUDIO
+#
+# The second X client of bench/pin_open.sh: it times, as a user sees it, how long a program takes
+# from its start to the picture on screen. Each run starts the program with the PNG at the
+# screen's top-left and polls three pixels of the root window (inside near the top-left, the
+# middle, and near the bottom-right corner) until they show the picture's colours, then ends the
+# program and waits until the pixels are gone again. Rounds alternate, in one run of the display:
+#   - lumetra-studio --pin-file into a data folder of its own (the first pin: the workspace
+#     database is created);
+#   - lumetra-studio --pin-file into a copy of a workspace that already holds a pin (the everyday
+#     case);
+#   - feh, borderless at the same place.
+# Prints p50 and p95 in milliseconds for each, and the pin's p95 over feh's.
+import ctypes
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+png, width, height, runs, studio = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+
+xcb = ctypes.CDLL("libxcb.so.1")
+libc = ctypes.CDLL(None)
+
+
+class ScreenIterator(ctypes.Structure):
+    _fields_ = [("data", ctypes.POINTER(ctypes.c_uint32)), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
+
+
+class Cookie(ctypes.Structure):
+    _fields_ = [("sequence", ctypes.c_uint)]
+
+
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_get_setup.restype = ctypes.c_void_p
+xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+xcb.xcb_setup_roots_iterator.restype = ScreenIterator
+xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+xcb.xcb_get_image.restype = Cookie
+xcb.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16, ctypes.c_int16,
+                              ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
+xcb.xcb_get_image_reply.restype = ctypes.c_void_p
+xcb.xcb_get_image_reply.argtypes = [ctypes.c_void_p, Cookie, ctypes.c_void_p]
+xcb.xcb_get_image_data.restype = ctypes.POINTER(ctypes.c_uint8)
+xcb.xcb_get_image_data.argtypes = [ctypes.c_void_p]
+libc.free.argtypes = [ctypes.c_void_p]
+
+connection = xcb.xcb_connect(None, None)
+root = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data[0]  # xcb_screen_t starts with its root
+
+
+def pixel(x, y):
+    reply = xcb.xcb_get_image_reply(connection, xcb.xcb_get_image(connection, 2, root, x, y, 1, 1, 0xFFFFFFFF), None)
+    if not reply:
+        return None
+    data = xcb.xcb_get_image_data(reply)
+    bgr = (data[0], data[1], data[2])
+    libc.free(reply)
+    return bgr
+
+
+# make_png.py's picture: byte i of every row is (i * 7) & 255, so column x is R, G, B =
+# 21x, 21x + 7, 21x + 14 (mod 256), the same on every row.
+def expected(x):
+    r, g, b = (21 * x) & 255, (21 * x + 7) & 255, (21 * x + 14) & 255
+    return (b, g, r)
+
+
+points = [(40, 40), (width // 2, height // 2), (width - 8, height - 8)]
+
+
+def shown():
+    return all(pixel(x, y) == expected(x) for x, y in points)
+
+
+def time_one(command, env=None):
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = None
+    while time.monotonic() - start < 10:
+        if shown():
+            seen = (time.monotonic() - start) * 1000
+            break
+        if process.poll() is not None:
+            break
+        time.sleep(0.001)
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    gone = time.monotonic()
+    while shown() and time.monotonic() - gone < 5:
+        time.sleep(0.01)
+    return seen
+
+
+work = tempfile.mkdtemp(prefix="lumetra-pin-open-watch-")
+try:
+    def pin(data):
+        env = dict(os.environ, BRIVANTA_DATA_DIR=data)
+        return time_one([studio, "--pin-file", png, "--at", "0,0"], env)
+
+    kept = os.path.join(work, "kept")
+    os.makedirs(kept)
+    pin(kept)  # the workspace the everyday runs copy: it holds one pin
+    times = {"lumetra, new workspace": [], "lumetra, existing workspace": [], "feh": []}
+    for _ in range(runs):
+        data = os.path.join(work, "data")
+        shutil.rmtree(data, ignore_errors=True)
+        os.makedirs(data)
+        times["lumetra, new workspace"].append(pin(data))
+        shutil.rmtree(data)
+        shutil.copytree(kept, data)
+        times["lumetra, existing workspace"].append(pin(data))
+        times["feh"].append(time_one(["feh", "--borderless", "--geometry", f"{width}x{height}+0+0", png]))
+finally:
+    shutil.rmtree(work, ignore_errors=True)
+
+
+def percentile(values, q):
+    return values[int((len(values) - 1) * q)]
+
+
+p95 = {}
+for what, values in times.items():
+    done = sorted(v for v in values if v is not None)
+    if not done:
+        print(f"{what}: never on screen")
+        continue
+    p95[what] = percentile(done, 0.95)
+    print(f"pin open to pixels on screen, {width}x{height} PNG, {what}: {len(done)} of {len(values)} runs, "
+          f"p50 {percentile(done, 0.5):.0f} ms, p95 {p95[what]:.0f} ms")
+if "feh" in p95:
+    for what in ("lumetra, new workspace", "lumetra, existing workspace"):
+        if what in p95:
+            print(f"{what}: p95 {p95[what] / p95['feh']:.2f} x feh's")
