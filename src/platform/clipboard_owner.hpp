@@ -44,6 +44,11 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 class ClipboardOwnerLaunch {
 public:
     static Result<ClipboardOwnerLaunch> start(const ClipboardOwnerProgram& owner);
+    // Names the MIME types of the content to come: the owner takes the selection as soon as it
+    // runs, answers TARGETS from these, and keeps a reader of the content waiting until
+    // `hand_over` brings it (or the launch is dropped, which refuses it). At most once, before
+    // `hand_over`.
+    Result<void> announce(std::span<const std::string_view> mime_types);
     // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
     // owner holds the selection. Once only.
     Result<void> hand_over(std::span<const ClipboardItem> items);
