@@ -206,6 +206,9 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return core::Error::from_errno(error.value(), {"查找本程序的位置", "Finding this program's location"});
+    // The small owner program starts several times faster than a large program started again.
+    auto lean = self.parent_path() / kClipboardOwnerProgramName;
+    if (::access(lean.c_str(), X_OK) == 0) return ClipboardOwnerProgram{std::move(lean), {std::string(kClipboardOwnerArgument)}};
     return ClipboardOwnerProgram{std::move(self), {std::string(kClipboardOwnerArgument)}};
 }
 
