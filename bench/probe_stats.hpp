@@ -22,15 +22,18 @@ inline double percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-// A "Name:  value kB" field of /proc/<pid>/status (VmRSS:, VmHWM:, RssAnon: …) in KiB, -1 when
-// the process or the field is not there.
-inline long status_kib(int pid, const char* field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+// A "Name:  value kB" field of a /proc/<pid> file in KiB, -1 when the process or the field is not
+// there.
+inline long proc_file_kib(int pid, const char* file, const char* field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     for (std::string line; std::getline(in, line);) {
         if (line.starts_with(field)) return std::atol(line.c_str() + std::string(field).size());
     }
     return -1;
 }
+
+// Of /proc/<pid>/status: VmRSS:, VmHWM:, RssAnon: …
+inline long status_kib(int pid, const char* field) { return proc_file_kib(pid, "status", field); }
 
 // Times the process's threads were scheduled in, summed over its threads (each is a wake-up of
 // a sleeping thread or a turn after being preempted; an idle process has only the former).

@@ -132,9 +132,15 @@ int main(int argc, char** argv) {
     const double worker_mib = static_cast<double>(status_kib(worker, "VmRSS:")) / 1024.0;
     std::printf("idle resident: VmRSS %.1f MiB, %.2f wake-ups/s over %.0f s (%llu)\n", resident_mib,
                 static_cast<double>(woken) / idle_s, idle_s, static_cast<unsigned long long>(woken));
-    std::printf("idle standby worker: VmRSS %.1f MiB, %.2f wake-ups/s (%llu); resident + standby %.1f MiB\n", worker_mib,
-                static_cast<double>(worker_woken) / idle_s, static_cast<unsigned long long>(worker_woken),
-                resident_mib + worker_mib);
+    // Both map mostly the same library files, whose resident pages exist once: together they hold
+    // about their private pages and the larger of their two sets of file pages.
+    const auto kib = [](int pid, const char* field) { return static_cast<double>(status_kib(pid, field)) / 1024.0; };
+    const double together_mib = kib(resident->pid(), "RssAnon:") + kib(worker, "RssAnon:") +
+                                std::max(kib(resident->pid(), "RssFile:"), kib(worker, "RssFile:"));
+    std::printf("idle standby worker: VmRSS %.1f MiB, %.2f wake-ups/s (%llu); resident + standby: VmRSS %.1f MiB summed, "
+                "about %.1f MiB together (private pages and the shared library pages once)\n",
+                worker_mib, static_cast<double>(worker_woken) / idle_s, static_cast<unsigned long long>(worker_woken),
+                resident_mib + worker_mib, together_mib);
 
     KeyPresser keys;
     if (!keys.ready()) {
