@@ -3,8 +3,8 @@
 // Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
 // RUNS times (default 15) with each of two background owners, in turn: `lumetra-clipboard-owner`,
-// which the programs start, and this large program started again in its owner mode, as they did
-// before it existed. Before each copy the window's painter draws the view once, as the window has
+// which the programs start, and `lumetra-studio` started again in its owner mode, as the capture
+// window's copy did before it existed. Before each copy the window's painter draws the view once, as the window has
 // when Enter reaches it (its scene built, its canvas composed); with "undrawn" the copy starts
 // from a view no window drew. Prints the median, p95 and the slowest run, and the copy action's
 // own share, per owner. Needs an X display (run it under scripts/with-display).
@@ -74,18 +74,15 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto owner_exit = platform::clipboard_owner_mode(argc, argv)) return *owner_exit;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const bool drawn = !(argc > 2 && std::string(argv[2]) == "undrawn");
     if (!core::Environment::from_process().display) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
         return 2;
     }
-    auto self = platform::own_clipboard_owner_program();
-    if (!self) return 1;
-    const platform::ClipboardOwnerProgram owners[] = {
-        {LUMETRA_CLIPBOARD_OWNER, {std::string(platform::kClipboardOwnerArgument)}}, *self};
-    const char* const owner_names[] = {"lumetra-clipboard-owner", "this program started again"};
+    const std::vector<std::string> owner_mode = {std::string(platform::kClipboardOwnerArgument)};
+    const platform::ClipboardOwnerProgram owners[] = {{LUMETRA_CLIPBOARD_OWNER, owner_mode}, {LUMETRA_STUDIO, owner_mode}};
+    const char* const owner_names[] = {"lumetra-clipboard-owner", "lumetra-studio started again"};
     QGuiApplication qt(argc, argv);
     QImage frame(static_cast<int>(bench::kWidth), static_cast<int>(bench::kHeight), QImage::Format_RGB32);
     CopyHost host;
