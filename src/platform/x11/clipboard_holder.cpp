@@ -142,17 +142,21 @@ public:
     void drop_transfers() { transfers_.clear(); }
 
     void release() {
-        if (holding()) {
-            // With our own time: a program that took the selection meanwhile keeps it.
-            xcb_set_selection_owner(c_, XCB_NONE, clipboard_, owned_since_);
-            connection_.sync();
-        }
+        const bool held = holding();
         lost_ = true;
         promised_ = false;
         forget_content();
         // Readers still waiting for a promised content get a refusal, not silence.
         for (const auto& request : std::exchange(waiting_, {})) notify(request, XCB_NONE);
-        xcb_flush(c_);
+        if (held) {
+            // With our own time: a program that took the selection meanwhile keeps it.
+            xcb_set_selection_owner(c_, XCB_NONE, clipboard_, owned_since_);
+            // Requests the server passed on before it let the selection go are queued once this
+            // round trip is back: they are refused now, so a reader never waits for an owner that
+            // may be about to exit.
+            connection_.sync();
+        }
+        serve_queued();
     }
 
 private:
