@@ -2,10 +2,12 @@
 //
 // Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
-// RUNS times (default 15). Before each copy the window's painter draws the view once, as the
-// window has when Enter reaches it (its scene built, its canvas composed); with "undrawn" the copy
-// starts from a view no window drew. Prints the median, p95 and the slowest run, and the copy
-// action's own share. Needs an X display (run it under scripts/with-display).
+// RUNS times (default 15) with each of two background owners, in turn: `lumetra-clipboard-owner`,
+// which the programs start, and `lumetra-studio` started again in its owner mode, as the capture
+// window's copy did before it existed. Before each copy the window's painter draws the view once, as the window has
+// when Enter reaches it (its scene built, its canvas composed); with "undrawn" the copy starts
+// from a view no window drew. Prints the median, p95 and the slowest run, and the copy action's
+// own share, per owner. Needs an X display (run it under scripts/with-display).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,8 +21,8 @@
 
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_window/capture_paint.hpp"
-#include "capture_window/capture_window_root.hpp"
 #include "capture_window_fixture.hpp"
+#include "clipboard/clipboard_write.hpp"
 #include "core/environment.hpp"
 #include "platform/clipboard_owner.hpp"
 
@@ -29,13 +31,17 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// The window's part of a copy: the clipboard, served as the capture window serves it.
+// The window's part of a copy: the clipboard, served as the capture window serves it (without a
+// resident program), by the given owner.
 class CopyHost final : public capture_view::CaptureHost {
 public:
+    platform::ClipboardOwnerProgram owner;
+
     void redraw() override {}
     void close_window() override {}
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override {
-        return capture_window::copy_capture_as_owner(image, placement);
+        return clipboard::copy_capture_to_clipboard(image, {nullptr, owner},
+                                                    clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
     }
     core::Result<void> copy_text(const std::string&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
@@ -69,18 +75,22 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const auto owner_exit = platform::clipboard_owner_mode(argc, argv)) return *owner_exit;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const bool drawn = !(argc > 2 && std::string(argv[2]) == "undrawn");
     if (!core::Environment::from_process().display) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
         return 2;
     }
+    const std::vector<std::string> owner_mode = {std::string(platform::kClipboardOwnerArgument)};
+    const platform::ClipboardOwnerProgram owners[] = {{LUMETRA_CLIPBOARD_OWNER, owner_mode}, {LUMETRA_STUDIO, owner_mode}};
+    const char* const owner_names[] = {"lumetra-clipboard-owner", "lumetra-studio started again"};
     QGuiApplication qt(argc, argv);
     QImage frame(static_cast<int>(bench::kWidth), static_cast<int>(bench::kHeight), QImage::Format_RGB32);
     CopyHost host;
-    std::vector<double> ms, action_ms;
-    for (int run = 0; run < runs; ++run) {
+    std::vector<double> ms[2], action_ms[2];
+    for (int turn = 0; turn < 2 * runs; ++turn) {
+        const int which = turn % 2;
+        host.owner = owners[which];
         auto view = bench::busy_view();
         capture_view::set_selection(view, image::PixelRect{0, 0, bench::kWidth, bench::kHeight});
         if (drawn) {
@@ -94,17 +104,22 @@ int main(int argc, char** argv) {
         (void)std::system("printf x | xclip -selection clipboard -i >/dev/null 2>&1");
         const auto start = Clock::now();
         capture_view::dispatch_capture_action(view, {capture_view::CaptureActionKind::Copy}, host);
-        action_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        action_ms[which].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         while (std::system("xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 4 | grep -q PNG") != 0) {
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ms[which].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(action_ms.begin(), action_ms.end());
-    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %d runs\n",
+    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %d runs per owner\n",
                 drawn ? "after the window's frame" : "undrawn view", runs);
     const auto p95 = [](const std::vector<double>& sorted) { return sorted[(sorted.size() * 95 - 1) / 100]; };
-    std::printf("median %.1f ms, p95 %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms, p95 %.1f ms)\n",
-                ms[ms.size() / 2], p95(ms), ms.back(), action_ms[action_ms.size() / 2], p95(action_ms));
+    for (int which = 0; which < 2; ++which) {
+        std::sort(ms[which].begin(), ms[which].end());
+        std::sort(action_ms[which].begin(), action_ms[which].end());
+        const auto& total = ms[which];
+        const auto& action = action_ms[which];
+        std::printf("%-28s median %.1f ms, p95 %.1f ms, slowest %.1f ms (the copy action itself: median %.1f ms, p95 %.1f ms)\n",
+                    owner_names[which], total[total.size() / 2], p95(total), total.back(), action[action.size() / 2],
+                    p95(action));
+    }
     return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # resident_hotkey.sh [RUNS] [IDLE_SECONDS]
 #
-# On a private 1920×1080 display with openbox and a tray host (trayer): the idle resident's memory
-# and wake-ups over IDLE_SECONDS (default 60), then RUNS (default 50) Ctrl+1 presses through the
+# On a private 1920×1080 display with openbox and a tray host (trayer): the memory and wake-ups of
+# the idle resident and of its waiting standby worker over IDLE_SECONDS (default 60), then RUNS (default 50) Ctrl+1 presses through the
 # resident and its warm standby worker to the first visible surface (see resident_hotkey_probe.cpp).
 # Needs the release build.
 set -euo pipefail

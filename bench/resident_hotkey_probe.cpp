@@ -1,8 +1,9 @@
 // Times the road a user feels: a Ctrl+1 key press (XTest, as a keyboard would) through the
 // resident program's global hotkey and its warm standby worker to the first surface visible (its
 // present serial written, as a second X client sees it); each capture is then cancelled with
-// Escape and the next run waits for the fresh standby. Before that, the idle resident's memory
-// (VmRSS) and how often its threads are woken (/proc/<pid>/task/*/schedstat) over IDLE seconds.
+// Escape and the next run waits for the fresh standby. Before that, the memory (VmRSS) of the idle
+// resident and of its waiting standby worker, and how often their threads are woken
+// (/proc/<pid>/task/*/schedstat) over IDLE seconds.
 // Needs a tray host on the display. Usage: lumetra_resident_hotkey_bench LUMETRA RUNS IDLE
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -31,6 +31,7 @@ namespace {
 using namespace brivanta;
 using bench::percentile;
 using bench::status_kib;
+using bench::wake_ups;
 using namespace std::chrono_literals;
 
 // The token of the ready standby worker, or none.
@@ -48,18 +49,6 @@ std::optional<std::uint64_t> wait_for_standby(std::optional<std::uint64_t> other
         std::this_thread::sleep_for(50ms);
     }
     return std::nullopt;
-}
-
-// Times the process's threads were scheduled in, summed over its threads.
-std::uint64_t wake_ups(int pid) {
-    std::uint64_t total = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "schedstat");
-        std::uint64_t run_ns = 0, wait_ns = 0, slices = 0;
-        if (in >> run_ns >> wait_ns >> slices) total += slices;
-    }
-    return total;
 }
 
 // Presses and releases Ctrl+1 through XTest.
@@ -129,16 +118,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no standby worker got ready\n");
         return 1;
     }
-    // Idle: settled first, then counted.
+    // Idle: settled first, then counted, for the resident and its waiting standby worker together.
     std::this_thread::sleep_for(3s);
+    const int worker = bench::child_with_argument(resident->pid(), "--capture-standby").value_or(-1);
     const auto woken_before = wake_ups(resident->pid());
+    const auto worker_woken_before = wake_ups(worker);
     const auto idle_start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(idle_seconds));
     const double idle_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - idle_start).count();
     const auto woken = wake_ups(resident->pid()) - woken_before;
-    std::printf("idle resident: VmRSS %.1f MiB, %.2f wake-ups/s over %.0f s (%llu)\n",
-                static_cast<double>(status_kib(resident->pid(), "VmRSS:")) / 1024.0, static_cast<double>(woken) / idle_s, idle_s,
-                static_cast<unsigned long long>(woken));
+    const auto worker_woken = wake_ups(worker) - worker_woken_before;
+    const double resident_mib = static_cast<double>(status_kib(resident->pid(), "VmRSS:")) / 1024.0;
+    const double worker_mib = static_cast<double>(status_kib(worker, "VmRSS:")) / 1024.0;
+    std::printf("idle resident: VmRSS %.1f MiB, %.2f wake-ups/s over %.0f s (%llu)\n", resident_mib,
+                static_cast<double>(woken) / idle_s, idle_s, static_cast<unsigned long long>(woken));
+    // Both map mostly the same library files, whose resident pages exist once: together they hold
+    // about their private pages and the larger of their two sets of file pages.
+    const auto kib = [](int pid, const char* field) { return static_cast<double>(status_kib(pid, field)) / 1024.0; };
+    const double together_mib = kib(resident->pid(), "RssAnon:") + kib(worker, "RssAnon:") +
+                                std::max(kib(resident->pid(), "RssFile:"), kib(worker, "RssFile:"));
+    std::printf("idle standby worker: VmRSS %.1f MiB, %.2f wake-ups/s (%llu); resident + standby: VmRSS %.1f MiB summed, "
+                "about %.1f MiB together (private pages and the shared library pages once)\n",
+                worker_mib, static_cast<double>(worker_woken) / idle_s, static_cast<unsigned long long>(worker_woken),
+                resident_mib + worker_mib, together_mib);
 
     KeyPresser keys;
     if (!keys.ready()) {

@@ -3,8 +3,8 @@
 #
 # Times capture requests to `lumetra-studio` on a private virtual display of 1920×1080 and of
 # 3840×2160: cold starts and requests to a warm standby process (see standby_start_probe.cpp),
-# RUNS of each (default 50), and reports the standby's memory while it waits. Needs the release
-# build.
+# RUNS of each (default 50), and reports the standby's memory and wake-ups while it waits. Needs
+# the release build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${1:-50}

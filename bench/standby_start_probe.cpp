@@ -3,10 +3,12 @@
 // notice (WM_APP+11) the resident program gets, and to the first surface visible (its present
 // serial written, as a second X client sees it). Each capture is then cancelled with Escape.
 // Reports medians and p95 over RUNS requests, and the standby's memory while it waits (VmRSS and
-// its peak VmHWM). Usage: lumetra_standby_start_bench STUDIO RUNS
+// its peak VmHWM) and, once, how often its threads are woken over 10 s of waiting
+// (/proc/<pid>/task/*/schedstat). Usage: lumetra_standby_start_bench STUDIO RUNS
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +30,9 @@ namespace {
 using namespace brivanta;
 using bench::percentile;
 using bench::status_kib;
+using bench::wake_ups;
+
+constexpr auto kIdleCount = std::chrono::seconds(10);
 
 constexpr std::uint64_t kInstanceToken = 0x5157;
 
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
 
     std::vector<Sample> cold, warm;
     std::vector<long> rss, peak;
+    double idle_wake_ups = -1;
     for (int run = 0; run < runs; ++run) {
         // The watcher stamps the present on its own thread, while the notice is awaited here.
         std::int64_t visible = 0;
@@ -119,6 +125,12 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rss.push_back(status_kib(standby->pid(), "VmRSS:"));
         peak.push_back(status_kib(standby->pid(), "VmHWM:"));
+        if (run == 0) {
+            const auto before = wake_ups(standby->pid());
+            std::this_thread::sleep_for(kIdleCount);
+            idle_wake_ups = static_cast<double>(wake_ups(standby->pid()) - before) /
+                            std::chrono::duration<double>(kIdleCount).count();
+        }
         const capture::StandbyIdentity identity{kInstanceToken, static_cast<std::uint64_t>(token), resident->id(),
                                                 static_cast<std::uint32_t>(::getpid()),
                                                 static_cast<std::uint32_t>(standby->pid())};
@@ -144,8 +156,9 @@ int main(int argc, char** argv) {
     report("warm", warm);
     std::sort(rss.begin(), rss.end());
     std::sort(peak.begin(), peak.end());
-    std::printf("standby waiting: VmRSS median %.1f MiB, peak VmHWM max %.1f MiB\n",
-                static_cast<double>(rss[rss.size() / 2]) / 1024.0, static_cast<double>(peak.back()) / 1024.0);
+    std::printf("standby waiting: VmRSS median %.1f MiB, peak VmHWM max %.1f MiB, %.2f wake-ups/s over %lld s\n",
+                static_cast<double>(rss[rss.size() / 2]) / 1024.0, static_cast<double>(peak.back()) / 1024.0,
+                idle_wake_ups, static_cast<long long>(kIdleCount.count()));
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -89,15 +89,12 @@ Result<void> warm_thread_body(std::shared_ptr<WarmSurfaceShared> shared, core::C
     shared->token.store(warm->token);
     shared->window.store(warm->window->id());
     if (!prewarm_ready.send(core::ok())) return core::ok();  // the standby side gave up waiting
-    while (!shared->stop_requested.load()) {
-        auto start = setup.receive(std::chrono::milliseconds(1000));
-        if (start) {
-            shared->window.store(0);
-            run_first_surface_thread(std::move(**start), std::move(*warm));
-            return core::ok();
-        }
-        if (start.error().kind() != core::ErrorKind::timeout) break;  // the slot dropped the instance
-    }
+    // Asleep until the request's parameters come or the slot drops the instance (its sender
+    // closes the channel): a waiting standby wakes for nothing else.
+    auto start = setup.receive(std::nullopt);
+    if (!start || shared->stop_requested.load()) return core::ok();
+    shared->window.store(0);
+    run_first_surface_thread(std::move(**start), std::move(*warm));
     return core::ok();
 }
 

@@ -28,7 +28,6 @@ struct StandbyController::Shared {
 
 namespace {
 
-constexpr int kResidentCheckMs = 1000;
 constexpr int kStoppingPollMs = 50;
 
 // A window handle of the design is 64 bits; an X window id is 32, so a larger value names none.
@@ -110,6 +109,9 @@ private:
         BRIVANTA_TRY_VOID(windows.set_window_property(id, "Brivanta.Standby.Transport", static_cast<std::uint64_t>(transport_)));
         auto resident = platform::ProcessWatch::open(static_cast<int>(identity.resident_pid));
         if (resident) resident_.emplace(std::move(*resident));
+        // The resident's window tells of its closing through a property: its changes wake the
+        // loop, which then looks again. A window already gone is seen by that look.
+        (void)window_->watch_window(native_window(identity.resident_window));
         return core::ok();
     }
 
@@ -225,7 +227,9 @@ private:
             fds[count++] = {window_->file_descriptor(), POLLIN, 0};
             if (listener_) fds[count++] = {listener_->fd(), POLLIN, 0};
             if (resident_ && !stopping_) fds[count++] = {resident_->fd(), POLLIN, 0};
-            if (::poll(fds, count, stopping_ ? kStoppingPollMs : kResidentCheckMs) < 0 && errno != EINTR) {
+            // While waiting, only a command, a message, a change of the resident's window, a
+            // fallback request or the resident's end wake the thread.
+            if (::poll(fds, count, stopping_ ? kStoppingPollMs : -1) < 0 && errno != EINTR) {
                 return core::Error::from_errno(errno, {"待命 controller 等待", "Standby controller wait"});
             }
             (void)shared_->command_event.take();

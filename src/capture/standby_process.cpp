@@ -174,8 +174,11 @@ core::Result<std::optional<StandbyRequest>> run_standby_process(StandbyInstance&
     timing.wait_begin_qpc = core::qpc_now();
     std::optional<StandbyRequestValues> request;
     if (instance.channel) {
+        // The wait of an idle standby, which may last hours: only the request event wakes it. The
+        // resident's end is not looked for here between slices of time: the controller, which
+        // watches it, raises the channel's stop, and that signals this event.
         platform::NamedEvent* events[] = {&instance.channel->request};
-        BRIVANTA_TRY(auto woke, platform::wait_for_events(events, resident_fd));
+        BRIVANTA_TRY(auto woke, platform::wait_for_events(events, -1));
         timing.wait_return_qpc = core::qpc_now();
         timing.wake_kind = woke.event ? 1 : 0;
         BRIVANTA_TRY(stop, instance.stopped());

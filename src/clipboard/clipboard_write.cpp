@@ -12,6 +12,12 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 
 }  // namespace
 
+std::vector<std::string_view> image_item_types(bool with_placement) {
+    std::vector<std::string_view> types{kPngType, kBmpType};
+    if (with_placement) types.push_back(kPlacementType);
+    return types;
+}
+
 std::vector<platform::ClipboardItem> image_items(ClipboardPayloads payloads) {
     std::vector<platform::ClipboardItem> items;
     items.push_back({std::string(kPngType), std::move(payloads.png)});
@@ -61,20 +67,24 @@ Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const Clip
     }
     // The owner is started (the spawn itself takes milliseconds in a large process) and runs
     // while the payloads are built: the time until a paste works is the longer of the two, not
-    // their sum. A failed start is the error; a failed build closes the launch and the owner ends
-    // unseen.
+    // their sum. Told the types at once, it takes the clipboard before the PNG is ready, so a
+    // paste in the meantime lists this copy's types and waits for its data instead of reading the
+    // content before. A failed start is the error; a failed build closes the launch and the owner
+    // gives the clipboard up.
     std::optional<platform::ClipboardOwnerLaunch> launch;
     std::optional<ClipboardPayloads> payloads;
-    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 2, 2, [&](std::size_t task) -> Result<void> {
+    const auto prepare = [&](std::size_t task) -> Result<void> {
         if (task == 0) {
             BRIVANTA_TRY(auto started, platform::ClipboardOwnerLaunch::start(keeper.owner));
+            BRIVANTA_TRY_VOID(started.announce(image_item_types(!std::holds_alternative<std::monostate>(placement))));
             launch.emplace(std::move(started));
         } else {
             BRIVANTA_TRY(auto built, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
             payloads.emplace(std::move(built));
         }
         return core::ok();
-    }));
+    };
+    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 2, 2, prepare));
     return launch->hand_over(image_items(std::move(*payloads)));
 }
 

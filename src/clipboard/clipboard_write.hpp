@@ -45,6 +45,8 @@ struct ExpectedClipboard {
 
 // The selection's items for a set of image payloads, in offering order: PNG, bitmap, record.
 std::vector<platform::ClipboardItem> image_items(ClipboardPayloads payloads);
+// Their MIME types in the same order, for a copy with or without a placement record.
+std::vector<std::string_view> image_item_types(bool with_placement);
 
 // The items of a text copy: UTF-8 text under the usual text targets, and `html` when given.
 // Text with a NUL character is refused, since the other side reads text up to it.

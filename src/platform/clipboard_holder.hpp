@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "core/error.hpp"
 #include "core/file_io/unique_fd.hpp"
@@ -25,9 +27,14 @@ public:
     int file_descriptor() const;
 
     // Maps the hand-over file, checks it (sealed against writing and shrinking, a well-formed item
-    // list) and takes the selection with its items at a fresh server time. Transfers of earlier
-    // content still running go on from that content.
+    // list) and takes the selection with its items at a fresh server time (kept as it is when a
+    // promise still holds it). Transfers of earlier content still running go on from that content.
     Result<void> hold(core::UniqueFd content);
+
+    // Takes the selection for content still being made, so a paste started now waits for this
+    // copy instead of reading the one before: TARGETS lists `mime_types` at once, and a request
+    // for one of them is answered once `hold` brings the content (or refused by `release`).
+    Result<void> promise(std::span<const std::string_view> mime_types);
 
     // Answers every request that arrived, without waiting. False once the connection broke.
     bool dispatch();

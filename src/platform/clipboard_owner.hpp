@@ -21,22 +21,24 @@ struct ClipboardItem {
     std::vector<std::uint8_t> bytes;
 };
 
-// The program that serves the clipboard once the copying process is gone: by default the running
-// program itself, started again with `kClipboardOwnerArgument` (its entry hands that argument to
-// `clipboard_owner_mode` before anything else).
+// The program that serves the clipboard once the copying process is gone, started with
+// `kClipboardOwnerArgument` (its entry hands that argument to `clipboard_owner_mode` before
+// anything else): by default `lumetra-clipboard-owner` beside the running program, or the running
+// program itself where that is not installed.
 struct ClipboardOwnerProgram {
     std::filesystem::path program;
     std::vector<std::string> arguments;
 };
 
 inline constexpr std::string_view kClipboardOwnerArgument = "--brivanta-clipboard-owner";
+inline constexpr std::string_view kClipboardOwnerProgramName = "lumetra-clipboard-owner";
 
 // The items encoded into a sealed memory file (no writing, growing or shrinking once sealed): the
 // form in which a copy is handed to the background owner or to the resident program, which map it
 // and read exactly what was copied.
 Result<core::UniqueFd> sealed_clipboard_content(std::span<const ClipboardItem> items);
 
-// The running program in its owner mode.
+// The owner program of the running program (see `ClipboardOwnerProgram`).
 Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 
 // A background owner started before the content is ready, so that its start (exec, X connection)
@@ -44,6 +46,11 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 class ClipboardOwnerLaunch {
 public:
     static Result<ClipboardOwnerLaunch> start(const ClipboardOwnerProgram& owner);
+    // Names the MIME types of the content to come: the owner takes the selection as soon as it
+    // runs, answers TARGETS from these, and keeps a reader of the content waiting until
+    // `hand_over` brings it (or the launch is dropped, which refuses it). At most once, before
+    // `hand_over`.
+    Result<void> announce(std::span<const std::string_view> mime_types);
     // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
     // owner holds the selection. Once only.
     Result<void> hand_over(std::span<const ClipboardItem> items);

@@ -34,6 +34,11 @@ public:
     // Waits up to `timeout_ms` for the next posted message; nullopt when the time ran out.
     Result<std::optional<WindowMessage>> wait(int timeout_ms);
 
+    // Asks for the property changes and the destruction of another client's window: each makes
+    // the descriptor readable (and `wait` passes over it), so a loop that looks at that window
+    // after every wake needs no timer to notice a change.
+    Result<void> watch_window(NativeWindow window);
+
     struct State;
 
 private:

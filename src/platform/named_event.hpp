@@ -50,7 +50,8 @@ struct EventWait {
 // none) ends, whichever comes first; events are looked at in order before the process. Without a
 // limit it waits for ever. The events are waited on together (futex_waitv); the pidfd is polled
 // between slices of at most 200 ms, so the end of a process is seen within that time even when
-// nobody signals (the standby controller also turns it into a stop signal at once).
+// nobody signals (the standby controller also turns it into a stop signal at once). Without a
+// process the wait sets no timer: only a signal (or the limit) ends it.
 Result<EventWait> wait_for_events(std::span<NamedEvent* const> events, int process_fd,
                                   std::optional<std::int64_t> limit_ms = std::nullopt);
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "capture/standby_channel.hpp"
@@ -169,6 +170,29 @@ TEST(StandbyHarness, CloseBeforeTheRequestEndsQuietly) {
     ASSERT_TRUE(status && *status) << "the standby did not end";
     EXPECT_EQ(**status, 0);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "diagnostics")) << "a stop is no failure";
+}
+
+// A waiting standby notices at once, without looking now and then, when its resident's window
+// says it is closing or goes away: it ends quietly.
+TEST(StandbyHarness, TheResidentWindowClosingOrGoneEndsTheWaitingStandby) {
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        testing::TempDataDir folder;
+        std::optional<Resident> resident(Resident::make());
+        auto standby = start_standby(folder, ::getpid(), resident->window.id());
+        ASSERT_TRUE(resident->wait_for(kStandbyReadyMessage));
+        // Settled into its wait first: its last look at the window is behind it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (destroyed) {
+            resident.reset();
+        } else {
+            ASSERT_TRUE(platform::window_system().set_window_property(resident->window.id(), kResidentClosingProperty, 1));
+        }
+        auto status = standby.wait(10'000);
+        ASSERT_TRUE(status && *status) << "the standby did not end";
+        EXPECT_EQ(**status, 0);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "diagnostics")) << "a stop is no failure";
+    }
 }
 
 // A window that is not the resident's (another class, or a resident that is closing) ends the

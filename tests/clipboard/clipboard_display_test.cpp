@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,30 @@ std::string paste(const std::string& target) {
 
 std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The clipboard owner as the copier peer runs it.
+platform::ClipboardOwnerProgram copier_owner() {
+    return {testing::test_peer_path("clipboard_copier"), {std::string(platform::kClipboardOwnerArgument)}};
+}
+
+// Puts `text` on the clipboard through xclip and waits until a paste reads it.
+void copy_with_xclip(const std::string& text) {
+    // xclip stays behind as the owner: its output goes nowhere, or reading it would never end.
+    command_output("printf '" + text + "' | xclip -selection clipboard -i >/dev/null 2>&1");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (paste("UTF8_STRING") != text && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+// TARGETS once the owner that was told `type` answers with it (its start takes a moment).
+std::string targets_listing(const std::string& type) {
+    std::string targets;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        targets = paste("TARGETS");
+    } while (targets.find(type) == std::string::npos && std::chrono::steady_clock::now() < deadline);
+    return targets;
 }
 
 platform::Process start_copier(const fs::path& png, bool hold) {
@@ -123,12 +148,43 @@ TEST(ClipboardDisplay, AnotherOwnerReplacesTheCopy) {
     EXPECT_EQ(paste("UTF8_STRING"), "other text");
 }
 
+// An owner told the types before the content exists holds the clipboard from then on: TARGETS
+// lists the new types (no longer the copy before), a reader of the data waits, and it gets the
+// content once it is handed over, or a refusal when the copy fails instead.
+TEST(ClipboardDisplay, AnnouncedTypesAreListedBeforeTheContentIsReady) {
+    for (const bool handed_over : {true, false}) {
+        SCOPED_TRACE(handed_over);
+        copy_with_xclip("the copy before");
+        auto launch = platform::ClipboardOwnerLaunch::start(copier_owner());
+        ASSERT_TRUE(launch) << launch.error().message().en;
+        const std::string_view types[] = {kPngType, kBmpType};
+        ASSERT_TRUE(launch->announce(types));
+        const std::string targets = targets_listing("image/png");
+        EXPECT_NE(targets.find("image/bmp"), std::string::npos) << targets;
+        EXPECT_EQ(targets.find("UTF8_STRING"), std::string::npos) << targets;
+
+        auto reader = std::async(std::launch::async, [] { return paste("image/png"); });
+        // Neither an answer from the copy before nor a refusal: the reader waits for this copy.
+        EXPECT_EQ(reader.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        if (handed_over) {
+            const std::vector<platform::ClipboardItem> items{{std::string(kPngType), {'p', 'n', 'g', 1, 2}},
+                                                             {std::string(kBmpType), {'b', 'm'}}};
+            ASSERT_TRUE(launch->hand_over(items));
+            EXPECT_EQ(reader.get(), std::string("png\x01\x02"));
+            EXPECT_EQ(paste("image/bmp"), "bm");
+        } else {
+            // The copy failed: the launch is dropped and the owner is left without content.
+            { const auto dropped = std::move(*launch); }
+            EXPECT_EQ(reader.get(), "");
+            EXPECT_EQ(paste("TARGETS").find("image/png"), std::string::npos);
+        }
+    }
+}
+
 // A copy with a place carries it as an exact placement with its scale; a text copy answers the
 // text targets.
 TEST(ClipboardDisplay, CopiesAtAPointAndText) {
-    const ClipboardKeeper keeper{.resident = nullptr,
-                                 .owner = {testing::test_peer_path("clipboard_copier"),
-                                           {std::string(platform::kClipboardOwnerArgument)}}};
+    const ClipboardKeeper keeper{.resident = nullptr, .owner = copier_owner()};
     image::BgraImage image;
     image.width = 3;
     image.height = 2;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include "core/time.hpp"
@@ -23,8 +24,9 @@ constexpr std::int64_t kProcessPollSliceMs = 200;
 
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
-// Waits on every word together while it still holds 0; returns on a wake, a change or the slice.
-void wait_words(std::span<NamedEvent* const> events, std::int64_t slice_ms) {
+// Waits on every word together while it still holds 0; returns on a wake, a change or the slice
+// (none: no time limit).
+void wait_words(std::span<NamedEvent* const> events, std::optional<std::int64_t> slice_ms) {
     std::vector<futex_waitv> waits(events.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         waits[i] = {};
@@ -33,15 +35,17 @@ void wait_words(std::span<NamedEvent* const> events, std::int64_t slice_ms) {
         waits[i].flags = FUTEX_32;  // shared between processes: no FUTEX_PRIVATE_FLAG
     }
     timespec deadline{};
-    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += slice_ms / 1000;
-    deadline.tv_nsec += (slice_ms % 1000) * 1'000'000;
-    if (deadline.tv_nsec >= 1'000'000'000) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1'000'000'000;
+    if (slice_ms) {
+        ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += *slice_ms / 1000;
+        deadline.tv_nsec += (*slice_ms % 1000) * 1'000'000;
+        if (deadline.tv_nsec >= 1'000'000'000) {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1'000'000'000;
+        }
     }
     // EAGAIN (a word changed before the wait), ETIMEDOUT and EINTR all send us round the loop.
-    (void)::syscall(SYS_futex_waitv, waits.data(), waits.size(), 0, &deadline, CLOCK_MONOTONIC);
+    (void)::syscall(SYS_futex_waitv, waits.data(), waits.size(), 0, slice_ms ? &deadline : nullptr, CLOCK_MONOTONIC);
 }
 
 }  // namespace
@@ -84,15 +88,17 @@ Result<EventWait> wait_for_events(std::span<NamedEvent* const> events, int proce
             if (ready > 0) return EventWait{std::nullopt, true};
             if (ready < 0 && errno != EINTR) return Error::from_errno(errno, {"等待进程", "Waiting for a process"});
         }
-        std::int64_t slice = process_fd >= 0 ? kProcessPollSliceMs : 60'000;
+        // Only a process to watch needs slices; events alone are waited for without a timer.
+        std::optional<std::int64_t> slice;
+        if (process_fd >= 0) slice = kProcessPollSliceMs;
         if (limit_ms) {
             const std::int64_t left = *limit_ms - (core::qpc_now() - start) / 1'000'000;
             if (left <= 0) return EventWait{};
-            slice = std::min(slice, left);
+            slice = std::min(slice.value_or(left), left);
         }
         if (events.empty()) {
             pollfd entry{process_fd, POLLIN, 0};
-            (void)::poll(&entry, process_fd >= 0 ? 1 : 0, static_cast<int>(slice));
+            (void)::poll(&entry, process_fd >= 0 ? 1 : 0, slice ? static_cast<int>(*slice) : -1);
         } else {
             wait_words(events, slice);
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "platform/clipboard_owner.hpp"
@@ -105,10 +106,28 @@ public:
             BRIVANTA_TRY(const auto atom, connection_.atom(item.mime_type));
             offered.push_back({atom, item.bytes});
         }
-        BRIVANTA_TRY_VOID(take());
+        // A promise that still holds the selection keeps it: its TARGETS answers stay true.
+        if (!promised_ || lost_) BRIVANTA_TRY_VOID(take());
         content_ = std::move(content);
         items_ = std::move(offered);
         lost_ = false;
+        promised_ = false;
+        answer_waiting();
+        serve_queued();
+        return {};
+    }
+
+    Result<void> promise(std::span<const std::string_view> mime_types) {
+        std::vector<OfferedItem> offered;
+        for (const auto type : mime_types) {
+            BRIVANTA_TRY(const auto atom, connection_.atom(type));
+            offered.push_back({atom, {}});
+        }
+        BRIVANTA_TRY_VOID(take());
+        forget_content();
+        items_ = std::move(offered);
+        lost_ = false;
+        promised_ = true;
         serve_queued();
         return {};
     }
@@ -118,18 +137,26 @@ public:
         return xcb_connection_has_error(c_) == 0;
     }
 
-    bool holding() const { return content_ && !lost_; }
+    bool holding() const { return (content_ || promised_) && !lost_; }
     bool transferring() const { return !transfers_.empty(); }
     void drop_transfers() { transfers_.clear(); }
 
     void release() {
-        if (content_ && !lost_) {
+        const bool held = holding();
+        lost_ = true;
+        promised_ = false;
+        forget_content();
+        // Readers still waiting for a promised content get a refusal, not silence.
+        for (const auto& request : std::exchange(waiting_, {})) notify(request, XCB_NONE);
+        if (held) {
             // With our own time: a program that took the selection meanwhile keeps it.
             xcb_set_selection_owner(c_, XCB_NONE, clipboard_, owned_since_);
+            // Requests the server passed on before it let the selection go are queued once this
+            // round trip is back: they are refused now, so a reader never waits for an owner that
+            // may be about to exit.
             connection_.sync();
         }
-        lost_ = true;
-        forget_content();
+        serve_queued();
     }
 
 private:
@@ -161,8 +188,9 @@ private:
 
     void serve_queued() {
         while (auto event = x11::own(xcb_poll_for_event(c_))) handle(*event);
-        // Lost and no reader left: the content is nobody's any more.
-        if (lost_ && transfers_.empty()) forget_content();
+        // Lost and no reader left: the content is nobody's any more (a promise's readers still wait
+        // for theirs).
+        if (lost_ && transfers_.empty() && !promised_) forget_content();
         xcb_flush(c_);
     }
 
@@ -220,20 +248,45 @@ private:
         return true;
     }
 
+    // Obsolete readers name no property: the target serves as one.
+    static xcb_atom_t property_of(const xcb_selection_request_event_t& request) {
+        return request.property == XCB_NONE ? request.target : request.property;
+    }
+
+    bool promised_item(xcb_atom_t target) const {
+        return promised_ && std::any_of(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == target; });
+    }
+
     void answer(const xcb_selection_request_event_t& request) {
-        // Obsolete readers name no property: the target serves as one.
-        const xcb_atom_t property = request.property == XCB_NONE ? request.target : request.property;
+        const xcb_atom_t property = property_of(request);
         const bool too_early = request.time != XCB_CURRENT_TIME && request.time < owned_since_;
         // Once another client owns the selection, its requests are that client's to answer.
-        const bool served = request.selection == clipboard_ && !too_early && !lost_ && content_ &&
-                            offer(request.requestor, property, request.target);
+        const bool ours = request.selection == clipboard_ && !too_early && !lost_;
+        // The content is on its way: the reader hears from us once it is here.
+        if (ours && promised_item(request.target)) {
+            waiting_.push_back(request);
+            return;
+        }
+        const bool served = ours && (content_ || promised_) && offer(request.requestor, property, request.target);
+        notify(request, served ? property : XCB_NONE);
+    }
+
+    // The requests a promise kept, answered from the content that has come.
+    void answer_waiting() {
+        for (const auto& request : std::exchange(waiting_, {})) {
+            const xcb_atom_t property = property_of(request);
+            notify(request, offer(request.requestor, property, request.target) ? property : XCB_NONE);
+        }
+    }
+
+    void notify(const xcb_selection_request_event_t& request, xcb_atom_t property) {
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.time = request.time;
         notify.requestor = request.requestor;
         notify.selection = request.selection;
         notify.target = request.target;
-        notify.property = served ? property : XCB_NONE;
+        notify.property = property;
         xcb_send_event(c_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
     }
 
@@ -261,7 +314,9 @@ private:
     xcb_timestamp_t owned_since_ = XCB_CURRENT_TIME;
     std::size_t piece_ = kIncrementalPiece;
     std::list<Transfer> transfers_;
+    std::vector<xcb_selection_request_event_t> waiting_;
     bool lost_ = false;
+    bool promised_ = false;
 };
 
 Result<ClipboardHolder> ClipboardHolder::open() {
@@ -278,6 +333,9 @@ ClipboardHolder::~ClipboardHolder() = default;
 
 int ClipboardHolder::file_descriptor() const { return state_->file_descriptor(); }
 Result<void> ClipboardHolder::hold(core::UniqueFd content) { return state_->hold(std::move(content)); }
+Result<void> ClipboardHolder::promise(std::span<const std::string_view> mime_types) {
+    return state_->promise(mime_types);
+}
 bool ClipboardHolder::dispatch() { return state_->dispatch(); }
 bool ClipboardHolder::holding() const { return state_->holding(); }
 bool ClipboardHolder::transferring() const { return state_->transferring(); }

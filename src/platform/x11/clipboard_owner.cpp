@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/file_io/unique_fd.hpp"
+#include "core/little_endian.hpp"
 #include "platform/clipboard_holder.hpp"
 #include "platform/process.hpp"
 
@@ -21,6 +22,10 @@ namespace brivanta::platform {
 namespace {
 
 constexpr char kReady = 'R';
+// The first byte of the message that names the content's MIME types before the content exists:
+// then a little-endian 32-bit length and that many bytes of an encoded item list without bytes.
+constexpr std::uint8_t kAnnounce = 'T';
+constexpr std::uint32_t kMaxAnnounceBytes = 65536;
 // How long the copying process waits for the owner to hold the selection.
 constexpr int kOwnerStartMs = 10'000;
 
@@ -91,23 +96,73 @@ struct DescriptorMessage {
     msghdr message{};
 };
 
+bool read_exactly(int fd, std::span<std::uint8_t> out) {
+    while (!out.empty()) {
+        const ssize_t got = ::read(fd, out.data(), out.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out = out.subspan(static_cast<std::size_t>(got));
+    }
+    return true;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+// The rest of an announcement (its first byte read): the holder takes the selection for the
+// named types. False when the message is malformed or the selection cannot be taken.
+bool take_announced(int socket, ClipboardHolder& holder) {
+    std::uint8_t length_bytes[4];
+    if (!read_exactly(socket, length_bytes)) return false;
+    const auto length = core::load_little_endian<std::uint32_t>(length_bytes);
+    if (length == 0 || length > kMaxAnnounceBytes) return false;
+    std::vector<std::uint8_t> list(length);
+    if (!read_exactly(socket, list)) return false;
+    const auto items = decode_clipboard_items(list);
+    if (!items) return false;
+    std::vector<std::string_view> types;
+    for (const auto& item : *items) types.push_back(item.mime_type);
+    return holder.promise(types).has_value();
+}
+
 // The hand-over file the copying process sends over the socket that is our standard input, once
-// its payloads are ready; none when it closed the socket instead (its copy failed).
-core::UniqueFd receive_content(int socket) {
-    DescriptorMessage carrier;
-    msghdr& message = carrier.message;
-    ssize_t got = -1;
-    do {
-        got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
-    if (got != 1) return {};
-    const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
-        header->cmsg_len != CMSG_LEN(sizeof(int)))
-        return {};
-    int fd = -1;
-    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-    return core::UniqueFd(fd);
+// its payloads are ready; none when it closed the socket instead (its copy failed). An
+// announcement before it makes the holder take the selection at once, and the holder's requests
+// are answered while the content is awaited.
+core::UniqueFd receive_content(int socket, ClipboardHolder& holder) {
+    for (;;) {
+        if (!holder.dispatch()) return {};
+        pollfd waits[2] = {{socket, POLLIN, 0}, {holder.file_descriptor(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return {};
+        }
+        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        DescriptorMessage carrier;
+        msghdr& message = carrier.message;
+        ssize_t got = -1;
+        do {
+            got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+        } while (got < 0 && errno == EINTR);
+        if (got != 1) return {};
+        const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        if (!header) {
+            if (static_cast<std::uint8_t>(carrier.byte) != kAnnounce || !take_announced(socket, holder)) return {};
+            continue;
+        }
+        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(sizeof(int)))
+            return {};
+        int fd = -1;
+        std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+        return core::UniqueFd(fd);
+    }
 }
 
 // Standard input and output were the hand-over socket; the owner keeps neither.
@@ -125,9 +180,13 @@ int run_owner() {
     // Connecting and preparing overlap the copying process's encoding.
     auto holder = ClipboardHolder::open();
     if (!holder) return 3;
-    auto file = receive_content(STDIN_FILENO);
-    if (!file) return 2;
+    auto file = receive_content(STDIN_FILENO, *holder);
+    if (!file) {
+        holder->release();  // a promise made for this copy is taken back
+        return 2;
+    }
     if (auto held = holder->hold(std::move(file)); !held) {
+        holder->release();
         return held.error().kind() == core::ErrorKind::bad_input ? 2 : 4;
     }
     report_ready(STDOUT_FILENO);
@@ -147,6 +206,9 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return core::Error::from_errno(error.value(), {"查找本程序的位置", "Finding this program's location"});
+    // The small owner program starts several times faster than a large program started again.
+    auto lean = self.parent_path() / kClipboardOwnerProgramName;
+    if (::access(lean.c_str(), X_OK) == 0) return ClipboardOwnerProgram{std::move(lean), {std::string(kClipboardOwnerArgument)}};
     return ClipboardOwnerProgram{std::move(self), {std::string(kClipboardOwnerArgument)}};
 }
 
@@ -162,6 +224,19 @@ Result<ClipboardOwnerLaunch> ClipboardOwnerLaunch::start(const ClipboardOwnerPro
                                       .standard_input = theirs.get(),
                                       .standard_output = theirs.get()}));
     return ClipboardOwnerLaunch(std::move(ours));
+}
+
+Result<void> ClipboardOwnerLaunch::announce(std::span<const std::string_view> mime_types) {
+    if (!socket_) return owner_failed();
+    std::vector<ClipboardItem> named;
+    for (const auto type : mime_types) named.push_back({std::string(type), {}});
+    const auto list = encode_clipboard_items(named);
+    std::vector<std::uint8_t> message(5 + list.size());
+    message[0] = kAnnounce;
+    core::store_little_endian(message.data() + 1, static_cast<std::uint32_t>(list.size()));
+    std::memcpy(message.data() + 5, list.data(), list.size());
+    if (!write_all(socket_.get(), message)) return owner_failed();
+    return core::ok();
 }
 
 Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {

@@ -91,4 +91,14 @@ Result<std::optional<WindowMessage>> MessageWindow::wait(int timeout_ms) {
     }
 }
 
+Result<void> MessageWindow::watch_window(NativeWindow window) {
+    auto& connection = state_->connection;
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const auto cookie = xcb_change_window_attributes_checked(connection.raw(), window, XCB_CW_EVENT_MASK, &events);
+    if (auto error = x11::own(xcb_request_check(connection.raw(), cookie))) {
+        return x11::x_request_error(*error, window, "Watching a window", "监视窗口");
+    }
+    return core::ok();
+}
+
 }  // namespace brivanta::platform
