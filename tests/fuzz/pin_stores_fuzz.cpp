@@ -1,12 +1,14 @@
 // fuzz-links: lumetra_pin
 // Feeds arbitrary bytes to the pin stores that read files another program, a crash or a restored
 // backup may have left: the legacy "workspace.json" a new workspace imports, the "key=value" state
-// of a closed pin, the capture-source archive behind a capture pin, and one row of the workspace
-// database as the load sorts healthy records from damaged ones. The first byte picks the reader,
+// of a closed pin, the capture-source archive behind a capture pin, one row of the workspace
+// database as the load sorts healthy records from damaged ones, and the cells of a group row and
+// of the meta row's revision as the load sorts healthy groups and values from damaged ones. The first byte picks the reader,
 // the rest is the file. Every read must end in a value or an error, never a crash; a closed-pin
 // state that reads must write to a text that reads back to the same state, an archive that reads
 // must be the one source it was checked against, and a row admitted as healthy must write back to
-// metadata that reads again.
+// metadata that reads again, a group admitted on its own must make a valid workspace, and a
+// revision that reads must write back to the same number.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -106,8 +108,32 @@ void stored_pin_row(std::string_view bytes) {
     require(read_wire_pin(write_wire_pin(*record)).has_value());
 }
 
+// The group id, name and revision cells, separated by NUL bytes.
+void stored_group_and_revision(std::string_view bytes) {
+    std::string_view cells[3];
+    for (auto& cell : cells) {
+        const auto split = bytes.find('\0');
+        cell = bytes.substr(0, split);
+        bytes = split == std::string_view::npos ? std::string_view() : bytes.substr(split + 1);
+    }
+    const WireGroup group{std::string(cells[0]), std::string(cells[1])};
+    if (check_pin_group(group)) {
+        PinWorkspace workspace = default_pin_workspace();
+        if (group.id == "0") {
+            workspace.groups[0] = group;
+        } else {
+            workspace.groups.push_back(group);
+        }
+        require(validate_pin_workspace(workspace).has_value());
+    }
+    if (const auto revision = parse_revision(cells[2])) {
+        const auto again = parse_revision(std::to_string(*revision));
+        require(again && *again == *revision);
+    }
+}
+
 constexpr void (*kReaders[])(std::string_view) = {legacy_workspace, closed_pin_state, capture_source_archive,
-                                                   stored_pin_row};
+                                                   stored_pin_row, stored_group_and_revision};
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pin/workspace/group_edits.hpp"
+#include "pin/workspace/ids.hpp"
 #include "pin/workspace/library_database.hpp"
 #include "pin/workspace/pin_records.hpp"
 #include "pin/workspace/workspace_queries.hpp"
@@ -143,6 +145,64 @@ TEST(PinWorkspaceDamage, ADamagedRecordIsSetAsideAndTheRestKeepsWorking) {
     }
     EXPECT_EQ(column(fixture.root, "SELECT count(*) FROM pin_documents WHERE pin_id NOT IN (SELECT id FROM pin_items)"),
               (std::vector<std::string>{"0"}));
+}
+
+TEST(PinWorkspaceDamage, DamagedGroupsAndMetaValuesAreSetAsideAndThePinsKeepWorking) {
+    WorkspaceFixture fixture;
+    const std::string first = stored_pin(fixture.root, 40);
+    const std::string second = stored_pin(fixture.root, 90);
+    auto created = apply_pin_group_edit(fixture.root, CreateGroup{"work"});
+    ASSERT_TRUE(created) << created.error().message().zh;
+    const std::string work = created->current_group;
+    ASSERT_TRUE(apply_pin_group_edit(fixture.root, MovePin{second, work}));
+    const std::string numbered = new_workspace_id("group");
+    // A control character in a group's name, a blank default group, a group row without id, a
+    // name stored as bytes, and a meta row whose revision is torn and whose current group is the
+    // damaged one.
+    execute(fixture.root, "UPDATE pin_groups SET name=char(1)||'work' WHERE id=" + sql_text(work));
+    execute(fixture.root, "UPDATE pin_groups SET name='   ' WHERE id='0'");
+    execute(fixture.root, "INSERT INTO pin_groups VALUES(NULL, 7, 'lost')");
+    execute(fixture.root, "INSERT INTO pin_groups VALUES(" + sql_text(numbered) + ", 8, X'6869')");
+    execute(fixture.root, "UPDATE pin_meta SET revision='12x', current_group=" + sql_text(work));
+
+    auto loaded = open_and_load_pin_workspace(fixture.root);
+    ASSERT_TRUE(loaded) << loaded.error().message().zh;
+    ASSERT_EQ(loaded->groups.size(), 1U);
+    EXPECT_EQ(loaded->groups[0].id, "0");
+    EXPECT_EQ(loaded->current_group, "0");
+    EXPECT_EQ(loaded->revision, 0U);
+    ASSERT_EQ(loaded->pins.size(), 2U);
+    EXPECT_EQ(loaded->pins[1].id, second);
+    EXPECT_EQ(loaded->pins[1].group_id, "0");
+    auto restorable = list_startup_restore_pins(fixture.root);
+    ASSERT_TRUE(restorable) << restorable.error().message().zh;
+    EXPECT_EQ(restorable->size(), 2U);
+    auto summary = open_and_load_pin_summaries(fixture.root);
+    ASSERT_TRUE(summary) << summary.error().message().zh;
+    EXPECT_EQ(summary->pins.size(), 2U);
+
+    // The next writer copies the damaged rows aside as stored and says so once for each.
+    (void)settings::take_store_recovery_notices();
+    const std::string fresh = stored_pin(fixture.root, 120);
+    const auto notices = settings::take_store_recovery_notices();
+    (void)stored_pin(fixture.root, 130);
+    EXPECT_TRUE(settings::take_store_recovery_notices().empty());
+    ASSERT_EQ(notices.size(), 5U);
+    for (const auto& id : {work, numbered})
+        EXPECT_TRUE(std::ranges::any_of(notices, [&](const std::string& text) { return text.contains(id); })) << id;
+    EXPECT_TRUE(std::ranges::any_of(notices, [](const std::string& text) { return text.contains("pin_damaged_meta"); }));
+    EXPECT_EQ(column(fixture.root, "SELECT quote(name) FROM pin_damaged_groups ORDER BY rowid"),
+              (std::vector<std::string>{"'   '", "'" + std::string(1, '\x01') + "work'", "'lost'", "X'6869'"}));
+    EXPECT_EQ(column(fixture.root, "SELECT revision || ' ' || current_group FROM pin_damaged_meta"),
+              (std::vector<std::string>{"12x " + work}));
+    EXPECT_EQ(column(fixture.root, "SELECT id || ' ' || name FROM pin_groups"), (std::vector<std::string>{"0 默认"}));
+    EXPECT_EQ(column(fixture.root, "SELECT DISTINCT group_id FROM pin_items"), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(column(fixture.root, "SELECT revision || ' ' || current_group FROM pin_meta"),
+              (std::vector<std::string>{"2 0"}));
+    auto reloaded = open_and_load_pin_workspace(fixture.root);
+    ASSERT_TRUE(reloaded) << reloaded.error().message().zh;
+    ASSERT_EQ(reloaded->pins.size(), 4U);
+    EXPECT_EQ(reloaded->pins[2].id, fresh);
 }
 
 TEST(PinWorkspaceDamage, ADamagedDatabaseIsSetAsideByTheNextWriter) {

@@ -137,9 +137,8 @@ TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
     frozen.width = content.width;
     frozen.height = content.height;
     frozen.pixels = screen_pixels(on_screen);
-    auto record = WorkspaceLivePinRecord::register_live(root, 1.0f, on_screen);
+    auto record = WorkspaceLivePinRecord::register_live(root, 1.0f, on_screen, frozen);
     ASSERT_TRUE(record) << record.error().message().zh;
-    ASSERT_TRUE(store_first_live_snapshot(root, (*record)->record_id(), frozen, 1.0f, on_screen));
     testing::FakeWindow window;
     LivePinController pin{source, content, on_screen, 1.0f, system, window, **record};
 
@@ -204,9 +203,8 @@ TEST(LivePinOnX11, AMinimisedSourceShowsFrozenAndEndsWithTheFrozenImage) {
         frozen->pixels.insert(frozen->pixels.end(), {10, 200, 30, 255});
     }
     const DesktopRect display{source.rect.x + 4, source.rect.y + 4, content.width, content.height};
-    auto record = WorkspaceLivePinRecord::register_live(root, 1.0f, display);
+    auto record = WorkspaceLivePinRecord::register_live(root, 1.0f, display, *frozen);
     ASSERT_TRUE(record) << record.error().message().zh;
-    ASSERT_TRUE(store_first_live_snapshot(root, (*record)->record_id(), *frozen, 1.0f, display));
     LiveWindowSystem& system = x11_live_window_system();
     testing::FakeWindow window;
     LivePinController pin{source, content, display, 1.0f, system, window, **record};

@@ -4,6 +4,7 @@
 
 #include "image/image_file_loading.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "pin/workspace/workspace_queries.hpp"
 #include "pin/workspace/workspace_store.hpp"
 #include "pin_window/live/live_pin_record.hpp"
 #include "pin_window/live_source_fixture.hpp"
@@ -47,10 +48,8 @@ protected:
     const DesktopRect display{130, 90, 6, 4};
 
     std::unique_ptr<WorkspaceLivePinRecord> registered() {
-        auto record = WorkspaceLivePinRecord::register_live(root, 2.0f, display);
+        auto record = WorkspaceLivePinRecord::register_live(root, 2.0f, display, frozen_image());
         EXPECT_TRUE(record) << record.error().message().zh;
-        auto first = store_first_live_snapshot(root, (*record)->record_id(), frozen_image(), 2.0f, display);
-        EXPECT_TRUE(first) << first.error().message().zh;
         return std::move(*record);
     }
 };
@@ -71,6 +70,20 @@ TEST_F(LivePinRecordTest, RegistersWithTheFrozenImageAndSavesWhereThePinIs) {
     EXPECT_EQ(pin.record.state.opacity, 200);
     EXPECT_TRUE(pin.record.state.locked);
     EXPECT_TRUE(pin.record.click_through);
+}
+
+TEST_F(LivePinRecordTest, APinThatEndsRightAfterRegisteringIsRestoredWithItsFrozenImage) {
+    // Nothing after the registration: the lease ends as it does when the process is killed.
+    auto record = WorkspaceLivePinRecord::register_live(root, 2.0f, display, frozen_image());
+    ASSERT_TRUE(record) << record.error().message().zh;
+    const std::string id = (*record)->record_id();
+    (*record)->release();
+
+    auto restorable = pin::list_startup_restore_pins(root);
+    ASSERT_TRUE(restorable) << restorable.error().message().zh;
+    ASSERT_EQ(restorable->size(), 1U);
+    EXPECT_EQ(restorable->front().id, id);
+    EXPECT_EQ(stored(root, id).image.pixels, frozen_image().pixels);
 }
 
 TEST_F(LivePinRecordTest, TheFinalFrameOrTheFrozenImageBecomesTheRecordsImage) {

@@ -8,21 +8,54 @@
 
 namespace brivanta::pin {
 
-void report_set_aside_pin_rows(const std::filesystem::path& root, std::span<const DamagedPinRow> rows) {
+namespace {
+
+// One set-aside row of the database: what it was, the table that keeps it and what became of the
+// rest, in the interface language. `key` tells the notice apart from those of other rows.
+struct RowNotice {
+    std::string key;
+    const core::BilingualText& reason;
+    core::BilingualText what;     // "The pin record X" / "贴图记录 X"
+    std::string_view table;
+    core::BilingualText outcome;  // what became of the rest
+};
+
+void report_row(const std::filesystem::path& database, const RowNotice& notice) {
+    const std::string& reason = settings::pick_ui_text_pair(notice.reason);
+    const std::string text =
+        settings::ui_language_is_english()
+            ? fmt::format("{} is damaged ({}). It was taken out of the workspace and kept in the table {} of {}; {}.",
+                          notice.what.en, reason, notice.table, database.string(), notice.outcome.en)
+            : fmt::format("{}已损坏（{}），已移出工作区并保留在 {} 的 {} 表中；{}。", notice.what.zh, reason,
+                          database.string(), notice.table, notice.outcome.zh);
+    settings::record_store_recovery(database / notice.key, settings::RecoveryNoticeKind::set_aside, text);
+}
+
+}  // namespace
+
+void report_set_aside_rows(const std::filesystem::path& root, const SetAsideRows& rows) {
     const auto database = root / kLibraryDatabaseName;
-    for (const auto& row : rows) {
-        const std::string& reason = settings::pick_ui_text_pair(row.reason);
-        const std::string text =
-            settings::ui_language_is_english()
-                ? fmt::format("The pin record {} is damaged ({}). It was taken out of the workspace and kept in "
-                              "the table pin_damaged_items of {}; the other pins are unaffected.",
-                              row.id, reason, database.string())
-                : fmt::format("贴图记录 {} 已损坏（{}），已移出工作区并保留在 {} 的 pin_damaged_items 表中；"
-                              "其余贴图不受影响。",
-                              row.id, reason, database.string());
-        // One notice per row: its number tells apart records whose id column is damaged.
-        settings::record_store_recovery(database / fmt::format("{}:{}", row.rowid, row.id),
-                                        settings::RecoveryNoticeKind::set_aside, text);
+    // One notice per row: its number tells apart rows whose id column is damaged.
+    for (const auto& row : rows.pins) {
+        report_row(database, {.key = fmt::format("{}:{}", row.rowid, row.id),
+                              .reason = row.reason,
+                              .what = {fmt::format("贴图记录 {} ", row.id), fmt::format("The pin record {}", row.id)},
+                              .table = "pin_damaged_items",
+                              .outcome = {"其余贴图不受影响", "the other pins are unaffected"}});
+    }
+    for (const auto& group : rows.groups) {
+        report_row(database, {.key = fmt::format("group:{}:{}", group.rowid, group.id),
+                              .reason = group.reason,
+                              .what = {fmt::format("贴图分组 {} ", group.id), fmt::format("The pin group {}", group.id)},
+                              .table = "pin_damaged_groups",
+                              .outcome = {"其中的贴图已移到默认分组", "its pins are now in the default group"}});
+    }
+    if (rows.meta) {
+        report_row(database, {.key = "pin_meta",
+                              .reason = *rows.meta,
+                              .what = {"贴图工作区设置", "The pin workspace settings row"},
+                              .table = "pin_damaged_meta",
+                              .outcome = {"已换成可用的值，贴图不受影响", "working values took its place and the pins are unaffected"}});
     }
 }
 

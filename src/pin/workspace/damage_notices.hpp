@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <span>
 
 #include "core/bilingual_text.hpp"
 #include "pin/workspace/workspace_rows.hpp"
@@ -11,8 +10,8 @@ namespace brivanta::pin {
 // What the workspace set aside, told once (by the process that set it aside), in the interface
 // language: on standard error and to the next window that shows the recovery notices.
 
-// Records moved into `pin_damaged_items` of the database in `root`.
-void report_set_aside_pin_rows(const std::filesystem::path& root, std::span<const DamagedPinRow> rows);
+// Rows a save of the database in `root` set aside: records, groups, the meta row's cells.
+void report_set_aside_rows(const std::filesystem::path& root, const SetAsideRows& rows);
 
 // A database that was no database or a damaged one, moved to `backup`; a new one took its place.
 void report_set_aside_database(const std::filesystem::path& database, const core::BilingualText& reason,

@@ -23,7 +23,7 @@ constexpr std::string_view kPinTables =
 
 constexpr std::int64_t kPinSchemaVersion = 1;
 
-core::Result<std::vector<DamagedPinRow>> create_and_fill(LibraryDatabase& database, const std::filesystem::path& root) {
+core::Result<SetAsideRows> create_and_fill(LibraryDatabase& database, const std::filesystem::path& root) {
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::write));
     // One statement per table: prepare takes one at a time.
     std::string_view batch = kPinTables;
@@ -33,7 +33,7 @@ core::Result<std::vector<DamagedPinRow>> create_and_fill(LibraryDatabase& databa
         batch.remove_prefix(end + 1);
     }
     BRIVANTA_TRY(const bool ready, check_pin_schema_version(database));
-    std::vector<DamagedPinRow> set_aside;
+    SetAsideRows set_aside;
     if (!ready) {
         BRIVANTA_TRY(const auto workspace, import_legacy_workspace_json(root));
         BRIVANTA_TRY(set_aside, save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
@@ -66,7 +66,7 @@ core::Result<LibraryDatabase> create_pin_schema(const std::filesystem::path& roo
     database.set_busy_timeout_ms(kSchemaCreationBusyMs);
     BRIVANTA_TRY(const auto set_aside, create_and_fill(database, root));
     database.set_busy_timeout_ms(kDatabaseBusyMs);
-    report_set_aside_pin_rows(root, set_aside);
+    report_set_aside_rows(root, set_aside);
     return database;
 }
 

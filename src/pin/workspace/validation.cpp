@@ -25,10 +25,8 @@ core::Error name_error() {
 core::Result<void> check_groups(const PinWorkspace& workspace) {
     std::set<std::string_view> seen;
     for (const auto& group : workspace.groups) {
-        if (group.id != "0" && !is_workspace_id(group.id, "group"))
-            return std::unexpected(workspace_fault("贴图分组标识无效"));
+        BRIVANTA_TRY_VOID(check_pin_group(group));
         if (!seen.insert(group.id).second) return std::unexpected(workspace_fault("贴图分组标识重复"));
-        BRIVANTA_TRY_VOID(check_pin_name(group.name, kMaxGroupNameCharacters, EmptyName::refused));
     }
     if (!seen.contains("0") || !seen.contains(workspace.current_group))
         return std::unexpected(workspace_fault("默认分组或当前分组缺失"));
@@ -100,6 +98,11 @@ core::Result<void> check_pin_name(std::string_view name, std::size_t max_charact
     if (characters > max_characters || (empty == EmptyName::refused && !visible))
         return std::unexpected(name_error());
     return {};
+}
+
+core::Result<void> check_pin_group(const WireGroup& group) {
+    if (group.id != "0" && !is_workspace_id(group.id, "group")) return std::unexpected(workspace_fault("贴图分组标识无效"));
+    return check_pin_name(group.name, kMaxGroupNameCharacters, EmptyName::refused);
 }
 
 core::Result<void> check_pin_window_state(const WireState& state, const WirePlacement& placement) {

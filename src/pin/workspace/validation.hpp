@@ -26,6 +26,9 @@ enum class EmptyName : std::uint8_t { refused, allowed };
 // U+007F-U+009F) and, unless allowed, something besides white space.
 core::Result<void> check_pin_name(std::string_view name, std::size_t max_characters, EmptyName empty);
 
+// A group's own rules: its id ("0" or a group id) and its name.
+core::Result<void> check_pin_group(const WireGroup& group);
+
 // Zoom factors finite in 0.0001..8, opacity >= 26, turns <= 3, brightness -100..100, window
 // sides 1..30000; x and y are not limited.
 core::Result<void> check_pin_window_state(const WireState& state, const WirePlacement& placement);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pin/workspace/ids.hpp"
+#include "pin/workspace/pin_workspace.hpp"
 #include "pin/workspace/validation.hpp"
 
 namespace brivanta::pin {
@@ -116,14 +117,69 @@ core::Result<void> save_meta(LibraryDatabase& database, const WireWorkspace& wor
         .run();
 }
 
-core::Result<std::vector<WireGroup>> load_groups(LibraryDatabase& database) {
-    BRIVANTA_TRY(auto select, database.prepare("SELECT id, name FROM pin_groups ORDER BY position"));
-    std::vector<WireGroup> groups;
+constexpr std::string_view kDefaultGroupId = "0";
+
+// The meta row's values into `stored`; a value that does not read gets a working one and the
+// reason is noted. False when there is no row.
+core::Result<bool> load_meta(LibraryDatabase& database, StoredWorkspace& stored) {
+    BRIVANTA_TRY(auto meta, database.prepare(
+                                "SELECT layout_version, current_group, restore_on_startup, revision, typeof(layout_version), "
+                                "typeof(current_group), typeof(restore_on_startup) FROM pin_meta WHERE singleton=1"));
+    BRIVANTA_TRY(const bool row, meta.step());
+    if (!row) return false;
+    WireWorkspace& workspace = stored.workspace;
+    const auto damaged = [&](std::string_view reason) {
+        if (!stored.damaged_meta) stored.damaged_meta = workspace_fault(reason).message();
+    };
+    const std::int64_t layout = meta.column_int(0);
+    if (meta.column_text(4) != "integer" || layout < 0 || layout > UINT32_MAX) {
+        damaged("贴图工作区版本超出范围");
+        workspace.version = kWorkspaceLayoutVersion;
+    } else {
+        workspace.version = static_cast<std::uint32_t>(layout);
+    }
+    workspace.current_group = meta.column_text(5) == "text" ? meta.column_text(1) : std::string(kDefaultGroupId);
+    if (meta.column_text(5) != "text") damaged("默认分组或当前分组缺失");
+    workspace.restore_on_startup = meta.column_text(6) != "integer" || meta.column_int(2) != 0;
+    if (meta.column_text(6) != "integer") damaged("贴图工作区启动恢复标志无效");
+    if (auto revision = parse_revision(meta.column_text(3))) {
+        workspace.revision = *revision;
+    } else {
+        if (!stored.damaged_meta) stored.damaged_meta = revision.error().message();
+        workspace.revision = 0;
+    }
+    return true;
+}
+
+// The group rows in order: healthy ones to the workspace, the others to `damaged_groups`. The
+// default group is always there (as new when its row is gone or damaged), and a current group
+// that is not among the healthy ones gives way to it.
+core::Result<void> load_groups(LibraryDatabase& database, StoredWorkspace& stored) {
+    BRIVANTA_TRY(auto select, database.prepare(
+                                  "SELECT rowid, id, name, typeof(id), typeof(name) FROM pin_groups ORDER BY position"));
+    WireWorkspace& workspace = stored.workspace;
+    std::set<std::string, std::less<>> seen;
     while (true) {
         BRIVANTA_TRY(const bool row, select.step());
-        if (!row) return groups;
-        groups.push_back({select.column_text(0), select.column_text(1)});
+        if (!row) break;
+        WireGroup group{select.column_text(1), select.column_text(2)};
+        core::Result<void> checked = select.column_text(3) != "text"   ? std::unexpected(workspace_fault("贴图分组标识无效"))
+                                     : select.column_text(4) != "text" ? std::unexpected(workspace_fault("贴图分组名称不是文字"))
+                                                                       : check_pin_group(group);
+        if (checked && seen.contains(group.id)) checked = std::unexpected(workspace_fault("贴图分组标识重复"));
+        if (checked) {
+            seen.insert(group.id);
+            workspace.groups.push_back(std::move(group));
+        } else {
+            stored.damaged_groups.push_back({select.column_int(0), std::move(group.id), checked.error().message()});
+        }
     }
+    if (!seen.contains(kDefaultGroupId)) workspace.groups.insert(workspace.groups.begin(), default_pin_workspace().groups[0]);
+    if (workspace.current_group != kDefaultGroupId && !seen.contains(workspace.current_group)) {
+        if (!stored.damaged_meta) stored.damaged_meta = workspace_fault("默认分组或当前分组缺失").message();
+        workspace.current_group = std::string(kDefaultGroupId);
+    }
+    return {};
 }
 
 // The record of the current row (rowid, id, group_id, status, metadata_json, document_json); a
@@ -149,11 +205,15 @@ core::Result<void> load_pins(LibraryDatabase& database, WithDocuments documents,
             : "SELECT rowid, id, group_id, status, metadata_json, NULL FROM pin_items ORDER BY position";
     BRIVANTA_TRY(auto pins, database.prepare(sql));
     PinRecordChecks checks(stored.workspace.groups);
+    std::set<std::string, std::less<>> set_aside_groups;
+    for (const auto& group : stored.damaged_groups) set_aside_groups.insert(group.id);
     const RecordDocuments checked = documents == WithDocuments::yes ? RecordDocuments::loaded : RecordDocuments::absent;
     while (true) {
         BRIVANTA_TRY(const bool row, pins.step());
         if (!row) return {};
         auto pin = read_pin_row(pins);
+        // The pins of a damaged group are sound themselves: they stay, in the default group.
+        if (pin && set_aside_groups.contains(pin->group_id)) pin->group_id = std::string(kDefaultGroupId);
         auto admitted = pin ? checks.admit(*pin, checked) : core::Result<void>(std::unexpected(pin.error()));
         if (admitted) {
             stored.workspace.pins.push_back(std::move(*pin));
@@ -181,6 +241,46 @@ core::Result<void> set_aside_rows(LibraryDatabase& database, const std::vector<D
         BRIVANTA_TRY_VOID(remove.reset());
     }
     return {};
+}
+
+// Copies the group rows, cells as stored, into the table of set-aside groups; they leave
+// `pin_groups` once no pin row names them any more (`drop_groups`).
+core::Result<void> set_aside_groups(LibraryDatabase& database, const std::vector<DamagedGroupRow>& groups) {
+    BRIVANTA_TRY_VOID(database.execute(
+        "CREATE TABLE IF NOT EXISTS pin_damaged_groups(set_aside_ms INTEGER NOT NULL, reason TEXT NOT NULL, "
+        "id, position, name)"));
+    BRIVANTA_TRY(auto copy, database.prepare(
+        "INSERT INTO pin_damaged_groups SELECT ?1, ?2, id, position, name FROM pin_groups WHERE rowid = ?3"));
+    const auto now = static_cast<std::int64_t>(now_unix_ms());
+    for (const auto& group : groups) {
+        BRIVANTA_TRY_VOID(copy.bind(1, now).bind(2, std::string_view(group.reason.zh)).bind(3, group.rowid).run());
+        BRIVANTA_TRY_VOID(copy.reset());
+    }
+    return {};
+}
+
+// Deletes the set-aside group rows, except one the save has just written over with a healthy
+// group of the same id (the default group).
+core::Result<void> drop_groups(LibraryDatabase& database, const std::vector<DamagedGroupRow>& groups,
+                               const std::set<std::string_view>& kept) {
+    BRIVANTA_TRY(auto remove, database.prepare("DELETE FROM pin_groups WHERE rowid = ?1"));
+    for (const auto& group : groups) {
+        if (kept.contains(group.id)) continue;
+        BRIVANTA_TRY_VOID(remove.bind(1, group.rowid).run());
+        BRIVANTA_TRY_VOID(remove.reset());
+    }
+    return {};
+}
+
+// Copies the meta row's cells as stored before the save writes working values over them.
+core::Result<void> set_aside_meta(LibraryDatabase& database, const core::BilingualText& reason) {
+    BRIVANTA_TRY_VOID(database.execute(
+        "CREATE TABLE IF NOT EXISTS pin_damaged_meta(set_aside_ms INTEGER NOT NULL, reason TEXT NOT NULL, "
+        "layout_version, current_group, restore_on_startup, revision)"));
+    BRIVANTA_TRY(auto copy, database.prepare(
+        "INSERT INTO pin_damaged_meta SELECT ?1, ?2, layout_version, current_group, restore_on_startup, revision "
+        "FROM pin_meta WHERE singleton=1"));
+    return copy.bind(1, static_cast<std::int64_t>(now_unix_ms())).bind(2, std::string_view(reason.zh)).run();
 }
 
 }  // namespace
@@ -248,50 +348,44 @@ std::optional<std::string> pin_preview_text(const WirePin& pin) {
 core::Result<StoredWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents) {
     LibraryDatabase& database = transaction.database();
     StoredWorkspace stored;
-    WireWorkspace& workspace = stored.workspace;
-    {
-        BRIVANTA_TRY(auto meta, database.prepare("SELECT layout_version, current_group, restore_on_startup, revision "
-                                                 "FROM pin_meta WHERE singleton=1"));
-        BRIVANTA_TRY(const bool row, meta.step());
-        if (!row) return std::unexpected(workspace_fault("贴图数据库缺少 pin_meta 行"));
-        const std::int64_t layout = meta.column_int(0);
-        if (layout < 0 || layout > UINT32_MAX) return std::unexpected(workspace_fault("贴图工作区版本超出范围"));
-        workspace.version = static_cast<std::uint32_t>(layout);
-        workspace.current_group = meta.column_text(1);
-        workspace.restore_on_startup = meta.column_int(2) != 0;
-        BRIVANTA_TRY(workspace.revision, parse_revision(meta.column_text(3)));
-    }
-    BRIVANTA_TRY(workspace.groups, load_groups(database));
+    BRIVANTA_TRY(const bool meta, load_meta(database, stored));
+    if (!meta) return std::unexpected(workspace_fault("贴图数据库缺少 pin_meta 行"));
+    BRIVANTA_TRY_VOID(load_groups(database, stored));
     BRIVANTA_TRY_VOID(load_pins(database, documents, stored));
     return stored;
 }
 
-core::Result<std::vector<DamagedPinRow>> save_pin_workspace_rows(Transaction& transaction,
-                                                                 const WireWorkspace& workspace) {
+core::Result<SetAsideRows> save_pin_workspace_rows(Transaction& transaction, const WireWorkspace& workspace) {
     LibraryDatabase& database = transaction.database();
+    // The stored meta row and groups as a load sees them: what it passes over is copied aside
+    // before the upserts below write over it.
+    StoredWorkspace rows;
+    BRIVANTA_TRY(const bool meta, load_meta(database, rows));
+    BRIVANTA_TRY_VOID(load_groups(database, rows));
+    SetAsideRows set_aside{.pins = {}, .groups = rows.damaged_groups, .meta = meta ? rows.damaged_meta : std::nullopt};
+    if (!set_aside.groups.empty()) BRIVANTA_TRY_VOID(set_aside_groups(database, set_aside.groups));
+    if (set_aside.meta) BRIVANTA_TRY_VOID(set_aside_meta(database, *set_aside.meta));
     BRIVANTA_TRY_VOID(save_groups(database, workspace));
     std::set<std::string_view> pin_ids;
     for (const auto& pin : workspace.pins) pin_ids.insert(pin.id);
     // A record no load returns is never in a workspace being saved, so it is among the stale rows:
     // those the load would pass over are set aside before the rest are deleted. Stale rows are
     // rare (a deletion, a trim, a damaged record), so the rows are read again only then.
-    std::vector<DamagedPinRow> damaged;
     BRIVANTA_TRY(const auto stored, stored_ids(database, "SELECT id FROM pin_items"));
     if (std::ranges::any_of(stored, [&](const std::string& id) { return !pin_ids.contains(id); })) {
-        StoredWorkspace rows;
-        BRIVANTA_TRY(rows.workspace.groups, load_groups(database));
         BRIVANTA_TRY_VOID(load_pins(database, WithDocuments::yes, rows));
-        damaged = std::move(rows.damaged);
-        if (!damaged.empty()) BRIVANTA_TRY_VOID(set_aside_rows(database, damaged));
+        set_aside.pins = std::move(rows.damaged);
+        if (!set_aside.pins.empty()) BRIVANTA_TRY_VOID(set_aside_rows(database, set_aside.pins));
     }
     BRIVANTA_TRY_VOID(delete_stale(database, "SELECT id FROM pin_items", "DELETE FROM pin_items WHERE id=?1", pin_ids));
     BRIVANTA_TRY_VOID(save_pins(database, workspace));
     std::set<std::string_view> group_ids;
     for (const auto& group : workspace.groups) group_ids.insert(group.id);
+    BRIVANTA_TRY_VOID(drop_groups(database, set_aside.groups, group_ids));
     BRIVANTA_TRY_VOID(
         delete_stale(database, "SELECT id FROM pin_groups", "DELETE FROM pin_groups WHERE id=?1", group_ids));
     BRIVANTA_TRY_VOID(save_meta(database, workspace));
-    return damaged;
+    return set_aside;
 }
 
 }  // namespace brivanta::pin

@@ -41,23 +41,43 @@ struct DamagedPinRow {
     core::BilingualText reason;
 };
 
+// A group row the load passed over: its cells are not texts or its id or name breaks the group
+// rules. Its pins are kept, in the default group.
+struct DamagedGroupRow {
+    std::int64_t rowid = 0;
+    std::string id;
+    core::BilingualText reason;
+};
+
 struct StoredWorkspace {
     WireWorkspace workspace;  // the healthy records, in order
     std::vector<DamagedPinRow> damaged;
+    std::vector<DamagedGroupRow> damaged_groups;
+    // Why values of the meta row were replaced by working ones (revision 0, layout 2, the
+    // default group as current group); none when the row read as stored.
+    std::optional<core::BilingualText> damaged_meta;
 };
 
 // The rows as one `WireWorkspace`, inside the caller's transaction. Without documents the
 // `pin_documents` table is not read at all (and the documents' rules are not checked). A damaged
-// record is left out rather than failing the whole load; the meta row and the groups must read.
+// record or group, or a damaged value of the meta row, is passed over rather than failing the
+// whole load; only a missing meta row and a layout version this program does not know fail it.
 core::Result<StoredWorkspace> load_pin_workspace_rows(Transaction& transaction, WithDocuments documents);
+
+// What a save moved out of the way: records into `pin_damaged_items`, groups into
+// `pin_damaged_groups`, the meta row's old cells into `pin_damaged_meta`.
+struct SetAsideRows {
+    std::vector<DamagedPinRow> pins;
+    std::vector<DamagedGroupRow> groups;
+    std::optional<core::BilingualText> meta;
+};
 
 // Brings the rows to `workspace` by differences: every upsert changes a row only where a value
 // differs and only stale rows are deleted, so a save after one edit writes that record's row and
-// the meta row. Inside the caller's write transaction. A stale row that is damaged (one every load
-// passes over) is not deleted but set aside in `pin_damaged_items`; the answer lists those, for
-// the caller to report once the transaction has committed.
-core::Result<std::vector<DamagedPinRow>> save_pin_workspace_rows(Transaction& transaction,
-                                                                 const WireWorkspace& workspace);
+// the meta row. Inside the caller's write transaction. Rows every load passes over are not lost
+// but set aside, cells copied as stored, in tables made the first time they are needed; the
+// answer lists them, for the caller to report once the transaction has committed.
+core::Result<SetAsideRows> save_pin_workspace_rows(Transaction& transaction, const WireWorkspace& workspace);
 
 // The documents of a record as its `pin_documents` cell holds them.
 Documents documents_of(const WirePin& pin);

@@ -60,7 +60,7 @@ core::Result<void> save_pin_workspace_transaction(const std::filesystem::path& r
     BRIVANTA_TRY(auto transaction, Transaction::begin(database, TransactionMode::write));
     BRIVANTA_TRY(const auto set_aside, save_pin_workspace_rows(transaction, to_wire_workspace(workspace)));
     BRIVANTA_TRY_VOID(transaction.commit());
-    report_set_aside_pin_rows(root, set_aside);
+    report_set_aside_rows(root, set_aside);
     return {};
 }
 

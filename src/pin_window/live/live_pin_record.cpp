@@ -29,20 +29,11 @@ WorkspaceLivePinRecord::WorkspaceLivePinRecord(pin::PinLease lease) : lease_(std
 WorkspaceLivePinRecord::~WorkspaceLivePinRecord() { release(); }
 
 core::Result<std::unique_ptr<WorkspaceLivePinRecord>> WorkspaceLivePinRecord::register_live(
-    const std::filesystem::path& root, float zoom, const DesktopRect& display_rect) {
+    const std::filesystem::path& root, float zoom, const DesktopRect& display_rect, const image::BgraImage& frozen) {
     BRIVANTA_TRY(pin::RegisteredPin registered,
                  pin::register_pin_record(root, live_pin_wire_state(zoom, 255, false),
-                                          live_pin_wire_placement(display_rect), pin::WindowSizing::general));
+                                          live_pin_wire_placement(display_rect), pin::WindowSizing::general, &frozen));
     return std::unique_ptr<WorkspaceLivePinRecord>(new WorkspaceLivePinRecord(std::move(registered.lease)));
-}
-
-core::Result<void> store_first_live_snapshot(const std::filesystem::path& root, std::string_view record_id,
-                                             const image::BgraImage& frozen, float zoom,
-                                             const DesktopRect& display_rect) {
-    const pin::SnapshotUpdate update{live_pin_wire_state(zoom, 255, false), live_pin_wire_placement(display_rect), false};
-    BRIVANTA_TRY(pin::PublishedSnapshot published, pin::publish_pin_bitmap_snapshot(root, record_id, frozen, update));
-    (void)published;
-    return core::ok();
 }
 
 core::Result<void> WorkspaceLivePinRecord::save_window(float zoom, std::uint8_t opacity,

@@ -13,9 +13,9 @@
 #include "pin_window/live/live_pin_controller.hpp"
 #include "pin_window/live/live_pin_snapshot.hpp"
 
-// A live pin's record in the pin workspace: registered and leased for the pin's whole life, given
-// the frozen image as its first snapshot (off the UI thread), kept up to date while it lives, and given the final
-// frame of the source when the pin ends (made static or closed).
+// A live pin's record in the pin workspace: registered with the frozen image and leased for the
+// pin's whole life, kept up to date while it lives, and given the final frame of the source when
+// the pin ends (made static or closed).
 namespace brivanta::pin_window {
 
 // The state a live pin stores: shown at its zoom and opacity, always on top, without shadow.
@@ -24,11 +24,13 @@ pin::WirePlacement live_pin_wire_placement(const DesktopRect& display_rect);
 
 class WorkspaceLivePinRecord final : public LivePinRecord {
 public:
-    // A new active record at the pin's place, and its lease; its picture comes with
-    // `store_first_live_snapshot`.
+    // A new active record at the pin's place holding the frozen image, and its lease. The image
+    // is stored in the registering commit, so a pin killed right after it appeared is restored
+    // from it rather than left as an active record without a picture.
     static core::Result<std::unique_ptr<WorkspaceLivePinRecord>> register_live(const std::filesystem::path& root,
                                                                                float zoom,
-                                                                               const DesktopRect& display_rect);
+                                                                               const DesktopRect& display_rect,
+                                                                               const image::BgraImage& frozen);
     ~WorkspaceLivePinRecord() override;
 
     core::Result<void> save_window(float zoom, std::uint8_t opacity, const DesktopRect& display_rect) override;
@@ -47,12 +49,6 @@ private:
     bool leased_ = true;
     bool locked_ = false;
 };
-
-// The first-snapshot job (background): the frozen image stored in the just registered record with
-// the pin's first state and placement, so that the record holds a picture from the start.
-core::Result<void> store_first_live_snapshot(const std::filesystem::path& root, std::string_view record_id,
-                                             const image::BgraImage& frozen, float zoom,
-                                             const DesktopRect& display_rect);
 
 struct LivePinFinish {
     float zoom = 1;

@@ -90,21 +90,7 @@ public:
         window_ = window;
         controller_ = std::make_unique<LivePinController>(source_, content_, display_rect, zoom,
                                                           x11_live_window_system(), *this, *record_);
-        // The record gets the frozen image as its first picture on the background pool; the pin
-        // follows its source and answers its events once that is stored, so the final snapshot
-        // can never land before the first.
-        first_snapshot_ = app_.background().spawn<core::Result<void>>(
-            [frozen = frozen_, root = record_->root(), id = record_->record_id(), zoom, display_rect] {
-                return store_first_live_snapshot(root, id, *frozen, zoom, display_rect);
-            },
-            [weak = weak_from_this()](core::Result<void> stored) {
-                auto pin = weak.lock();
-                if (!pin) return;
-                if (!stored) std::cerr << "窗口贴图冻结快照保存失败：" << stored.error().message().zh << '\n';
-                pin->first_snapshot_stored_ = true;
-                pin->start_refresh();
-                for (const LivePinEvent& event : std::exchange(pin->waiting_events_, {})) pin->send(event);
-            });
+        start_refresh();
     }
 
     // ---- what the views show and send
@@ -124,10 +110,6 @@ public:
 
     void send(const LivePinEvent& event) {
         if (finishing_) return;
-        if (!first_snapshot_stored_) {
-            waiting_events_.push_back(event);
-            return;
-        }
         core::Result<LivePinOutcome> outcome = controller_->handle(event);
         if (!outcome) {
             std::cerr << "窗口贴图操作失败：" << outcome.error().message().zh << '\n';
@@ -379,9 +361,6 @@ private:
     ui::WindowHandle menu_;
     ui::Subscription menu_activation_;
     ui::Task refresh_;
-    ui::Task first_snapshot_;
-    bool first_snapshot_stored_ = false;
-    std::vector<LivePinEvent> waiting_events_;
     ui::Task finish_job_;
     bool finishing_ = false;
     bool preserve_ = false;
@@ -549,7 +528,7 @@ core::Result<void> open_live_pin(ui::App& app, LivePinRequest request) {
 
     BRIVANTA_TRY(std::unique_ptr<WorkspaceLivePinRecord> record,
                  WorkspaceLivePinRecord::register_live(pin::pin_workspace_root(request.data_directory), zoom,
-                                                       display_rect));
+                                                       display_rect, cropped));
     const std::filesystem::path root = record->root();
     const std::string id = record->record_id();
     const std::uint64_t scope = pin::pin_workspace_scope_hash(request.data_directory);
