@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "render/layer_reach.hpp"
 #include "render/raster.hpp"
 #include "render/scene_paint.hpp"
 
@@ -53,6 +54,7 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     if (!scene || scene->layers.empty()) {
         scene_.reset();
         band_.reset();
+        composed_.reset();
         image_ = {};
         opaque_.reset();
         return image_;
@@ -62,6 +64,11 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
                       scene_->failures.empty() == scene->failures.empty();
     // The layers the band may keep: those the last scene shares with this one from the bottom.
     const std::size_t kept = same_ground ? shared_bottom(scene_->layers, scene->layers) : 0;
+    // The layers the last composition holds over the band, while it is valid.
+    std::vector<render::SceneLayer> previous_top;
+    if (same_ground && composed_ && band_layers_ == kept)
+        previous_top.assign(scene_->layers.begin() + static_cast<std::ptrdiff_t>(kept), scene_->layers.end());
+    const bool in_place = same_ground && composed_ && band_ && band_layers_ == kept;
     scene_ = scene;
     if (same) return image_;
     source_ = source;
@@ -70,6 +77,18 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     opaque_.reset();
     if (!scene->failures.empty() || !core::fits_within(canvas, source.canvas.width, source.canvas.height)) {
         band_.reset();
+        composed_.reset();
+        return image_;
+    }
+    // Only this object may still hold the composition (the window's image of it went above).
+    if (in_place && composed_.use_count() == 1) {
+        const auto repainted_opaque = repaint_top(*scene, previous_top);
+        if (!repainted_opaque) return image_;
+        // Outside the repainted part the composition is what it was.
+        const bool opaque = *repainted_opaque && (opaque_composition_ || is_opaque(*composed_));
+        opaque_composition_ = opaque;
+        image_ = premultiplied(composed_, opaque);
+        if (opaque) opaque_ = composed_;
         return image_;
     }
     if (!band_ || !same_ground || band_layers_ > kept) {
@@ -79,17 +98,49 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     // The shared layers not yet in the band join it; the ones above are painted over a copy.
     auto grown = render::paint_scene_layers(*scene, band_layers_, kept, *band_, canvas);
     band_layers_ = kept;
-    image::BgraImage composed = *band_;
-    if (grown) grown = render::paint_scene_layers(*scene, kept, scene->layers.size(), composed, canvas);
+    // A composition still held elsewhere stays as it is; a free one takes the band's pixels in
+    // its own memory.
+    if (composed_ && composed_.use_count() == 1)
+        *composed_ = *band_;
+    else
+        composed_ = std::make_shared<image::BgraImage>(*band_);
+    if (grown) grown = render::paint_scene_layers(*scene, kept, scene->layers.size(), *composed_, canvas);
     if (!grown) {
         band_.reset();
+        composed_.reset();
         return image_;
     }
-    auto owned = std::make_shared<const image::BgraImage>(std::move(composed));
-    const bool opaque = is_opaque(*owned);
-    image_ = premultiplied(owned, opaque);
-    if (opaque) opaque_ = std::move(owned);
+    const bool opaque = is_opaque(*composed_);
+    opaque_composition_ = opaque;
+    image_ = premultiplied(composed_, opaque);
+    if (opaque) opaque_ = composed_;
     return image_;
+}
+
+// Where the old or the new top layers reach, the band's pixels with the new ones painted over
+// them replace the composition's; elsewhere both top lists leave the band as it is. Whether the
+// repainted pixels are all opaque; none when painting fails (the composition is then dropped).
+std::optional<bool> ComposedCanvas::repaint_top(const render::Scene& scene, const std::vector<render::SceneLayer>& previous) {
+    std::optional<image::PixelRect> damage;
+    const auto add = [&](const render::SceneLayer& layer) {
+        const auto reach = render::scene_layer_reach(layer, canvas_);
+        if (reach) damage = damage ? render::unite_pixel_rects(*damage, *reach) : reach;
+    };
+    for (const auto& layer : previous) add(layer);
+    for (std::size_t i = band_layers_; i < scene.layers.size(); ++i) add(scene.layers[i]);
+    if (!damage) return true;
+    auto patch = render::copy_canvas_region(*band_, canvas_, *damage);
+    if (!render::paint_scene_layers(scene, band_layers_, scene.layers.size(), patch, *damage)) {
+        band_.reset();
+        composed_.reset();
+        return std::nullopt;
+    }
+    const std::size_t row = std::size_t{damage->width} * 4;
+    for (std::uint32_t y = 0; y < damage->height; ++y)
+        std::memcpy(composed_->pixels.data() +
+                        ((std::size_t{damage->y - canvas_.y} + y) * canvas_.width + (damage->x - canvas_.x)) * 4,
+                    patch.pixels.data() + std::size_t{y} * row, row);
+    return is_opaque(patch);
 }
 
 }  // namespace brivanta::canvas

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "image/bgra_image.hpp"
 #include "render/scene.hpp"
@@ -19,7 +20,9 @@
 // effects over it), so the source with the layers below them is kept as the bottom band: a new
 // composition starts from a copy of it and paints the layers from the first changed one up. The
 // layers are painted in order onto the opaque canvas either way, so the pixels are those of an
-// export, not of layers composed apart and blended afterwards.
+// export, not of layers composed apart and blended afterwards. While nobody else holds the last
+// composition, a step that keeps the band repaints it in place, only where the old and the new
+// top layers reach: restored from the band there, then painted.
 namespace brivanta::canvas {
 
 class ComposedCanvas {
@@ -42,6 +45,11 @@ private:
     // The source with the first `band_layers_` layers of the last scene painted over it.
     std::optional<image::BgraImage> band_;
     std::size_t band_layers_ = 0;
+    // The last composition: the band with the last scene's layers from `band_layers_` up.
+    std::shared_ptr<image::BgraImage> composed_;
+    bool opaque_composition_ = false;
+
+    std::optional<bool> repaint_top(const render::Scene& scene, const std::vector<render::SceneLayer>& previous);
 };
 
 }  // namespace brivanta::canvas

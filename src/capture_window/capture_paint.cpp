@@ -100,12 +100,13 @@ CapturePainter plain_capture_painter() {
         const QImage no_composition;
         const auto source = capture_view::capture_scene_source(view);
         const auto scene = area ? capture_view::current_capture_scene(view) : nullptr;
+        // The last frame's hold on the composition goes first, so that a drawing step can repaint
+        // it in place.
+        view.composed_frame.reset();
         const auto& composed = area ? state->composed.refresh(scene, source, canvas) : no_composition;
         // An output of the same scene takes its area from this composition (capture_output).
         if (area && state->composed.opaque_pixels())
             view.composed_frame = capture_view::ComposedCanvasFrame{scene, source, canvas, state->composed.opaque_pixels()};
-        else
-            view.composed_frame.reset();
         paint_backdrop(*state, view, painter, scale, clear, !composed.isNull() && !composed.hasAlphaChannel());
         if (area && !composed.isNull()) {
             const auto box = logical(*area, scale);

@@ -7,6 +7,7 @@
 
 #include "annotation/object_geometry.hpp"
 #include "annotation/outline.hpp"
+#include "render/layer_reach.hpp"
 #include "render/scene_paint.hpp"
 #include "render/scene_shapes.hpp"
 
@@ -24,12 +25,6 @@ struct Chunk {
     std::vector<std::size_t> regions;
     PixelRect unite;
 };
-
-PixelRect union_of(const PixelRect& a, const PixelRect& b) {
-    const std::uint32_t left = std::min(a.x, b.x), top = std::min(a.y, b.y);
-    const std::uint32_t right = std::max(a.x + a.width, b.x + b.width), bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
 
 // floor/ceil of the rectangle's edges clipped to `limit` (a NaN edge takes the limit's edge).
 std::optional<PixelRect> clip_out(const core::RectF& r, const PixelRect& limit) {
@@ -114,7 +109,7 @@ core::Result<std::shared_ptr<const std::vector<ImagePiece>>> compose_smart_effec
                 const auto meet = core::intersect(cell, *clipped);
                 if (!meet) return fail("复合效果分块没有交集");
                 auto [slot, inserted] = chunks.try_emplace({j, i}, Chunk{{}, *meet});
-                if (!inserted) slot->second.unite = union_of(slot->second.unite, *meet);
+                if (!inserted) slot->second.unite = unite_pixel_rects(slot->second.unite, *meet);
                 slot->second.regions.push_back(q);
                 if (chunks.size() > kMaxChunks) return fail("复合效果分块数量过大");
             }

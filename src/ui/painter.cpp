@@ -166,11 +166,56 @@ void Painter::stroke_path(const Path& path, Rgba color, float width) {
     painter_.strokePath(path.qpath(), pen);
 }
 
+namespace {
+
+// Whether every edge of `b` lands on a pixel boundary of the device, through a transform that at
+// most scales and moves. A path filled there covers each pixel fully or not at all, exactly as a
+// rectangle fill does, which the raster engine does without the path rasteriser.
+bool on_device_pixels(const QPainter& painter, const Bounds& b) {
+    const QTransform& t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale) return false;
+    const QRectF mapped = t.mapRect(to_qrect(b));
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-4; };
+    return whole(mapped.left()) && whole(mapped.top()) && whole(mapped.right()) && whole(mapped.bottom());
+}
+
+// A square-cornered quad on whole device pixels, its border as the four bands of the ring (which
+// do not overlap, so nothing is blended twice); false, painting nothing, when an edge of the box
+// or of its inside falls between pixels.
+bool paint_aligned_quad(QPainter& painter, const Bounds& b, std::optional<Rgba> fill, const Edges& border,
+                        Rgba border_color) {
+    const Bounds inner{{b.left() + border.left, b.top() + border.top},
+                       {std::max(0.0f, b.size.width - border.horizontal()),
+                        std::max(0.0f, b.size.height - border.vertical())}};
+    const bool ring = inner.size.width > 0 && inner.size.height > 0;
+    if (!on_device_pixels(painter, b) || (ring && !on_device_pixels(painter, inner))) return false;
+    if (fill) painter.fillRect(to_qrect(b), to_qcolor(*fill));
+    const bool has_border =
+        border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
+    if (!has_border) return true;
+    const QColor colour = to_qcolor(border_color);
+    if (!ring) {
+        painter.fillRect(to_qrect(b), colour);
+        return true;
+    }
+    const float middle = inner.size.height;
+    const QRectF bands[] = {{b.left(), b.top(), b.size.width, inner.top() - b.top()},
+                            {b.left(), inner.bottom(), b.size.width, b.bottom() - inner.bottom()},
+                            {b.left(), inner.top(), inner.left() - b.left(), middle},
+                            {inner.right(), inner.top(), b.right() - inner.right(), middle}};
+    for (const QRectF& band : bands)
+        if (band.width() > 0 && band.height() > 0) painter.fillRect(band, colour);
+    return true;
+}
+
+}  // namespace
+
 void Painter::paint_quad(const Bounds& b, std::optional<Rgba> fill, const Corners& radii,
                          const Edges& border, Rgba border_color) {
     const bool has_border =
         border.top > 0 || border.right > 0 || border.bottom > 0 || border.left > 0;
     if (!fill && !has_border) return;
+    if (radii.is_zero() && paint_aligned_quad(painter_, b, fill, border, border_color)) return;
     const QPainterPath outer = rounded_path(b, radii);
     if (fill) painter_.fillPath(outer, to_qcolor(*fill));
     if (!has_border) return;

@@ -186,6 +186,50 @@ TEST(ComposedCanvas, EveryPartOfTheOpaqueCompositionIsThatPartsExport) {
     EXPECT_FALSE(composed.opaque_pixels());
 }
 
+// A drawing step repaints the composition where the old and the new top object reach: for a top
+// object of every painting kind growing and then moving across the others, each step's pixels are
+// the export's byte for byte, and a composition an output still holds keeps its pixels.
+TEST(ComposedCanvas, DrawingStepsOfEveryKindShowTheExportAndLeaveHeldFramesAlone) {
+    const auto s = source();
+    AnnotationObject veil = box(10, 12, 0x2040FF);
+    veil.style.filled = true;
+    veil.style.opacity = 0.5f;
+    const std::vector base{box(5, 7, 0xFF2080), box(30, 20, 0x10C040), veil};
+    for (const Tool tool : {Tool::Rectangle, Tool::Arrow, Tool::Mosaic, Tool::Blur, Tool::HighlighterRect,
+                            Tool::Ellipse, Tool::Spotlight}) {
+        SCOPED_TRACE(static_cast<int>(tool));
+        ComposedCanvas composed;
+        render::SharedScene scene;
+        std::shared_ptr<const image::BgraImage> held;
+        std::vector<std::uint8_t> held_pixels;
+        const std::array<std::array<float, 4>, 5> steps{{{8, 4, 14, 10}, {8, 4, 25, 17}, {20, 9, 25, 17},
+                                                         {37, 21, 19, 13}, {3, 26, 30, 11}}};
+        for (std::size_t step = 0; step < steps.size(); ++step) {
+            SCOPED_TRACE(step);
+            AnnotationObject drawn = box(steps[step][0], steps[step][1], 0xE0A010);
+            drawn.tool = tool;
+            drawn.points[1] = {steps[step][0] + steps[step][2], steps[step][1] + steps[step][3]};
+            drawn.style.effect_radius = 3;
+            auto objects = base;
+            objects.push_back(drawn);
+            scene = render::build_scene(scene, objects, s);
+            ASSERT_TRUE(scene->failures.empty());
+            const auto exported = render::render_region_direct(*scene, s, s.canvas);
+            ASSERT_TRUE(exported);
+            ASSERT_FALSE(composed.refresh(scene, s, s.canvas).isNull());
+            ASSERT_TRUE(composed.opaque_pixels());
+            EXPECT_EQ(composed.opaque_pixels()->pixels, exported->pixels);
+            // The third step's frame stays with its reader through the steps after it.
+            if (step == 2) {
+                held = composed.opaque_pixels();
+                held_pixels = held->pixels;
+            }
+        }
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->pixels, held_pixels);
+    }
+}
+
 TEST(ComposedCanvas, NothingWithoutLayers) {
     const auto s = source();
     ComposedCanvas composed;
