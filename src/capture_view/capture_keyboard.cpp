@@ -82,7 +82,7 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
     const bool work_busy =
-        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.area_press || view.toolbar_drag;
+        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.pointer_press.active() || view.toolbar_drag;
     const bool input_busy =
         view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
@@ -153,7 +153,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
-    const bool enabled = !key.is_repeat && !view.area_press && !view.toolbar_drag && !view.popup.is_open() &&
+    const bool enabled = !key.is_repeat && !view.pointer_press.active() && !view.toolbar_drag && !view.popup.is_open() &&
                          !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
@@ -273,7 +273,7 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
-    if (!m.control && !m.alt && !m.platform && !m.function && gesture_idle(view) && !view.area_press &&
+    if (!m.control && !m.alt && !m.platform && !m.function && gesture_idle(view) && !view.pointer_press.active() &&
         ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
         if (key.is_repeat) return {true, false};
         return dispatch(view, Kind::ControlText, host);
