@@ -14,8 +14,8 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     changed = std::exchange(view.text_caret.drag_selecting, false) || changed;
     view.guides_tap_key.reset();
     view.nudge.step.reset();
-    view.hover_press_target.reset();
-    view.area_drag_origin.reset();
+    view.pointer_press.drop_target_hold();
+    view.pointer_press.drop_new_area_origin();
     view.nudge.end_interaction();
     view.click_arm.reset();
     view.click_arm_cancelled = true;
@@ -23,11 +23,11 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     if (!view.window_activated) return changed;
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.
-    if (view.area_press && std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture)) {
+    if (view.pointer_press.active() && std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture)) {
         annotation::editor_end_gesture(view.editor);
         changed = true;
     }
-    changed = view.area_press.has_value() || changed;
+    changed = view.pointer_press.active() || changed;
     view.wheel.reset();
     reset_capture_view_timers(view);
     capture_view_cancel_transient(view);

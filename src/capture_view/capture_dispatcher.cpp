@@ -82,7 +82,7 @@ bool help_may_open(const CaptureView& view) {
     if (std::holds_alternative<std::monostate>(gesture)) return true;
     const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
                                  std::holds_alternative<annotation::LassoGesture>(gesture);
-    return between_presses && !view.area_press;
+    return between_presses && !view.pointer_press.active();
 }
 
 // The group commands change the scope every edit works in: they wait for anything half-done.
@@ -260,7 +260,7 @@ bool capture_refresh_allowed(const CaptureView& view) {
     const bool popup_allows = !view.popup.holds_edit();
     return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
            view.session_lock->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
-           !view.toolbar_drag && !view.area_press && editor_idle && !view.text_caret.drag_selecting && popup_allows;
+           !view.toolbar_drag && !view.pointer_press.active() && editor_idle && !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
@@ -285,7 +285,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         return;
     }
     // Common preparation.
-    if (view.area_press) capture_view_cancel_transient(view);
+    if (view.pointer_press.active()) capture_view_cancel_transient(view);
     if (view.jobs.handing_over() && action.kind != Kind::Cancel) return;
     if (view.jobs.saving()) return;
     if (!may_run_beside_editing(view, action)) {

@@ -22,6 +22,7 @@
 #include "capture_view/presented_rect.hpp"
 #include "capture_view/screen_keys.hpp"
 #include "capture_view/selection_size.hpp"
+#include "capture_view/state/capture_mode.hpp"
 
 namespace brivanta::capture_view {
 
@@ -82,7 +83,7 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
     const bool work_busy =
-        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.area_press || view.toolbar_drag;
+        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.pointer_press.active() || view.toolbar_drag;
     const bool input_busy =
         view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
@@ -153,7 +154,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
-    const bool enabled = !key.is_repeat && !view.area_press && !view.toolbar_drag && !view.popup.is_open() &&
+    const bool enabled = !key.is_repeat && !view.pointer_press.active() && !view.toolbar_drag && !view.popup.is_open() &&
                          !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
@@ -161,6 +162,7 @@ KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& ke
 }
 
 KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
+KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
 
 }  // namespace
 
@@ -199,72 +201,113 @@ KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key,
 
 namespace {
 
-KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    const auto& m = key.modifiers;
-    const bool enter_or_escape = key.key == "enter" || key.key == "escape";
-    const bool escape = key.key == "escape";
+// The keys by the view's mode, in the order the modes take precedence.
+struct ModeKeys {
+    CaptureView& view;
+    const ui::KeyDownEvent& key;
+    CaptureHost& host;
 
-    // General gate. The watermark field owns its keys; a held Enter or Escape acts once, and
-    // Escape with a modifier never; keys typed into a composition are the input method's.
-    if (view.watermark_field_focused) return {};
-    if ((enter_or_escape && key.is_repeat) || (escape && !no_modifier(m))) return {true, false};
-    if (view.editor.text_edit && view.text_caret.composing) return {true, false};
-    if (view.jobs.refresh()) {
-        if (escape && !key.is_repeat) cancel_capture_refresh(view, host);
+    bool escape() const { return key.key == "escape"; }
+
+    // The watermark field owns its keys; keys typed into a composition are the input method's.
+    KeyOutcome operator()(TypingWatermark) const { return {}; }
+    KeyOutcome operator()(ComposingText) const { return {true, false}; }
+    KeyOutcome operator()(Refreshing) const {
+        if (escape() && !key.is_repeat) cancel_capture_refresh(view, host);
         return {true, true};
     }
-    if (escape && view.toolbar_drag) {
+    KeyOutcome operator()(DraggingToolbar) const {
+        if (!escape()) return std::visit(*this, mode_beneath_toolbar_drag(view));
         // The drag ends where it stands; the capture stays.
         host.end_toolbar_drag();
         view.toolbar_drag = false;
         host.release_pointer_capture();
         return {true, true};
     }
-    reset_capture_view_timers(view);
-    if (view.jobs.handing_over()) {
+    KeyOutcome operator()(HandingOver) const {
+        reset_capture_view_timers(view);
         // The pin is being made of the document as it is: nothing may change it meanwhile.
-        if (escape) dispatch(view, Kind::Cancel, host);
+        if (escape()) dispatch(view, Kind::Cancel, host);
         return {true, true};
     }
-    if (view.jobs.saving()) {
+    KeyOutcome operator()(Saving) const {
+        reset_capture_view_timers(view);
         // Escape stops a quick save that is still writing; the capture stays.
-        if (escape && view.jobs.cancel_quick_save()) return {true, true};
+        if (escape() && view.jobs.cancel_quick_save()) return {true, true};
         return {};
     }
-
-    // Escape and popups: a nested popup goes back to its parent, any other closes.
-    if (escape && view.popup.is_open()) {
-        if (view.popup.is(PopupKind::SelectionSize)) close_selection_size(view);
-        view.popup.show(parent_popup(view.popup.kind(), view.popup.page()));
-        return {true, true};
+    KeyOutcome operator()(InPopup) const {
+        reset_capture_view_timers(view);
+        // Escape and popups: a nested popup goes back to its parent, any other closes.
+        if (escape()) {
+            if (view.popup.is(PopupKind::SelectionSize)) close_selection_size(view);
+            view.popup.show(parent_popup(view.popup.kind(), view.popup.page()));
+            return {true, true};
+        }
+        if (view.popup.is(PopupKind::Help) && key.key == "f1") {
+            if (!key.is_repeat) dispatch(view, Kind::ToggleHelp, host);
+            return {true, true};
+        }
+        // The property popups, the finish and size popups and the help take their own keys.
+        if (view.popup.holds_edit()) return {};
+        // The more popup leaves the keys to what lies beneath it.
+        return std::holds_alternative<EditingText>(mode_beneath_popup(view)) ? text_edit_keys() : canvas_keys();
     }
-    if (view.popup.is(PopupKind::Help) && key.key == "f1") {
-        if (!key.is_repeat) dispatch(view, Kind::ToggleHelp, host);
-        return {true, true};
+    KeyOutcome operator()(EditingText) const {
+        reset_capture_view_timers(view);
+        return text_edit_keys();
     }
-    // The property popups, the finish and size popups and the help take their own keys.
-    if (view.popup.holds_edit()) return {};
-
-    // Function keys.
-    if (key.key == "f1" && !m.control && !m.alt && !m.platform && !m.function) {
-        if (key.is_repeat) return {true, false};
-        // Plain F1 before an area flips the shortcut card; with Shift or over an area it is the
-        // full help.
-        if (m.shift || !is_plain_desktop_capture(view) || view.editor.area) return dispatch(view, Kind::ToggleHelp, host);
-        toggle_shortcut_hints(view, host);
-        return {true, true};
-    }
-    if (key.key == "f5" && no_modifier(m)) {
-        if (key.is_repeat) return {true, false};
-        return dispatch(view, Kind::Refresh, host);
+    KeyOutcome operator()(OnCanvas) const {
+        reset_capture_view_timers(view);
+        return canvas_keys();
     }
 
-    // Ctrl shortcuts dispatched at once.
-    if (ctrl_only(m) && key.key == "s") return dispatch(view, m.shift ? Kind::QuickSave : Kind::Save, host);
-    if (ctrl_only(m) && !m.shift && key.key == "o") return dispatch(view, Kind::OpenImage, host);
+    // Text edits own the keyboard but for the function keys and the Ctrl shortcuts taken at once.
+    KeyOutcome text_edit_keys() const { return window_keys().value_or(KeyOutcome{}); }
+    KeyOutcome canvas_keys() const {
+        if (const auto outcome = window_keys()) return *outcome;
+        return canvas_stages(view, key, host);
+    }
 
-    // Text edits own the keyboard; a replayed control-text key was acted on by the first surface.
-    if (view.editor.text_edit) return {};
+    // The function keys and the Ctrl shortcuts dispatched at once.
+    std::optional<KeyOutcome> window_keys() const {
+        const auto& m = key.modifiers;
+        if (key.key == "f1" && !m.control && !m.alt && !m.platform && !m.function) {
+            if (key.is_repeat) return KeyOutcome{true, false};
+            // Plain F1 before an area flips the shortcut card; with Shift or over an area it is
+            // the full help.
+            if (m.shift || !is_plain_desktop_capture(view) || view.editor.area) return dispatch(view, Kind::ToggleHelp, host);
+            toggle_shortcut_hints(view, host);
+            return KeyOutcome{true, true};
+        }
+        if (key.key == "f5" && no_modifier(m)) {
+            if (key.is_repeat) return KeyOutcome{true, false};
+            return dispatch(view, Kind::Refresh, host);
+        }
+        if (ctrl_only(m) && key.key == "s") return dispatch(view, m.shift ? Kind::QuickSave : Kind::Save, host);
+        if (ctrl_only(m) && !m.shift && key.key == "o") return dispatch(view, Kind::OpenImage, host);
+        return std::nullopt;
+    }
+};
+
+KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
+    const auto& m = key.modifiers;
+    const bool enter_or_escape = key.key == "enter" || key.key == "escape";
+    const bool escape = key.key == "escape";
+    const auto mode = capture_mode(view);
+    // Outside the watermark field, a held Enter or Escape acts once, and Escape with a modifier
+    // never.
+    if (!std::holds_alternative<TypingWatermark>(mode) && ((enter_or_escape && key.is_repeat) || (escape && !no_modifier(m)))) {
+        return {true, false};
+    }
+    return std::visit(ModeKeys{view, key, host}, mode);
+}
+
+KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
+    const auto& m = key.modifiers;
+    const bool escape = key.key == "escape";
+
+    // A replayed control-text key was acted on by the first surface.
     if (view.replay.control_text_key) return {true, false};
     // From here on Escape drops the wheel's unspent steps.
     if (escape) view.wheel.reset();
@@ -273,7 +316,7 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
-    if (!m.control && !m.alt && !m.platform && !m.function && gesture_idle(view) && !view.area_press &&
+    if (!m.control && !m.alt && !m.platform && !m.function && gesture_idle(view) && !view.pointer_press.active() &&
         ((key.key == "c" && m.shift) || (key.key == "r" && !m.shift && !selection_rect(view)))) {
         if (key.is_repeat) return {true, false};
         return dispatch(view, Kind::ControlText, host);

@@ -30,18 +30,19 @@ bool nudge_predicates_hold(const CaptureView& view) {
 // follows the pointer's offset, which a nudge would only jolt).
 bool area_drag(const CaptureView& view) {
     const auto* drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
-    return view.area_press && drag && drag->mode != annotation::AreaDragMode::Move;
+    return view.pointer_press.active() && drag && drag->mode != annotation::AreaDragMode::Move;
 }
 
 // A press on the highlighted target that has not turned into a drag yet: a nudge carries it past
 // the drag threshold as a real move would.
 bool anchored_press(const CaptureView& view) {
-    return view.area_press && view.hover_press_target && !view.hover_press_target->handed_to_editor &&
+    const auto* hold = view.pointer_press.target_hold();
+    return hold && !hold->handed_to_editor() &&
            std::holds_alternative<std::monostate>(view.editor.gesture);
 }
 
 bool free_pointer(const CaptureView& view) {
-    return !view.area_press && !selection_rect(view) && std::holds_alternative<std::monostate>(view.editor.gesture);
+    return !view.pointer_press.active() && !selection_rect(view) && std::holds_alternative<std::monostate>(view.editor.gesture);
 }
 
 // The canvas on the desktop, in global pixels.

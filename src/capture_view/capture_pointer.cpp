@@ -69,7 +69,7 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
 // Calm enough for the area's press tests: no press of the view's own, no popup, no job, no
 // toolbar drag and no composition in the open text.
 bool view_settled(const CaptureView& view) {
-    return !view.area_press && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
+    return !view.pointer_press.active() && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
            !view.jobs.handing_over() && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
 }
 
@@ -79,7 +79,7 @@ bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing
 
 // What a press or release may not start or finish while it runs.
 bool pointer_busy(const CaptureView& view) {
-    return view.jobs.recognising() || view.area_press.has_value() || view.toolbar_drag;
+    return view.jobs.recognising() || view.pointer_press.active() || view.toolbar_drag;
 }
 
 // Read before a press changes anything: the editor is idle around the area (no gesture,
@@ -201,9 +201,7 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
         reset_capture_view_timers(view);
         return true;
     }
-    view.press_target.reset();
-    view.hover_press_target = HoverPress{*view.hover_target, false, false};
-    view.area_press = AreaPress{event.pixel};
+    view.pointer_press.begin_on_target(event.pixel, *view.hover_target);
     restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
@@ -214,11 +212,10 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
 
 // The press the highlighted target held becomes a new area drawn from the press point.
 void hand_target_press_to_editor(CaptureView& view) {
-    view.hover_press_target->handed_to_editor = true;
+    view.pointer_press.target_hold()->hand_to_editor();
     view.hover_target.reset();
     ++view.hover_generation;
-    view.press_target.reset();
-    const auto press = view.area_press ? view.area_press->pixel : view.pointer_position;
+    const auto press = view.pointer_press.pixel().value_or(view.pointer_position);
     annotation::editor_pointer_down(view.editor, document_point(press), capture_hit_tolerance(view), false);
 }
 
@@ -243,8 +240,8 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     const auto double_click = area_double_click_of(view, event, view_count);
     const bool hovered = view.hover_target.has_value();
     if (press_hovered_target(view, event, view_count, nudge)) return true;
-    view.press_target = hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel);
-    view.area_press = AreaPress{event.pixel};
+    view.pointer_press.begin(event.pixel,
+                             hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel));
     restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
@@ -292,19 +289,20 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     if (editor.text_edit) reset_text_caret(view);
     // The selection bar marks where a new area began.
     const auto* drag = std::get_if<annotation::AreaDragGesture>(&editor.gesture);
-    if (view.area_press && area_idle && drag && drag->mode == annotation::AreaDragMode::New) {
-        view.area_drag_origin = view.area_press->pixel;
+    if (area_idle && drag && drag->mode == annotation::AreaDragMode::New) {
+        view.pointer_press.mark_new_area();
     } else {
-        view.area_drag_origin.reset();
+        view.pointer_press.drop_new_area_origin();
     }
     return true;
 }
 
 // A click (moved at most 2 pixels) on the window or control probed at the press selects it.
 void select_clicked_target(CaptureView& view, const PointerEvent& event, bool handed) {
-    if (handed || !view.area_press || !view.press_target) return;
-    if (!within_click_slop(view.area_press->pixel, event.pixel) || !area_selection::contains(*view.press_target, event.pixel)) return;
-    set_selection(view, *view.press_target);
+    const auto target = view.pointer_press.probed_target();
+    if (handed || !target) return;
+    if (!within_click_slop(*view.pointer_press.pixel(), event.pixel) || !area_selection::contains(*target, event.pixel)) return;
+    set_selection(view, *target);
 }
 
 bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& host);
@@ -388,7 +386,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     }
     // A text press whose release never came is dropped; marks of the last press are forgotten.
     if (view.text_press) capture_view_cancel_transient(view);
-    view.area_drag_origin.reset();
+    view.pointer_press.drop_new_area_origin();
     view.release_suppress_marks = {};
     if (view.popup.is_open()) {
         // The press that closes a popup does nothing else.
@@ -420,11 +418,11 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     view.pointer_position = pixel;
     if (auto& arm = view.click_arm; arm && !within_click_slop(pixel, {arm->pixel.x, arm->pixel.y})) arm->moved = true;
     if (drag_text_selection(view, pixel)) return true;
-    if (auto& held = view.hover_press_target; held && !held->handed_to_editor) {
+    if (auto* held = view.pointer_press.target_hold(); held && !held->handed_to_editor()) {
         // Leaving counts past the same margin that let the press grip the target.
-        if (!point_near_target(held->rect, pixel, kTargetMargin * view.scale_factor)) held->left_target = true;
-        const auto press = view.area_press ? view.area_press->pixel : pixel;
-        if (!held->left_target && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.scale_factor)) {
+        if (!point_near_target(held->rect(), pixel, kTargetMargin * view.scale_factor)) held->leave_target();
+        const auto press = view.pointer_press.pixel().value_or(pixel);
+        if (!held->left_target() && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.scale_factor)) {
             return false;
         }
         // The drag shows its new area as it goes; the release finishes it.
@@ -433,13 +431,13 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     if (!gesture_idle(view)) {
         // Gestures follow the pointer with or without the button (an arrow waiting for its end,
         // a polyline's floating node). An area drawn from the highlighted target is not squared.
-        const bool from_target = view.hover_press_target.has_value();
+        const bool from_target = view.pointer_press.target_hold() != nullptr;
         const auto counter = view.editor.change_counter;
         const auto area = view.editor.area;
         annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift && !from_target));
         return view.editor.change_counter != counter || view.editor.area != area;
     }
-    if (view.area_press || selection_rect(view) || !view.snap_to_controls) return false;
+    if (view.pointer_press.active() || selection_rect(view) || !view.snap_to_controls) return false;
     // Hover: before an area exists, the window under the pointer is the click target.
     set_capture_hover_target(view, window_target_at(view, pixel));
     return true;
@@ -451,7 +449,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     view.pointer_position = event.pixel;
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
-        view.area_drag_origin.reset();
+        view.pointer_press.drop_new_area_origin();
         view.nudge.end_interaction();
         // A press another handler of the window took ends there.
         if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
@@ -465,7 +463,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
     if (arm) view.click_arm_cancelled = true;
     if (view.jobs.handing_over()) return false;
-    const bool pressed = view.area_press.has_value();
+    const bool pressed = view.pointer_press.active();
     const bool changed = finish_release(view, event, host);
     if (arm) keep_previous_click(view, *arm, event, pressed);
     return changed;
@@ -477,18 +475,18 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     if (event.button != ui::MouseButton::left) return false;
     if (end_text_drag_selection(view, host)) return true;
     // A LocalFill that waits for its fill ends with the press that finishes it.
-    if (annotation::editor_pending_local_fill(view.editor) && !view.area_press) {
+    if (annotation::editor_pending_local_fill(view.editor) && !view.pointer_press.active()) {
         host.release_pointer_capture();
         return false;
     }
-    const auto held = std::exchange(view.hover_press_target, std::nullopt);
-    if (held && !held->handed_to_editor) {
+    const auto held = view.pointer_press.take_target_hold();
+    if (held && !held->handed_to_editor()) {
         // A click on the highlighted target selects it, unless the target changed meanwhile.
-        const bool selected = view.area_press && view.hover_target == held->rect;
+        const bool selected = view.hover_target == held->rect();
         if (selected) {
             view.hover_target.reset();
             ++view.hover_generation;
-            set_selection(view, held->rect);
+            set_selection(view, held->rect());
             follow_area_to_its_screen(view);
         }
         capture_view_cancel_transient(view);
@@ -499,7 +497,7 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     // the button is held: its release closes the outline into the pending lasso that Enter
     // applies (ending nothing here would leave it unfinishable, as the next press starts anew).
     if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture)) {
-        const bool pressed = view.area_press.has_value();
+        const bool pressed = view.pointer_press.active();
         if (pressed) {
             capture_view_cancel_transient(view);
             host.release_pointer_capture();
@@ -515,7 +513,7 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
         // The fill covers the stroke up to the release point.
         annotation::editor_pointer_move(view.editor, last);
         if (!complete_local_fill(view)) {
-            view.area_press.reset();
+            view.pointer_press.end();
             return true;
         }
     }
@@ -523,9 +521,8 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     // A click picks the window under it only for the area: a click that placed a text or a
     // shape keeps the area it was made in.
     if (area_gesture) select_clicked_target(view, event, held.has_value());
-    if (area_gesture || view.press_target) follow_area_to_its_screen(view);
-    view.area_press.reset();
-    view.press_target.reset();
+    if (area_gesture || view.pointer_press.probed_target()) follow_area_to_its_screen(view);
+    view.pointer_press.end();
     return true;
 }
 

@@ -72,7 +72,7 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
             set_caret(view, word->first, word->second);
             view.text_caret.drag_selecting = false;
             reset_capture_view_timers(view);
-            view.area_press.reset();
+            view.pointer_press.end();
             host.release_pointer_capture();
             return true;
         }
@@ -102,7 +102,7 @@ bool drag_text_selection(CaptureView& view, core::Point<std::int32_t> pixel) {
 
 bool end_text_drag_selection(CaptureView& view, CaptureHost& host) {
     if (!std::exchange(view.text_caret.drag_selecting, false)) return false;
-    view.area_press.reset();
+    view.pointer_press.end();
     host.release_pointer_capture();
     return true;
 }

@@ -105,11 +105,8 @@ void capture_view_cancel_transient(CaptureView& view) {
     // The armed press is gone; a click kept from before still pairs with the next press.
     view.click_arm.reset();
     view.click_arm_cancelled = true;
-    view.area_press.reset();
-    view.hover_press_target.reset();
-    view.area_drag_origin.reset();
+    view.pointer_press.end();
     view.nudge.end_interaction();
-    view.press_target.reset();
     view.text_caret.drag_selecting = false;
     view.selection_radius_drag.reset();
     view.pen_cursor.valid = false;

@@ -20,6 +20,7 @@
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
 #include "capture_view/state/hover_keys.hpp"
+#include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
@@ -110,20 +111,6 @@ struct CaptureViewInput {
     bool pin_handoff_qa = false;
     // The quick action the capture was started for.
     std::optional<settings::QuickActionRecipe> quick_action;
-};
-
-// A primary press on the canvas, from its press to its release: the press pixel.
-struct AreaPress {
-    core::Point<std::int32_t> pixel;
-};
-
-// A press inside the highlighted window target. Its release selects the target, unless the drag
-// left the target or went further than 5 × the window scale from the press: then the press was
-// handed to the editor, which draws a new area from the press point.
-struct HoverPress {
-    PixelRect rect;
-    bool left_target = false;
-    bool handed_to_editor = false;
 };
 
 // The caret of the open text edit as the pointer placed it (byte offsets into the edited text).
@@ -227,14 +214,7 @@ struct CaptureView {
     std::string status_message;
 
     // Interaction.
-    std::optional<AreaPress> area_press;
-    std::optional<HoverPress> hover_press_target;
-    // The press pixel of a drag that is drawing a new area (not moving or resizing one), from its
-    // press to its release.
-    std::optional<core::Point<std::int32_t>> area_drag_origin;
-    // The window or control under a press made while no target was highlighted: a click on it
-    // (moved at most 2 pixels) selects it.
-    std::optional<PixelRect> press_target;
+    PointerPress pointer_press;
     // The view's own double-click detection: the press armed at a press, the press kept after a
     // release close to it, whether the last arm was cancelled, and the system's double-click time
     // and rectangle (canvas pixels) that a new arm records.

@@ -63,7 +63,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
         return true;
     }
     const auto& m = wheel.modifiers;
-    const bool drag_busy = view.area_press.has_value() || view.toolbar_drag;
+    const bool drag_busy = view.pointer_press.active() || view.toolbar_drag;
     const bool input_busy = view.text_caret.composing || view.watermark_field_focused;
     const auto target = wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, drag_busy, input_busy);
     if (target == kWheelTargetNone) {

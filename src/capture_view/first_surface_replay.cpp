@@ -34,7 +34,7 @@ std::string lower(std::string text) {
 // The surface lost the pointer while a press it queued was held: the area press that press
 // opened here ends, and the pointer the window holds for it goes.
 void replayed_capture_lost(CaptureView& view, CaptureHost& host) {
-    if (!view.area_press) return;
+    if (!view.pointer_press.active()) return;
     annotation::editor_end_gesture(view.editor);
     view.previous_click.reset();
     capture_view_cancel_transient(view);

@@ -6,7 +6,7 @@ bool set_capture_hover_target(CaptureView& view, std::optional<PixelRect> target
     if (target && !core::fits_within(*target, canvas_width(view), canvas_height(view))) target.reset();
     if (target == view.hover_target) return false;
     view.hover_target = target;
-    view.hover_press_target.reset();
+    view.pointer_press.drop_target_hold();
     ++view.hover_generation;
     return true;
 }

@@ -17,7 +17,7 @@ constexpr float kMaximumRadius = 60;
 
 bool selection_radius_handles_allowed(const CaptureView& view) {
     return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && !view.popup.is_open() &&
-           !view.area_press && !view.toolbar_drag && !view.jobs.handing_over() && !view.jobs.recognising() &&
+           !view.pointer_press.active() && !view.toolbar_drag && !view.jobs.handing_over() && !view.jobs.recognising() &&
            selection_finish_editable(view);
 }
 

@@ -23,8 +23,7 @@ const core::BilingualText kCaptureChanged{"截图状态已改变，请重新打�
 
 bool open_selection_size(CaptureView& view) {
     const auto selection = selection_rect(view);
-    if (!selection || !is_plain_desktop_capture(view) || view_busy(view) || view.area_press ||
-        view.hover_press_target) {
+    if (!selection || !is_plain_desktop_capture(view) || view_busy(view) || view.pointer_press.active()) {
         return false;
     }
     // The editor asked with the current selection as both rectangles changes nothing and leaves

@@ -249,7 +249,7 @@ void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
             toolbar::flyout_chevron_click(flyout_, group);
             break;
         case toolbar::FlyoutInput::Enter: {
-            const bool may_open = !view_.popup.is_open() && !view_.area_press &&
+            const bool may_open = !view_.popup.is_open() && !view_.pointer_press.active() &&
                                   std::holds_alternative<std::monostate>(view_.editor.gesture);
             start_flyout_timer(toolbar::flyout_button_enter(flyout_, group, may_open));
             break;

@@ -39,7 +39,7 @@ bool polyline_placed(const CaptureView& view) {
 std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     // The card helps the first steps: it goes once an area exists or is being drawn, and gives way
     // to the chip while a status text or an awaited click is shown.
-    if (view.closing || view.jobs.refresh() || view.editor.area || view.area_press || view.popup.is_open() ||
+    if (view.closing || view.jobs.refresh() || view.editor.area || view.pointer_press.active() || view.popup.is_open() ||
         !view.status_message.empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
         !capture_view::shortcut_hints_visible(view.key_hints_setting)) {
         return std::nullopt;

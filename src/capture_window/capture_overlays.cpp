@@ -118,7 +118,7 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
     in.desktop_origin_y = view.desktop_origin.y;
     in.selection = capture_view::selection_rect(view);
     in.selection_adjusting =
-        view.area_press.has_value() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
+        view.pointer_press.active() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
     in.finish_style = previewed_finish_style(view);
     in.crop_tool = editor.tool == annotation::Tool::Crop;
     const auto& drag = view.selection_radius_drag;

@@ -312,7 +312,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         capture_view::feed_coalesced_pen_points(view_, device_point(move->position), move->time_ms, *this);
         const auto pixel = canvas_pixel(move->position);
         changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
-        if (!capture_view::selection_rect(view_) && !view_.area_press) {
+        if (!capture_view::selection_rect(view_) && !view_.pointer_press.active()) {
             hover_.pointer_moved(pixel);
             sync_hover_target();
             // The hover frame steadies itself against each pointer position: every hover move
@@ -395,7 +395,7 @@ OverlayFrame CaptureWindowRoot::overlay_frame(ui::Window& window) {
 }
 
 void CaptureWindowRoot::sync_hover_target() {
-    if (capture_view::selection_rect(view_) || view_.area_press || !view_.snap_to_controls) return;
+    if (capture_view::selection_rect(view_) || view_.pointer_press.active() || !view_.snap_to_controls) return;
     capture_view::set_capture_hover_target(view_, hover_.target());
 }
 
@@ -821,7 +821,7 @@ std::vector<core::PointF> CaptureWindowRoot::gather_pen_samples(vector::PenSampl
 bool CaptureWindowRoot::sync_pointer_from_cursor() {
     const auto cursor = cursor_position();
     const auto sync = sync_view_pointer(view_, cursor ? std::optional(*cursor) : std::nullopt);
-    if (sync == canvas::PointerSync::moved && !capture_view::selection_rect(view_) && !view_.area_press) {
+    if (sync == canvas::PointerSync::moved && !capture_view::selection_rect(view_) && !view_.pointer_press.active()) {
         hover_.pointer_moved(view_.pointer_position);
         sync_hover_target();
     }

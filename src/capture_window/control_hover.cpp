@@ -93,7 +93,7 @@ std::optional<capture_view::HoverFrame> ControlHover::frame() {
 bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
     canvas::HoverUsableFacts facts;
-    facts.busy = v.area_press || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
+    facts.busy = v.pointer_press.active() || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
                  v.popup.is_open() || v.toolbar_drag || v.editor.text_edit || v.closing;
     facts.has_selection = capture_view::selection_rect(v).has_value();
     facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
@@ -106,7 +106,7 @@ bool ControlHover::control_detection_allowed() const {
 }
 
 bool ControlHover::hover_selection_blocked() const {
-    return capture_view::selection_rect(view_).has_value() || view_.area_press.has_value();
+    return capture_view::selection_rect(view_).has_value() || view_.pointer_press.active();
 }
 
 std::optional<core::Rect<std::int32_t>> ControlHover::explicit_hover_target() const { return std::nullopt; }

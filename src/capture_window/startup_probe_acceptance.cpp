@@ -98,7 +98,7 @@ void accept_startup_probe(ui::Window& window, const StartupProbeArming& arming, 
 }  // namespace
 
 bool clean_selection_session(const capture_view::CaptureView& view, std::size_t screens) {
-    return !view.area_press && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
+    return !view.pointer_press.active() && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
            !view.jobs.handing_over() && !view.jobs.refresh() && !view.closing && view.screens.size() == screens;
 }
 

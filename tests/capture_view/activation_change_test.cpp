@@ -31,7 +31,7 @@ TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
     EXPECT_EQ(selection_rect(view), (PixelRect{20, 10, 30, 20}));
     EXPECT_EQ(view.editor.document.undo_stack.size(), steps);
     EXPECT_TRUE(view.editor.lasso_result);
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(host.toolbar_drags_ended, 1);
     EXPECT_FALSE(view.toolbar_drag);
     // The release that comes back later finds nothing to finish.

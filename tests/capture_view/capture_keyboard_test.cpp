@@ -427,7 +427,7 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
     EXPECT_TRUE(outcome.consumed);
     EXPECT_TRUE(outcome.redraw);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(view.editor.tool, annotation::Tool::Lasso);
     EXPECT_EQ(host.pointer_releases, 1);
     EXPECT_EQ(host.closed, 0);

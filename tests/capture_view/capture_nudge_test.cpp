@@ -80,7 +80,7 @@ TEST(CaptureNudge, AKeyHeldBeforeAPressOnTheTargetGoesOnNudgingIt) {
         f.host.buttons.primary = true;
         f.host.pointer_held = true;
         capture_view_pointer_down(f.view, {{22, 20}, ui::MouseButton::left, 1, {}}, f.host);
-        ASSERT_TRUE(f.view.hover_press_target);
+        ASSERT_TRUE(f.view.pointer_press.target_hold());
         f.host.moves.clear();
         capture_view_key_down(f.view, key("d", {}, true), f.host);
         capture_view_key_down(f.view, key("d", {}, true), f.host);

@@ -49,7 +49,7 @@ TEST(CapturePointer, SelectionToolDragsAgainstAnIndependentEdgeComputation) {
         capture_view_pointer_move(view, c.release, false);
         capture_view_pointer_up(view, {c.release, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(selection_rect(view), c.want) << c.name;
-        EXPECT_FALSE(view.area_press) << c.name;
+        EXPECT_FALSE(view.pointer_press.active()) << c.name;
         EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
     }
 }
@@ -63,7 +63,7 @@ TEST(CapturePointer, DragClickAndButtons) {
     capture_view_pointer_move(view, {40, 25}, false);
     capture_view_pointer_up(view, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(view), (PixelRect{10, 5, 30, 20}));
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
 
     // A click on a window of the list takes the window, cut to the canvas.
     auto clicked = pattern_view();
@@ -214,7 +214,7 @@ TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
     EXPECT_EQ(rectangle_bounds(view), (annotation::Rect{27, 13, 43, 24}));
     EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 2);
     EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
 }
 
 // Where a primary press goes: the view's own area drag with the Selection tool, the editor's
@@ -254,7 +254,7 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
         const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
         switch (c.want) {
             case Want::SelectionMove:
-                EXPECT_TRUE(view.area_press);
+                EXPECT_TRUE(view.pointer_press.active());
                 ASSERT_TRUE(area_drag);
                 EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Move);
                 EXPECT_FALSE(host.copied);
@@ -409,8 +409,8 @@ TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
         capture_view_pointer_move(view, c.release, c.shift);
         capture_view_pointer_up(view, {c.release, ui::MouseButton::left, 1, modifiers}, host);
         EXPECT_EQ(selection_rect(view), c.want) << c.name;
-        EXPECT_FALSE(view.hover_press_target) << c.name;
-        EXPECT_FALSE(view.area_press) << c.name;
+        EXPECT_FALSE(view.pointer_press.target_hold()) << c.name;
+        EXPECT_FALSE(view.pointer_press.active()) << c.name;
         EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
     }
 }
@@ -429,7 +429,7 @@ TEST(CapturePointer, AClickOnTheProbedWindowSelectsIt) {
         capture_view_pointer_move(view, release, false);
         capture_view_pointer_up(view, {release, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(selection_rect(view), want);
-        EXPECT_FALSE(view.press_target);
+        EXPECT_FALSE(view.pointer_press.probed_target());
     }
 }
 
@@ -501,9 +501,9 @@ TEST(CapturePointer, ANewAreaDragRecordsItsOrigin) {
         RecordingHost host;
         capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, {c.press.x + 9, c.press.y + 7}, false);
-        EXPECT_EQ(view.area_drag_origin, c.origin) << c.name;
+        EXPECT_EQ(view.pointer_press.new_area_origin(), c.origin) << c.name;
         capture_view_pointer_up(view, {{c.press.x + 9, c.press.y + 7}, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_FALSE(view.area_drag_origin) << c.name;
+        EXPECT_FALSE(view.pointer_press.new_area_origin()) << c.name;
     }
 }
 
@@ -528,8 +528,8 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     busy.editor.gesture = annotation::ArrowSecondClickGesture{};
     RecordingHost host;
     EXPECT_TRUE(capture_view_pointer_down(busy, {{20, 10}, ui::MouseButton::left, 1, {}}, host));
-    EXPECT_FALSE(busy.area_press);
-    EXPECT_FALSE(busy.hover_press_target);
+    EXPECT_FALSE(busy.pointer_press.active());
+    EXPECT_FALSE(busy.pointer_press.target_hold());
     EXPECT_FALSE(selection_rect(busy));
 }
 
@@ -546,7 +546,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     capture_view_pointer_move(pinning, {40, 25}, false);
     capture_view_pointer_up(pinning, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_TRUE(pinning.editor.document.entries.empty());
-    EXPECT_FALSE(pinning.area_press);
+    EXPECT_FALSE(pinning.pointer_press.active());
 
     auto refreshing = pattern_view(PixelRect{20, 10, 60, 25});
     refreshing.editor.tool = annotation::Tool::Rectangle;

@@ -144,7 +144,7 @@ TEST(CaptureTextPress, APressDuringACompositionIsSwallowed) {
     const auto caret = view.text_caret;
     EXPECT_TRUE(capture_view_pointer_down(view, {{90, 5}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_TRUE(view.editor.text_edit);
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(view.text_caret.serial, caret.serial);
 }
 

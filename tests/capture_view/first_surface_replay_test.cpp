@@ -63,13 +63,13 @@ TEST(FirstSurfaceReplay, ALostCaptureEndsTheReplayedPress) {
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 5}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(view, {40, 25}, false);
-    ASSERT_TRUE(view.area_press);
+    ASSERT_TRUE(view.pointer_press.active());
     ASSERT_FALSE(std::holds_alternative<std::monostate>(view.editor.gesture));
     host.pointer_held = true;
     const int redraws = host.redraws;
     replay_first_surface_input(view, record(Kind::CaptureLost), 1.0f, [](const ui::InputEvent&) { FAIL() << "dispatched"; },
                                host);
-    EXPECT_FALSE(view.area_press);
+    EXPECT_FALSE(view.pointer_press.active());
     EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
     EXPECT_FALSE(selection_rect(view));
     EXPECT_EQ(host.pointer_releases, 1);

@@ -58,7 +58,7 @@ TEST(SelectionGateFacts, APressAPopupOrAJobKeepsTheViewFromSettling) {
         bool settled;     // the snapshot and match tests
     };
     const Case cases[] = {
-        {"area press", [](CaptureView& v) { v.area_press = capture_view::AreaPress{}; }, false, false},
+        {"area press", [](CaptureView& v) { v.pointer_press.begin({}); }, false, false},
         {"open popup", [](CaptureView& v) { v.popup.show(PopupKind::Finish); }, true, false},
         {"save running", [](CaptureView& v) { v.jobs.start_save(); }, false, true},
         {"pin hand-over running", [](CaptureView& v) { v.jobs.start_handover(); }, false, true},
@@ -86,7 +86,7 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
     const Case cases[] = {
         {"settled", [](CaptureView&) {}, true},
         {"open popup", [](CaptureView& v) { v.popup.show(PopupKind::Finish); }, false},
-        {"area press", [](CaptureView& v) { v.area_press = AreaPress{}; }, false},
+        {"area press", [](CaptureView& v) { v.pointer_press.begin({}); }, false},
         {"open text edit",
          [](CaptureView& v) {
              brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine

@@ -22,7 +22,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         {"saving", [](CaptureView& v) { v.jobs.start_save(); }, false},
         {"job", [](CaptureView& v) { v.jobs.start_recognition(); }, false},
         {"hand-over", [](CaptureView& v) { v.jobs.start_handover(); }, false},
-        {"drag", [](CaptureView& v) { v.area_press = AreaPress{{3, 4}}; }, false},
+        {"drag", [](CaptureView& v) { v.pointer_press.begin({3, 4}); }, false},
         {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
         {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
     };

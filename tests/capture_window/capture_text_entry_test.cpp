@@ -143,7 +143,7 @@ TEST(CaptureTextEntry, CompositionIsTheViewsComposingFlag) {
     EXPECT_TRUE(capture_view::capture_view_pointer_down(view, down, host));
     EXPECT_TRUE(view.editor.text_edit.has_value());  // the press did not commit the edit
     EXPECT_EQ(view.editor.document.entries.size(), entries);
-    EXPECT_FALSE(view.area_press.has_value());
+    EXPECT_FALSE(view.pointer_press.active());
 
     handler->replace_text_in_range(std::nullopt, u"你");
     EXPECT_FALSE(view.text_caret.composing);

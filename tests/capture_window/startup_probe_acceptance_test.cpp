@@ -44,7 +44,7 @@ TEST(StartupProbeAcceptance, EachCheckGivesItsOwnMessageInOrder) {
     };
     const Case cases[] = {
         {"clean", [](capture_view::CaptureView&, ProbeWindowFacts&) {}, ""},
-        {"press in progress", [](auto& v, auto&) { v.area_press = capture_view::AreaPress{}; }, unclean},
+        {"press in progress", [](auto& v, auto&) { v.pointer_press.begin({}); }, unclean},
         {"popup open", [](auto& v, auto&) { v.popup.show(toolbar::PopupKind::Help); }, unclean},
         {"a screen less", [](auto& v, auto&) { v.screens.pop_back(); }, unclean},
         // The session is checked first: a bad geometry behind an unclean session is not reported.

@@ -1,0 +1,27 @@
+#include "capture_view/state/capture_mode.hpp"
+
+#include "capture_view/capture_view.hpp"
+
+namespace brivanta::capture_view {
+
+CaptureMode capture_mode(const CaptureView& view) {
+    if (view.watermark_field_focused) return TypingWatermark{};
+    if (view.editor.text_edit && view.text_caret.composing) return ComposingText{};
+    if (view.jobs.refresh()) return Refreshing{};
+    if (view.toolbar_drag) return DraggingToolbar{};
+    return mode_beneath_toolbar_drag(view);
+}
+
+CaptureMode mode_beneath_toolbar_drag(const CaptureView& view) {
+    if (view.jobs.handing_over()) return HandingOver{};
+    if (view.jobs.saving()) return Saving{};
+    if (view.popup.is_open()) return InPopup{};
+    return mode_beneath_popup(view);
+}
+
+CaptureMode mode_beneath_popup(const CaptureView& view) {
+    if (view.editor.text_edit) return EditingText{};
+    return OnCanvas{};
+}
+
+}  // namespace brivanta::capture_view
