@@ -15,6 +15,7 @@
 #include "core/time.hpp"
 #include "grab/startup_bitmap.hpp"
 #include "grab/startup_trace.hpp"
+#include "mailbox/resident_window.hpp"
 #include "platform/pointer_state.hpp"
 #include "platform/surface_window.hpp"
 #include "platform/window_lookup.hpp"
@@ -36,8 +37,6 @@ constexpr std::string_view kReadyQpcProperty = "Brivanta.StartupSurface.ReadyQpc
 constexpr std::string_view kCropLtProperty = "Brivanta.StartupSurface.CropLT";
 constexpr std::string_view kCropRbProperty = "Brivanta.StartupSurface.CropRB";
 constexpr std::string_view kDraggingProperty = "Brivanta.StartupSurface.Dragging";
-constexpr std::string_view kResidentClass = "Brivanta.MVP.Window";
-constexpr std::uint32_t kSurfaceShownMessage = 0x8010;  // WM_APP + 16
 constexpr int kBatchLimit = 256;
 
 core::Error surface_failure(std::string message, Stage stage, NativeFailureKind kind) {
@@ -221,8 +220,8 @@ Result<void> SurfaceRun::report_ready(std::int64_t entry_qpc) {
     present_serial_ = 1;
     BRIVANTA_TRY_VOID(set_property(platform::kSurfacePresentSerialProperty, present_serial_));
     // The resident program learns here that the first surface is shown; no resident, no notice.
-    if (auto resident = platform::find_window_by_class(kResidentClass); resident && *resident) {
-        (void)platform::window_system().post_window_message(**resident, kSurfaceShownMessage, static_cast<std::uint64_t>(::getpid()), 0);
+    if (auto resident = platform::find_window_by_class(mailbox::kResidentWindowClass); resident && *resident) {
+        (void)platform::window_system().post_window_message(**resident, mailbox::kFirstSurfaceShown, static_cast<std::uint64_t>(::getpid()), 0);
     }
     BRIVANTA_TRY_VOID(publish());
     FirstSurfaceReadyInfo info;

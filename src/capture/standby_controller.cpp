@@ -281,7 +281,7 @@ bool verify_resident_window(std::uint64_t window, std::uint64_t resident_instanc
     if (resident_instance_token == 0 || window == 0 || window > UINT32_MAX) return false;
     const auto native = native_window(window);
     auto class_name = platform::window_class_name(native);
-    if (!class_name || *class_name != "Brivanta.MVP.Window") return false;
+    if (!class_name || *class_name != mailbox::kResidentWindowClass) return false;
     auto& windows = platform::window_system();
     auto token = windows.get_window_property(native, kResidentTokenProperty);
     auto closing = windows.get_window_property(native, kResidentClosingProperty);

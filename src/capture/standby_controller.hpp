@@ -11,13 +11,14 @@
 #include "capture/standby_channel.hpp"
 #include "core/channel.hpp"
 #include "core/named_thread.hpp"
+#include "mailbox/resident_window.hpp"
 #include "platform/process_watch.hpp"
 
 namespace brivanta::capture {
 
 inline constexpr char kStandbyWindowClass[] = "Brivanta.Capture.Standby";
-inline constexpr std::uint32_t kStandbyReadyMessage = 0x800F;       // WM_APP+15
-inline constexpr std::uint32_t kCaptureStartedMessage = 0x800B;     // WM_APP+11
+inline constexpr std::uint32_t kStandbyReadyMessage = mailbox::kStandbyReady;
+inline constexpr std::uint32_t kCaptureStartedMessage = mailbox::kCaptureStarted;
 inline constexpr std::uint32_t kStandbyStopMessage = 0x8063;        // WM_APP+99
 inline constexpr char kResidentTokenProperty[] = "Brivanta.Resident.Token";
 inline constexpr char kResidentClosingProperty[] = "Brivanta.Resident.Closing";

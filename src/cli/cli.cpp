@@ -234,10 +234,6 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
     if (is_qr_self_test(args)) return run_qr_self_test(args[1]);
-    if (!help && std::ranges::find(args, "--qr-self-test") != args.end()) {
-        return Error::bad_input({"--qr-self-test 需单独运行，且只带一个图片路径",
-                                 "--qr-self-test runs alone, with exactly one image path"});
-    }
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);
     }

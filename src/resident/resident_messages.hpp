@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "mailbox/resident_window.hpp"
 #include "platform/window_system.hpp"
 
 // The message set of the resident window (`Brivanta.MVP.Window`), the one entry point of the
@@ -9,7 +10,7 @@
 // send it.
 namespace brivanta::resident {
 
-inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
+using mailbox::kResidentWindowClass;
 inline constexpr char kResidentWindowTitle[] = "Brivanta";
 inline constexpr char kInstanceMutexName[] = "Local\\Brivanta.MVP";
 inline constexpr char kCaptureSessionMutexName[] = "Local\\Brivanta.MVP.Capture";
@@ -21,10 +22,10 @@ inline constexpr std::uint32_t kTrayEvent = platform::kWmApp + 7;
 inline constexpr std::uint32_t kTrayRecreate = platform::kWmApp + 8;
 inline constexpr std::uint32_t kSettingsChanged = platform::kWmApp + 9;
 inline constexpr std::uint32_t kPinLaunch = platform::kWmApp + 10;
-inline constexpr std::uint32_t kCaptureStarted = platform::kWmApp + 11;
+inline constexpr std::uint32_t kCaptureStarted = mailbox::kCaptureStarted;
 inline constexpr std::uint32_t kHotkeyRecording = platform::kWmApp + 13;
-inline constexpr std::uint32_t kStandbyReady = platform::kWmApp + 15;
-inline constexpr std::uint32_t kFirstSurfaceShown = platform::kWmApp + 16;
+inline constexpr std::uint32_t kStandbyReady = mailbox::kStandbyReady;
+inline constexpr std::uint32_t kFirstSurfaceShown = mailbox::kFirstSurfaceShown;
 inline constexpr std::uint32_t kQuickToast = platform::kWmApp + 22;
 inline constexpr std::uint32_t kTriggerFired = platform::kWmApp + 24;
 inline constexpr std::uint32_t kListenerNotices = platform::kWmApp + 25;

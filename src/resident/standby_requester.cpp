@@ -164,6 +164,9 @@ core::Result<bool> submit_standby_request(StandbyWorker& worker, std::uint32_t k
 core::Result<bool> stop_standby_worker(StandbyWorker& worker) {
     if (!standby_worker_running(worker)) return false;
     if (worker.channel) {
+        // A worker that saw the resident close has set the stop itself and takes its window down
+        // on its own: checking that window now would race its leaving, and no stop is owed.
+        if (capture::stop_set(worker.channel->block())) return false;
         const auto window = worker.channel->block().standby_window;
         if (!capture::check_standby_block(worker.channel->block(), worker.identity, window) ||
             !is_own_standby_window(worker, window) ||

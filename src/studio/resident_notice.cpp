@@ -8,6 +8,7 @@
 
 #include "clipboard/resident_handover.hpp"
 #include "mailbox/quick_toast_sender.hpp"
+#include "mailbox/resident_window.hpp"
 #include "platform/runtime_dir.hpp"
 #include "platform/window_lookup.hpp"
 #include "platform/window_system.hpp"
@@ -15,9 +16,9 @@
 namespace brivanta::studio {
 
 void notify_resident_capture_started() {
-    auto resident = platform::find_window_by_class(kResidentWindowClass);
+    auto resident = platform::find_window_by_class(mailbox::kResidentWindowClass);
     if (!resident || !*resident) return;
-    (void)platform::window_system().post_window_message(**resident, kCaptureStartedMessage,
+    (void)platform::window_system().post_window_message(**resident, mailbox::kCaptureStarted,
                                                         static_cast<std::uint64_t>(::getpid()), 0);
 }
 

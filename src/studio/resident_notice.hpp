@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "clipboard/clipboard_write.hpp"
@@ -9,10 +8,6 @@
 #include "platform/types.hpp"
 
 namespace brivanta::studio {
-
-// The class of the resident program's message window.
-inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
-inline constexpr std::uint32_t kCaptureStartedMessage = 0x800B;  // WM_APP+11
 
 // Posts "capture started" (wParam: our pid) to the resident program's window when one exists;
 // nothing happens otherwise, and a failure is not reported: the GUI program may run alone.

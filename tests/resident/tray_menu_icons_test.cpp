@@ -7,7 +7,7 @@
 #include "resident/tray_menu_model.hpp"
 #include "resident/tray_theme.hpp"
 #include "settings/preferences.hpp"
-#include "support/offscreen_qt.hpp"
+#include "support/offscreen_widgets.hpp"
 #include "ui/appearance.hpp"
 
 namespace brivanta::resident {
@@ -38,7 +38,7 @@ Ink ink_of(const QImage& image, QColor colour) {
 }
 
 TEST(TrayMenuIcons, TopLevelEntriesCarryTheirIconsAndEveryOneDraws) {
-    testing::start_offscreen_qt();
+    testing::start_offscreen_widgets();
     settings::QuickAction shown{"shown", "Shown", std::nullopt, {}, true, true};
     const auto menu = build_tray_menu(defaults(), {shown});
     const std::vector<std::string> expected{"region-rect", "monitor", "sparkle", "", "copy", "pin",
@@ -69,7 +69,7 @@ TEST(TrayMenuIcons, TintReplacesCurrentColorAndBlack) {
 // The close icon's cross spans 6..18 of the 24-unit grid: at 20 pixels, drawn uniformly, its
 // ink lies within 4..16 and its centre is inked, in exactly the theme's colour.
 TEST(TrayMenuIcons, DrawsScaledToTheSideInTheThemeColour) {
-    testing::start_offscreen_qt();
+    testing::start_offscreen_widgets();
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark);
         const auto colour = tray_menu_icon_color(dark);
@@ -87,7 +87,7 @@ TEST(TrayMenuIcons, DrawsScaledToTheSideInTheThemeColour) {
 }
 
 TEST(TrayMenuIcons, AMissingIconGivesNoImage) {
-    testing::start_offscreen_qt();
+    testing::start_offscreen_widgets();
     EXPECT_TRUE(render_tray_menu_icon("no-such-icon", "#404040", 16).isNull());
     EXPECT_TRUE(render_tray_menu_icon("close", "#404040", 0).isNull());
 }

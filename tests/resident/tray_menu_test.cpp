@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -14,6 +13,7 @@
 #include "settings/preferences.hpp"
 #include "settings/quick_action.hpp"
 #include "settings/ui_language.hpp"
+#include "support/offscreen_widgets.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::resident {
@@ -69,10 +69,7 @@ TEST(TrayMenu, QuickActionsShowTheirNamesInTheInterfaceLanguage) {
 // Qt takes "&" in a menu text for the mark of a keyboard shortcut: "Help & shortcuts" would show
 // as "Help _shortcuts" and "Select & copy" lose its ampersand. Every label shows as written.
 TEST(TrayMenu, LabelsShowAsWrittenWithoutShortcutMarks) {
-    int argc = 3;
-    char name[] = "tray_menu_test", platform[] = "-platform", offscreen[] = "offscreen";
-    char* argv[] = {name, platform, offscreen, nullptr};
-    QApplication application(argc, argv);
+    testing::start_offscreen_widgets();
     settings::resolve_ui_language(settings::UiLanguage::english);
     const auto entries = build_tray_menu(defaults(), {*settings::default_quick_action("copy")});
     QMenu menu;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/window_system.hpp"
+
+// What a process outside the resident program needs to reach the resident's message window: its
+// class, by which it is found, and the messages posted to it from outside.
+namespace brivanta::mailbox {
+
+inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
+
+// WM_APP+11: a capture process started (wParam: its pid).
+inline constexpr std::uint32_t kCaptureStarted = platform::kWmApp + 11;
+// WM_APP+15: a standby capture process is ready, or refuses (see `capture::StandbyController`).
+inline constexpr std::uint32_t kStandbyReady = platform::kWmApp + 15;
+// WM_APP+16: a capture process shows its first surface (wParam: its pid).
+inline constexpr std::uint32_t kFirstSurfaceShown = platform::kWmApp + 16;
+
+}  // namespace brivanta::mailbox
