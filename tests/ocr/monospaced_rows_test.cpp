@@ -11,9 +11,11 @@ namespace {
 struct Piece {
     std::vector<std::string> words;
     std::uint32_t x, y, pitch; // words one character apart, `pitch` pixels a character
+    std::uint32_t height = 16;
+    std::vector<std::uint32_t> widths{}; // the words' box widths, when not `pitch` a character
 };
 
-// A result of pieces given in the detector's order, each a line of 16-pixel-high words.
+// A result of pieces given in the detector's order, each a line of words.
 OcrResult result_of(const std::vector<Piece>& pieces) {
     OcrResult result;
     for (const Piece& piece : pieces) {
@@ -21,8 +23,12 @@ OcrResult result_of(const std::vector<Piece>& pieces) {
         std::uint32_t x = piece.x;
         std::string text;
         std::vector<OcrBox> boxes;
-        for (const std::string& word : piece.words) {
-            const OcrBox box{x, piece.y, static_cast<std::uint32_t>(word.size()) * piece.pitch, 16};
+        for (std::size_t w = 0; w < piece.words.size(); ++w) {
+            const std::string& word = piece.words[w];
+            const std::uint32_t width = piece.widths.empty()
+                                            ? static_cast<std::uint32_t>(word.size()) * piece.pitch
+                                            : piece.widths[w];
+            const OcrBox box{x, piece.y, width, piece.height};
             result.words.push_back({word, box, line, std::nullopt, false});
             result.boxes.push_back(box);
             boxes.push_back(box);
@@ -32,8 +38,8 @@ OcrResult result_of(const std::vector<Piece>& pieces) {
         const OcrBox box = *union_boxes(boxes);
         const OcrQuad quad{OcrPoint{float(box.x), float(box.y)},
                            {float(box.x + box.width), float(box.y)},
-                           {float(box.x + box.width), float(box.y + 16)},
-                           {float(box.x), float(box.y + 16)}};
+                           {float(box.x + box.width), float(box.y + box.height)},
+                           {float(box.x), float(box.y + box.height)}};
         result.lines.push_back({text, box, quad, false});
     }
     result.text = join_line_texts(result.lines);
@@ -65,6 +71,72 @@ TEST(MonospacedRows, PiecesOfATerminalRowBecomeOneLineInReadingOrder) {
     }
     EXPECT_EQ(joined.words[1].text, "2");
     EXPECT_EQ(joined.words[8].text, "-rw-r--r--");
+}
+
+TEST(MonospacedRows, CharactersUnderOverlappingBoxesAreReadOnce) {
+    // The detector's boxes of a row's pieces overlap by one character, which both pieces read:
+    // a whole word ("2" before "22:14") or the end of one ("22" before "2:14").
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"whole word",
+         {{{"-rw-r--r--"}, 0, 10, 7},
+          {{"1", "root", "root", "2231", "Dec", "27", "2"}, 11 * 7, 10, 7},
+          {{"22:14", "notes.txt"}, 35 * 7, 10, 7}}},
+        {"inside a word",
+         {{{"-rw-r--r--"}, 0, 10, 7},
+          {{"1", "root", "root", "2231", "Dec", "27", "22"}, 11 * 7, 10, 7},
+          {{"2:14", "notes.txt"}, 36 * 7, 10, 7}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OcrResult joined = join_monospaced_rows(result_of(c.pieces), 400, 60);
+        EXPECT_EQ(joined.text, "-rw-r--r-- 1 root root 2231 Dec 27 22:14 notes.txt");
+        ASSERT_EQ(joined.lines.size(), 1u);
+        EXPECT_EQ(joined.lines[0].box, (OcrBox{0, 10, 50 * 7, 16}));
+        std::string words;
+        for (const OcrWord& word : joined.words)
+            words += word.text + "|";
+        EXPECT_EQ(words, "-rw-r--r--|1|root|root|2231|Dec|27|22:14|notes.txt|");
+        ASSERT_EQ(joined.words.size(), 9u);
+        EXPECT_EQ(joined.words[7].box, (OcrBox{35 * 7, 10, 5 * 7, 16}));
+        EXPECT_EQ(joined.boxes[7], joined.words[7].box);
+    }
+}
+
+TEST(MonospacedRows, AMisreadWordDoesNotSplitItsRow) {
+    // "0:02" read as "002": its box holds four cells and a few pixels of the model's steps, so it
+    // takes 10 pixels a character where the row's other words take 7.
+    const OcrResult result = result_of({
+        {{"drwxr-xr-x"}, 0, 10, 7},
+        {{"2", "root", "root"}, 11 * 7, 10, 7},
+        {{"4096", "Dec", "28", "002", "bench"}, 23 * 7, 10, 7, 16, {28, 21, 14, 30, 35}},
+    });
+    const OcrResult joined = join_monospaced_rows(result, 400, 60);
+    EXPECT_EQ(joined.text, "drwxr-xr-x 2 root root 4096 Dec 28 002 bench");
+    EXPECT_EQ(joined.lines.size(), 1u);
+}
+
+TEST(MonospacedRows, RowsCloserThanTheirBoxesAreTallReadTopDown) {
+    // `ps` output: rows 13 pixels apart in boxes 20 pixels tall, the pieces of a row a few pixels
+    // off each other; the header's columns stand too far apart to join.
+    const OcrResult result = result_of({
+        {{"PID", "TTY"}, 4 * 7, 10, 7, 20},
+        {{"TIME", "CMD"}, 21 * 7, 10, 7, 20},
+        {{"1234", "pts/0"}, 3 * 7, 19, 7, 20},
+        {{"00:00:00", "bash"}, 17 * 7, 22, 7, 20},
+        {{"00:00:01", "ps"}, 17 * 7, 35, 7, 20},
+        {{"5678", "pts/0"}, 3 * 7, 36, 7, 20},
+    });
+    const OcrResult joined = join_monospaced_rows(result, 400, 80);
+    EXPECT_EQ(joined.text, "PID TTY\n"
+                           "TIME CMD\n"
+                           "1234 pts/0 00:00:00 bash\n"
+                           "5678 pts/0 00:00:01 ps");
+    ASSERT_EQ(joined.lines.size(), 4u);
+    EXPECT_EQ(joined.lines[2].box, (OcrBox{3 * 7, 19, 27 * 7, 23}));
 }
 
 TEST(MonospacedRows, OtherRowsStayApart) {

@@ -1,13 +1,14 @@
 #include "ocr/ppocr/monospaced_rows.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "core/utf8.hpp"
-#include "ocr/ppocr/second_pass.hpp"
+#include "ocr/ppocr/pipeline.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -16,11 +17,21 @@ namespace {
 // The widest gap between two pieces of one row, in character widths: the columns of `ls -l` and
 // `ps` output are a few characters apart.
 constexpr double kMaxColumnGap = 6.0;
-// How far the widths per character of the words may differ (largest over smallest).
+// The detector's boxes of two pieces may overlap by this many character widths; the characters
+// under the overlap were read twice.
+constexpr double kMaxOverlap = 2.0;
+// How far the widths per character of the agreeing words may differ (largest over smallest).
 constexpr double kPitchSpread = 1.4;
+// At most one word in this many may disagree: a misread word ("0:02" read as "002") takes the
+// width of more characters than it holds.
+constexpr std::size_t kWordsPerOutlier = 4;
 // Only words this long measure the width of a character: the ink of a short word leaves out too
 // much of its first and last cell.
 constexpr std::size_t kMeasuredWord = 3;
+// Two boxes stand on one row when their centre lines are at most this share of the lower box's
+// height apart. A terminal's rows stand closer than its padded boxes are tall (13 px rows, 20 px
+// boxes), so the boxes of neighbouring rows overlap while their centre lines stay a row apart.
+constexpr double kRowCentreShare = 0.3;
 
 bool is_ascii_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -51,29 +62,129 @@ std::optional<LinePiece> piece_of(const OcrResult& result, std::size_t index) {
     return piece;
 }
 
-double bottom(const OcrBox& box) { return static_cast<double>(box.y) + box.height; }
 double right(const OcrBox& box) { return static_cast<double>(box.x) + box.width; }
+double centre_line(const OcrBox& box) { return box.y + box.height / 2.0; }
 
 bool same_row(const OcrBox& a, const OcrBox& b) {
-    const double shared = std::min(bottom(a), bottom(b)) - std::max<double>(a.y, b.y);
     const double low = std::min(a.height, b.height), high = std::max(a.height, b.height);
-    return shared >= 0.7 * low && high <= 1.25 * low;
+    return std::abs(centre_line(a) - centre_line(b)) <= kRowCentreShare * low &&
+           high <= 1.25 * low;
 }
 
-// The width of a character both pieces share, when they are of one monospaced font.
+// The width of a character both pieces share, when they are of one monospaced font: the median
+// of the largest group of their words within kPitchSpread of each other, when that group leaves
+// out at most one word in kWordsPerOutlier.
 std::optional<double> shared_pitch(const LinePiece& a, const LinePiece& b) {
+    if (a.pitches.empty() || b.pitches.empty()) return std::nullopt;
     std::vector<double> pitches = a.pitches;
     pitches.insert(pitches.end(), b.pitches.begin(), b.pitches.end());
-    if (pitches.size() < 2 || a.pitches.empty() || b.pitches.empty()) return std::nullopt;
-    const auto [low, high] = std::minmax_element(pitches.begin(), pitches.end());
-    if (*high > kPitchSpread * *low) return std::nullopt;
-    return std::accumulate(pitches.begin(), pitches.end(), 0.0) /
-           static_cast<double>(pitches.size());
+    std::sort(pitches.begin(), pitches.end());
+    std::size_t best_start = 0, best_size = 0;
+    for (std::size_t start = 0, end = 0; start < pitches.size(); ++start) {
+        end = std::max(end, start);
+        while (end < pitches.size() && pitches[end] <= kPitchSpread * pitches[start])
+            ++end;
+        if (end - start > best_size) best_start = start, best_size = end - start;
+    }
+    if (kWordsPerOutlier * (pitches.size() - best_size) > pitches.size()) return std::nullopt;
+    return pitches[best_start + best_size / 2];
+}
+
+// The words of one line, with their line's text.
+struct RowText {
+    std::string text;
+    std::vector<OcrWord> words;
+};
+
+// Drops the trailing characters of `piece` whose cells (each word split evenly among its
+// characters) centre at or past `cut`, where the next piece of the row starts reading. Returns
+// whether a word was cut inside, so that its rest and the next piece's first word are one word.
+bool drop_overlap(RowText& piece, double cut) {
+    std::size_t dropped = 0;
+    bool inside = false;
+    while (!piece.words.empty() && !inside) {
+        OcrWord& word = piece.words.back();
+        const std::size_t count = word.text.size();
+        const double cell = static_cast<double>(word.box.width) / static_cast<double>(count);
+        std::size_t kept = 0;
+        while (kept < count && word.box.x + (static_cast<double>(kept) + 0.5) * cell < cut)
+            ++kept;
+        if (kept == count) break;
+        dropped += count - kept;
+        if (kept == 0) {
+            piece.words.pop_back();
+            continue;
+        }
+        word.text.resize(kept);
+        word.box.width = static_cast<std::uint32_t>(std::lround(static_cast<double>(kept) * cell));
+        word.quad.reset();
+        inside = true;
+    }
+    // The line's text holds the words with spaces between; the dropped characters are its last.
+    while (dropped > 0 && !piece.text.empty()) {
+        if (piece.text.back() != ' ') --dropped;
+        piece.text.pop_back();
+    }
+    while (!piece.text.empty() && piece.text.back() == ' ')
+        piece.text.pop_back();
+    return inside;
+}
+
+// Appends the next piece of a row to the row read so far.
+void append_piece(RowText& row, RowText piece, bool glued) {
+    if (piece.words.empty()) return;
+    if (row.words.empty()) {
+        row = std::move(piece);
+        return;
+    }
+    if (!glued) {
+        row.text += " " + piece.text;
+        row.words.insert(row.words.end(), piece.words.begin(), piece.words.end());
+        return;
+    }
+    row.text += piece.text;
+    OcrWord& last = row.words.back();
+    const OcrWord& first = piece.words.front();
+    last.text += first.text;
+    last.box = *union_boxes({last.box, first.box});
+    if (last.quad && first.quad) {
+        last.quad = OcrQuad{(*last.quad)[0], (*first.quad)[1], (*first.quad)[2], (*last.quad)[3]};
+    } else {
+        last.quad.reset();
+    }
+    row.words.insert(row.words.end(), piece.words.begin() + 1, piece.words.end());
+}
+
+// Lines in reading order: rows by their centre lines from the top, each row left to right.
+std::vector<std::size_t> reading_order(const std::vector<OcrLine>& lines) {
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return centre_line(*lines[a].box) < centre_line(*lines[b].box);
+    });
+    std::size_t row_start = 0;
+    for (std::size_t i = 1; i <= order.size(); ++i) {
+        if (i < order.size()) {
+            const OcrBox& first = *lines[order[row_start]].box;
+            const OcrBox& box = *lines[order[i]].box;
+            if (centre_line(box) - centre_line(first) <=
+                kRowCentreShare * std::min(first.height, box.height))
+                continue;
+        }
+        std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(row_start),
+                         order.begin() + static_cast<std::ptrdiff_t>(i),
+                         [&](std::size_t a, std::size_t b) {
+                             return lines[a].box->x < lines[b].box->x;
+                         });
+        row_start = i;
+    }
+    return order;
 }
 
 } // namespace
 
 OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint32_t height) {
+    if (!result_satisfies_source_contract(result, width, height)) return result;
     std::vector<LinePiece> pieces;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         if (auto piece = piece_of(result, i)) pieces.push_back(std::move(*piece));
@@ -84,76 +195,89 @@ OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint3
     // pieces ends up in its first.
     std::vector<std::size_t> joined_to(result.lines.size());
     std::iota(joined_to.begin(), joined_to.end(), std::size_t{0});
-    std::vector<LinePiece*> row_end(result.lines.size(), nullptr);
     bool any = false;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         LinePiece& left = pieces[k];
         // The nearest piece to its right on its row.
         LinePiece* next = nullptr;
         for (std::size_t m = k + 1; m < pieces.size(); ++m) {
-            if (pieces[m].box.x >= right(left.box) && same_row(left.box, pieces[m].box)) {
+            if (pieces[m].box.x > left.box.x && right(pieces[m].box) > right(left.box) &&
+                same_row(left.box, pieces[m].box)) {
                 next = &pieces[m];
                 break;
             }
         }
         if (!next || joined_to[next->line] != next->line) continue;
         const auto pitch = shared_pitch(left, *next);
-        if (!pitch || next->box.x - right(left.box) > kMaxColumnGap * *pitch) continue;
+        const double gap = static_cast<double>(next->box.x) - right(left.box);
+        if (!pitch || gap > kMaxColumnGap * *pitch || gap < -kMaxOverlap * *pitch) continue;
         joined_to[next->line] = joined_to[left.line];
         // The joined line measures by all its words from now on.
         next->pitches.insert(next->pitches.end(), left.pitches.begin(), left.pitches.end());
         any = true;
     }
     if (!any) return result;
-    OcrResult joined;
-    std::vector<std::size_t> new_index(result.lines.size());
-    for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        if (joined_to[i] != i) continue;
-        new_index[i] = joined.lines.size();
-        joined.lines.push_back(result.lines[i]);
-    }
-    // Lines joined into an earlier one, left to right.
-    std::vector<std::size_t> order(result.lines.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return result.lines[a].box->x < result.lines[b].box->x;
-    });
-    for (const std::size_t i : order) {
-        std::size_t root = i;
+    std::vector<RowText> texts(result.lines.size());
+    for (std::size_t i = 0; i < result.lines.size(); ++i)
+        texts[i].text = result.lines[i].text;
+    for (const OcrWord& word : result.words)
+        texts[word.line_index].words.push_back(word);
+    // The pieces of each row left to right, each cut where the next one starts reading.
+    std::vector<std::vector<std::size_t>> rows(result.lines.size());
+    for (const LinePiece& piece : pieces) {
+        std::size_t root = piece.line;
         while (joined_to[root] != root)
             root = joined_to[root];
-        if (root == i) continue;
-        new_index[i] = new_index[root];
-        OcrLine& into = joined.lines[new_index[root]];
-        const OcrLine& piece = result.lines[i];
-        into.text += " " + piece.text;
-        into.box = union_boxes({*into.box, *piece.box});
-        if (into.quad && piece.quad) {
-            into.quad =
-                OcrQuad{(*into.quad)[0], (*piece.quad)[1], (*piece.quad)[2], (*into.quad)[3]};
-        } else {
-            into.quad.reset();
-        }
-        into.detail.reset();
+        rows[root].push_back(piece.line);
     }
-    // Words grouped by their new line, each line's words left to right as read.
-    for (std::size_t line = 0; line < joined.lines.size(); ++line) {
-        for (const std::size_t i : order) {
-            if (new_index[i] != line) continue;
-            for (const OcrWord& word : result.words) {
-                if (word.line_index != i) continue;
-                OcrWord copy = word;
-                copy.line_index = line;
-                joined.boxes.push_back(copy.box);
-                joined.words.push_back(std::move(copy));
+    std::vector<OcrLine> lines;
+    std::vector<std::vector<OcrWord>> words_of;
+    for (std::size_t i = 0; i < result.lines.size(); ++i) {
+        if (joined_to[i] != i) continue;
+        OcrLine line = result.lines[i];
+        if (rows[i].size() > 1) {
+            RowText row;
+            bool glued = false;
+            for (std::size_t p = 0; p < rows[i].size(); ++p) {
+                RowText piece = std::move(texts[rows[i][p]]);
+                const bool cut_inside =
+                    p + 1 < rows[i].size() &&
+                    drop_overlap(piece, texts[rows[i][p + 1]].words.front().box.x);
+                append_piece(row, std::move(piece), glued);
+                glued = cut_inside;
             }
+            const OcrLine& last = result.lines[rows[i].back()];
+            line.text = std::move(row.text);
+            std::vector<OcrBox> boxes;
+            for (const OcrWord& word : row.words)
+                boxes.push_back(word.box);
+            line.box = union_boxes(boxes);
+            if (line.quad && last.quad) {
+                line.quad = OcrQuad{(*line.quad)[0], (*last.quad)[1], (*last.quad)[2],
+                                    (*line.quad)[3]};
+            } else {
+                line.quad.reset();
+            }
+            line.detail.reset();
+            texts[i].words = std::move(row.words);
+        }
+        lines.push_back(std::move(line));
+        words_of.push_back(std::move(texts[i].words));
+    }
+    OcrResult joined;
+    for (const std::size_t i : reading_order(lines)) {
+        const std::uint64_t index = joined.lines.size();
+        joined.lines.push_back(std::move(lines[i]));
+        for (OcrWord& word : words_of[i]) {
+            word.line_index = index;
+            joined.boxes.push_back(word.box);
+            joined.words.push_back(std::move(word));
         }
     }
     joined.text = join_line_texts(joined.lines);
-    // Merging with an empty pass puts the lines back in reading order.
-    if (auto ordered = merge_recognition_passes(joined, OcrResult{}, width, height))
-        return std::move(*ordered);
-    return result;
+    trim_line_details(joined);
+    if (!result_satisfies_source_contract(joined, width, height)) return result;
+    return joined;
 }
 
 } // namespace brivanta::ocr::ppocr
