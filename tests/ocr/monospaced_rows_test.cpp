@@ -106,13 +106,27 @@ TEST(MonospacedRows, CharactersUnderOverlappingBoxesAreReadOnce) {
     }
 }
 
+TEST(MonospacedRows, PaddedBoxesThatOverlapKeepTheirCharacters) {
+    // The detector pads a short piece's box by more than a character on each side, so the boxes
+    // of "root" and "root 2231" (10 pixels a character) overlap with nothing read twice.
+    const OcrResult joined = join_monospaced_rows(result_of({
+                                                      {{"root"}, 136, 61, 10, 22, {60}},
+                                                      {{"root", "2231"}, 186, 60, 10, 25, {51, 46}},
+                                                  }),
+                                                  400, 120);
+    EXPECT_EQ(joined.text, "root root 2231");
+    ASSERT_EQ(joined.words.size(), 3u);
+    EXPECT_EQ(joined.words[0].box, (OcrBox{136, 61, 60, 22}));
+}
+
 TEST(MonospacedRows, AMisreadWordDoesNotSplitItsRow) {
     // "0:02" read as "002": its box holds four cells and a few pixels of the model's steps, so it
-    // takes 10 pixels a character where the row's other words take 7.
+    // takes 10 pixels a character where the row's other words take 7. The long piece's box is
+    // padded more, 22 pixels tall where the others are 16.
     const OcrResult result = result_of({
         {{"drwxr-xr-x"}, 0, 10, 7},
         {{"2", "root", "root"}, 11 * 7, 10, 7},
-        {{"4096", "Dec", "28", "002", "bench"}, 23 * 7, 10, 7, 16, {28, 21, 14, 30, 35}},
+        {{"4096", "Dec", "28", "002", "bench"}, 23 * 7, 8, 7, 22, {28, 21, 14, 30, 35}},
     });
     const OcrResult joined = join_monospaced_rows(result, 400, 60);
     EXPECT_EQ(joined.text, "drwxr-xr-x 2 root root 4096 Dec 28 002 bench");

@@ -32,6 +32,9 @@ constexpr std::size_t kMeasuredWord = 3;
 // height apart. A terminal's rows stand closer than its padded boxes are tall (13 px rows, 20 px
 // boxes), so the boxes of neighbouring rows overlap while their centre lines stay a row apart.
 constexpr double kRowCentreShare = 0.3;
+// How much taller one piece's box of a row may be than another's: the detector pads a short
+// piece's box less than a long one's (18 to 28 pixels in one row of a 10-point terminal).
+constexpr double kRowHeightSpread = 1.6;
 
 bool is_ascii_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -68,7 +71,7 @@ double centre_line(const OcrBox& box) { return box.y + box.height / 2.0; }
 bool same_row(const OcrBox& a, const OcrBox& b) {
     const double low = std::min(a.height, b.height), high = std::max(a.height, b.height);
     return std::abs(centre_line(a) - centre_line(b)) <= kRowCentreShare * low &&
-           high <= 1.25 * low;
+           high <= kRowHeightSpread * low;
 }
 
 // The width of a character both pieces share, when they are of one monospaced font: the median
@@ -96,38 +99,47 @@ struct RowText {
     std::vector<OcrWord> words;
 };
 
-// Drops the trailing characters of `piece` whose cells (each word split evenly among its
-// characters) centre at or past `cut`, where the next piece of the row starts reading. Returns
-// whether a word was cut inside, so that its rest and the next piece's first word are one word.
-bool drop_overlap(RowText& piece, double cut) {
-    std::size_t dropped = 0;
-    bool inside = false;
-    while (!piece.words.empty() && !inside) {
-        OcrWord& word = piece.words.back();
-        const std::size_t count = word.text.size();
-        const double cell = static_cast<double>(word.box.width) / static_cast<double>(count);
-        std::size_t kept = 0;
-        while (kept < count && word.box.x + (static_cast<double>(kept) + 0.5) * cell < cut)
+// Where the character `i` of a word stands: the word's characters one `pitch` apart around the
+// middle of its box (the detector pads a box on both sides).
+double cell_centre(const OcrWord& word, std::size_t i, double pitch) {
+    const double count = static_cast<double>(word.text.size());
+    return word.box.x + word.box.width / 2.0 + (static_cast<double>(i) - (count - 1) / 2) * pitch;
+}
+
+// Drops the trailing characters of `piece` that stand where the first character of `next`, the
+// next piece of the row, stands or later, when `next` starts with them: characters read twice
+// under overlapping boxes read the same. Returns whether a word was cut inside, so that its rest
+// and the next piece's first word are one word.
+bool drop_overlap(RowText& piece, const RowText& next, double pitch) {
+    const double cut = cell_centre(next.words.front(), 0, pitch) - pitch / 2;
+    std::size_t dropped = 0, whole_words = 0, kept = 0;
+    for (auto word = piece.words.rbegin(); word != piece.words.rend(); ++word) {
+        const std::size_t count = word->text.size();
+        kept = 0;
+        while (kept < count && cell_centre(*word, kept, pitch) < cut)
             ++kept;
-        if (kept == count) break;
         dropped += count - kept;
-        if (kept == 0) {
-            piece.words.pop_back();
-            continue;
-        }
-        word.text.resize(kept);
-        word.box.width = static_cast<std::uint32_t>(std::lround(static_cast<double>(kept) * cell));
-        word.quad.reset();
-        inside = true;
+        if (kept > 0) break;
+        ++whole_words;
     }
+    if (dropped == 0 || whole_words == piece.words.size()) return false;
     // The line's text holds the words with spaces between; the dropped characters are its last.
-    while (dropped > 0 && !piece.text.empty()) {
-        if (piece.text.back() != ' ') --dropped;
-        piece.text.pop_back();
+    std::size_t start = piece.text.size();
+    for (std::size_t left = dropped; left > 0 && start > 0;) {
+        if (piece.text[--start] != ' ') --left;
     }
+    if (next.text.compare(0, piece.text.size() - start, piece.text, start) != 0) return false;
+    piece.text.resize(start);
     while (!piece.text.empty() && piece.text.back() == ' ')
         piece.text.pop_back();
-    return inside;
+    piece.words.resize(piece.words.size() - whole_words);
+    OcrWord& last = piece.words.back();
+    if (last.text.size() == kept) return false;
+    const double end = cell_centre(last, kept - 1, pitch) + pitch / 2;
+    last.text.resize(kept);
+    last.box.width = static_cast<std::uint32_t>(std::lround(end - last.box.x));
+    last.quad.reset();
+    return true;
 }
 
 // Appends the next piece of a row to the row read so far.
@@ -195,6 +207,8 @@ OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint3
     // pieces ends up in its first.
     std::vector<std::size_t> joined_to(result.lines.size());
     std::iota(joined_to.begin(), joined_to.end(), std::size_t{0});
+    // The character width of the row each joined line joined.
+    std::vector<double> pitch_of(result.lines.size(), 0.0);
     bool any = false;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         LinePiece& left = pieces[k];
@@ -212,6 +226,7 @@ OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint3
         const double gap = static_cast<double>(next->box.x) - right(left.box);
         if (!pitch || gap > kMaxColumnGap * *pitch || gap < -kMaxOverlap * *pitch) continue;
         joined_to[next->line] = joined_to[left.line];
+        pitch_of[next->line] = *pitch;
         // The joined line measures by all its words from now on.
         next->pitches.insert(next->pitches.end(), left.pitches.begin(), left.pitches.end());
         any = true;
@@ -242,7 +257,7 @@ OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint3
                 RowText piece = std::move(texts[rows[i][p]]);
                 const bool cut_inside =
                     p + 1 < rows[i].size() &&
-                    drop_overlap(piece, texts[rows[i][p + 1]].words.front().box.x);
+                    drop_overlap(piece, texts[rows[i][p + 1]], pitch_of[rows[i][p + 1]]);
                 append_piece(row, std::move(piece), glued);
                 glued = cut_inside;
             }

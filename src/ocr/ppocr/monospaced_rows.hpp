@@ -12,7 +12,7 @@ namespace brivanta::ocr::ppocr {
 // so each row came back as two to four lines, and the small height differences of the pieces
 // then put pieces of lower rows before those of upper ones. Two neighbouring lines of a row are
 // one line when they stand on the same row (centre lines within three tenths of the lower height,
-// heights within a quarter), hold ASCII text only, and their words of three characters or more
+// heights within three fifths), hold ASCII text only, and their words of three characters or more
 // take the same width per character: all but at most one word in four lie within two fifths of
 // each other (word boxes follow the model's steps, a few pixels off the ink; the words of a
 // proportional font differ more, and a misread word holds fewer characters than its box). The
