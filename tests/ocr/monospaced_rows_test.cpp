@@ -13,6 +13,7 @@ struct Piece {
     std::uint32_t x, y, pitch; // words one character apart, `pitch` pixels a character
     std::uint32_t height = 16;
     std::vector<std::uint32_t> widths{}; // the words' box widths, when not `pitch` a character
+    bool touching = false;                // words without a space between, as split at punctuation
 };
 
 // A result of pieces given in the detector's order, each a line of words.
@@ -32,8 +33,8 @@ OcrResult result_of(const std::vector<Piece>& pieces) {
             result.words.push_back({word, box, line, std::nullopt, false});
             result.boxes.push_back(box);
             boxes.push_back(box);
-            text += (text.empty() ? "" : " ") + word;
-            x += box.width + piece.pitch;
+            text += (text.empty() || piece.touching ? "" : " ") + word;
+            x += box.width + (piece.touching ? 0 : piece.pitch);
         }
         const OcrBox box = *union_boxes(boxes);
         const OcrQuad quad{OcrPoint{float(box.x), float(box.y)},
@@ -119,6 +120,17 @@ TEST(MonospacedRows, PaddedBoxesThatOverlapKeepTheirCharacters) {
     EXPECT_EQ(joined.words[0].box, (OcrBox{136, 61, 60, 22}));
 }
 
+TEST(MonospacedRows, APieceTooShortToMeasureJoinsByItsRowsWidth) {
+    // "1" alone in its padded box: five pixels of padding on each side of its 7-pixel cell.
+    const OcrResult joined = join_monospaced_rows(result_of({
+                                                      {{"-rw-r--r--"}, 0, 10, 7},
+                                                      {{"1"}, 10 * 7 + 2, 10, 7, 16, {17}},
+                                                      {{"root", "root"}, 13 * 7, 10, 7},
+                                                  }),
+                                                  400, 60);
+    EXPECT_EQ(joined.text, "-rw-r--r-- 1 root root");
+}
+
 TEST(MonospacedRows, AMisreadWordDoesNotSplitItsRow) {
     // "0:02" read as "002": its box holds four cells and a few pixels of the model's steps, so it
     // takes 10 pixels a character where the row's other words take 7. The long piece's box is
@@ -141,14 +153,15 @@ TEST(MonospacedRows, RowsCloserThanTheirBoxesAreTallReadTopDown) {
         {{"TIME", "CMD"}, 21 * 7, 10, 7, 20},
         {{"1234", "pts/0"}, 3 * 7, 19, 7, 20},
         {{"00:00:00", "bash"}, 17 * 7, 22, 7, 20},
-        {{"00:00:01", "ps"}, 17 * 7, 35, 7, 20},
+        // The recognizer splits a time at its colons, leaving no word of three characters.
+        {{"00", ":", "00", ":", "01"}, 17 * 7, 35, 7, 20, {}, true},
         {{"5678", "pts/0"}, 3 * 7, 36, 7, 20},
     });
     const OcrResult joined = join_monospaced_rows(result, 400, 80);
     EXPECT_EQ(joined.text, "PID TTY\n"
                            "TIME CMD\n"
                            "1234 pts/0 00:00:00 bash\n"
-                           "5678 pts/0 00:00:01 ps");
+                           "5678 pts/0 00:00:01");
     ASSERT_EQ(joined.lines.size(), 4u);
     EXPECT_EQ(joined.lines[2].box, (OcrBox{3 * 7, 19, 27 * 7, 23}));
 }
@@ -165,6 +178,8 @@ TEST(MonospacedRows, OtherRowsStayApart) {
         {"far apart", {{{"name"}, 0, 10, 7}, {{"value"}, 28 + 7 * 7, 10, 7}}},
         // Half a line apart in height.
         {"other row", {{{"name"}, 0, 10, 7}, {{"value"}, 40, 19, 7}}},
+        // A short piece wider than its characters and a cell of padding on each side.
+        {"short and wide", {{{"name"}, 0, 10, 7}, {{"OK"}, 35, 10, 7, 16, {29}}}},
         // Chinese text is left to the detector.
         {"not ASCII", {{{"名称"}, 0, 10, 7}, {{"value"}, 30, 10, 7}}},
     };

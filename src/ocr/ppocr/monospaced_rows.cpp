@@ -49,18 +49,25 @@ struct LinePiece {
     std::size_t line;
     OcrBox box;
     std::vector<double> pitches; // width per character of the measured words
+    std::size_t length;          // characters of its text
 };
 
 std::optional<LinePiece> piece_of(const OcrResult& result, std::size_t index) {
     const OcrLine& line = result.lines[index];
     if (line.reversed || !line.box || !is_ascii_text(line.text)) return std::nullopt;
-    LinePiece piece{index, *line.box, {}};
+    LinePiece piece{index, *line.box, {}, characters(line.text)};
     for (const OcrWord& word : result.words) {
         if (word.line_index != index) continue;
         const std::size_t count = characters(word.text);
         if (count >= kMeasuredWord)
             piece.pitches.push_back(static_cast<double>(word.box.width) /
                                     static_cast<double>(count));
+    }
+    // The recognizer splits words at punctuation ("00:00:01" is five words); a piece without a
+    // long word is measured as a whole, its spaces being cells of the font too.
+    if (piece.pitches.empty() && piece.length >= kMeasuredWord) {
+        piece.pitches.push_back(static_cast<double>(line.box->width) /
+                                static_cast<double>(piece.length));
     }
     return piece;
 }
@@ -74,11 +81,11 @@ bool same_row(const OcrBox& a, const OcrBox& b) {
            high <= kRowHeightSpread * low;
 }
 
-// The width of a character both pieces share, when they are of one monospaced font: the median
-// of the largest group of their words within kPitchSpread of each other, when that group leaves
-// out at most one word in kWordsPerOutlier.
-std::optional<double> shared_pitch(const LinePiece& a, const LinePiece& b) {
-    if (a.pitches.empty() || b.pitches.empty()) return std::nullopt;
+// The width of a character of the pieces' words, when they are of one monospaced font: the
+// median of the largest group of their words within kPitchSpread of each other, when that group
+// leaves out at most one word in kWordsPerOutlier.
+std::optional<double> measured_pitch(const LinePiece& a, const LinePiece& b) {
+    if (a.pitches.empty() && b.pitches.empty()) return std::nullopt;
     std::vector<double> pitches = a.pitches;
     pitches.insert(pitches.end(), b.pitches.begin(), b.pitches.end());
     std::sort(pitches.begin(), pitches.end());
@@ -91,6 +98,21 @@ std::optional<double> shared_pitch(const LinePiece& a, const LinePiece& b) {
     }
     if (kWordsPerOutlier * (pitches.size() - best_size) > pitches.size()) return std::nullopt;
     return pitches[best_start + best_size / 2];
+}
+
+// Whether a piece too short to measure ("1" between "-rw-r--r--" and "root") fits a row of
+// `pitch` pixels a character: its box holds its characters and at most one cell of padding on
+// each side.
+bool fits_pitch(const LinePiece& piece, double pitch) {
+    return !piece.pitches.empty() ||
+           piece.box.width <= static_cast<double>(piece.length + 2) * pitch;
+}
+
+// The width of a character both pieces share, when they are of one monospaced font.
+std::optional<double> shared_pitch(const LinePiece& a, const LinePiece& b) {
+    const auto pitch = measured_pitch(a, b);
+    if (!pitch || !fits_pitch(a, *pitch) || !fits_pitch(b, *pitch)) return std::nullopt;
+    return pitch;
 }
 
 // The words of one line, with their line's text.
