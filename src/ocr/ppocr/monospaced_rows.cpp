@@ -159,7 +159,9 @@ bool drop_overlap(RowText& piece, const RowText& next, double pitch) {
     if (last.text.size() == kept) return false;
     const double end = cell_centre(last, kept - 1, pitch) + pitch / 2;
     last.text.resize(kept);
-    last.box.width = static_cast<std::uint32_t>(std::lround(end - last.box.x));
+    // Kept within the word's box: a misread word's box may be narrower than its characters take.
+    last.box.width = static_cast<std::uint32_t>(
+        std::clamp<long>(std::lround(end - last.box.x), 1, static_cast<long>(last.box.width)));
     last.quad.reset();
     return true;
 }
