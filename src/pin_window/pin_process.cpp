@@ -281,7 +281,13 @@ core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessS
     core::NamedThread decode_thread;
     const PinFileDecode decoding = start_early_decode(request, loading.token(), decode_thread);
     auto warmup = start_pin_ocr_warmup(services);
-    BRIVANTA_TRY(auto app, ui::App::create());
+    auto created = ui::App::create();
+    if (!created) {
+        // No window will take the file: its decode stops now instead of being waited for.
+        loading.cancel_and_drop();
+        return std::unexpected(std::move(created).error());
+    }
+    auto app = std::move(*created);
     install_pin_context(*app, services);
 
     ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
