@@ -1,6 +1,7 @@
 #include "pin_window/pin_file_task.hpp"
 
 #include <memory>
+#include <utility>
 
 #include "image/image_file_loading.hpp"
 #include "pin_window/pin_opener.hpp"
@@ -30,7 +31,9 @@ void open_loaded(ui::App& app, const std::shared_ptr<PinFileTask>& task, const s
 
 void load_and_open(ui::App& app, const std::shared_ptr<PinFileTask>& task, std::filesystem::path file) {
     app.background()
-        .spawn<Loaded>([file, cancel = task->cancel] { return image::load_image_file(file, cancel); },
+        .spawn<Loaded>([file, cancel = task->cancel, decoding = std::exchange(task->decoding, nullptr)] {
+                           return decoding ? decoding->get() : image::load_image_file(file, cancel);
+                       },
                        [&app, task, file](Loaded loaded) { open_loaded(app, task, file, std::move(loaded)); })
         .detach();
 }

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
+#include "image/bgra_image.hpp"
 #include "platform/file_dialog.hpp"
 #include "ui/app.hpp"
 
@@ -20,9 +23,15 @@ namespace brivanta::pin_window {
 using PinImagePicker = std::function<void(const core::BilingualText& prompt,
                                           std::function<void(platform::FileDialogAnswer)> done)>;
 
+// A decode already under way, answered once.
+using PinFileDecode = std::shared_ptr<std::future<core::Result<image::BgraImage>>>;
+
 struct PinFileTask {
     // None: the user picks the file.
     std::optional<std::filesystem::path> file;
+    // The decode of `file` already under way (started before the application, so that it runs
+    // beside the window system's start); none: the task decodes the file itself.
+    PinFileDecode decoding;
     std::pair<std::int32_t, std::int32_t> anchor{0, 0};
     bool edit = false;
     PinImagePicker pick;

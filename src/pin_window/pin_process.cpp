@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 
+#include "core/named_thread.hpp"
+#include "image/image_file_loading.hpp"
 #include "ocr/ppocr/warmup.hpp"
 #include "pin/content/capture_pin_content.hpp"
 #include "pin/content/pin_placement.hpp"
@@ -82,12 +85,31 @@ core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request)
     return core::ok();
 }
 
+bool is_file_mode(const PinProcessRequest& request) {
+    return request.label == "--pin-file" || request.label == "--pin-edit-file";
+}
+
+// A file named on the command line is decoded from the process's start, beside the window
+// system's start-up, which it does not need; `loading` stops it when the process ends first.
+PinFileDecode start_early_decode(const PinProcessRequest& request, const core::CancelToken& loading,
+                               core::NamedThread& thread) {
+    if (!is_file_mode(request) || !request.file) return nullptr;
+    auto promise = std::make_shared<std::promise<core::Result<image::BgraImage>>>();
+    auto decoding = std::make_shared<PinFileDecode::element_type>(promise->get_future());
+    thread = core::NamedThread("brivanta-pin-decode", [promise, file = *request.file, loading](core::CancelToken) {
+        promise->set_value(image::load_image_file(file, loading));
+        return core::ok();
+    });
+    return decoding;
+}
+
 // The file modes end on their own: the task reports a failure, or a cancelled picker, here.
 void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot,
-                    const core::CancelToken& loading) {
+                    const core::CancelToken& loading, const PinFileDecode& decoding) {
     PinFileTask task;
     task.cancel = loading;
     task.file = request.file;
+    task.decoding = decoding;
     task.anchor = anchor_point(request);
     task.edit = request.label == "--pin-edit-file";
     task.pick = desktop_image_picker(app);
@@ -100,10 +122,10 @@ void start_pin_file(ui::App& app, const PinProcessRequest& request, const ErrorS
 }
 
 core::Result<void> run_mode(ui::App& app, const PinProcessRequest& request, const ErrorSlot& slot,
-                            const core::CancelToken& loading) {
+                            const core::CancelToken& loading, const PinFileDecode& decoding) {
     const std::string& label = request.label;
-    if (label == "--pin-file" || label == "--pin-edit-file") {
-        start_pin_file(app, request, slot, loading);
+    if (is_file_mode(request)) {
+        start_pin_file(app, request, slot, loading, decoding);
         return core::ok();
     }
     if (label == "--pin-record") {
@@ -253,20 +275,28 @@ core::Result<CapturePinRequest> capture_pin_request(const capture_view::PinHando
 }
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services) {
+    // A file still being decoded when the loop ends stops at its next cancel check, so the pool
+    // the app's end waits for is free at once. The decode's thread outlives the app.
+    const core::CancelSource loading;
+    core::NamedThread decode_thread;
+    const PinFileDecode decoding = start_early_decode(request, loading.token(), decode_thread);
     auto warmup = start_pin_ocr_warmup(services);
-    BRIVANTA_TRY(auto app, ui::App::create());
+    auto created = ui::App::create();
+    if (!created) {
+        // No window will take the file: its decode stops now instead of being waited for.
+        loading.cancel_and_drop();
+        return std::unexpected(std::move(created).error());
+    }
+    auto app = std::move(*created);
     install_pin_context(*app, services);
 
     ErrorSlot slot = std::make_shared<std::optional<core::Error>>();
-    // A file still being decoded when the loop ends stops at its next cancel check, so the pool
-    // the app's end waits for is free at once.
-    const core::CancelSource loading;
-    app->run([&request, &services, slot, &loading](ui::App& running) {
+    app->run([&request, &services, slot, &loading, &decoding](ui::App& running) {
         // Pins and their chrome follow the theme setting, and in System mode the desktop's.
         theme::ensure_theme_state(running, [places = services.places] {
             return theme::theme_settings_of(settings::load_settings(places));
         });
-        auto done = run_mode(running, request, slot, loading.token());
+        auto done = run_mode(running, request, slot, loading.token(), decoding);
         if (!done) {
             *slot = std::move(done).error();
             running.quit();

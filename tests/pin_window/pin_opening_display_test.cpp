@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "annotation/editor/operations.hpp"
@@ -349,6 +351,51 @@ TEST_F(PinOpeningTest, TheFileTaskOpensThePickedFileOrEndsWithItsReason) {
     start_pin_file_task(*app_, std::move(without_picker));
     ASSERT_TRUE(ended && *ended);
     EXPECT_EQ((*ended)->message().zh, "文件选择任务缺失");
+}
+
+// A decode started before the task is what the task opens or ends with: the file on disk is not
+// read again (here it is not even an image).
+TEST_F(PinOpeningTest, TheFileTaskTakesTheDecodeAlreadyUnderWay) {
+    const auto not_image = data_.path() / "started.png";
+    std::ofstream(not_image) << "text";
+    const auto decoded = asymmetric_pattern(70, 40);
+    struct Case {
+        const char* name;
+        core::Result<image::BgraImage> outcome;
+    };
+    const Case cases[] = {
+        {"decoded", decoded},
+        {"failed", core::Error::bad_input({"解码失败", "decode failed"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = app_->windows();
+        std::promise<core::Result<image::BgraImage>> promise;
+        promise.set_value(c.outcome);
+        std::optional<std::optional<core::Error>> ended;
+        PinFileTask task;
+        task.file = not_image;
+        task.anchor = {150, 150};
+        task.decoding = std::make_shared<PinFileDecode::element_type>(promise.get_future());
+        task.ended = [&](std::optional<core::Error> error) { ended = std::move(error); };
+        start_pin_file_task(*app_, std::move(task));
+        if (!c.outcome) {
+            ASSERT_TRUE(wait_until([&] { return ended.has_value(); }));
+            ASSERT_TRUE(ended->has_value());
+            EXPECT_EQ((*ended)->message().en, "decode failed");
+            EXPECT_FALSE(newest_pin_other_than(before));
+            continue;
+        }
+        ASSERT_TRUE(wait_until([&] { return newest_pin_other_than(before).has_value(); }));
+        EXPECT_FALSE(ended);
+        const auto pin = *newest_pin_other_than(before);
+        with_pin(pin, [&](PinView& view, ui::Window&) {
+            ASSERT_TRUE(view.base());
+            EXPECT_EQ(view.base()->width, decoded.width);
+            EXPECT_EQ(view.base()->height, decoded.height);
+            EXPECT_EQ(view.base()->pixels, decoded.pixels);
+        });
+    }
 }
 
 TEST_F(PinOpeningTest, AFileOpenedForEditingComesUpWithItsAnnotationToolbar) {
