@@ -51,8 +51,12 @@ public:
     // `hand_over` brings it (or the launch is dropped, which refuses it). At most once, before
     // `hand_over`.
     Result<void> announce(std::span<const std::string_view> mime_types);
-    // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
-    // owner holds the selection. Once only.
+    // After `announce`: hands over some of the announced items as soon as they are ready, without
+    // waiting; the owner serves them at once, and their readers need not wait for the rest.
+    Result<void> hand_over_part(std::span<const ClipboardItem> items);
+    // Hands the items over (a sealed memfd sent over the launch's socket; after parts, the
+    // announced items still missing) and returns once the owner holds the selection with every
+    // item. Once only.
     Result<void> hand_over(std::span<const ClipboardItem> items);
 
 private:

@@ -180,15 +180,18 @@ int run_owner() {
     // Connecting and preparing overlap the copying process's encoding.
     auto holder = ClipboardHolder::open();
     if (!holder) return 3;
-    auto file = receive_content(STDIN_FILENO, *holder);
-    if (!file) {
-        holder->release();  // a promise made for this copy is taken back
-        return 2;
-    }
-    if (auto held = holder->hold(std::move(file)); !held) {
-        holder->release();
-        return held.error().kind() == core::ErrorKind::bad_input ? 2 : 4;
-    }
+    // The content of an announced copy may come in parts, each served as it arrives.
+    do {
+        auto file = receive_content(STDIN_FILENO, *holder);
+        if (!file) {
+            holder->release();  // a promise made for this copy is taken back
+            return 2;
+        }
+        if (auto held = holder->hold(std::move(file)); !held) {
+            holder->release();
+            return held.error().kind() == core::ErrorKind::bad_input ? 2 : 4;
+        }
+    } while (holder->awaiting());
     report_ready(STDOUT_FILENO);
     detach_standard_streams();
     // Until another program takes the selection and no reader is left, or the display goes away.
@@ -239,10 +242,11 @@ Result<void> ClipboardOwnerLaunch::announce(std::span<const std::string_view> mi
     return core::ok();
 }
 
-Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {
+namespace {
+
+// Sends the items as one sealed hand-over file.
+Result<void> send_content(int channel, std::span<const ClipboardItem> items) {
     BRIVANTA_TRY(const auto content, sealed_clipboard_content(items));
-    const core::UniqueFd channel = std::move(socket_);
-    if (!channel) return owner_failed();
     DescriptorMessage carrier;
     msghdr& message = carrier.message;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
@@ -253,9 +257,25 @@ Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> item
     std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
     ssize_t sent = -1;
     do {
-        sent = ::sendmsg(channel.get(), &message, MSG_NOSIGNAL);
+        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     if (sent != 1) return owner_failed();
+    return core::ok();
+}
+
+}  // namespace
+
+Result<void> ClipboardOwnerLaunch::hand_over_part(std::span<const ClipboardItem> items) {
+    if (!socket_) return owner_failed();
+    auto sent = send_content(socket_.get(), items);
+    if (!sent) socket_.reset();  // the owner refuses its waiting readers
+    return sent;
+}
+
+Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {
+    const core::UniqueFd channel = std::move(socket_);
+    if (!channel) return owner_failed();
+    BRIVANTA_TRY_VOID(send_content(channel.get(), items));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnerStartMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
