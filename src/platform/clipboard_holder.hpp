@@ -28,10 +28,11 @@ public:
 
     // Maps the hand-over file, checks it (sealed against writing and shrinking, a well-formed item
     // list) and takes the selection with its items at a fresh server time (kept as it is when a
-    // promise still holds it). Under a promise the file may be a part of the content, items still
-    // awaited only: their readers are answered now, those of the rest wait for a later part.
-    // Transfers of earlier content still running go on from that content.
+    // promise still holds it). Transfers of earlier content still running go on from that content.
     Result<void> hold(core::UniqueFd content);
+    // The same for a part of the promised content, items still awaited only (anything else is
+    // refused): their readers are answered now, those of the rest wait for a later part.
+    Result<void> hold_part(core::UniqueFd content);
 
     // Takes the selection for content still being made, so a paste started now waits for this
     // copy instead of reading the one before: TARGETS lists `mime_types` at once, and a request

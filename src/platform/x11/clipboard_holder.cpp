@@ -100,7 +100,8 @@ public:
 
     int file_descriptor() const { return connection_.file_descriptor(); }
 
-    Result<void> hold(core::UniqueFd file) {
+    Result<void> hold(core::UniqueFd file, bool part) {
+        if (part && !promised_) return bad_content();
         BRIVANTA_TRY(std::shared_ptr<const MappedContent> content, MappedContent::map(file.get()));
         BRIVANTA_TRY(const auto items, decode_clipboard_items(content->bytes()));
         std::vector<OfferedItem> offered;
@@ -108,7 +109,7 @@ public:
             BRIVANTA_TRY(const auto atom, connection_.atom(item.mime_type));
             offered.push_back({atom, item.bytes, content});
         }
-        if (promised_) {
+        if (part) {
             // A part of the promised content: each of its items must be one still awaited.
             for (const auto& item : offered) {
                 const auto slot = std::find_if(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == item.target; });
@@ -117,7 +118,7 @@ public:
         }
         // A promise that still holds the selection keeps it: its TARGETS answers stay true.
         if (!promised_ || lost_) BRIVANTA_TRY_VOID(take());
-        if (promised_) {
+        if (part) {
             for (auto& item : offered) {
                 *std::find_if(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == item.target; }) =
                     std::move(item);
@@ -125,6 +126,7 @@ public:
             promised_ = awaiting();
         } else {
             items_ = std::move(offered);
+            promised_ = false;
         }
         lost_ = false;
         answer_waiting();
@@ -352,7 +354,8 @@ ClipboardHolder& ClipboardHolder::operator=(ClipboardHolder&&) noexcept = defaul
 ClipboardHolder::~ClipboardHolder() = default;
 
 int ClipboardHolder::file_descriptor() const { return state_->file_descriptor(); }
-Result<void> ClipboardHolder::hold(core::UniqueFd content) { return state_->hold(std::move(content)); }
+Result<void> ClipboardHolder::hold(core::UniqueFd content) { return state_->hold(std::move(content), false); }
+Result<void> ClipboardHolder::hold_part(core::UniqueFd content) { return state_->hold(std::move(content), true); }
 Result<void> ClipboardHolder::promise(std::span<const std::string_view> mime_types) {
     return state_->promise(mime_types);
 }
