@@ -71,9 +71,11 @@ void close_channel(ResidentState& state) {
 void read_channel(ResidentState& state) {
     if (!state.clipboard || !state.clipboard_channel) return close_channel(state);
     const auto step = platform::take_hand_over_message(state.clipboard_channel.get(), *state.clipboard);
+    // A copy that failed after its announcement takes its promise back; one that failed before
+    // it leaves the copy held before as it is.
     if (step == platform::HandOverStep::failed) {
         std::fprintf(stderr, "剪贴板交接失败：复制未完成\n");
-        state.clipboard->release();
+        if (state.clipboard->awaiting()) state.clipboard->release();
     }
     if (step != platform::HandOverStep::pending) close_channel(state);
     serve_clipboard(state);
