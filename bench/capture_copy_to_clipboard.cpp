@@ -1,4 +1,4 @@
-// capture_copy_to_clipboard [RUNS] [undrawn]
+// capture_copy_to_clipboard [RUNS] [undrawn|drawn] [paste-at-enter]
 //
 // Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
@@ -6,12 +6,15 @@
 // which the programs start, and `lumetra-studio` started again in its owner mode, as the capture
 // window's copy did before it existed. Before each copy the window's painter draws the view once, as the window has
 // when Enter reaches it (its scene built, its canvas composed); with "undrawn" the copy starts
-// from a view no window drew. Prints the median, p95 and the slowest run, and the copy action's
+// from a view no window drew. With "paste-at-enter" the reader is started at Enter, beside the copy
+// action, as a paste in a program already running would ask: the time is then the earliest a
+// paste gets the PNG, without the reader's own start after the action. Prints the median, p95 and the slowest run, and the copy action's
 // own share, per owner. Needs an X display (run it under scripts/with-display).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,7 @@ public:
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const bool drawn = !(argc > 2 && std::string(argv[2]) == "undrawn");
+    const bool paste_at_enter = argc > 3 && std::string(argv[3]) == "paste-at-enter";
     if (!core::Environment::from_process().display) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
         return 2;
@@ -102,15 +106,21 @@ int main(int argc, char** argv) {
         }
         // A stale clipboard must not count as this run's copy.
         (void)std::system("printf x | xclip -selection clipboard -i >/dev/null 2>&1");
+        const auto read_back = [] {
+            while (std::system("xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 4 | grep -q PNG") != 0) {
+            }
+            return Clock::now();
+        };
         const auto start = Clock::now();
+        auto reader = paste_at_enter ? std::async(std::launch::async, read_back) : std::future<Clock::time_point>{};
         capture_view::dispatch_capture_action(view, {capture_view::CaptureActionKind::Copy}, host);
         action_ms[which].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        while (std::system("xclip -selection clipboard -t image/png -o 2>/dev/null | head -c 4 | grep -q PNG") != 0) {
-        }
-        ms[which].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        const auto readable = paste_at_enter ? reader.get() : read_back();
+        ms[which].push_back(std::chrono::duration<double, std::milli>(readable - start).count());
     }
-    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %d runs per owner\n",
-                drawn ? "after the window's frame" : "undrawn view", runs);
+    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %s, %d runs per owner\n",
+                drawn ? "after the window's frame" : "undrawn view",
+                paste_at_enter ? "paste started at Enter" : "paste started after the action", runs);
     const auto p95 = [](const std::vector<double>& sorted) { return sorted[(sorted.size() * 95 - 1) / 100]; };
     for (int which = 0; which < 2; ++which) {
         std::sort(ms[which].begin(), ms[which].end());

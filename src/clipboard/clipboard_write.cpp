@@ -61,31 +61,46 @@ Result<void> write_clipboard_payloads(ClipboardPayloads payloads, const Clipboar
 
 Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper,
                                        const ClipboardPlacement& placement) {
-    if (keeper.resident) {
+    auto resident = keeper.resident ? keeper.resident->open_clipboard_channel() : ResidentClipboard::Channel{};
+    if (resident.whole) {
         BRIVANTA_TRY(auto payloads, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
         return write_clipboard_payloads(std::move(payloads), keeper);
     }
-    // The owner is started (the spawn itself takes milliseconds in a large process) and runs
-    // while the payloads are built: the time until a paste works is the longer of the two, not
-    // their sum. Told the types at once, it takes the clipboard before the PNG is ready, so a
-    // paste in the meantime lists this copy's types and waits for its data instead of reading the
-    // content before. A failed start is the error; a failed build closes the launch and the owner
+    // The resident, given the launch's other end, serves the copy as a background owner would.
+    // Otherwise the owner is started (the spawn itself takes milliseconds in a large process) and runs
+    // while the PNG is encoded: the time until a paste works is the longer of the two, not their
+    // sum. Told the types at once, it takes the clipboard before the PNG is ready, so a paste in
+    // the meantime lists this copy's types and waits for its data instead of reading the content
+    // before. The PNG (with its record) is handed over the moment it exists and served at once;
+    // the bitmap, rarely asked for, follows, and only its readers wait for it. A failed start is
+    // the error; a failed build closes the launch and the owner refuses its waiting readers and
     // gives the clipboard up.
     std::optional<platform::ClipboardOwnerLaunch> launch;
     std::optional<ClipboardPayloads> payloads;
     const auto prepare = [&](std::size_t task) -> Result<void> {
         if (task == 0) {
-            BRIVANTA_TRY(auto started, platform::ClipboardOwnerLaunch::start(keeper.owner));
-            BRIVANTA_TRY_VOID(started.announce(image_item_types(!std::holds_alternative<std::monostate>(placement))));
-            launch.emplace(std::move(started));
+            if (resident.launch) {
+                launch = std::move(resident.launch);
+            } else {
+                BRIVANTA_TRY(auto started, platform::ClipboardOwnerLaunch::start(keeper.owner));
+                launch.emplace(std::move(started));
+            }
+            BRIVANTA_TRY_VOID(launch->announce(image_item_types(!std::holds_alternative<std::monostate>(placement))));
         } else {
-            BRIVANTA_TRY(auto built, build_clipboard_image_payloads(image, placement, {}, std::nullopt));
+            BRIVANTA_TRY(auto built, build_clipboard_png_payloads(image, placement));
             payloads.emplace(std::move(built));
         }
         return core::ok();
     };
     BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 2, 2, prepare));
-    return launch->hand_over(image_items(std::move(*payloads)));
+    std::vector<platform::ClipboardItem> first;
+    first.push_back({std::string(kPngType), std::move(payloads->png)});
+    if (payloads->placement) first.push_back({std::string(kPlacementType), bytes_of(*payloads->placement)});
+    BRIVANTA_TRY_VOID(launch->hand_over_part(first));
+    first.clear();
+    BRIVANTA_TRY(auto bitmap, clipboard_bitmap_file(image));
+    const platform::ClipboardItem rest[] = {{std::string(kBmpType), std::move(bitmap)}};
+    return launch->hand_over(rest);
 }
 
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper) {

@@ -26,8 +26,17 @@ inline constexpr std::string_view kHtmlType = "text/html";
 // the content to a background owner instead.
 class ResidentClipboard {
 public:
+    // How the resident takes an image copy still being made: over `launch`, as a background owner
+    // would (it holds the clipboard from the announcement on); with `whole`, as the finished items
+    // through `take_clipboard`; with neither, not at all (a background owner keeps the copy).
+    struct Channel {
+        std::optional<platform::ClipboardOwnerLaunch> launch;
+        bool whole = false;
+    };
+
     virtual ~ResidentClipboard() = default;
     virtual Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) = 0;
+    virtual Channel open_clipboard_channel() { return {.launch = std::nullopt, .whole = true}; }
 };
 
 // Who keeps a copy's content once the copying process is gone.

@@ -43,7 +43,9 @@ void put(std::vector<std::uint8_t>& out, T value) {
 
 // BITMAPFILEHEADER + BITMAPV5HEADER (BI_BITFIELDS with an alpha mask, sRGB, top-down rows) and the
 // pixels exactly as the source holds them.
-Result<std::vector<std::uint8_t>> bitmap_file(const image::BgraImage& image) {
+}  // namespace
+
+Result<std::vector<std::uint8_t>> clipboard_bitmap_file(const image::BgraImage& image) {
     const std::uint64_t pixel_bytes = std::uint64_t{image.width} * image.height * 4;
     const std::uint64_t total = pixel_bytes + kFileHeaderBytes + kV5HeaderBytes;
     if (total > UINT32_MAX) return core::Error::untranslated(core::ErrorKind::bad_input, "位图尺寸溢出");
@@ -69,6 +71,31 @@ Result<std::vector<std::uint8_t>> bitmap_file(const image::BgraImage& image) {
     out.resize(out.size() + 12);          // profile data, profile size, reserved
     out.insert(out.end(), image.pixels.begin(), image.pixels.end());
     return out;
+}
+
+namespace {
+
+Result<void> check_copied_image(const image::BgraImage& image, const ClipboardPlacement& placement) {
+    const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
+    if (pixels > (1ULL << 62) - 1) return core::Error::untranslated(core::ErrorKind::bad_input, "图像尺寸溢出");
+    if (image.width == 0 || image.width > kMaxSide || image.height == 0 || image.height > kMaxSide ||
+        pixels > kMaxPixels || !image.has_consistent_size())
+        return core::Error::untranslated(core::ErrorKind::bad_input, "剪贴板图像尺寸或像素无效");
+    return validate_placement(placement);
+}
+
+// The PNG into `payloads` with its record, when the copy has a placement.
+Result<void> png_and_record(const image::BgraImage& image, const ClipboardPlacement& placement,
+                            const core::CancelToken& cancel, const std::optional<VisibleBufferBudget>& budget,
+                            ClipboardPayloads& payloads) {
+    ClipboardPngWriter writer(payloads.png, budget, cancel);
+    BRIVANTA_TRY_VOID(image::write_png_stream(image.width, image.height, image.pixels, writer,
+                                              budget ? image::PngPreset::Stored : image::PngPreset::UltraFast));
+    BRIVANTA_TRY_VOID(check_cancel(cancel));
+    if (!std::holds_alternative<std::monostate>(placement)) {
+        payloads.placement = placement_record(placement, payloads.png, image.width, image.height);
+    }
+    return core::ok();
 }
 
 }  // namespace
@@ -126,40 +153,33 @@ Result<ClipboardPayloads> build_clipboard_image_payloads(const image::BgraImage&
                                                          std::optional<VisibleBufferBudget> budget) {
     BRIVANTA_TRY_VOID(check_cancel(cancel));
     if (budget && !std::holds_alternative<std::monostate>(placement)) return budget_error();
+    BRIVANTA_TRY_VOID(check_copied_image(image, placement));
     const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
-    if (pixels > (1ULL << 62) - 1) return core::Error::untranslated(core::ErrorKind::bad_input, "图像尺寸溢出");
-    if (image.width == 0 || image.width > kMaxSide || image.height == 0 || image.height > kMaxSide ||
-        pixels > kMaxPixels || !image.has_consistent_size())
-        return core::Error::untranslated(core::ErrorKind::bad_input, "剪贴板图像尺寸或像素无效");
-    BRIVANTA_TRY_VOID(validate_placement(placement));
 
     ClipboardPayloads payloads;
-    // The PNG with its record, the work that follows it.
-    const auto png_and_record = [&]() -> Result<void> {
-        ClipboardPngWriter writer(payloads.png, budget, cancel);
-        BRIVANTA_TRY_VOID(image::write_png_stream(image.width, image.height, image.pixels, writer,
-                                                  budget ? image::PngPreset::Stored : image::PngPreset::UltraFast));
-        BRIVANTA_TRY_VOID(check_cancel(cancel));
-        if (!std::holds_alternative<std::monostate>(placement)) {
-            payloads.placement = placement_record(placement, payloads.png, image.width, image.height);
-        }
-        return core::ok();
-    };
     if (budget) {
         // Under a budget the bitmap is made only once the PNG's final size is known and counted.
-        BRIVANTA_TRY_VOID(png_and_record());
+        BRIVANTA_TRY_VOID(png_and_record(image, placement, cancel, budget, payloads));
         BRIVANTA_TRY_VOID(check_sum(budget, payloads.png.capacity(), pixels * 4 + kFileHeaderBytes + kV5HeaderBytes));
-        BRIVANTA_TRY(payloads.bmp, bitmap_file(image));
+        BRIVANTA_TRY(payloads.bmp, clipboard_bitmap_file(image));
     } else {
         // Without one the bitmap, a plain copy of the pixels, is made while the PNG is encoded; an
         // error of the PNG still comes first.
         BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-payload", 2, 2, [&](std::size_t task) -> Result<void> {
-            if (task == 0) return png_and_record();
-            BRIVANTA_TRY(payloads.bmp, bitmap_file(image));
+            if (task == 0) return png_and_record(image, placement, cancel, budget, payloads);
+            BRIVANTA_TRY(payloads.bmp, clipboard_bitmap_file(image));
             return core::ok();
         }));
     }
     BRIVANTA_TRY_VOID(check_cancel(cancel));
+    return payloads;
+}
+
+Result<ClipboardPayloads> build_clipboard_png_payloads(const image::BgraImage& image,
+                                                       const ClipboardPlacement& placement) {
+    BRIVANTA_TRY_VOID(check_copied_image(image, placement));
+    ClipboardPayloads payloads;
+    BRIVANTA_TRY_VOID(png_and_record(image, placement, {}, std::nullopt, payloads));
     return payloads;
 }
 

@@ -61,6 +61,13 @@ Result<ClipboardPayloads> build_clipboard_image_payloads(const image::BgraImage&
                                                          const core::CancelToken& cancel,
                                                          std::optional<VisibleBufferBudget> budget);
 
+// The PNG (fastest deflate) and the record alone, `bmp` left empty: the part of a copy a reader
+// can be given before the bitmap is made.
+Result<ClipboardPayloads> build_clipboard_png_payloads(const image::BgraImage& image,
+                                                       const ClipboardPlacement& placement);
+// The bitmap payload (see `ClipboardPayloads`) of a valid image.
+Result<std::vector<std::uint8_t>> clipboard_bitmap_file(const image::BgraImage& image);
+
 // A viewer's frame copy: the payloads under a budget of `limit` (at most 256 MiB) over `used`
 // bytes the viewer holds, the frame among them.
 Result<ClipboardPayloads> copy_frame_to_clipboard(const image::BgraImage& image,

@@ -13,6 +13,7 @@ constexpr int kHandOverAnswerMs = 2000;
 }  // namespace
 
 std::vector<std::uint8_t> clipboard_hand_over_packet() { return mailbox::encode_copy_data(kClipboardHandOverTag, {}); }
+std::vector<std::uint8_t> clipboard_channel_packet() { return mailbox::encode_copy_data(kClipboardChannelTag, {}); }
 
 Result<bool> ResidentMailboxClipboard::take_clipboard(std::span<const platform::ClipboardItem> items) {
     const auto socket = mailbox::resident_mailbox_path(runtime_dir_);
@@ -23,6 +24,18 @@ Result<bool> ResidentMailboxClipboard::take_clipboard(std::span<const platform::
     // No resident behind the socket (one that crashed left it), or one that did not answer: the
     // background owner keeps the copy instead.
     return answer && *answer == platform::kPeerAccepted;
+}
+
+ResidentClipboard::Channel ResidentMailboxClipboard::open_clipboard_channel() {
+    const auto socket = mailbox::resident_mailbox_path(runtime_dir_);
+    std::error_code missing;
+    if (!std::filesystem::exists(socket, missing)) return {};
+    auto ends = platform::ClipboardOwnerLaunch::connected();
+    if (!ends) return {};
+    auto& [launch, theirs] = *ends;
+    const auto answer = platform::send_peer_message(socket, clipboard_channel_packet(), kHandOverAnswerMs, theirs.get());
+    if (!answer || *answer != platform::kPeerAccepted) return {};
+    return {.launch = std::move(launch), .whole = false};
 }
 
 }  // namespace brivanta::clipboard

@@ -19,6 +19,11 @@ inline constexpr std::uint32_t kClipboardHandOverTag = 0x4C4D4342;
 // The packet that goes with the content file: the mailbox's copy-data header with the tag, no bytes.
 std::vector<std::uint8_t> clipboard_hand_over_packet();
 
+// The copy-data tag of a copy handed over as it is made ("LMCC"): the packet carries the other
+// end of a `platform::ClipboardOwnerLaunch`, on which the types, then the content's parts follow.
+inline constexpr std::uint32_t kClipboardChannelTag = 0x4C4D4343;
+std::vector<std::uint8_t> clipboard_channel_packet();
+
 class ResidentMailboxClipboard final : public ResidentClipboard {
 public:
     explicit ResidentMailboxClipboard(std::filesystem::path runtime_dir) : runtime_dir_(std::move(runtime_dir)) {}
@@ -26,6 +31,9 @@ public:
     // True once the resident holds the selection; false when none runs, it refused, or it did not
     // answer in time (the caller then keeps the content through a background owner).
     Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override;
+    // A launch whose other end the resident took; neither a launch nor `whole` when none runs or
+    // it refused.
+    Channel open_clipboard_channel() override;
 
 private:
     std::filesystem::path runtime_dir_;

@@ -30,11 +30,17 @@ public:
     // list) and takes the selection with its items at a fresh server time (kept as it is when a
     // promise still holds it). Transfers of earlier content still running go on from that content.
     Result<void> hold(core::UniqueFd content);
+    // The same for a part of the promised content, items still awaited only (anything else is
+    // refused): their readers are answered now, those of the rest wait for a later part.
+    Result<void> hold_part(core::UniqueFd content);
 
     // Takes the selection for content still being made, so a paste started now waits for this
     // copy instead of reading the one before: TARGETS lists `mime_types` at once, and a request
-    // for one of them is answered once `hold` brings the content (or refused by `release`).
+    // for one of them is answered once `hold` brings its item (or refused by `release`).
     Result<void> promise(std::span<const std::string_view> mime_types);
+
+    // Whether a promised item has not come yet.
+    bool awaiting() const;
 
     // Answers every request that arrived, without waiting. False once the connection broke.
     bool dispatch();

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/error.hpp"
@@ -46,19 +47,38 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program();
 class ClipboardOwnerLaunch {
 public:
     static Result<ClipboardOwnerLaunch> start(const ClipboardOwnerProgram& owner);
+    // A launch whose other end goes to a keeper that runs already (the resident program), which
+    // reads it with `take_hand_over_message`.
+    static Result<std::pair<ClipboardOwnerLaunch, core::UniqueFd>> connected();
     // Names the MIME types of the content to come: the owner takes the selection as soon as it
     // runs, answers TARGETS from these, and keeps a reader of the content waiting until
     // `hand_over` brings it (or the launch is dropped, which refuses it). At most once, before
     // `hand_over`.
     Result<void> announce(std::span<const std::string_view> mime_types);
-    // Hands the items over (a sealed memfd sent over the launch's socket) and returns once the
-    // owner holds the selection. Once only.
+    // After `announce`: hands over some of the announced items as soon as they are ready, without
+    // waiting; the owner serves them at once, and their readers need not wait for the rest.
+    Result<void> hand_over_part(std::span<const ClipboardItem> items);
+    // Hands the items over (a sealed memfd sent over the launch's socket; after parts, the
+    // announced items still missing) and returns once the owner holds the selection with every
+    // item. Once only.
     Result<void> hand_over(std::span<const ClipboardItem> items);
 
 private:
     explicit ClipboardOwnerLaunch(core::UniqueFd socket) : socket_(std::move(socket)) {}
     core::UniqueFd socket_;
 };
+
+class ClipboardHolder;
+
+// What one message on the keeper's end of a launch did.
+enum class HandOverStep { pending, complete, failed };
+
+// Reads one message of a launch (call it when `channel` is readable) and applies it to `holder`:
+// an announcement makes it promise the types, a hand-over file is held, whole or as a part.
+// Complete once no announced item is awaited (the launch is told); failed when the launch closed
+// without its content or a message or its content was refused, and the holder's keeper then
+// releases the selection, so that no reader waits for a copy that will not come.
+HandOverStep take_hand_over_message(int channel, ClipboardHolder& holder);
 
 // The content of an X selection lives only as long as the client that owns it, and a capture
 // process exits right after copying. This starts a small background owner (not a child: it

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include "platform/clipboard_owner.hpp"
+
 namespace brivanta::resident {
 
 namespace {
@@ -56,10 +58,46 @@ bool open_holder(ResidentState& state) {
     return true;
 }
 
+void close_channel(ResidentState& state) {
+    // Possibly from the notifier's own signal: switched off now, deleted once the signal is done.
+    if (state.clipboard_channel_notifier) {
+        state.clipboard_channel_notifier->setEnabled(false);
+        state.clipboard_channel_notifier->deleteLater();
+        state.clipboard_channel_notifier = nullptr;
+    }
+    state.clipboard_channel.reset();
+}
+
+void read_channel(ResidentState& state) {
+    if (!state.clipboard || !state.clipboard_channel) return close_channel(state);
+    const auto step = platform::take_hand_over_message(state.clipboard_channel.get(), *state.clipboard);
+    // A copy that failed after its announcement takes its promise back; one that failed before
+    // it leaves the copy held before as it is.
+    if (step == platform::HandOverStep::failed) {
+        std::fprintf(stderr, "剪贴板交接失败：复制未完成\n");
+        if (state.clipboard->awaiting()) state.clipboard->release();
+    }
+    if (step != platform::HandOverStep::pending) close_channel(state);
+    serve_clipboard(state);
+}
+
 }  // namespace
+
+bool keep_clipboard_channel(ResidentState& state, core::UniqueFd channel) {
+    if (!channel) return false;
+    if (!state.clipboard && !open_holder(state)) return false;
+    close_channel(state);
+    state.clipboard_channel = std::move(channel);
+    state.clipboard_channel_notifier =
+        new QSocketNotifier(state.clipboard_channel.get(), QSocketNotifier::Read, state.anchor.get());
+    QObject::connect(state.clipboard_channel_notifier, &QSocketNotifier::activated, [&state] { read_channel(state); });
+    return true;
+}
 
 bool keep_handed_clipboard(ResidentState& state, core::UniqueFd content) {
     if (!content) return false;
+    // A finished copy replaces one still coming, whose failure must not empty the clipboard.
+    close_channel(state);
     // The connection opens with the first copy: a resident nobody copies through needs none.
     if (!state.clipboard && !open_holder(state)) return false;
     auto held = state.clipboard->hold(std::move(content));
@@ -74,6 +112,7 @@ void give_up_clipboard(ResidentState& state) {
         std::fprintf(stderr, "Lumetra 退出：它保管的剪贴板内容将被清空，之后无法再粘贴这份内容\n");
         std::fflush(stderr);
     }
+    close_channel(state);
     state.clipboard->release();
     forget_holder(state);
 }

@@ -12,6 +12,12 @@ namespace brivanta::resident {
 // written to standard error and answered false, so the copying process keeps its copy itself.
 bool keep_handed_clipboard(ResidentState& state, core::UniqueFd content);
 
+// Takes the channel of a copy still being made (a launch's other end): its announced types are
+// promised at once and its parts served as they come; a copy that fails leaves the clipboard
+// empty, its waiting readers refused. An earlier copy still coming gives way. True once the
+// channel is read.
+bool keep_clipboard_channel(ResidentState& state, core::UniqueFd channel);
+
 // At shutdown: warns on standard error when a copy is still held, then gives the selection to no
 // one (nothing is left to serve it once the resident is gone).
 void give_up_clipboard(ResidentState& state);

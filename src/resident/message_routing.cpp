@@ -334,6 +334,8 @@ void take_mailbox_packets(ResidentState& state) {
                 accepted = true;
             } else if (const auto& data = std::get<mailbox::CopyData>(*decoded); data.tag == clipboard::kClipboardHandOverTag) {
                 accepted = data.bytes.empty() && keep_handed_clipboard(state, std::move(peer.attached));
+            } else if (data.tag == clipboard::kClipboardChannelTag) {
+                accepted = data.bytes.empty() && keep_clipboard_channel(state, std::move(peer.attached));
             } else {
                 accepted = take_copy_data(state, data);
             }

@@ -112,6 +112,9 @@ struct ResidentState {
     std::optional<platform::ClipboardHolder> clipboard;
     QSocketNotifier* clipboard_notifier = nullptr;
     QTimer* clipboard_stall = nullptr;
+    // The channel of a copy still being made, read by its notifier (a child of `anchor`).
+    core::UniqueFd clipboard_channel;
+    QSocketNotifier* clipboard_channel_notifier = nullptr;
 
     std::deque<TrayRequest> tray_requests;
     std::deque<mailbox::QuickToastRequest> toasts;

@@ -181,6 +181,81 @@ TEST(ClipboardDisplay, AnnouncedTypesAreListedBeforeTheContentIsReady) {
     }
 }
 
+// The PNG is served as soon as its part is handed over, while a reader of the bitmap waits for
+// the part that follows; when the copy fails before it, that reader is refused and the clipboard
+// is given up.
+TEST(ClipboardDisplay, ThePngIsServedBeforeTheBitmapComes) {
+    for (const bool bitmap_follows : {true, false}) {
+        SCOPED_TRACE(bitmap_follows);
+        copy_with_xclip("the copy before");
+        auto launch = platform::ClipboardOwnerLaunch::start(copier_owner());
+        ASSERT_TRUE(launch) << launch.error().message().en;
+        const std::string_view types[] = {kPngType, kBmpType};
+        ASSERT_TRUE(launch->announce(types));
+        targets_listing("image/png");
+        auto bitmap_reader = std::async(std::launch::async, [] { return paste("image/bmp"); });
+        const std::vector<platform::ClipboardItem> png{{std::string(kPngType), {'p', 'n', 'g', 0, 7}}};
+        ASSERT_TRUE(launch->hand_over_part(png));
+        EXPECT_EQ(paste("image/png"), std::string("png\x00\x07", 5));
+        EXPECT_EQ(bitmap_reader.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        if (bitmap_follows) {
+            const std::vector<platform::ClipboardItem> bmp{{std::string(kBmpType), {'b', 'm', 9}}};
+            ASSERT_TRUE(launch->hand_over(bmp));
+            EXPECT_EQ(bitmap_reader.get(), "bm\x09");
+            EXPECT_EQ(paste("image/png"), std::string("png\x00\x07", 5));
+        } else {
+            { const auto dropped = std::move(*launch); }
+            EXPECT_EQ(bitmap_reader.get(), "");
+            EXPECT_EQ(paste("TARGETS").find("image/png"), std::string::npos);
+        }
+    }
+}
+
+// A part naming a type that was not announced, or one already handed over, is refused: the owner
+// gives the clipboard up rather than serve content other than the copy's.
+TEST(ClipboardDisplay, APartOutsideTheAnnouncedTypesEndsTheOwner) {
+    for (const char* const second : {"text/plain", "image/png"}) {
+        SCOPED_TRACE(second);
+        copy_with_xclip("the copy before");
+        auto launch = platform::ClipboardOwnerLaunch::start(copier_owner());
+        ASSERT_TRUE(launch) << launch.error().message().en;
+        const std::string_view types[] = {kPngType, kBmpType};
+        ASSERT_TRUE(launch->announce(types));
+        targets_listing("image/png");
+        const std::vector<platform::ClipboardItem> png{{std::string(kPngType), {'p'}}};
+        ASSERT_TRUE(launch->hand_over_part(png));
+        EXPECT_EQ(paste("image/png"), "p");
+        const std::vector<platform::ClipboardItem> odd{{second, {'x'}}};
+        EXPECT_FALSE(launch->hand_over(odd));
+        EXPECT_EQ(paste("TARGETS").find("image/png"), std::string::npos);
+    }
+}
+
+// A capture copy puts on the clipboard the very PNG of the payloads and a bitmap holding the
+// source's pixels byte for byte, rows top-down (an image whose rows and channels all differ).
+TEST(ClipboardDisplay, ACaptureCopyReadsBackExactly) {
+    const ClipboardKeeper keeper{.resident = nullptr, .owner = copier_owner()};
+    image::BgraImage image;
+    image.width = 5;
+    image.height = 3;
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t pixel[] = {static_cast<std::uint8_t>(10 * x + y), static_cast<std::uint8_t>(200 - 30 * y),
+                                          static_cast<std::uint8_t>(x * y + 7), static_cast<std::uint8_t>(40 + 50 * x)};
+            image.pixels.insert(image.pixels.end(), std::begin(pixel), std::end(pixel));
+        }
+    }
+    const auto expected = build_clipboard_image_payloads(image, std::monostate{}, {}, std::nullopt);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(copy_image_to_clipboard(image, keeper));
+    const std::string png = paste("image/png");
+    EXPECT_TRUE(png == std::string(expected->png.begin(), expected->png.end()));
+    const std::string bmp = paste("image/bmp");
+    ASSERT_EQ(bmp.size(), 14u + 124u + image.pixels.size());
+    EXPECT_TRUE(bmp.substr(138) == std::string(image.pixels.begin(), image.pixels.end()));
+    EXPECT_TRUE(bmp == std::string(expected->bmp.begin(), expected->bmp.end()));
+}
+
 // A copy with a place carries it as an exact placement with its scale; a text copy answers the
 // text targets.
 TEST(ClipboardDisplay, CopiesAtAPointAndText) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -633,6 +634,43 @@ TEST_F(ResidentFixture, TheResidentKeepsWhatACopyingProcessLeftUntilAnotherProgr
     EXPECT_EQ(resident.wait(5s), 0);
     EXPECT_NE(log().find("剪贴板内容将被清空"), std::string::npos) << log();
     EXPECT_EQ(paste("image/png"), "");
+}
+
+// A copy handed over as it is made: the resident holds the clipboard from the copy's types on,
+// serves the PNG and a bitmap of exactly the copied pixels; a copier that ends before its bitmap
+// leaves its bitmap reader refused and the clipboard to no one.
+TEST_F(ResidentFixture, TheResidentTakesACopyAsItIsMade) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra, {"BRIVANTA_CAPTURE_STANDBY=0"});
+    const auto paste = [](const char* target) {
+        return shell(std::string("timeout 5 xclip -selection clipboard -t ") + target + " -o 2>/dev/null");
+    };
+    const auto copier = [&](const std::filesystem::path& png, const char* mode) {
+        return testing::test_peer_path("resident_copier").string() + " '" + png.string() + "' 33 " + mode + " 2>>'" +
+               (dir_.path() / "lumetra.log").string() + "'";
+    };
+    const auto made = dir_.path() / "made.png";
+    ASSERT_EQ(std::system(copier(made, "made").c_str()), 0) << log();
+    EXPECT_EQ(paste("image/png"), read_text(made));
+    const std::string bmp = paste("image/bmp");
+    ASSERT_EQ(bmp.size(), 14u + 124u + 5u * 3u * 4u);
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        const std::string expected{static_cast<char>(i * 17), static_cast<char>(33), static_cast<char>(255 - i),
+                                   static_cast<char>(255)};
+        EXPECT_EQ(bmp.substr(138 + 4 * i, 4), expected);
+    }
+
+    const auto broken = dir_.path() / "broken.png";
+    const std::string part = broken.string() + ".part";
+    auto running = std::async(std::launch::async, [&] { return std::system(copier(broken, "broken").c_str()); });
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(part); }));
+    EXPECT_EQ(paste("image/png"), read_text(broken));
+    EXPECT_EQ(paste("image/bmp"), "");
+    EXPECT_EQ(running.get(), 0);
+    EXPECT_TRUE(eventually([&] { return paste("TARGETS").find("image/png") == std::string::npos; }));
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0);
 }
 
 // The ready first surface among the root's children (its title and ready property), or "".

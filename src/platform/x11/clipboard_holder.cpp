@@ -60,9 +60,11 @@ private:
     std::size_t size_;
 };
 
+// An item offered under `target`; a promised one has no content until its part comes.
 struct OfferedItem {
     xcb_atom_t target;
     std::span<const std::uint8_t> bytes;
+    std::shared_ptr<const MappedContent> content;  // the mapping `bytes` lie in
 };
 
 struct Transfer {
@@ -98,30 +100,49 @@ public:
 
     int file_descriptor() const { return connection_.file_descriptor(); }
 
-    Result<void> hold(core::UniqueFd file) {
-        BRIVANTA_TRY(auto content, MappedContent::map(file.get()));
+    Result<void> hold(core::UniqueFd file, bool part) {
+        if (part && !promised_) return bad_content();
+        BRIVANTA_TRY(std::shared_ptr<const MappedContent> content, MappedContent::map(file.get()));
         BRIVANTA_TRY(const auto items, decode_clipboard_items(content->bytes()));
         std::vector<OfferedItem> offered;
         for (const auto& item : items) {
             BRIVANTA_TRY(const auto atom, connection_.atom(item.mime_type));
-            offered.push_back({atom, item.bytes});
+            offered.push_back({atom, item.bytes, content});
+        }
+        if (part) {
+            // A part of the promised content: each of its items must be one still awaited.
+            for (const auto& item : offered) {
+                const auto slot = std::find_if(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == item.target; });
+                if (slot == items_.end() || slot->content) return bad_content();
+            }
         }
         // A promise that still holds the selection keeps it: its TARGETS answers stay true.
         if (!promised_ || lost_) BRIVANTA_TRY_VOID(take());
-        content_ = std::move(content);
-        items_ = std::move(offered);
+        if (part) {
+            for (auto& item : offered) {
+                *std::find_if(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == item.target; }) =
+                    std::move(item);
+            }
+            promised_ = awaiting();
+        } else {
+            items_ = std::move(offered);
+            promised_ = false;
+        }
         lost_ = false;
-        promised_ = false;
         answer_waiting();
         serve_queued();
         return {};
+    }
+
+    bool awaiting() const {
+        return std::any_of(items_.begin(), items_.end(), [](const OfferedItem& i) { return !i.content; });
     }
 
     Result<void> promise(std::span<const std::string_view> mime_types) {
         std::vector<OfferedItem> offered;
         for (const auto type : mime_types) {
             BRIVANTA_TRY(const auto atom, connection_.atom(type));
-            offered.push_back({atom, {}});
+            offered.push_back({atom, {}, nullptr});
         }
         BRIVANTA_TRY_VOID(take());
         forget_content();
@@ -137,7 +158,7 @@ public:
         return xcb_connection_has_error(c_) == 0;
     }
 
-    bool holding() const { return (content_ || promised_) && !lost_; }
+    bool holding() const { return !items_.empty() && !lost_; }
     bool transferring() const { return !transfers_.empty(); }
     void drop_transfers() { transfers_.clear(); }
 
@@ -194,10 +215,7 @@ private:
         xcb_flush(c_);
     }
 
-    void forget_content() {
-        items_.clear();
-        content_.reset();
-    }
+    void forget_content() { items_.clear(); }
 
     void handle(const xcb_generic_event_t& event) {
         switch (event.response_type & 0x7f) {
@@ -231,7 +249,7 @@ private:
             return true;
         }
         const auto item = std::find_if(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == target; });
-        if (item == items_.end()) return false;
+        if (item == items_.end() || !item->content) return false;
         if (item->bytes.size() <= piece_) {
             xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, target, 8,
                                 static_cast<std::uint32_t>(item->bytes.size()), item->bytes.data());
@@ -244,7 +262,7 @@ private:
         const auto size = static_cast<std::uint32_t>(std::min<std::size_t>(item->bytes.size(), UINT32_MAX));
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, requestor, property, incr_, 32, 1, &size);
         std::erase_if(transfers_, [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
-        transfers_.push_back({requestor, property, target, item->bytes, content_});
+        transfers_.push_back({requestor, property, target, item->bytes, item->content});
         return true;
     }
 
@@ -253,8 +271,9 @@ private:
         return request.property == XCB_NONE ? request.target : request.property;
     }
 
+    // A promised item whose part has not come yet.
     bool promised_item(xcb_atom_t target) const {
-        return promised_ && std::any_of(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == target; });
+        return promised_ && std::any_of(items_.begin(), items_.end(), [&](const OfferedItem& i) { return i.target == target && !i.content; });
     }
 
     void answer(const xcb_selection_request_event_t& request) {
@@ -267,13 +286,17 @@ private:
             waiting_.push_back(request);
             return;
         }
-        const bool served = ours && (content_ || promised_) && offer(request.requestor, property, request.target);
+        const bool served = ours && !items_.empty() && offer(request.requestor, property, request.target);
         notify(request, served ? property : XCB_NONE);
     }
 
-    // The requests a promise kept, answered from the content that has come.
+    // The requests a promise kept whose items have come, answered; the others wait on.
     void answer_waiting() {
         for (const auto& request : std::exchange(waiting_, {})) {
+            if (promised_item(request.target)) {
+                waiting_.push_back(request);
+                continue;
+            }
             const xcb_atom_t property = property_of(request);
             notify(request, offer(request.requestor, property, request.target) ? property : XCB_NONE);
         }
@@ -306,7 +329,6 @@ private:
 
     Connection connection_;
     xcb_connection_t* c_;
-    std::shared_ptr<const MappedContent> content_;
     std::vector<OfferedItem> items_;
     xcb_window_t window_ = XCB_NONE;
     xcb_atom_t clipboard_ = XCB_NONE, targets_ = XCB_NONE, timestamp_ = XCB_NONE, incr_ = XCB_NONE;
@@ -332,10 +354,12 @@ ClipboardHolder& ClipboardHolder::operator=(ClipboardHolder&&) noexcept = defaul
 ClipboardHolder::~ClipboardHolder() = default;
 
 int ClipboardHolder::file_descriptor() const { return state_->file_descriptor(); }
-Result<void> ClipboardHolder::hold(core::UniqueFd content) { return state_->hold(std::move(content)); }
+Result<void> ClipboardHolder::hold(core::UniqueFd content) { return state_->hold(std::move(content), false); }
+Result<void> ClipboardHolder::hold_part(core::UniqueFd content) { return state_->hold(std::move(content), true); }
 Result<void> ClipboardHolder::promise(std::span<const std::string_view> mime_types) {
     return state_->promise(mime_types);
 }
+bool ClipboardHolder::awaiting() const { return state_->awaiting(); }
 bool ClipboardHolder::dispatch() { return state_->dispatch(); }
 bool ClipboardHolder::holding() const { return state_->holding(); }
 bool ClipboardHolder::transferring() const { return state_->transferring(); }

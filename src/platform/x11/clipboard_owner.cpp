@@ -132,39 +132,6 @@ bool take_announced(int socket, ClipboardHolder& holder) {
     return holder.promise(types).has_value();
 }
 
-// The hand-over file the copying process sends over the socket that is our standard input, once
-// its payloads are ready; none when it closed the socket instead (its copy failed). An
-// announcement before it makes the holder take the selection at once, and the holder's requests
-// are answered while the content is awaited.
-core::UniqueFd receive_content(int socket, ClipboardHolder& holder) {
-    for (;;) {
-        if (!holder.dispatch()) return {};
-        pollfd waits[2] = {{socket, POLLIN, 0}, {holder.file_descriptor(), POLLIN, 0}};
-        if (::poll(waits, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return {};
-        }
-        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-        DescriptorMessage carrier;
-        msghdr& message = carrier.message;
-        ssize_t got = -1;
-        do {
-            got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-        } while (got < 0 && errno == EINTR);
-        if (got != 1) return {};
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
-        if (!header) {
-            if (static_cast<std::uint8_t>(carrier.byte) != kAnnounce || !take_announced(socket, holder)) return {};
-            continue;
-        }
-        if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(sizeof(int)))
-            return {};
-        int fd = -1;
-        std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
-        return core::UniqueFd(fd);
-    }
-}
-
 // Standard input and output were the hand-over socket; the owner keeps neither.
 void detach_standard_streams() {
     const core::UniqueFd null(::open("/dev/null", O_RDWR | O_CLOEXEC));
@@ -180,16 +147,22 @@ int run_owner() {
     // Connecting and preparing overlap the copying process's encoding.
     auto holder = ClipboardHolder::open();
     if (!holder) return 3;
-    auto file = receive_content(STDIN_FILENO, *holder);
-    if (!file) {
-        holder->release();  // a promise made for this copy is taken back
-        return 2;
+    // The copying process's messages come on the socket that is our standard input, and the
+    // holder's requests are answered while the content is awaited.
+    for (HandOverStep step = HandOverStep::pending; step != HandOverStep::complete;) {
+        if (!holder->dispatch()) return 2;
+        pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {holder->file_descriptor(), POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return 2;
+        }
+        if ((waits[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        step = take_hand_over_message(STDIN_FILENO, *holder);
+        if (step == HandOverStep::failed) {
+            holder->release();  // a promise made for this copy is taken back
+            return 2;
+        }
     }
-    if (auto held = holder->hold(std::move(file)); !held) {
-        holder->release();
-        return held.error().kind() == core::ErrorKind::bad_input ? 2 : 4;
-    }
-    report_ready(STDOUT_FILENO);
     detach_standard_streams();
     // Until another program takes the selection and no reader is left, or the display goes away.
     while (holder->dispatch() && (holder->holding() || holder->transferring())) {
@@ -202,6 +175,32 @@ int run_owner() {
 
 }  // namespace
 
+HandOverStep take_hand_over_message(int channel, ClipboardHolder& holder) {
+    DescriptorMessage carrier;
+    msghdr& message = carrier.message;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    // Closed without the content: the copy failed.
+    if (got != 1) return HandOverStep::failed;
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (!header) {
+        const bool taken = static_cast<std::uint8_t>(carrier.byte) == kAnnounce && take_announced(channel, holder);
+        return taken ? HandOverStep::pending : HandOverStep::failed;
+    }
+    if (header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS || header->cmsg_len != CMSG_LEN(sizeof(int)))
+        return HandOverStep::failed;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof fd);
+    // The content of an announced copy may come in parts, each served as it arrives.
+    core::UniqueFd content(fd);
+    if (!(holder.awaiting() ? holder.hold_part(std::move(content)) : holder.hold(std::move(content)))) return HandOverStep::failed;
+    if (holder.awaiting()) return HandOverStep::pending;
+    report_ready(channel);
+    return HandOverStep::complete;
+}
+
 Result<ClipboardOwnerProgram> own_clipboard_owner_program() {
     std::error_code error;
     auto self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -212,18 +211,22 @@ Result<ClipboardOwnerProgram> own_clipboard_owner_program() {
     return ClipboardOwnerProgram{std::move(self), {std::string(kClipboardOwnerArgument)}};
 }
 
-Result<ClipboardOwnerLaunch> ClipboardOwnerLaunch::start(const ClipboardOwnerProgram& owner) {
+Result<std::pair<ClipboardOwnerLaunch, core::UniqueFd>> ClipboardOwnerLaunch::connected() {
     int ends[2] = {-1, -1};
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return core::Error::from_errno(errno, {"创建剪贴板交接通道", "creating the clipboard hand-over channel"});
-    core::UniqueFd ours(ends[0]);
-    const core::UniqueFd theirs(ends[1]);
+    return std::pair{ClipboardOwnerLaunch(core::UniqueFd(ends[0])), core::UniqueFd(ends[1])};
+}
+
+Result<ClipboardOwnerLaunch> ClipboardOwnerLaunch::start(const ClipboardOwnerProgram& owner) {
+    BRIVANTA_TRY(auto ends, connected());
+    auto& [ours, theirs] = ends;
     BRIVANTA_TRY_VOID(start_detached({.program = owner.program,
                                       .arguments = owner.arguments,
                                       .environment_overrides = {},
                                       .standard_input = theirs.get(),
                                       .standard_output = theirs.get()}));
-    return ClipboardOwnerLaunch(std::move(ours));
+    return std::move(ours);
 }
 
 Result<void> ClipboardOwnerLaunch::announce(std::span<const std::string_view> mime_types) {
@@ -239,10 +242,11 @@ Result<void> ClipboardOwnerLaunch::announce(std::span<const std::string_view> mi
     return core::ok();
 }
 
-Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {
+namespace {
+
+// Sends the items as one sealed hand-over file.
+Result<void> send_content(int channel, std::span<const ClipboardItem> items) {
     BRIVANTA_TRY(const auto content, sealed_clipboard_content(items));
-    const core::UniqueFd channel = std::move(socket_);
-    if (!channel) return owner_failed();
     DescriptorMessage carrier;
     msghdr& message = carrier.message;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
@@ -253,9 +257,25 @@ Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> item
     std::memcpy(CMSG_DATA(header), &fd, sizeof fd);
     ssize_t sent = -1;
     do {
-        sent = ::sendmsg(channel.get(), &message, MSG_NOSIGNAL);
+        sent = ::sendmsg(channel, &message, MSG_NOSIGNAL);
     } while (sent < 0 && errno == EINTR);
     if (sent != 1) return owner_failed();
+    return core::ok();
+}
+
+}  // namespace
+
+Result<void> ClipboardOwnerLaunch::hand_over_part(std::span<const ClipboardItem> items) {
+    if (!socket_) return owner_failed();
+    auto sent = send_content(socket_.get(), items);
+    if (!sent) socket_.reset();  // the owner refuses its waiting readers
+    return sent;
+}
+
+Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> items) {
+    const core::UniqueFd channel = std::move(socket_);
+    if (!channel) return owner_failed();
+    BRIVANTA_TRY_VOID(send_content(channel.get(), items));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnerStartMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
