@@ -177,7 +177,12 @@ TEST(LivePinOnX11, TypingInAnXtermShowsInThePinAndTheStaticPinKeepsIt) {
                                           finish, errors);
     ASSERT_TRUE(frame) << frame.error().message().zh;
     EXPECT_TRUE(frame->live) << errors.str();
-    EXPECT_EQ(opaque(stored_image(root, (*record)->record_id()).pixels), shown);
+    // On a loaded machine the xterm may still finish a redraw between the last look and the
+    // snapshot: the stored image is the source as it looked at one of the two, never the frozen one.
+    const auto after = screen_pixels(on_screen);
+    const auto stored = opaque(stored_image(root, (*record)->record_id()).pixels);
+    EXPECT_TRUE(stored == shown || stored == after) << "the stored image is not the source as it looks now";
+    EXPECT_NE(stored, opaque(frozen.pixels));
 
     ASSERT_TRUE(client->kill(SIGKILL));
     (void)client->wait(5000);
