@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -693,6 +694,17 @@ std::optional<std::uint64_t> ready_standby() {
     return platform::window_system().get_window_property(**window, "Brivanta.Standby.Token").value_or(0);
 }
 
+// Ctrl+1 once the standby is ready, then a 200 × 100 area dragged from 100,100 on the first
+// surface: the start of every whole-road capture test.
+void drag_an_area_after_ctrl_1(const std::function<std::string()>& log) {
+    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
+    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
+    std::this_thread::sleep_for(500ms);
+}
+
 TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
     auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_TRAY_DISPATCH_TRACE=1"});
     std::optional<std::uint64_t> first;
@@ -721,12 +733,7 @@ TEST_F(ResidentFixture, CtrlOneGoesThroughTheWarmStandbyWhichIsThenReplaced) {
 // resident holds the PNG, and only until it quits.
 TEST_F(ResidentFixture, ACaptureCopiedWithEnterStaysOnTheClipboardWhileTheResidentRuns) {
     auto resident = start_resident(build_dir() / "lumetra");
-    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
-    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
-    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(drag_an_area_after_ctrl_1([&] { return log(); }));
     ASSERT_EQ(std::system("xdotool key Return"), 0);
     const auto paste = [] { return shell("timeout 5 xclip -selection clipboard -t image/png -o 2>/dev/null"); };
     // The PNG's IHDR: width and height big-endian at bytes 16 and 20.
@@ -789,12 +796,7 @@ TEST_F(ResidentFixture, AQuickSaveInACaptureShowsTheResidentsToast) {
     const auto saved = dir_.path() / "saved";
     std::ofstream(dir_.path() / "settings.json") << R"({"quick_directory": ")" << saved.string() << R"("})";
     auto resident = start_resident(build_dir() / "lumetra");
-    ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
-    ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
-    ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
-    std::this_thread::sleep_for(500ms);
-    ASSERT_EQ(std::system("xdotool mousemove 100 100 mousedown 1 mousemove 200 150 mousemove 300 200 mouseup 1"), 0);
-    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(drag_an_area_after_ctrl_1([&] { return log(); }));
     EXPECT_TRUE(viewable_windows_of_size("400x76").empty());
     ASSERT_EQ(std::system("xdotool key ctrl+shift+s"), 0);
     EXPECT_TRUE(eventually([&] { return viewable_windows_of_size("400x76").size() == 1; }, 15s)) << log();
