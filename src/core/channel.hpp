@@ -66,6 +66,32 @@ public:
             return true;
         }
 
+        enum class Offer { sent, full, closed };
+        // Like `send`, but tells a full channel from an ended receiver and leaves `value` with the
+        // caller unless it was sent, so a producer can do other work and offer it again.
+        Offer offer(T& value) const {
+            if (!end_) return Offer::closed;
+            State& state = *end_->state;
+            std::lock_guard lock(state.mutex);
+            if (!state.receiver_open) return Offer::closed;
+            if (state.values.size() >= state.capacity) return Offer::full;
+            state.values.push_back(std::move(value));
+            state.changed.notify_all();
+            return Offer::sent;
+        }
+
+        // Waits while the channel is full; false when the receiver has ended.
+        bool send_waiting(T value) const {
+            if (!end_) return false;
+            State& state = *end_->state;
+            std::unique_lock lock(state.mutex);
+            state.changed.wait(lock, [&state] { return !state.receiver_open || state.values.size() < state.capacity; });
+            if (!state.receiver_open) return false;
+            state.values.push_back(std::move(value));
+            state.changed.notify_all();
+            return true;
+        }
+
     private:
         friend class Channel;
         explicit Sender(std::shared_ptr<State> state)
@@ -92,6 +118,7 @@ public:
             if (state.values.empty()) return closed();
             T value = std::move(state.values.front());
             state.values.pop_front();
+            state.changed.notify_all();  // a sender may wait for room
             return value;
         }
 
@@ -103,6 +130,7 @@ public:
             if (state.values.empty()) return std::nullopt;
             std::optional<T> value(std::move(state.values.front()));
             state.values.pop_front();
+            state.changed.notify_all();
             return value;
         }
 

@@ -1,27 +1,16 @@
 #include "gif_codec/gif_writer.hpp"
 #include "gif_codec/lzw.hpp"
 
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
+
+#include "support/gif_read_back.hpp"
 
 namespace gif_codec {
 namespace {
 
-struct Buffer {
-    std::vector<std::uint8_t> bytes;
-    std::size_t read = 0;
-};
-
-int read_buffer(GifFileType* gif, GifByteType* out, int n) {
-    auto* buffer = static_cast<Buffer*>(gif->UserData);
-    const auto count = std::min<std::size_t>(static_cast<std::size_t>(n), buffer->bytes.size() - buffer->read);
-    std::memcpy(out, buffer->bytes.data() + buffer->read, count);
-    buffer->read += count;
-    return static_cast<int>(count);
-}
+using Buffer = brivanta::testing::GifMemory;
 
 struct Decoded {
     int width = 0, height = 0;
@@ -34,7 +23,7 @@ struct Decoded {
 // Reads a stream back with giflib, an independent decoder.
 Decoded decode(Buffer& buffer) {
     int error = 0;
-    GifFileType* gif = DGifOpen(&buffer, read_buffer, &error);
+    GifFileType* gif = brivanta::testing::open_gif_memory(buffer);
     EXPECT_NE(gif, nullptr);
     Decoded d;
     if (gif == nullptr) return d;

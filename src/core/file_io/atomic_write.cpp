@@ -1,5 +1,7 @@
 #include "core/file_io/atomic_write.hpp"
 
+#include "core/file_io/descriptor_io.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -134,19 +136,7 @@ SaveTempFile::~SaveTempFile() {
 
 Result<void> SaveTempFile::write_all(std::span<const std::uint8_t> bytes) {
     if (!descriptor_) return Error::internal("临时文件已关闭");
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor_.get(), bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return Error::from_errno(errno, {"写入临时文件", "writing the temporary file"});
-        }
-        if (written == 0) {
-            return Error::io({"写入临时文件失败：磁盘不接受数据",
-                              "Writing the temporary file failed: the disk accepts no bytes"});
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return ok();
+    return core::write_all(descriptor_.get(), bytes, {"写入临时文件", "writing the temporary file"});
 }
 
 Result<void> SaveTempFile::sync() {
