@@ -1,0 +1,56 @@
+#pragma once
+// The decoder of a video file's first video stream for the video viewer and the GIF export:
+// frames of 4 bytes a pixel (B, G, R, X) in the display orientation, with their presentation
+// times, read forward from any point.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace brivanta::recording {
+
+using VideoTime = std::chrono::nanoseconds;
+
+struct VideoFrame {
+    std::vector<std::uint8_t> pixels;  // width × height × 4, rows of width × 4 bytes
+    VideoTime time{0};
+};
+
+class VideoReader {
+public:
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    // The frame size in the display orientation (rotation applied).
+    std::uint32_t width() const;
+    std::uint32_t height() const;
+    VideoTime duration() const;
+    // Clockwise degrees the stored frames are turned to be shown: 0, 90, 180 or 270.
+    int rotation() const;
+
+    struct State;
+
+private:
+    friend core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path&);
+    friend core::Result<std::optional<VideoFrame>> read_video_frame(VideoReader&);
+    friend core::Result<void> seek_source_reader(VideoReader&, VideoTime);
+    explicit VideoReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Largest frame the reader decodes; bigger streams are refused before any frame is allocated.
+inline constexpr std::uint64_t kMaxVideoFramePixels = 8192ull * 8192ull;
+
+core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path);
+// The next decoded frame, none at the end of the stream.
+core::Result<std::optional<VideoFrame>> read_video_frame(VideoReader& reader);
+// The next frame whose time plus 1 ms is not earlier than `time`.
+core::Result<std::optional<VideoFrame>> read_video_frame_after(VideoReader& reader, VideoTime time);
+core::Result<void> seek_source_reader(VideoReader& reader, VideoTime time);
+
+}  // namespace brivanta::recording
