@@ -136,8 +136,8 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // The usage lists only the commands this build runs: the hotkey self-test, the recording
-    // self-test and benchmark and the GIF conversion join it when they land. The names are the
+    // The usage lists only the commands this build runs: the hotkey self-test and the recording
+    // self-test and benchmark join it when they land. The names are the
     // programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
@@ -165,6 +165,7 @@ std::string usage_text() {
            "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
+           "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
            "  lumetra-cli --qr-self-test image.png 二维码识别\n"
            "\n"
@@ -200,7 +201,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     // Per-monitor DPI awareness has no counterpart on X11: coordinates are always physical.
     //
     // The branches follow the dispatch order. Those whose commands have not landed yet (media
-    // playback self-test, GIF conversion and the other in-process single-option runners) are
+    // playback self-test and the other in-process single-option runners) are
     // absent, and their options fall through to the capture parser, which refuses them as unknown.
     // Without the heavy commands (in `lumetra-cli`) a list that needs one is handed to the sibling
     // program, which runs this same dispatch with them.
@@ -209,6 +210,10 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         if (heavy == nullptr) return run_sibling_program(args);
         BRIVANTA_TRY(const FileLaunchOutcome outcome, heavy->file_launch(args));
         if (outcome == FileLaunchOutcome::handled) return core::ok();
+    }
+    // The GIF command takes its list whatever follows, "--help" included.
+    if (!args.empty() && args[0] == "--convert-gif") {
+        return heavy != nullptr ? heavy->convert_gif(args) : run_sibling_program(args);
     }
     if (!help) {
         const std::vector<std::string_view> views(args.begin(), args.end());

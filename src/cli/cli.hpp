@@ -31,6 +31,7 @@ struct HeavyCommands {
     core::Result<void> (*drawing_self_test)(const std::string& option);
     core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id,
                                                         const core::Environment& environment);
+    core::Result<void> (*convert_gif)(const std::vector<std::string>& args);
 };
 
 // Decides which command the arguments (without the program name) name and runs it, with the

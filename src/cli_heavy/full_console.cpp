@@ -3,6 +3,7 @@
 #include "cli/console_output.hpp"
 #include "cli_heavy/drawing_self_tests.hpp"
 #include "cli_heavy/file_launch.hpp"
+#include "cli_heavy/gif_command.hpp"
 #include "cli_heavy/ocr_commands.hpp"
 #include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
@@ -31,11 +32,17 @@ core::Result<std::uint32_t> resolve_quick_action_code(const std::string& id,
     return settings::encode_quick_action_code(recipe);
 }
 
+core::Result<void> run_gif(const std::vector<std::string>& args) {
+    BRIVANTA_TRY(const std::string line, run_gif_file_command(args));
+    cli::write_stdout(line + "\n");
+    return core::ok();
+}
+
 }  // namespace
 
 const cli::HeavyCommands& full_console_commands() {
-    static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr,
-                                                  run_drawing, resolve_quick_action_code};
+    static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_drawing,
+                                                  resolve_quick_action_code, run_gif};
     return kCommands;
 }
 

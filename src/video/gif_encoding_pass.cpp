@@ -40,11 +40,17 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+using Clock = std::chrono::steady_clock;
+
 }  // namespace
+
+void add_elapsed_ms(Clock::time_point start, double& total) {
+    total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 core::Result<void> run_gif_encoding_pass(const GifStagingFile& target, const GifEncodingInputs& in,
                                          const gif_codec::GifPalette& palette, const GifFrameSource& frames,
-                                         GifProgressState& progress) {
+                                         GifProgressState& progress, GifPassTimes& times) {
     if (::ftruncate(target.descriptor(), 0) != 0 || ::lseek(target.descriptor(), 0, SEEK_SET) != 0)
         return core::Error::from_errno(errno, kWriting);
     BufferedFile file(target.descriptor());
@@ -72,14 +78,20 @@ core::Result<void> run_gif_encoding_pass(const GifStagingFile& target, const Gif
             return gif_cancelled();
         gif_codec::FrameRect rect{0, 0, in.width, in.height};
         if (previous) {
+            const auto compared = Clock::now();
             const auto changed = gif_codec::changed_rect(*previous, frame->indices, in.width, in.height);
+            add_elapsed_ms(compared, times.difference_ms);
             if (!changed) {
                 last_seen = frame->time;
                 continue;  // the pending frame simply lasts longer
             }
             rect = *changed;
         }
-        if (pending) BRIVANTA_TRY_VOID(pool->submit(writer, std::move(*pending), frame->time, cancel));
+        if (pending) {
+            const auto submitted = Clock::now();
+            BRIVANTA_TRY_VOID(pool->submit(writer, std::move(*pending), frame->time, cancel));
+            add_elapsed_ms(submitted, times.submit_ms);
+        }
         pending = IndexedGifFrame{gif_codec::crop_index_frame(frame->indices, in.width, rect), frame->time, rect.x,
                                   rect.y, rect.width, rect.height};
         previous = std::move(frame->indices);
@@ -88,6 +100,7 @@ core::Result<void> run_gif_encoding_pass(const GifStagingFile& target, const Gif
     if (!pending) return core::Error::untranslated(core::ErrorKind::bad_input, "录屏没有可转换的画面");
 
     progress.set_current(0.99f);
+    const auto finishing = Clock::now();
     if (!in.with_options) {
         const GifDuration shown = std::max(pending->start, last_seen);
         const GifDuration end = in.range_length > shown ? in.range_length : shown + in.interval;
@@ -107,6 +120,7 @@ core::Result<void> run_gif_encoding_pass(const GifStagingFile& target, const Gif
     }
     BRIVANTA_TRY_VOID(gif_written(writer.finish()));
     BRIVANTA_TRY_VOID(gif_written(file.flush()));
+    add_elapsed_ms(finishing, times.finish_ms);
     if (!progress.report(1.0f)) return gif_cancelled();
     return core::ok();
 }

@@ -2,6 +2,7 @@
 // The encoding pass of a GIF export, once the palette exists: each frame as palette indices,
 // reduced to the rectangle that changed since the previous kept frame (or dropped when nothing
 // changed), handed to the LZW workers when the next different frame tells how long it shows.
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -52,8 +53,18 @@ struct GifEncodingInputs {
     bool with_options = false;
 };
 
+// Adds the elapsed milliseconds since `start` to `total`.
+void add_elapsed_ms(std::chrono::steady_clock::time_point start, double& total);
+
+// The stage times the pass itself accounts for.
+struct GifPassTimes {
+    double difference_ms = 0;
+    double submit_ms = 0;
+    double finish_ms = 0;
+};
+
 core::Result<void> run_gif_encoding_pass(const GifStagingFile& target, const GifEncodingInputs& inputs,
                                          const gif_codec::GifPalette& palette, const GifFrameSource& frames,
-                                         GifProgressState& progress);
+                                         GifProgressState& progress, GifPassTimes& times);
 
 }  // namespace brivanta::video

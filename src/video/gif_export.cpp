@@ -12,6 +12,8 @@
 namespace brivanta::video {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::uint32_t kDefaultMaxSide = 1280;
 constexpr std::uint32_t kGifDimensionLimit = 65535;
 
@@ -81,12 +83,15 @@ core::Result<GifOutputSize> gif_output_size(std::uint32_t width, std::uint32_t h
     return size;
 }
 
-core::Result<GifExportReport> run_gif_export(const std::filesystem::path& source, const GifStagingFile& target,
+core::Result<GifConversionStats> run_gif_export(const std::filesystem::path& source, const GifStagingFile& target,
                                              std::uint32_t fps, const GifExportProgress& callback,
                                              const std::optional<GifExportOptions>& options) {
     GifProgressState progress(callback);
     if (options && !progress.report(0)) return gif_cancelled_pair();
+    GifConversionStats report;
+    auto stage = Clock::now();
     BRIVANTA_TRY(std::unique_ptr<recording::VideoReader> reader, recording::open_video_reader_with_fallback(source));
+    add_elapsed_ms(stage, report.decoder_open_ms);
     const std::uint32_t w = reader->width();
     const std::uint32_t h = reader->height();
     if (w == 0 || h == 0) return job_error("GIF 来源尺寸无效");
@@ -112,8 +117,8 @@ core::Result<GifExportReport> run_gif_export(const std::filesystem::path& source
     gif_codec::ColorHistogram histogram;
     const std::uint64_t pixels = static_cast<std::uint64_t>(out.width) * out.height;
     std::optional<GifFrameCache> cache;
-    GifExportReport report;
-    report.size = out;
+    report.width = out.width;
+    report.height = out.height;
     report.strategy = "two-pass-seek";
     if (gif_keys_fit_in_memory(length, pixels, fps).fits) {
         BRIVANTA_TRY(cache, GifFrameCache::create(target.path(), pixels, kGifKeyBudget));
@@ -124,35 +129,52 @@ core::Result<GifExportReport> run_gif_export(const std::filesystem::path& source
     DecodedFrames decoded(*reader, sampler, interval);
     const GifCancelCheck cancel = progress.cancel_check();
     for (;;) {
+        stage = Clock::now();
         BRIVANTA_TRY(std::optional<recording::VideoFrame> frame, decoded.next(progress));
+        add_elapsed_ms(stage, report.decode_ms);
         if (!frame) break;
+        ++report.sampled_frames;
         const double t = std::chrono::duration<double>(frame->time).count();
         const float p = std::min(0.35f, static_cast<float>(t * 0.35 / range_seconds));
         if (!progress.report(p)) return gif_cancelled();
+        stage = Clock::now();
         if (!cache) {
             gif_codec::sample_frame_histogram(scaler, histogram, frame->pixels);
+            add_elapsed_ms(stage, report.histogram_sample_ms);
             if (!progress.report(p)) return gif_cancelled();
         } else {
             auto keys = gif_codec::compute_frame_keys(scaler, histogram, frame->pixels, cancel);
+            add_elapsed_ms(stage, report.prepare_keys_ms);
             if (!keys) return gif_cancelled();
+            stage = Clock::now();
             BRIVANTA_TRY_VOID(cache->push({std::move(*keys), frame->time}, cancel));
+            add_elapsed_ms(stage, report.cache_write_ms);
         }
     }
     if (cache) reader.reset();
 
     const auto palette_progress = [&progress](float q) { return progress.report(0.35f + 0.1f * q); };
+    stage = Clock::now();
     auto built = options ? gif_codec::build_gif_palette(std::move(histogram), options->colors, palette_progress)
                          : gif_codec::build_full_gif_palette(std::move(histogram), palette_progress);
+    add_elapsed_ms(stage, report.palette_ms);
     if (!built) return codec_error(built.error());
     const gif_codec::GifPalette& palette = *built;
 
     if (cache) {
+        report.key_memory_peak_bytes = cache->peak_memory_bytes();
+        report.key_spilled_bytes = cache->spilled_bytes();
         BRIVANTA_TRY_VOID(cache->begin_read());
     } else {
         if (!progress.report(0.45f)) return gif_cancelled();
-        if (!recording::seek_source_reader(*reader, GifDuration(0))) {
+        stage = Clock::now();
+        const bool rewound = recording::seek_source_reader(*reader, GifDuration(0)).has_value();
+        add_elapsed_ms(stage, report.seek_ms);
+        if (!rewound) {
             if (options) BRIVANTA_TRY_VOID(image::check_local_file_path(source));
+            stage = Clock::now();
             BRIVANTA_TRY(reader, recording::open_video_reader_with_fallback(source));
+            add_elapsed_ms(stage, report.decoder_open_ms);
             if (reader->width() != w || reader->height() != h) return job_error("GIF重放来源尺寸发生变化");
             report.strategy = "two-pass-reopen";
         }
@@ -164,24 +186,33 @@ core::Result<GifExportReport> run_gif_export(const std::filesystem::path& source
     }
 
     const GifFrameSource frames = [&]() -> core::Result<std::optional<GifPassFrame>> {
+        GifPassFrame pass_frame;
+        auto at = Clock::now();
         if (cache) {
             BRIVANTA_TRY(std::optional<GifKeyFrame> keys, cache->next(cancel));
+            add_elapsed_ms(at, report.cache_read_ms);
             if (!keys) return std::optional<GifPassFrame>();
-            return std::optional<GifPassFrame>(GifPassFrame{gif_codec::map_keys_to_indices(palette, keys->keys), keys->time});
+            at = Clock::now();
+            pass_frame = {gif_codec::map_keys_to_indices(palette, keys->keys), keys->time};
+        } else {
+            if (!progress.check()) return gif_cancelled();
+            BRIVANTA_TRY(std::optional<recording::VideoFrame> frame, decoded.next(progress));
+            add_elapsed_ms(at, report.decode_ms);
+            if (!frame) return std::optional<GifPassFrame>();
+            at = Clock::now();
+            pass_frame = {gif_codec::index_frame_directly(scaler, frame->pixels, palette), frame->time};
         }
-        if (!progress.check()) return gif_cancelled();
-        BRIVANTA_TRY(std::optional<recording::VideoFrame> frame, decoded.next(progress));
-        if (!frame) return std::optional<GifPassFrame>();
-        return std::optional<GifPassFrame>(
-            GifPassFrame{gif_codec::index_frame_directly(scaler, frame->pixels, palette), frame->time});
+        add_elapsed_ms(at, report.index_ms);
+        return std::optional<GifPassFrame>(std::move(pass_frame));
     };
     const GifEncodingInputs inputs{static_cast<std::uint16_t>(out.width), static_cast<std::uint16_t>(out.height), interval,
                                    length, range_seconds, options.has_value()};
-    BRIVANTA_TRY_VOID(run_gif_encoding_pass(target, inputs, palette, frames, progress));
-    if (cache) {
-        report.key_memory_peak_bytes = cache->peak_memory_bytes();
-        report.key_spilled_bytes = cache->spilled_bytes();
-    }
+    GifPassTimes times;
+    BRIVANTA_TRY_VOID(run_gif_encoding_pass(target, inputs, palette, frames, progress, times));
+    report.difference_ms = times.difference_ms;
+    report.submit_ms = times.submit_ms;
+    report.finish_ms = times.finish_ms;
+    report.decode_passes = report.strategy == "cached-keys" ? 1 : 2;
     return report;
 }
 

@@ -33,17 +33,34 @@ struct GifOutputSize {
 // Never enlarged: the longer side shrinks to `limit`, the other in proportion (at least 1).
 core::Result<GifOutputSize> gif_output_size(std::uint32_t width, std::uint32_t height, std::uint32_t limit);
 
-// What the console's conversion report shows; the job itself decides nothing by it.
-struct GifExportReport {
+// How a conversion went, stage by stage (milliseconds summed over every run of a stage); the
+// console's conversion report prints it, the job decides nothing by it.
+struct GifConversionStats {
     std::string strategy;  // "cached-keys", "two-pass-seek" or "two-pass-reopen"
-    GifOutputSize size;
+    std::uint32_t decode_passes = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t sampled_frames = 0;
+    double decoder_open_ms = 0;
+    double decode_ms = 0;
+    double seek_ms = 0;
+    double histogram_sample_ms = 0;
+    double prepare_keys_ms = 0;
+    double cache_write_ms = 0;
+    double palette_ms = 0;
+    double cache_read_ms = 0;
+    double index_ms = 0;
+    double difference_ms = 0;
+    double submit_ms = 0;
+    double finish_ms = 0;
+    double wall_ms = 0;
     std::uint64_t key_memory_peak_bytes = 0;
     std::uint64_t key_spilled_bytes = 0;
 };
 
 // Writes the complete GIF into `target`. On failure the staging file may be partly written; its
 // owner deletes it.
-core::Result<GifExportReport> run_gif_export(const std::filesystem::path& source, const GifStagingFile& target,
+core::Result<GifConversionStats> run_gif_export(const std::filesystem::path& source, const GifStagingFile& target,
                                              std::uint32_t fps, const GifExportProgress& progress,
                                              const std::optional<GifExportOptions>& options);
 

@@ -77,7 +77,7 @@ core::Result<FinishedGifExport> export_video_range_to_gif(const std::filesystem:
         if (std::isfinite(x)) shared.progress.store(static_cast<std::uint32_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 10000)));
         return true;
     };
-    BRIVANTA_TRY(GifExportReport report, run_gif_export(absolute_source, staging, options.fps, progress, options));
+    BRIVANTA_TRY(GifConversionStats report, run_gif_export(absolute_source, staging, options.fps, progress, options));
     return FinishedGifExport{canonical_source, final_target, std::move(staging), std::move(report)};
 }
 
@@ -91,13 +91,21 @@ core::Result<std::filesystem::path> publish_video_gif_export(FinishedGifExport f
     return publish_gif_staging_as(std::move(staging), finished.target);
 }
 
-core::Result<GifExportReport> convert_recording_to_gif_file(const std::filesystem::path& source,
+core::Result<GifConversionStats> convert_recording_to_gif_file(const std::filesystem::path& source,
                                                             const std::filesystem::path& target, std::uint32_t fps,
                                                             const GifExportProgress& progress) {
     BRIVANTA_TRY(GifStagingFile staging, create_gif_staging_file(target));
-    BRIVANTA_TRY(GifExportReport report, run_gif_export(source, staging, fps, progress, std::nullopt));
+    BRIVANTA_TRY(GifConversionStats report, run_gif_export(source, staging, fps, progress, std::nullopt));
     BRIVANTA_TRY_VOID(publish_gif_staging_file(std::move(staging), target));
     return report;
+}
+
+core::Result<GifConversionStats> convert_video_file_to_gif(const std::filesystem::path& source,
+                                                           const std::filesystem::path& target, std::uint32_t fps) {
+    const auto start = std::chrono::steady_clock::now();
+    BRIVANTA_TRY(GifConversionStats stats, convert_recording_to_gif_file(source, target, fps, [](float) { return true; }));
+    add_elapsed_ms(start, stats.wall_ms);
+    return stats;
 }
 
 }  // namespace brivanta::video

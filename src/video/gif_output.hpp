@@ -15,7 +15,7 @@ struct FinishedGifExport {
     std::filesystem::path source;  // canonical
     std::filesystem::path target;  // the checked final path
     std::optional<GifStagingFile> staging;
-    GifExportReport report;
+    GifConversionStats report;
 };
 
 // Shared with the UI thread: set to cancel; progress in basis points (0 to 10,000).
@@ -35,8 +35,13 @@ core::Result<FinishedGifExport> export_video_range_to_gif(const std::filesystem:
 // On the UI thread once the job has ended: the published target path.
 core::Result<std::filesystem::path> publish_video_gif_export(FinishedGifExport finished, const GifExportShared& shared);
 
+// The console's conversion: the whole video at `fps`, no progress, no cancel, with the time of
+// every stage and of the whole call.
+core::Result<GifConversionStats> convert_video_file_to_gif(const std::filesystem::path& source,
+                                                           const std::filesystem::path& target, std::uint32_t fps);
+
 // The whole video at `fps`, published onto `target` without replacing anything.
-core::Result<GifExportReport> convert_recording_to_gif_file(const std::filesystem::path& source,
+core::Result<GifConversionStats> convert_recording_to_gif_file(const std::filesystem::path& source,
                                                             const std::filesystem::path& target, std::uint32_t fps,
                                                             const GifExportProgress& progress);
 

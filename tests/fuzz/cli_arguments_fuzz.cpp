@@ -24,7 +24,8 @@ core::Result<std::uint32_t> fixed_quick_action(const std::string&, const core::E
 constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr,
                                     .ocr = nullptr,
                                     .drawing_self_test = nullptr,
-                                    .resolve_quick_action = fixed_quick_action};
+                                    .resolve_quick_action = fixed_quick_action,
+                                    .convert_gif = nullptr};
 
 }  // namespace
 

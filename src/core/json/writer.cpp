@@ -170,6 +170,19 @@ Writer& Writer::f32(float value) {
     return *this;
 }
 
+Writer& Writer::f64(double value) {
+    separate();
+    if (std::isfinite(value)) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, result.ptr);
+    } else {
+        out_ += "null";
+    }
+    needs_comma_ = true;
+    return *this;
+}
+
 Writer& Writer::string(std::string_view text) {
     separate();
     append_string(out_, text);

@@ -28,6 +28,8 @@ public:
     Writer& integer(std::uint64_t value);
     Writer& signed_integer(std::int64_t value);
     Writer& f32(float value);
+    // The shortest decimal that reads back to the same double; a non-finite value as null.
+    Writer& f64(double value);
     Writer& string(std::string_view text);
 
     const std::string& text() const { return out_; }

@@ -1,0 +1,53 @@
+// fuzz-links: lumetra_recording lumetra_video
+// Feeds arbitrary bytes to the two readers of video-side files: the video reader (as a file a user
+// opens or converts), which must refuse or decode frames of the size it reported, and the GIF key
+// cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
+// own pixel count. The first byte picks the reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "recording/video_reader.hpp"
+#include "scratch_directory.hpp"
+#include "video/gif_frame_cache.hpp"
+
+namespace {
+
+void read_video(const std::filesystem::path& file) {
+    auto reader = brivanta::recording::open_video_reader_with_fallback(file);
+    if (!reader) return;
+    const std::size_t frame_bytes = static_cast<std::size_t>((*reader)->width()) * (*reader)->height() * 4;
+    for (int i = 0; i < 8; ++i) {
+        auto frame = brivanta::recording::read_video_frame(**reader);
+        if (!frame || !frame->has_value()) return;
+        if ((*frame)->pixels.size() != frame_bytes) std::abort();
+    }
+}
+
+void read_cache(const std::filesystem::path& anchor, const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint64_t kPixels = 37;
+    auto cache = brivanta::video::GifFrameCache::create(anchor, kPixels, 0);
+    const auto go_on = [] { return true; };
+    if (!cache || !cache->push({std::vector<std::uint16_t>(kPixels, 5), {}}, go_on) || !cache->file_path()) std::abort();
+    std::ofstream(*cache->file_path(), std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!cache->begin_read()) std::abort();
+    auto frame = cache->next(go_on);
+    if (frame && frame->has_value() && (*frame)->keys.size() != kPixels) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::filesystem::path file = fuzz_scratch_directory() / "input";
+    if (data[0] % 2 == 0) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        read_video(file);
+    } else {
+        read_cache(file, data + 1, size - 1);
+    }
+    return 0;
+}
