@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ocr/retry/line_retry_texts.hpp"
 #include "ocr/retry/local_candidate_rules.hpp"
 #include "ocr/retry/local_line_plan.hpp"
 #include "ocr/retry/local_retry_completion.hpp"
@@ -200,6 +201,51 @@ TEST(LocalCandidateRules, ClampShareAndMatch) {
     EXPECT_TRUE(local_candidate_matches(request, request, request));
     EXPECT_FALSE(local_candidate_matches(request, newer, request));
     EXPECT_FALSE(ocr_result_within_budgets(text_result(std::string(1'048'577, 'a'))));
+}
+
+}  // namespace
+}  // namespace brivanta::ocr
+
+namespace brivanta::ocr {
+namespace {
+
+TEST(LineRetryRequest, RegistrationReplacesTheRunningRequest) {
+    LocalRetryTaskSlot slot;
+    const auto result = lines_of({"ab cd", "efg"});
+    const auto first_ticket = std::make_shared<const int>(1);
+    EXPECT_EQ(begin_line_retry_request(slot, first_ticket, false, true, result, 6, 9, kImage, 4).error(), 0);
+    EXPECT_EQ(begin_line_retry_request(slot, first_ticket, true, false, result, 6, 9, kImage, 4).error(), 1);
+    EXPECT_EQ(begin_line_retry_request(slot, first_ticket, true, true, result, 2, 7, kImage, 4).error(),
+              static_cast<std::uint8_t>(LocalRetryFailure::LineNotFound));
+    EXPECT_EQ(slot.current, nullptr);
+
+    const auto first = begin_line_retry_request(slot, first_ticket, true, true, result, 6, 9, kImage, 4);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->plan.line, 1u);
+    slot.failure = "old";
+    const auto second_ticket = std::make_shared<const int>(2);
+    const auto second = begin_line_retry_request(slot, second_ticket, true, true, result, 0, 2, kImage, 4);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(first->cancel.is_cancelled());
+    EXPECT_FALSE(second->cancel.is_cancelled());
+    EXPECT_FALSE(slot.failure.has_value());
+    // Only the second request's outcome shows.
+    EXPECT_EQ(complete_local_retry(slot, {first_ticket, first->generation}, true, text_result("a")),
+              LocalRetryVerdict::NotCurrent);
+    EXPECT_EQ(complete_local_retry(slot, {second_ticket, second->generation}, true, text_result("ab")),
+              LocalRetryVerdict::Accepted);
+    EXPECT_EQ(slot.candidate->text, "ab");
+}
+
+TEST(LineRetryTexts, HeaderStatusAndMessages) {
+    EXPECT_EQ(line_candidate_header(2).zh, "第3行候选 · 不替换原文");
+    EXPECT_EQ(line_candidate_header(2).en, "Line 3 candidate · keeps original");
+    EXPECT_EQ(line_retry_failed_text("").en, "Retry failed: ");
+    EXPECT_EQ(line_retry_failed_text("网络").zh, "重识别失败：网络");
+    const std::vector<std::pair<std::uint8_t, std::string>> kinds = {
+        {0, "Finish the current action, then retry"}, {1, "Text edited; recognize the full result again"},
+        {3, "Line exceeds the local retry limit"}, {10, "Can't locate this line on its own; select text within a single line"}};
+    for (const auto& [kind, en] : kinds) EXPECT_EQ(local_retry_message(kind).en, en) << int(kind);
 }
 
 }  // namespace

@@ -51,6 +51,23 @@ LocalRetryVerdict complete_local_retry(LocalRetryTaskSlot& slot, const RetryRece
     return LocalRetryVerdict::Accepted;
 }
 
+std::expected<RetryRegistration, std::uint8_t> begin_line_retry_request(
+    LocalRetryTaskSlot& slot, RetryTicket ticket, bool allowed, bool source_unchanged, const OcrResult& result,
+    std::uint64_t start, std::uint64_t end, const RetryImageRect& image, std::uint32_t padding) {
+    if (!allowed) return std::unexpected(std::uint8_t{0});
+    if (!source_unchanged) return std::unexpected(std::uint8_t{1});
+    auto plan = plan_local_line_retry(result, start, end, image, padding);
+    if (!plan) return std::unexpected(static_cast<std::uint8_t>(plan.error()));
+    if (slot.running) slot.running->cancel.cancel_and_drop();
+    const std::uint64_t generation = ++slot.task_counter;
+    core::CancelSource cancel;
+    slot.running = RetryJob{ticket, generation, cancel};
+    slot.current = ticket;
+    slot.candidate.reset();
+    slot.failure.reset();
+    return RetryRegistration{std::move(ticket), *plan, generation, cancel.token()};
+}
+
 bool cancel_local_retry_slot(LocalRetryTaskSlot& slot) {
     const bool had = slot.current != nullptr || slot.running.has_value();
     slot.current.reset();
