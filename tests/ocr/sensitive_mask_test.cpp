@@ -220,3 +220,22 @@ TEST(SensitiveReview, LabelsFocusAndDuplicateRegions) {
 
 }  // namespace
 }  // namespace brivanta::ocr
+
+namespace brivanta::ocr {
+namespace {
+
+TEST(SensitiveMask, RegionsMoveIntoTheCaptureImageOnlyFromInsideTheArea) {
+    const SensitiveRect area{300, 200, 100, 50};
+    const std::vector<SensitiveRect> inside = {{0, 0, 10, 5}, {90, 45, 10, 5}};
+    EXPECT_EQ(*offset_sensitive_regions(inside, area), (std::vector<SensitiveRect>{{300, 200, 10, 5}, {390, 245, 10, 5}}));
+    const std::vector<std::vector<SensitiveRect>> refused = {
+        {{91, 0, 10, 5}}, {{-1, 0, 10, 5}}, {{0, 0, 0, 5}}, {{0, 0, 10, std::numeric_limits<float>::infinity()}}};
+    for (const auto& rects : refused) {
+        const auto moved = offset_sensitive_regions(rects, area);
+        ASSERT_FALSE(moved.has_value());
+        EXPECT_EQ(moved.error().message().zh, "敏感候选定位超出原识别区域");
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::ocr

@@ -6,6 +6,20 @@
 
 namespace brivanta::ocr {
 
+core::Result<std::vector<SensitiveRect>> offset_sensitive_regions(std::span<const SensitiveRect> rects,
+                                                                  const SensitiveRect& area) {
+    std::vector<SensitiveRect> out;
+    out.reserve(rects.size());
+    for (const auto& r : rects) {
+        const bool finite = std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+        if (!finite || r.x < 0 || r.y < 0 || !(r.width > 0) || !(r.height > 0) || r.x + r.width > area.width ||
+            r.y + r.height > area.height)
+            return core::Error::internal("敏感候选定位超出原识别区域");
+        out.push_back({r.x + area.x, r.y + area.y, r.width, r.height});
+    }
+    return out;
+}
+
 core::Result<std::optional<PreparedSensitiveMask>> build_sensitive_mask(
     const annotation::AnnotationDocument& document, const SharedReviewToken& token,
     std::span<const SensitiveRect> rects, annotation::Tool tool, const annotation::AnnotationStyle& style) {

@@ -14,6 +14,12 @@
 // so a copy, save, pin or export carries the masked pixels only (see docs/ocr.md).
 namespace brivanta::ocr {
 
+// Moves rectangles of the recognised area (its origin and size in capture-image pixels) into the
+// capture image; any rectangle that is not finite, not of positive size or not inside the area
+// refuses the whole step with "敏感候选定位超出原识别区域".
+core::Result<std::vector<SensitiveRect>> offset_sensitive_regions(std::span<const SensitiveRect> rects,
+                                                                  const SensitiveRect& area);
+
 struct PreparedSensitiveMask {
     annotation::AnnotationObject object;
     SharedReviewToken token;

@@ -54,11 +54,11 @@ bool set_sensitive_focus(SensitiveReview& review, std::uint64_t index) {
 
 bool move_sensitive_focus(SensitiveReview& review, ReviewFocusStep step) {
     const std::uint64_t n = review.matches.size();
-    if (n == 0) return false;
-    const std::uint64_t at = review.focused.value_or(0);
+    if (!review.focused || n == 0) return false;
+    const std::uint64_t at = *review.focused;
     switch (step) {
     case ReviewFocusStep::Next:
-        return set_sensitive_focus(review, review.focused ? std::min(at + 1, n - 1) : 0);
+        return set_sensitive_focus(review, std::min(at + 1, n - 1));
     case ReviewFocusStep::Previous:
         return set_sensitive_focus(review, at == 0 ? 0 : at - 1);
     case ReviewFocusStep::First:

@@ -34,7 +34,8 @@ SensitiveReview new_sensitive_review(const OcrResult& result);
 // "☑ 邮箱 · 第 5 行：a@b.cn" / "☑ Email · line 5: a@b.cn".
 core::BilingualText sensitive_match_label(const SensitiveReview& review, const SensitiveMatch& match);
 
-// Focus and tick changes; each that changes something renews the token and returns true.
+// Focus and tick changes; each that changes something renews the token and returns true. The
+// focus moves only while a match is focused.
 bool set_sensitive_focus(SensitiveReview& review, std::uint64_t index);
 enum class ReviewFocusStep : std::uint8_t { Next, Previous, First, Last };
 bool move_sensitive_focus(SensitiveReview& review, ReviewFocusStep step);
