@@ -116,7 +116,11 @@ const std::vector<std::pair<const char*, Output>>& outputs() {
 TEST(SensitiveMask, OutputsCarryOnlyMaskedPixelsAndUndoKeepsTheOriginal) {
     const auto original = noise_image(200, 60);
     const auto source = source_of(original);
-    for (const Tool tool : {Tool::Mosaic, Tool::Blur}) {
+    // The windows mask with the tools' default style (16 px blocks); a finer 8 px block as well.
+    annotation::AnnotationStyle fine;
+    fine.block_size = 8;
+    for (const auto& [tool, style] : std::vector<std::pair<Tool, annotation::AnnotationStyle>>{
+             {Tool::Mosaic, {}}, {Tool::Blur, {}}, {Tool::Mosaic, fine}, {Tool::Blur, fine}}) {
         auto review = new_sensitive_review(mail_line());
         ASSERT_EQ(review.matches.size(), 1u);
         ASSERT_TRUE(tick_all_sensitive_matches(review));
@@ -125,9 +129,6 @@ TEST(SensitiveMask, OutputsCarryOnlyMaskedPixelsAndUndoKeepsTheOriginal) {
         ASSERT_EQ(*rects, (std::vector<SensitiveRect>{{55, 20, 80, 20}}));
 
         annotation::AnnotationDocument document;
-        annotation::AnnotationStyle style;
-        style.block_size = 8;
-        style.effect_radius = 6;
         const auto prepared = build_sensitive_mask(document, review.token, *rects, tool, style);
         ASSERT_TRUE(prepared.has_value() && prepared->has_value());
         ASSERT_TRUE(commit_sensitive_mask(**prepared, document, true, review.token, true));
