@@ -201,6 +201,8 @@ TEST(LocalCandidateRules, ClampShareAndMatch) {
     EXPECT_TRUE(local_candidate_matches(request, request, request));
     EXPECT_FALSE(local_candidate_matches(request, newer, request));
     EXPECT_FALSE(ocr_result_within_budgets(text_result(std::string(1'048'577, 'a'))));
+    EXPECT_FALSE(candidate_selection_highlight(4, 4).has_value());
+    EXPECT_EQ(candidate_selection_highlight(1, 4), (CandidateHighlight{1, 4, 0x5796FF, 0x66}));
 }
 
 }  // namespace

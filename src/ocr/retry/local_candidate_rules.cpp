@@ -26,6 +26,11 @@ ClampedPoint clamp_point_into_rect(float x, float y, float x0, float y0, float w
     return {std::clamp(x, x0, x0 + width), std::clamp(y, y0, std::max(y0, y0 + height - 0.01F))};
 }
 
+std::optional<CandidateHighlight> candidate_selection_highlight(std::uint64_t start, std::uint64_t end) {
+    if (start >= end) return std::nullopt;
+    return CandidateHighlight{start, end};
+}
+
 std::shared_ptr<const image::BgraImage> share_job_image(const image::BgraImage& image, std::uint32_t width,
                                                         std::uint32_t height) {
     if (image.width != width || image.height != height || width < 1 || width > 65535 || height < 1 ||

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "image/bgra_image.hpp"
 #include "ocr/ocr_result.hpp"
@@ -28,6 +29,16 @@ struct ClampedPoint {
 // x into x0 … x0 + width; y into y0 … max(y0, y0 + height − 0.01), so that a point on the bottom
 // edge still falls inside the last line.
 ClampedPoint clamp_point_into_rect(float x, float y, float x0, float y0, float width, float height);
+
+// The highlight behind the selected part of a candidate text: #5796FF at alpha 0x66 (40 %).
+struct CandidateHighlight {
+    std::uint64_t start = 0, end = 0;
+    std::uint32_t rgb = 0x5796FF;
+    std::uint8_t alpha = 0x66;
+    friend bool operator==(const CandidateHighlight&, const CandidateHighlight&) = default;
+};
+// None for an empty or reversed selection.
+std::optional<CandidateHighlight> candidate_selection_highlight(std::uint64_t start, std::uint64_t end);
 
 // A shared copy of an image of exactly the expected size (1 … 65535 each way, at most 32,000,000
 // pixels, a consistent buffer); nothing otherwise.
