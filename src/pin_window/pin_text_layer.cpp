@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ocr/graphemes.hpp"
-#include "ocr/recognition_graphemes.hpp"
+#include "ocr/ocr_text_layer.hpp"
 
 namespace brivanta::pin_window {
 
@@ -45,30 +45,14 @@ bool quad_is_finite(const PinTextQuad& q) {
     return std::ranges::all_of(q, [](core::PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
-// Where each grapheme of the line stands: the engine's own positions when the line kept them and
-// they still match it, else the graphemes spread evenly along the line.
+// Where each grapheme of the line stands: the engine's own positions tile the line for selecting;
+// evenly spread graphemes tile it already.
 std::vector<PinTextGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t index, std::uint64_t offset) {
-    const ocr::OcrLine& line = result.lines[index];
     std::vector<PinTextGlyph> glyphs;
-    if (line.detail) {
-        std::vector<const ocr::OcrWord*> words;
-        for (const auto& word : result.words) {
-            if (word.line_index == index) words.push_back(&word);
-        }
-        if (auto placed = ocr::reuse_line_grapheme_geometry(*line.detail, index, line, words)) {
-            for (const auto& g : *placed) {
-                glyphs.push_back({offset + g.start, offset + g.end, std::clamp(g.from, 0.0, 1.0), std::clamp(g.to, 0.0, 1.0)});
-            }
-            return tile_line_glyphs(std::move(glyphs));
-        }
+    for (const auto& span : ocr::line_grapheme_spans(result, index)) {
+        glyphs.push_back({offset + span.start, offset + span.end, span.from, span.to});
     }
-    const auto bounds = ocr::grapheme_boundaries(line.text);
-    const std::size_t count = bounds.empty() ? 0 : bounds.size() - 1;
-    for (std::size_t k = 0; k < count; ++k) {
-        glyphs.push_back({offset + bounds[k], offset + bounds[k + 1], static_cast<double>(k) / static_cast<double>(count),
-                          static_cast<double>(k + 1) / static_cast<double>(count)});
-    }
-    return glyphs;
+    return result.lines[index].detail ? tile_line_glyphs(std::move(glyphs)) : glyphs;
 }
 
 double cross(core::PointF o, core::PointF a, double x, double y) {
