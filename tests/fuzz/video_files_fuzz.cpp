@@ -1,8 +1,9 @@
 // fuzz-links: lumetra_recording lumetra_video
-// Feeds arbitrary bytes to the two readers of video-side files: the video reader (as a file a user
-// opens or converts), which must refuse or decode frames of the size it reported, and the GIF key
+// Feeds arbitrary bytes to the readers of video-side files: the video reader (as a file a user
+// opens or converts), which must refuse or decode frames of the size it reported; the GIF key
 // cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
-// own pixel count. The first byte picks the reader.
+// own pixel count; and the subtitle loader, whose cues must come back sorted, non-empty, within
+// their limits and with start before end. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
+#include "video/video_view_subtitles.hpp"
 
 namespace {
 
@@ -37,17 +39,34 @@ void read_cache(const std::filesystem::path& anchor, const std::uint8_t* data, s
     if (frame && frame->has_value() && (*frame)->keys.size() != kPixels) std::abort();
 }
 
+void read_subtitles(const std::uint8_t* data, std::size_t size) {
+    const std::atomic<bool> go_on{false};
+    const auto track = brivanta::video::parse_subtitles({data, size}, go_on);
+    if (!track) return;
+    if (track->cues.empty() || track->end_maxima.size() != track->cues.size()) std::abort();
+    for (std::size_t i = 0; i < track->cues.size(); ++i) {
+        const auto& cue = track->cues[i];
+        if (cue.text.empty() || cue.text.size() > 32768 || !(cue.start < cue.end)) std::abort();
+        if (i > 0 && track->cues[i - 1].start > cue.start) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::filesystem::path file = fuzz_scratch_directory() / "input";
-    if (data[0] % 2 == 0) {
+    switch (data[0] % 3) {
+    case 0:
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
         read_video(file);
-    } else {
+        break;
+    case 1:
         read_cache(file, data + 1, size - 1);
+        break;
+    default:
+        read_subtitles(data + 1, size - 1);
     }
     return 0;
 }
