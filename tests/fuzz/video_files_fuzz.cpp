@@ -2,16 +2,19 @@
 // Feeds arbitrary bytes to the readers of video-side files: the video reader (as a file a user
 // opens or converts), which must refuse or decode frames of the size it reported; the GIF key
 // cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
-// own pixel count; and the subtitle loader, whose cues must come back sorted, non-empty, within
-// their limits and with start before end. The first byte picks the reader.
+// own pixel count; the subtitle loader, whose cues must come back sorted, non-empty, within
+// their limits and with start before end; and the recent-videos file, which must refuse or give
+// at most 16 absolute paths. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
+#include "video/video_open_recent.hpp"
 #include "video/video_view_subtitles.hpp"
 
 namespace {
@@ -56,7 +59,7 @@ void read_subtitles(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::filesystem::path file = fuzz_scratch_directory() / "input";
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -65,8 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1:
         read_cache(file, data + 1, size - 1);
         break;
-    default:
+    case 2:
         read_subtitles(data + 1, size - 1);
+        break;
+    default: {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        const auto list = brivanta::video::read_recent_video_file(file);
+        if (list && (list->size() > 16 || std::ranges::any_of(*list, [](const auto& p) { return !p.is_absolute(); })))
+            std::abort();
+    }
     }
     return 0;
 }
