@@ -224,36 +224,23 @@ TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
     }
 }
 
-// Text is drawn with the system's fonts as glyph outlines in the text's fill, placed by x, y and
-// the anchor: with "start" the ink lies right of x, with "end" left of it.
-TEST(SvgRasterizer, DrawsTextAtItsAnchor) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::uint32_t ink_from, ink_to; // columns that must hold ink; all others stay clear
+// Text needs fonts the offline rasteriser does not have: a drawing with any text element is
+// refused with the unsupported message in both languages, however little text it holds and
+// wherever it stands.
+TEST(SvgRasterizer, RefusesTextWithTheUnsupportedMessage) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"text", R"~(<text x="4" y="30" font-size="28" fill="blue">Hi</text>)~"},
+        {"empty text beside a shape", R"~(<rect width="10" height="10" fill="red"/><text/>)~"},
+        {"text with a tspan in a group", R"~(<g opacity="0.5"><text x="4" y="30">H<tspan>i</tspan></text></g>)~"},
+        {"text in defs, never drawn", R"~(<defs><text id="t">Hi</text></defs>)~"},
     };
-    const std::vector<Case> cases = {
-        {"start", R"~(<text x="4" y="30" font-size="28" fill="blue">H<tspan>i</tspan></text>)~", 4, 40},
-        {"end", R"~(<text x="76" y="30" font-size="28" fill="blue" text-anchor="end">  Hi
-            </text>)~", 40, 76},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto image = rasterize(svg(c.text, R"~(width="80" height="40")~"));
-        ASSERT_TRUE(image) << english(image);
-        std::uint32_t first = 80, last = 0;
-        for (std::uint32_t y = 0; y < 40; ++y) {
-            for (std::uint32_t x = 0; x < 80; ++x) {
-                const Bgra p = pixel(*image, x, y);
-                if (p[3] == 0) continue;
-                EXPECT_EQ(p[2], 0) << "only the fill's blue";
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-        EXPECT_GE(first, c.ink_from);
-        EXPECT_LT(last, c.ink_to);
-        EXPECT_GT(last, first + 15) << "two glyphs of a 28-unit font";
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        const auto image = rasterize(svg(body));
+        ASSERT_FALSE(image);
+        EXPECT_EQ(image.error().message().zh, "SVG包含当前离线栅格化不支持的资源、文本、效果或引用结构");
+        EXPECT_EQ(image.error().message().en,
+                  "SVG contains resources, text, effects, or references unsupported by offline rasterization");
     }
 }
 
