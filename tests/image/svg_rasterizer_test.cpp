@@ -210,7 +210,23 @@ TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
         std::string text;
         std::string want;
     };
+    // Groups over content reaching far past a 1000 × 1000 raster: each layer counts five rasters
+    // a side, 5000 × 5000 pixels, at 4 bytes (100 MB) or with a clip path at 9 (225 MB), however
+    // little of it the raster shows; three of them, or two with a clip path, pass 256 MiB.
+    const std::string far = R"~(<rect x="-10000" y="-10000" width="20000" height="20000" fill="red"/>)~";
+    const std::string clip = R"~(<clipPath id="c"><rect width="500" height="500"/></clipPath>)~";
+    const auto groups = [&](const std::string& attributes, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "<g " + attributes + ">" + far + "</g>";
+        return text;
+    };
+    const std::string raster = R"~(width="1000" height="1000")~";
     const std::vector<Case> cases = {
+        {"two translucent groups over far content", svg(groups(R"~(opacity="0.5")~", 2), raster), "ok"},
+        {"three of them", svg(groups(R"~(opacity="0.5")~", 3), raster), budget},
+        {"one clipped group", svg(clip + groups(R"~(clip-path="url(#c)")~", 1), raster), "ok"},
+        {"a clipped group and a translucent one",
+         svg(clip + groups(R"~(clip-path="url(#c)")~", 1) + groups(R"~(opacity="0.5")~", 1), raster), budget},
         {"nested translucent groups", svg(layers, R"~(width="2000" height="2000")~"), budget},
         {"one level of them", svg(R"~(<g opacity="0.9"><rect width="2000" height="2000"/></g>)~",
                                   R"~(width="2000" height="2000")~"), "ok"},

@@ -259,6 +259,11 @@ private:
         const Style style = inherit_style(sheet_, node, inherited);
         const double opacity = opacity_value(property(sheet_, node, "opacity").value_or("1"));
         const bool layered = opacity < 1;
+        const xmlNode* clip_path = clip_path_of(node);
+        // What a renderer composites apart (translucency, a clip mask, isolation or a blend
+        // mode) costs a layer in the budget, even where cairo clips without one.
+        const bool own_layer = layered || clip_path != nullptr || property(sheet_, node, "isolation") == "isolate" ||
+                               property(sheet_, node, "mix-blend-mode").value_or("normal") != "normal";
         std::size_t layer = layers_.size();
         if (layered && measuring()) layers_.emplace_back();
         if (layered && !measuring()) {
@@ -267,7 +272,7 @@ private:
         }
         cairo_save(cr_);
         apply_transform(cr_, attribute(node, "transform"));
-        Result<void> clipped = apply_clip(node);
+        Result<void> clipped = apply_clip(clip_path);
         if (layered && !measuring() && clipped) push_layer(layers_[layer]);
         Result<SvgDeviceBox> drawn = clipped ? draw_content(node, name, style) : std::unexpected(clipped.error());
         if (layered && !measuring() && clipped) {
@@ -275,8 +280,9 @@ private:
             cairo_paint_with_alpha(cr_, opacity);
         }
         cairo_restore(cr_);
-        if (drawn && layered && measuring()) {
-            BRIVANTA_TRY(layers_[layer], budget_->add_layer(*drawn));
+        if (drawn && own_layer && measuring()) {
+            BRIVANTA_TRY(const SvgDeviceBox box, budget_->add_layer(*drawn, clip_path != nullptr));
+            if (layered) layers_[layer] = box;
         }
         return drawn;
     }
@@ -498,13 +504,18 @@ private:
         return true;
     }
 
-    // Clips to the shapes of the element's clip path, in the element's user space; a measuring
-    // walk counts their segments and checks their bounds.
-    Result<void> apply_clip(const xmlNode* node) {
+    // The clipPath element the element's clip-path names, if any.
+    const xmlNode* clip_path_of(const xmlNode* node) const {
         const auto clip = property(sheet_, node, "clip-path");
-        if (!clip || trim_svg_space(*clip) == "none") return {};
+        if (!clip || trim_svg_space(*clip) == "none") return nullptr;
         const xmlNode* clip_path = referenced(node, *clip);
-        if (clip_path == nullptr || name_of(clip_path) != "clipPath") return {};
+        return clip_path != nullptr && name_of(clip_path) == "clipPath" ? clip_path : nullptr;
+    }
+
+    // Clips to the shapes of a clip path, in the element's user space; a measuring walk counts
+    // their segments and checks their bounds.
+    Result<void> apply_clip(const xmlNode* clip_path) {
+        if (clip_path == nullptr) return {};
         cairo_new_path(cr_);
         cairo_save(cr_);
         apply_transform(cr_, attribute(clip_path, "transform"));
