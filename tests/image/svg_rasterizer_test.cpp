@@ -210,7 +210,23 @@ TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
         std::string text;
         std::string want;
     };
+    // Groups over content reaching far past a 1000 × 1000 raster: each layer counts five rasters
+    // a side, 5000 × 5000 pixels, at 4 bytes (100 MB) or with a clip path at 9 (225 MB), however
+    // little of it the raster shows; three of them, or two with a clip path, pass 256 MiB.
+    const std::string far = R"~(<rect x="-10000" y="-10000" width="20000" height="20000" fill="red"/>)~";
+    const std::string clip = R"~(<clipPath id="c"><rect width="500" height="500"/></clipPath>)~";
+    const auto groups = [&](const std::string& attributes, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += "<g " + attributes + ">" + far + "</g>";
+        return text;
+    };
+    const std::string raster = R"~(width="1000" height="1000")~";
     const std::vector<Case> cases = {
+        {"two translucent groups over far content", svg(groups(R"~(opacity="0.5")~", 2), raster), "ok"},
+        {"three of them", svg(groups(R"~(opacity="0.5")~", 3), raster), budget},
+        {"one clipped group", svg(clip + groups(R"~(clip-path="url(#c)")~", 1), raster), "ok"},
+        {"a clipped group and a translucent one",
+         svg(clip + groups(R"~(clip-path="url(#c)")~", 1) + groups(R"~(opacity="0.5")~", 1), raster), budget},
         {"nested translucent groups", svg(layers, R"~(width="2000" height="2000")~"), budget},
         {"one level of them", svg(R"~(<g opacity="0.9"><rect width="2000" height="2000"/></g>)~",
                                   R"~(width="2000" height="2000")~"), "ok"},
@@ -224,36 +240,23 @@ TEST(SvgRasterizer, RenderCostIsRefusedBeforeDrawing) {
     }
 }
 
-// Text is drawn with the system's fonts as glyph outlines in the text's fill, placed by x, y and
-// the anchor: with "start" the ink lies right of x, with "end" left of it.
-TEST(SvgRasterizer, DrawsTextAtItsAnchor) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::uint32_t ink_from, ink_to; // columns that must hold ink; all others stay clear
+// Text needs fonts the offline rasteriser does not have: a drawing with any text element is
+// refused with the unsupported message in both languages, however little text it holds and
+// wherever it stands.
+TEST(SvgRasterizer, RefusesTextWithTheUnsupportedMessage) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"text", R"~(<text x="4" y="30" font-size="28" fill="blue">Hi</text>)~"},
+        {"empty text beside a shape", R"~(<rect width="10" height="10" fill="red"/><text/>)~"},
+        {"text with a tspan in a group", R"~(<g opacity="0.5"><text x="4" y="30">H<tspan>i</tspan></text></g>)~"},
+        {"text in defs, never drawn", R"~(<defs><text id="t">Hi</text></defs>)~"},
     };
-    const std::vector<Case> cases = {
-        {"start", R"~(<text x="4" y="30" font-size="28" fill="blue">H<tspan>i</tspan></text>)~", 4, 40},
-        {"end", R"~(<text x="76" y="30" font-size="28" fill="blue" text-anchor="end">  Hi
-            </text>)~", 40, 76},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto image = rasterize(svg(c.text, R"~(width="80" height="40")~"));
-        ASSERT_TRUE(image) << english(image);
-        std::uint32_t first = 80, last = 0;
-        for (std::uint32_t y = 0; y < 40; ++y) {
-            for (std::uint32_t x = 0; x < 80; ++x) {
-                const Bgra p = pixel(*image, x, y);
-                if (p[3] == 0) continue;
-                EXPECT_EQ(p[2], 0) << "only the fill's blue";
-                first = std::min(first, x);
-                last = std::max(last, x);
-            }
-        }
-        EXPECT_GE(first, c.ink_from);
-        EXPECT_LT(last, c.ink_to);
-        EXPECT_GT(last, first + 15) << "two glyphs of a 28-unit font";
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        const auto image = rasterize(svg(body));
+        ASSERT_FALSE(image);
+        EXPECT_EQ(image.error().message().zh, "SVG包含当前离线栅格化不支持的资源、文本、效果或引用结构");
+        EXPECT_EQ(image.error().message().en,
+                  "SVG contains resources, text, effects, or references unsupported by offline rasterization");
     }
 }
 

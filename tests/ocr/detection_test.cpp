@@ -25,47 +25,60 @@ TEST(Detection, InputSizeFollowsLimitAndPadding) {
     EXPECT_EQ(first_pass_params(500, 120).padding, 0u);
 }
 
-TEST(Detection, LargeInputsRunInBandsThatTileTheHeight) {
-    // A whole 1920 × 1088 screen: seven bands of 160 own rows (the last 128), 32 rows of context
-    // on each inner side.
-    const std::vector<DetectionBand> screen = detection_bands({1920, 1088});
-    const std::uint32_t want[][4] = {
+TEST(Detection, LargeInputsRunInTilesThatTileTheInput) {
+    // A whole 1920 × 1088 screen: seven rows of tiles of 160 own rows (the last 128), 32 rows of
+    // context on each inner side, by two columns of 960 own columns with 96 of context.
+    const std::vector<DetectionTile> screen = detection_tiles({1920, 1088});
+    const std::uint32_t rows[][4] = {
         {0, 0, 160, 192},     {128, 160, 320, 352}, {288, 320, 480, 512},  {448, 480, 640, 672},
         {608, 640, 800, 832}, {768, 800, 960, 992}, {928, 960, 1088, 1088}};
-    ASSERT_EQ(screen.size(), 7u);
-    for (std::size_t i = 0; i < 7; ++i) {
+    const std::uint32_t columns[][4] = {{0, 0, 960, 1056}, {864, 960, 1920, 1920}};
+    const auto same = [](const DetectionBand& band, const std::uint32_t (&want)[4]) {
+        return band.first == want[0] && band.core_first == want[1] && band.core_end == want[2] &&
+               band.end == want[3];
+    };
+    ASSERT_EQ(screen.size(), 14u);
+    for (std::size_t i = 0; i < 14; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(screen[i].first, want[i][0]);
-        EXPECT_EQ(screen[i].core_first, want[i][1]);
-        EXPECT_EQ(screen[i].core_end, want[i][2]);
-        EXPECT_EQ(screen[i].end, want[i][3]);
+        EXPECT_TRUE(same(screen[i].rows, rows[i / 2]));
+        EXPECT_TRUE(same(screen[i].columns, columns[i % 2]));
     }
     struct Case {
         std::uint32_t width, height;
-        std::size_t bands;
+        std::size_t tiles;
     };
-    for (const Case& c :
-         {Case{1920, 224, 1}, Case{736, 416, 1}, Case{1920, 256, 2}, Case{1920, 416, 3},
-          Case{640, 4096, 7}, Case{3072, 2304, 36}, Case{4096, 4096, 128}}) {
+    for (const Case& c : {Case{1152, 224, 1}, Case{1920, 224, 4}, Case{736, 416, 3},
+                          Case{640, 4096, 26}, Case{3072, 2304, 60}, Case{4096, 4096, 130}}) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const auto bands = detection_bands({c.width, c.height});
-        EXPECT_EQ(bands.size(), c.bands);
-        std::uint32_t covered = 0;
-        for (const auto& band : bands) {
-            // Own rows tile the height from the top, each band starts on the model's 32-row
-            // grid, and no band holds more than 1920 × 224 input pixels, or 32 own rows and
-            // their margins on an input too wide for that.
-            EXPECT_EQ(band.core_first, covered);
-            covered = band.core_end;
-            EXPECT_EQ(band.first % 32, 0u);
-            EXPECT_EQ(band.first, band.core_first < 32 ? 0u : band.core_first - 32);
-            EXPECT_EQ(band.end, std::min(c.height, band.core_end + 32));
-            if (bands.size() > 1) {
-                EXPECT_LE(std::uint64_t{c.width} * (band.end - band.first),
-                          std::max<std::uint64_t>(1920u * 224, std::uint64_t{c.width} * 96));
+        const auto tiles = detection_tiles({c.width, c.height});
+        EXPECT_EQ(tiles.size(), c.tiles);
+        // Own cells tile the input row by row from the top left, each tile starts on the
+        // model's 32-cell grid, and no tile holds more than 1152 × 224 input pixels.
+        std::uint32_t covered_rows = 0, covered_columns = c.width;
+        for (const auto& tile : tiles) {
+            if (tile.columns.core_first == 0) {
+                // A row of tiles starts where the one above reached the right edge.
+                EXPECT_EQ(covered_columns, c.width);
+                EXPECT_EQ(tile.rows.core_first, covered_rows);
+                covered_rows = tile.rows.core_end;
+            } else {
+                EXPECT_EQ(tile.columns.core_first, covered_columns);
+                EXPECT_EQ(tile.rows.core_end, covered_rows);
             }
+            covered_columns = tile.columns.core_end;
+            EXPECT_EQ(tile.rows.first % 32, 0u);
+            EXPECT_EQ(tile.columns.first % 32, 0u);
+            EXPECT_EQ(tile.rows.first, tile.rows.core_first < 32 ? 0u : tile.rows.core_first - 32);
+            EXPECT_EQ(tile.rows.end, std::min(c.height, tile.rows.core_end + 32));
+            EXPECT_EQ(tile.columns.first,
+                      tile.columns.core_first < 96 ? 0u : tile.columns.core_first - 96);
+            EXPECT_EQ(tile.columns.end, std::min(c.width, tile.columns.core_end + 96));
+            EXPECT_LE(std::uint64_t{tile.rows.end - tile.rows.first} *
+                          (tile.columns.end - tile.columns.first),
+                      1152u * 224);
         }
-        EXPECT_EQ(covered, c.height);
+        EXPECT_EQ(covered_columns, c.width);
+        EXPECT_EQ(covered_rows, c.height);
     }
 }
 

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
 #include "fixtures.hpp"
 #include "ocr/ppocr/engine.hpp"
 #include "ocr/ppocr/pipeline.hpp"
@@ -134,9 +141,9 @@ TEST_F(LocalEngine, CopiesSideBySidePanesWithoutInterleavingThem) {
     }
 }
 
-TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
-    // 640 × 1400 detects in three bands whose own rows meet at input rows 480 and 960; lines sit
-    // on and around the first seam, and at the top and bottom edges.
+TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionRows) {
+    // 640 × 1400 detects in rows of tiles whose own rows meet every 160 input rows; lines sit on
+    // and around the seam at row 480, and at the top and bottom edges.
     const std::vector<std::pair<int, std::string>> lines = {{8, "Top edge 2026"},
                                                             {436, "Above the seam"},
                                                             {468, "Across the seam 42"},
@@ -155,6 +162,47 @@ TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionBands) {
         want.push_back(text);
     EXPECT_EQ(read, want);
     EXPECT_TRUE(ppocr::result_satisfies_source_contract(*result, image.width, image.height));
+}
+
+TEST_F(LocalEngine, ReadsLinesAcrossTheSeamsOfDetectionColumns) {
+    // Code on a dark theme, 1920 pixels wide, detects in two columns of tiles that meet at
+    // column 960, right through its lines: each line's last word ("1;") starts 0, 8 or 16
+    // pixels right of the seam. With one 32-cell block of context the seam cut that word off
+    // its line or lost it.
+    (void)selftest::render_text_fixture("x", 8, 8, 4, selftest::FixtureBackground::Opaque);
+    QFont font("DejaVu Sans Mono");
+    font.setPixelSize(22);
+    const QFontMetrics metrics(font);
+    QImage canvas(1920, 400, QImage::Format_ARGB32);
+    canvas.fill(QColor(0x1e, 0x1e, 0x1e));
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(QColor(0xd4, 0xd4, 0xd4));
+    const std::vector<std::string> heads = {"    return total > 10 ? 0 : ", "        total += v * 2; // ",
+                                            "    std::vector<int> values{1, 2, ", "    for (int v : values) "};
+    std::vector<std::string> want;
+    for (int group = 0; group < 3; ++group) {
+        for (std::size_t i = 0; i < heads.size(); ++i) {
+            const QString head = QString::fromStdString(heads[i]);
+            painter.drawText(QPoint(960 + 8 * group - metrics.horizontalAdvance(head),
+                                    20 + 30 * static_cast<int>(i) + 130 * group + metrics.ascent()),
+                             head + "1;");
+            want.push_back(QString(head + "1;").simplified().toStdString());
+        }
+    }
+    painter.end();
+    const image::BgraImage image = test_fixtures::from_qimage(canvas);
+    auto result = ppocr::recognize_text_local(view_of(image), OcrProfile::Tiny, environment_, token_);
+    ASSERT_TRUE(result) << result.error().message().zh;
+    ASSERT_EQ(result->lines.size(), want.size()) << result->text;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        // The recogniser reads a lone "1" of this font as "l" now and then, seams or none.
+        std::string line = result->lines[i].text;
+        std::replace(line.begin(), line.end(), 'l', '1');
+        std::string expected = want[i];
+        std::replace(expected.begin(), expected.end(), 'l', '1');
+        EXPECT_EQ(line, expected);
+    }
 }
 
 TEST_F(LocalEngine, BlankImageGivesAnEmptyResult) {

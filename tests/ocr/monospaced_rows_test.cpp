@@ -180,6 +180,8 @@ TEST(MonospacedRows, OtherRowsStayApart) {
         {"other row", {{{"name"}, 0, 10, 7}, {{"value"}, 40, 19, 7}}},
         // A short piece wider than its characters and a cell of padding on each side.
         {"short and wide", {{{"name"}, 0, 10, 7}, {{"OK"}, 35, 10, 7, 16, {29}}}},
+        // A piece centred on the row but twice as tall stands between two that would join.
+        {"taller piece between", {{{"drwx"}, 0, 10, 7}, {{"IMG"}, 35, 2, 7, 32}, {{"root"}, 70, 10, 7}}},
         // Chinese text is left to the detector.
         {"not ASCII", {{{"名称"}, 0, 10, 7}, {{"value"}, 30, 10, 7}}},
     };

@@ -288,7 +288,7 @@ fs::path generate_ink_detector(const fs::path& folder, bool halved) {
 TEST(OcrRuntime, DetectionToleratesRoundingAndMapsOfAnotherScale) {
     bind_real_runtime();
     testing::TempDataDir folder;
-    // A 1920 × 448 input runs in three bands; the dark bar lies inside the second.
+    // A 1920 × 448 input runs in three rows of two tiles; the dark bar lies inside the second row.
     const std::uint32_t width = 1920, height = 448;
     std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4, 255);
     for (std::uint32_t y = 200; y < 232; ++y) {
@@ -297,7 +297,7 @@ TEST(OcrRuntime, DetectionToleratesRoundingAndMapsOfAnotherScale) {
             p[0] = p[1] = p[2] = 0;
         }
     }
-    ASSERT_GT(detection_bands({width, height}).size(), 1u);
+    ASSERT_GT(detection_tiles({width, height}).size(), 1u);
     core::CancelSource token;
     auto options = OcrRunOptions::create(token);
     ASSERT_TRUE(options);

@@ -21,10 +21,10 @@ constexpr std::size_t kMaxElements = 8'192;
 constexpr std::size_t kMaxDepth = 64;
 constexpr std::uint64_t kMaxReferences = 32'768;
 
-constexpr std::array<std::string_view, 24> kElements = {
+constexpr std::array<std::string_view, 22> kElements = {
     "a",      "g",      "svg",     "use",      "defs",     "desc",     "path",     "rect",
     "line",   "stop",   "title",   "style",    "switch",   "symbol",   "circle",   "ellipse",
-    "polygon", "metadata", "polyline", "clipPath", "linearGradient", "radialGradient", "text", "tspan"};
+    "polygon", "metadata", "polyline", "clipPath", "linearGradient", "radialGradient"};
 constexpr std::array<std::string_view, 7> kShapes = {"path", "rect", "line", "circle", "ellipse", "polygon", "polyline"};
 constexpr std::array<std::string_view, 7> kEffects = {"mask", "filter", "marker", "marker-start", "marker-mid",
                                                       "marker-end", "stroke-dasharray"};

@@ -138,19 +138,7 @@ struct Style {
     bool even_odd = false, visible = true;
     cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
-    std::string font_family = "sans-serif";
-    double font_size = 16;
-    bool bold = false, italic = false;
-    std::string text_anchor = "start";
 };
-
-// The first family of a font-family list, without its quotes.
-std::string first_font_family(std::string_view list) {
-    std::string_view family = trim_svg_space(list.substr(0, std::min(list.find(','), list.size())));
-    if (family.size() >= 2 && (family.front() == '"' || family.front() == '\'') && family.back() == family.front())
-        family = family.substr(1, family.size() - 2);
-    return std::string(family);
-}
 
 double opacity_value(const std::string& text) {
     const double value = std::strtod(text.c_str(), nullptr);
@@ -171,12 +159,6 @@ Style inherit_style(const StyleSheet& sheet, const xmlNode* node, Style style) {
         style.cap = *v == "round" ? CAIRO_LINE_CAP_ROUND : *v == "square" ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT;
     if (auto v = property(sheet, node, "stroke-linejoin"))
         style.join = *v == "round" ? CAIRO_LINE_JOIN_ROUND : *v == "bevel" ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER;
-    if (auto v = property(sheet, node, "font-family")) style.font_family = first_font_family(*v);
-    if (auto v = property(sheet, node, "font-size")) style.font_size = parse_svg_length(*v).value_or(style.font_size);
-    if (auto v = property(sheet, node, "font-weight"))
-        style.bold = *v == "bold" || *v == "bolder" || std::strtod(v->c_str(), nullptr) >= 600;
-    if (auto v = property(sheet, node, "font-style")) style.italic = *v == "italic" || *v == "oblique";
-    if (auto v = property(sheet, node, "text-anchor")) style.text_anchor = *v;
     return style;
 }
 
@@ -224,9 +206,6 @@ void apply_transform(cairo_t* cr, const std::optional<std::string>& text) {
         rest = rest.substr(close + 1);
     }
 }
-
-// Characters of one text element; its glyph outlines are counted as segments besides.
-constexpr std::size_t kMaxTextBytes = 65'536;
 
 struct PatternFree {
     void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
@@ -280,6 +259,11 @@ private:
         const Style style = inherit_style(sheet_, node, inherited);
         const double opacity = opacity_value(property(sheet_, node, "opacity").value_or("1"));
         const bool layered = opacity < 1;
+        const xmlNode* clip_path = clip_path_of(node);
+        // What a renderer composites apart (translucency, a clip mask, isolation or a blend
+        // mode) costs a layer in the budget, even where cairo clips without one.
+        const bool own_layer = layered || clip_path != nullptr || property(sheet_, node, "isolation") == "isolate" ||
+                               property(sheet_, node, "mix-blend-mode").value_or("normal") != "normal";
         std::size_t layer = layers_.size();
         if (layered && measuring()) layers_.emplace_back();
         if (layered && !measuring()) {
@@ -288,7 +272,7 @@ private:
         }
         cairo_save(cr_);
         apply_transform(cr_, attribute(node, "transform"));
-        Result<void> clipped = apply_clip(node);
+        Result<void> clipped = apply_clip(clip_path);
         if (layered && !measuring() && clipped) push_layer(layers_[layer]);
         Result<SvgDeviceBox> drawn = clipped ? draw_content(node, name, style) : std::unexpected(clipped.error());
         if (layered && !measuring() && clipped) {
@@ -296,8 +280,9 @@ private:
             cairo_paint_with_alpha(cr_, opacity);
         }
         cairo_restore(cr_);
-        if (drawn && layered && measuring()) {
-            BRIVANTA_TRY(layers_[layer], budget_->add_layer(*drawn));
+        if (drawn && own_layer && measuring()) {
+            BRIVANTA_TRY(const SvgDeviceBox box, budget_->add_layer(*drawn, clip_path != nullptr));
+            if (layered) layers_[layer] = box;
         }
         return drawn;
     }
@@ -329,8 +314,7 @@ private:
             return draw_element(target, style);
         }
         cairo_new_path(cr_);
-        BRIVANTA_TRY(const std::uint64_t segments,
-                     name == "text" ? append_text(node, style) : Result<std::uint64_t>(append_shape(node, name)));
+        const std::uint64_t segments = append_shape(node, name);
         SvgDeviceBox painted;
         if (segments > 0 && style.visible) {
             if (measuring()) {
@@ -342,50 +326,6 @@ private:
         }
         cairo_new_path(cr_);
         return painted;
-    }
-
-    // A text element's characters (its own and its tspans', white space collapsed) as glyph
-    // outlines from its x, y, with the style's font and anchor; its segment count.
-    Result<std::uint64_t> append_text(const xmlNode* node, const Style& style) {
-        std::string text;
-        BRIVANTA_TRY_VOID(collect_text(node, text));
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (text.empty() || !(style.font_size > 0) || !std::isfinite(style.font_size)) return 0;
-        cairo_select_font_face(cr_, style.font_family.c_str(),
-                               style.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                               style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, style.font_size);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, text.c_str(), &extents);
-        double x = number_or(node, "x", 0), y = number_or(node, "y", 0);
-        if (style.text_anchor == "middle") x -= extents.x_advance / 2;
-        if (style.text_anchor == "end") x -= extents.x_advance;
-        cairo_move_to(cr_, x, y);
-        cairo_text_path(cr_, text.c_str());
-        cairo_path_t* path = cairo_copy_path(cr_);
-        std::uint64_t segments = 0;
-        for (int i = 0; i < path->num_data; i += path->data[i].header.length) ++segments;
-        cairo_path_destroy(path);
-        return segments;
-    }
-
-    // Appends the character data under `node` with runs of white space as one space.
-    Result<void> collect_text(const xmlNode* node, std::string& text) {
-        for (const xmlNode* c = node->children; c != nullptr; c = c->next) {
-            BRIVANTA_TRY_VOID(check_svg_canceled(cancel_));
-            if (c->type == XML_ELEMENT_NODE && name_of(c) == "tspan") {
-                BRIVANTA_TRY_VOID(collect_text(c, text));
-                continue;
-            }
-            if ((c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) || c->content == nullptr) continue;
-            for (const char* p = reinterpret_cast<const char*>(c->content); *p != 0; ++p) {
-                const bool space = *p == ' ' || *p == '\t' || *p == '\n' || *p == '\r';
-                if (space && (text.empty() || text.back() == ' ')) continue;
-                text.push_back(space ? ' ' : *p);
-            }
-            if (text.size() > kMaxTextBytes) return svg_budget_error();
-        }
-        return {};
     }
 
     // The raster box the current path covers when filled and stroked with `style`.
@@ -564,13 +504,18 @@ private:
         return true;
     }
 
-    // Clips to the shapes of the element's clip path, in the element's user space; a measuring
-    // walk counts their segments and checks their bounds.
-    Result<void> apply_clip(const xmlNode* node) {
+    // The clipPath element the element's clip-path names, if any.
+    const xmlNode* clip_path_of(const xmlNode* node) const {
         const auto clip = property(sheet_, node, "clip-path");
-        if (!clip || trim_svg_space(*clip) == "none") return {};
+        if (!clip || trim_svg_space(*clip) == "none") return nullptr;
         const xmlNode* clip_path = referenced(node, *clip);
-        if (clip_path == nullptr || name_of(clip_path) != "clipPath") return {};
+        return clip_path != nullptr && name_of(clip_path) == "clipPath" ? clip_path : nullptr;
+    }
+
+    // Clips to the shapes of a clip path, in the element's user space; a measuring walk counts
+    // their segments and checks their bounds.
+    Result<void> apply_clip(const xmlNode* clip_path) {
+        if (clip_path == nullptr) return {};
         cairo_new_path(cr_);
         cairo_save(cr_);
         apply_transform(cr_, attribute(clip_path, "transform"));

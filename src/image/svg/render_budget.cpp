@@ -57,17 +57,19 @@ core::Result<void> SvgRenderBudget::count_segments(std::uint64_t segments) {
     return {};
 }
 
-core::Result<SvgDeviceBox> SvgRenderBudget::add_layer(const SvgDeviceBox& content) {
+core::Result<SvgDeviceBox> SvgRenderBudget::add_layer(const SvgDeviceBox& content, bool clip_path) {
+    // Nothing drawn, nothing composited: the layer is not made.
+    if (content.empty) return SvgDeviceBox{0, 0, 0, 0, false};
     // A pixel of margin for anti-aliasing, clamped to the raster the group is pushed on.
     SvgDeviceBox layer{0, 0, 0, 0, false};
-    if (!content.empty) {
-        layer.x0 = std::clamp(std::floor(content.x0) - 1, 0.0, static_cast<double>(width_));
-        layer.y0 = std::clamp(std::floor(content.y0) - 1, 0.0, static_cast<double>(height_));
-        layer.x1 = std::clamp(std::ceil(content.x1) + 1, layer.x0, static_cast<double>(width_));
-        layer.y1 = std::clamp(std::ceil(content.y1) + 1, layer.y0, static_cast<double>(height_));
-    }
-    const auto bytes = static_cast<std::uint64_t>(layer.x1 - layer.x0) *
-                       static_cast<std::uint64_t>(layer.y1 - layer.y0) * 4;
+    layer.x0 = std::clamp(std::floor(content.x0) - 1, 0.0, static_cast<double>(width_));
+    layer.y0 = std::clamp(std::floor(content.y0) - 1, 0.0, static_cast<double>(height_));
+    layer.x1 = std::clamp(std::ceil(content.x1) + 1, layer.x0, static_cast<double>(width_));
+    layer.y1 = std::clamp(std::ceil(content.y1) + 1, layer.y0, static_cast<double>(height_));
+    // Sides of at most 5 × 65,535 pixels: the product of 9 bytes stays far inside 64 bits.
+    const double side_x = std::min(5.0 * width_, std::ceil(content.x1 - content.x0) + 8);
+    const double side_y = std::min(5.0 * height_, std::ceil(content.y1 - content.y0) + 8);
+    const auto bytes = static_cast<std::uint64_t>(side_x) * static_cast<std::uint64_t>(side_y) * (clip_path ? 9 : 4);
     if (bytes > kMaxLayerBytes - layer_bytes_) return svg_budget_error();
     layer_bytes_ += bytes;
     return layer;

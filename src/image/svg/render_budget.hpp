@@ -22,14 +22,18 @@ core::Result<SvgDeviceBox> svg_device_box(cairo_t* cr, double x1, double y1, dou
 
 // What drawing a document costs, counted while it is walked once without painting: its drawn
 // elements (at most 16,384, references expanded), path segments (at most 262,144) and the
-// layers of its translucent groups, each the raster part its content covers, 4 bytes a pixel.
+// layers of the groups composited apart. A layer counts its content's raster box grown by 8
+// pixels a side length, at most five rasters wide and high, at 9 bytes a pixel with a clip path
+// (colour and mask) and 4 without: the most a renderer may hold for it, whatever part of it
+// falls outside the raster.
 class SvgRenderBudget {
 public:
     SvgRenderBudget(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
     core::Result<void> count_node();
     core::Result<void> count_segments(std::uint64_t segments);
-    // A layer over `content`: returns the raster box the drawing will push a group for.
-    core::Result<SvgDeviceBox> add_layer(const SvgDeviceBox& content);
+    // A layer over `content`: returns the raster box the drawing will push a group for, the
+    // content's pixels within the raster.
+    core::Result<SvgDeviceBox> add_layer(const SvgDeviceBox& content, bool clip_path);
     std::uint64_t layer_bytes() const { return layer_bytes_; }
 
 private:

@@ -20,17 +20,24 @@ constexpr std::uint64_t kMaxOutputElements = 64'000'000;
 constexpr std::uint32_t kMaxMapSide = 4096;
 // Bands of rows the detection input is filled in; more bands than threads even out their loads.
 constexpr std::uint32_t kInputBands = 32;
-// Model input rows above and below a band's own rows. A map pixel depends mostly on the input
-// within a line height or two of it; 32 rows keep the band seams as accurate as the whole input
-// was on generated screens (64 rows read no better and cost a third more model time).
-constexpr std::uint32_t kBandMarginRows = 32;
-// The input pixels one band may hold, margins included. The detection model's working memory
-// is about 160 bytes an input pixel: some 330 MB on a whole 1920 × 1088 screen. The runtime's
-// arena grows in powers of two, so what a band costs goes in steps: bands of 1920 × 352 rows
-// (a budget of 416 rows) held 128 MiB, bands of 1920 × 224 about half of that, which brings a
-// 1080p recognition to within twice Tesseract's peak memory. The price is more margin rows
-// (1472 model rows for a 1088-row screen instead of 1280).
-constexpr std::uint64_t kBandPixelBudget = 1920 * 224;
+// The model input cells of a tile's own at most, and of context on each of its inner sides. A map
+// pixel depends mostly on the input within a line height or two of it, but also on the model's
+// coarsest features, one to a 32 × 32 block: 32 rows above and below keep a seam between rows
+// as accurate as the whole input was on generated screens (64 read no better and cost a third
+// more model time), while a seam between columns runs through the lines themselves and needs
+// three blocks on each side ("0 : 1;" lost its "1;" just right of a seam with one). The
+// detection model's working memory is about 160 bytes an input pixel, some 330 MB on a whole
+// 1920 × 1088 screen, and the runtime's arena grows in powers of two. Bands of full rows
+// (1920 × 224 input pixels, 160 own rows) held about 64 MiB; tiles of half their width hold
+// about half of that.
+struct TileSide {
+    std::uint32_t own;
+    std::uint32_t margin;
+};
+constexpr TileSide kTileRows{160, 32};
+constexpr TileSide kTileColumns{960, 96};
+constexpr std::uint64_t kTilePixelBudget = std::uint64_t{kTileRows.own + 2 * kTileRows.margin} *
+                                           (kTileColumns.own + 2 * kTileColumns.margin);
 constexpr int kDirections[8][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
                                    {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
 
@@ -217,16 +224,16 @@ template <class Image> struct DetectionInput {
     DetectionInputSize size;
 };
 
-// Rows [first, end) of the model input, as a tensor of their own: every cell is computed exactly
-// as in the whole input.
+// One tile of the model input, as a tensor of its own: every cell is computed exactly as in the
+// whole input.
 template <class Image>
-core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::uint32_t first,
-                                        std::uint32_t end, const core::CancelToken& token,
-                                        int threads) {
+core::Result<OcrTensor> fill_input_tile(const DetectionInput<Image>& grid, const DetectionTile& tile,
+                                        const core::CancelToken& token, int threads) {
     const auto& [image, params, normalisation, size] = grid;
-    const std::uint32_t rows = end - first;
-    const std::size_t plane = std::size_t{size.width} * rows;
-    OcrTensor input{{1, 3, rows, size.width}, std::vector<float>(plane * 3)};
+    const std::uint32_t rows = tile.rows.end - tile.rows.first;
+    const std::uint32_t columns = tile.columns.end - tile.columns.first;
+    const std::size_t plane = std::size_t{columns} * rows;
+    OcrTensor input{{1, 3, rows, columns}, std::vector<float>(plane * 3)};
     float scale[3], offset[3], blank[3];
     for (std::size_t k = 0; k < 3; ++k) {
         scale[k] = 1.0f / (255.0f * normalisation.std[k]);
@@ -236,9 +243,9 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::
     const double m = static_cast<double>(image.width) + 2.0 * params.padding;
     const double n = static_cast<double>(image.height) + 2.0 * params.padding;
     // Every row samples the same source columns; a column outside the image keeps the padding.
-    std::vector<std::optional<float>> source_x(size.width);
-    for (std::uint32_t c = 0; c < size.width; ++c) {
-        const double x = (c + 0.5) * m / size.width - 0.5 - params.padding;
+    std::vector<std::optional<float>> source_x(columns);
+    for (std::uint32_t c = 0; c < columns; ++c) {
+        const double x = (tile.columns.first + c + 0.5) * m / size.width - 0.5 - params.padding;
         if (x >= 0 && x < image.width) source_x[c] = static_cast<float>(x);
     }
     // Rows are independent, so bands of them are filled side by side.
@@ -248,19 +255,19 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::
         const auto band_end = static_cast<std::uint32_t>((band + 1) * rows / bands);
         for (std::size_t k = 0; k < 3; ++k) {
             std::fill(input.data.begin() + static_cast<std::ptrdiff_t>(
-                                               plane * k + std::size_t{band_first} * size.width),
+                                               plane * k + std::size_t{band_first} * columns),
                       input.data.begin() + static_cast<std::ptrdiff_t>(
-                                               plane * k + std::size_t{band_end} * size.width),
+                                               plane * k + std::size_t{band_end} * columns),
                       blank[k]);
         }
         for (std::uint32_t r = band_first; r < band_end; ++r) {
             BRIVANTA_TRY_VOID(token.check());
-            const double y = (first + r + 0.5) * n / size.height - 0.5 - params.padding;
+            const double y = (tile.rows.first + r + 0.5) * n / size.height - 0.5 - params.padding;
             if (y < 0 || y >= image.height) continue;
-            for (std::uint32_t c = 0; c < size.width; ++c) {
+            for (std::uint32_t c = 0; c < columns; ++c) {
                 if (!source_x[c]) continue;
                 const Rgb rgb = sample_bilinear(image, *source_x[c], static_cast<float>(y));
-                const std::size_t at = std::size_t{r} * size.width + c;
+                const std::size_t at = std::size_t{r} * columns + c;
                 input.data[at] = rgb.b * scale[0] + offset[0];
                 input.data[plane + at] = rgb.g * scale[1] + offset[1];
                 input.data[2 * plane + at] = rgb.r * scale[2] + offset[2];
@@ -273,77 +280,89 @@ core::Result<OcrTensor> fill_input_rows(const DetectionInput<Image>& grid, std::
     return input;
 }
 
-// The probability map of the whole input, put together from the runs of detection_bands. A map
-// pixel depends mostly on the input around it, so a band's own rows come out close to what the
+// The probability map of the whole input, put together from the runs of detection_tiles. A map
+// pixel depends mostly on the input around it, so a tile's own cells come out close to what the
 // whole input gives; not exactly, since the model also pools over its whole input. On generated
-// screenshots the recognised text was as good as from the whole input (character error 0.21 %
-// against 0.23 %), a few word spaces and boxes moving by a pixel.
+// screenshots the recognised text was as good as from the whole input, a few word spaces and
+// boxes moving by a pixel.
 template <class Image>
 core::Result<ProbabilityMap>
-detect_in_bands(const OcrSession& session, const OcrRunOptions& options,
+detect_in_tiles(const OcrSession& session, const OcrRunOptions& options,
                 const DetectionInput<Image>& grid, const core::CancelToken& token, int threads) {
     const auto [width, height] = grid.size;
-    const auto bands = detection_bands(grid.size);
+    const DetectionTile whole_input{{0, 0, height, height}, {0, 0, width, width}};
+    const auto tiles = detection_tiles(grid.size);
     // The arena of the last run gives back its memory: recognition, which comes next, does not
     // need the detection model's working memory.
-    if (bands.size() == 1) {
-        BRIVANTA_TRY(OcrTensor input, fill_input_rows(grid, 0, height, token, threads));
+    if (tiles.size() == 1) {
+        BRIVANTA_TRY(OcrTensor input, fill_input_tile(grid, whole_input, token, threads));
         BRIVANTA_TRY(OcrTensor output,
                      run_ocr_model(options, session, std::move(input), ArenaAfterRun::Release));
         return probability_map_from_output(std::move(output));
     }
     ProbabilityMap map{width, height, std::vector<float>(std::size_t{width} * height)};
-    for (const DetectionBand& band : bands) {
-        BRIVANTA_TRY(OcrTensor input, fill_input_rows(grid, band.first, band.end, token, threads));
+    for (const DetectionTile& tile : tiles) {
+        BRIVANTA_TRY(OcrTensor input, fill_input_tile(grid, tile, token, threads));
         const ArenaAfterRun after =
-            &band == &bands.back() ? ArenaAfterRun::Release : ArenaAfterRun::Keep;
+            &tile == &tiles.back() ? ArenaAfterRun::Release : ArenaAfterRun::Keep;
         BRIVANTA_TRY(OcrTensor output, run_ocr_model(options, session, std::move(input), after));
         BRIVANTA_TRY(ProbabilityMap part, unchecked_probability_map(std::move(output)));
-        // A model whose map has another scale than its input cannot be put together in bands;
+        const DetectionBand& rows = tile.rows;
+        const DetectionBand& columns = tile.columns;
+        // A model whose map has another scale than its input cannot be put together in tiles;
         // its map of the whole input is as valid as any (a map need not match its input's size).
-        if (part.width != width || part.height != band.end - band.first) {
+        if (part.width != columns.end - columns.first || part.height != rows.end - rows.first) {
             map = {};
             part = {};
-            BRIVANTA_TRY(OcrTensor whole, fill_input_rows(grid, 0, height, token, threads));
+            BRIVANTA_TRY(OcrTensor whole, fill_input_tile(grid, whole_input, token, threads));
             BRIVANTA_TRY(OcrTensor output_whole,
                          run_ocr_model(options, session, std::move(whole), ArenaAfterRun::Release));
             return probability_map_from_output(std::move(output_whole));
         }
-        // Only the rows the map keeps are held to the probability rule; the margins are context.
-        const std::span<float> kept(part.values.data() +
-                                        std::size_t{band.core_first - band.first} * width,
-                                    std::size_t{band.core_end - band.core_first} * width);
-        BRIVANTA_TRY_VOID(clamp_probabilities(kept));
-        std::copy(kept.begin(), kept.end(),
-                  map.values.begin() +
-                      static_cast<std::ptrdiff_t>(std::size_t{band.core_first} * width));
+        // Only the cells the map keeps are held to the probability rule; the margins are context.
+        for (std::uint32_t row = rows.core_first; row < rows.core_end; ++row) {
+            const std::span<float> kept(part.values.data() +
+                                            std::size_t{row - rows.first} * part.width +
+                                            (columns.core_first - columns.first),
+                                        columns.core_end - columns.core_first);
+            BRIVANTA_TRY_VOID(clamp_probabilities(kept));
+            std::copy(kept.begin(), kept.end(),
+                      map.values.begin() +
+                          static_cast<std::ptrdiff_t>(std::size_t{row} * width + columns.core_first));
+        }
     }
     return map;
 }
 
+// One side of an input shared evenly among as few tiles as hold at most `side.own` own cells
+// each, every tile's own cells rounded up to a multiple of 32 so that every tile starts on the
+// model's 32-cell grid, with `side.margin` cells of context on each inner side.
+std::vector<DetectionBand> tile_side(std::uint32_t length, TileSide side) {
+    const std::uint32_t count = (length + side.own - 1) / side.own;
+    const std::uint32_t own = ((length + count - 1) / count + 31) / 32 * 32;
+    std::vector<DetectionBand> sides;
+    for (std::uint32_t core_first = 0; core_first < length; core_first += own) {
+        const std::uint32_t core_end = std::min(length, core_first + own);
+        sides.push_back({core_first > side.margin ? core_first - side.margin : 0, core_first,
+                         core_end, std::min(length, core_end + side.margin)});
+    }
+    return sides;
+}
+
 } // namespace
 
-std::vector<DetectionBand> detection_bands(DetectionInputSize size) {
+std::vector<DetectionTile> detection_tiles(DetectionInputSize size) {
     const auto [width, height] = size;
-    if (std::uint64_t{width} * height <= kBandPixelBudget) return {{0, 0, height, height}};
-    // The height is shared evenly among as few bands as fit the budget, each band's own rows
-    // rounded up to a multiple of 32 so that every band starts on the model's 32-row grid.
-    const std::uint64_t rows = kBandPixelBudget / width;
-    // At most this many own rows, a multiple of 32 so that rounding a band up to the grid keeps it
-    // within the budget.
-    const std::uint64_t most = std::max<std::uint64_t>(
-        32, rows > 2 * kBandMarginRows ? (rows - 2 * kBandMarginRows) / 32 * 32 : 0);
-    const std::uint64_t count = (height + most - 1) / most;
-    const std::uint64_t own = ((height + count - 1) / count + 31) / 32 * 32;
-    std::vector<DetectionBand> bands;
-    for (std::uint64_t core_first = 0; core_first < height; core_first += own) {
-        const auto first = static_cast<std::uint32_t>(core_first);
-        const auto core_end =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(height, core_first + own));
-        bands.push_back({first > kBandMarginRows ? first - kBandMarginRows : 0, first, core_end,
-                         std::min(height, core_end + kBandMarginRows)});
+    if (std::uint64_t{width} * height <= kTilePixelBudget) {
+        return {{{0, 0, height, height}, {0, 0, width, width}}};
     }
-    return bands;
+    std::vector<DetectionTile> tiles;
+    const auto columns = tile_side(width, kTileColumns);
+    for (const DetectionBand& rows : tile_side(height, kTileRows)) {
+        for (const DetectionBand& side : columns)
+            tiles.push_back({rows, side});
+    }
+    return tiles;
 }
 
 DetectionParams first_pass_params(std::uint32_t width, std::uint32_t height) {
@@ -615,7 +634,7 @@ detect_boxes_in(const OcrSession& session, const OcrRunOptions& options, const I
     if (!valid) return ocr_error(ErrorKind::bad_input, "OCR 检测参数无效");
     const auto size = detection_input_size(image.width, image.height, params);
     const DetectionInput<Image> grid{image, params, normalisation, size};
-    BRIVANTA_TRY(ProbabilityMap map, detect_in_bands(session, options, grid, token, threads));
+    BRIVANTA_TRY(ProbabilityMap map, detect_in_tiles(session, options, grid, token, threads));
     return boxes_from_probability_map(map, image.width, image.height, params, token);
 }
 

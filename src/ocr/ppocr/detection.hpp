@@ -44,18 +44,23 @@ struct DetectionInputSize {
 DetectionInputSize detection_input_size(std::uint32_t width, std::uint32_t height,
                                         const DetectionParams& params);
 
-// One run of the detection model over rows [first, end) of its input, of which rows
-// [core_first, core_end) go into the probability map and the rest are context.
+// One side of a run of the detection model: cells [first, end) of its input along that side,
+// of which cells [core_first, core_end) go into the probability map and the rest are context.
 struct DetectionBand {
     std::uint32_t first;
     std::uint32_t core_first;
     std::uint32_t core_end;
     std::uint32_t end;
 };
+// One run of the detection model: its rows and its columns.
+struct DetectionTile {
+    DetectionBand rows;
+    DetectionBand columns;
+};
 // The runs that make up the map of an input of this size. The model's working memory grows with
-// its input, so an input past the band budget is run in bands of full rows that overlap by a
-// margin, the rows of their own tiling the height; a smaller input is one run.
-std::vector<DetectionBand> detection_bands(DetectionInputSize size);
+// its input, so an input past the tile budget is run in tiles that overlap by a margin, their own
+// cells tiling the input row by row; a smaller input is one run.
+std::vector<DetectionTile> detection_tiles(DetectionInputSize size);
 
 // A probability map as the model returned it.
 struct ProbabilityMap {

@@ -9,6 +9,7 @@
 
 #include "core/utf8.hpp"
 #include "ocr/ppocr/pipeline.hpp"
+#include "ocr/recognition_graphemes.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -33,8 +34,9 @@ constexpr std::size_t kMeasuredWord = 3;
 // boxes), so the boxes of neighbouring rows overlap while their centre lines stay a row apart.
 constexpr double kRowCentreShare = 0.3;
 // How much taller one piece's box of a row may be than another's: the detector pads a short
-// piece's box less than a long one's (18 to 28 pixels in one row of a 10-point terminal).
-constexpr double kRowHeightSpread = 1.6;
+// piece's box less than a long one's (18 to 28 pixels in one row of a 10-point terminal, 21 for
+// one digit beside 37 in a 10 × 20 one).
+constexpr double kRowHeightSpread = 1.8;
 
 bool is_ascii_text(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
@@ -48,46 +50,104 @@ std::size_t characters(std::string_view text) {
 struct LinePiece {
     std::size_t line;
     OcrBox box;
-    std::vector<double> pitches; // width per character of the measured words
-    std::size_t length;          // characters of its text
+    std::vector<double> pitches;     // width per character of the measured words
+    std::vector<double> box_pitches; // the same by their boxes, padding included
+    std::size_t length;              // characters of its text
 };
+
+double distance(const OcrPoint& a, const OcrPoint& b) {
+    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+}
+
+// The width per character of a run of characters read at `centres` (fractions along the line),
+// in pixels of a line `length` long: first to last centre over the cells between them.
+double pitch_between(const std::vector<double>& centres, double length) {
+    return (centres.back() - centres.front()) * length / static_cast<double>(centres.size() - 1);
+}
+
+// The widths per character of the line's words (and of the whole line, when none is long
+// enough) from where the recogniser read each character, when the line kept its character
+// detail. A box follows the model's steps and the detector's padding, a few pixels off the
+// ink at each end, so a short word's box over its characters overstates the width by a third
+// and more; the distance between its first and last characters does not.
+std::optional<std::vector<double>> read_pitches(const OcrResult& result, std::size_t index) {
+    const OcrLine& line = result.lines[index];
+    if (!line.detail) return std::nullopt;
+    std::vector<const OcrWord*> words;
+    for (const OcrWord& word : result.words) {
+        if (word.line_index == index) words.push_back(&word);
+    }
+    const LineGraphemeGeometry& record = *line.detail;
+    const auto positions = reuse_line_grapheme_geometry(record, index, line, words);
+    if (!positions) return std::nullopt;
+    // The recognition crop is as long as the longer of the quad's two long edges.
+    const double length = std::max(distance(record.quad[0], record.quad[1]),
+                                   distance(record.quad[3], record.quad[2]));
+    const auto centres_within = [&](std::uint64_t start, std::uint64_t end) {
+        std::vector<double> centres;
+        for (const GraphemePosition& position : *positions) {
+            if (position.start >= start && position.end <= end &&
+                line.text[static_cast<std::size_t>(position.start)] != ' ')
+                centres.push_back((position.from + position.to) / 2);
+        }
+        return centres;
+    };
+    std::vector<double> pitches;
+    for (const LineWordSpan& word : record.words) {
+        const std::vector<double> centres = centres_within(word.start, word.end);
+        if (centres.size() >= kMeasuredWord) pitches.push_back(pitch_between(centres, length));
+    }
+    if (pitches.empty()) {
+        // All its characters, its spaces being cells of the font too.
+        std::vector<double> centres;
+        for (const GraphemePosition& position : *positions)
+            centres.push_back((position.from + position.to) / 2);
+        if (centres.size() >= kMeasuredWord) pitches.push_back(pitch_between(centres, length));
+    }
+    return pitches;
+}
 
 std::optional<LinePiece> piece_of(const OcrResult& result, std::size_t index) {
     const OcrLine& line = result.lines[index];
     if (line.reversed || !line.box || !is_ascii_text(line.text)) return std::nullopt;
-    LinePiece piece{index, *line.box, {}, characters(line.text)};
+    LinePiece piece{index, *line.box, {}, {}, characters(line.text)};
     for (const OcrWord& word : result.words) {
         if (word.line_index != index) continue;
         const std::size_t count = characters(word.text);
         if (count >= kMeasuredWord)
-            piece.pitches.push_back(static_cast<double>(word.box.width) /
-                                    static_cast<double>(count));
+            piece.box_pitches.push_back(static_cast<double>(word.box.width) /
+                                        static_cast<double>(count));
     }
     // The recognizer splits words at punctuation ("00:00:01" is five words); a piece without a
     // long word is measured as a whole, its spaces being cells of the font too.
-    if (piece.pitches.empty() && piece.length >= kMeasuredWord) {
-        piece.pitches.push_back(static_cast<double>(line.box->width) /
-                                static_cast<double>(piece.length));
+    if (piece.box_pitches.empty() && piece.length >= kMeasuredWord) {
+        piece.box_pitches.push_back(static_cast<double>(line.box->width) /
+                                    static_cast<double>(piece.length));
     }
+    // Without the character detail, the boxes are all there is to measure.
+    piece.pitches = read_pitches(result, index).value_or(piece.box_pitches);
     return piece;
 }
 
 double right(const OcrBox& box) { return static_cast<double>(box.x) + box.width; }
 double centre_line(const OcrBox& box) { return box.y + box.height / 2.0; }
 
+bool centred_alike(const OcrBox& a, const OcrBox& b) {
+    return std::abs(centre_line(a) - centre_line(b)) <= kRowCentreShare * std::min(a.height, b.height);
+}
+
 bool same_row(const OcrBox& a, const OcrBox& b) {
     const double low = std::min(a.height, b.height), high = std::max(a.height, b.height);
-    return std::abs(centre_line(a) - centre_line(b)) <= kRowCentreShare * low &&
-           high <= kRowHeightSpread * low;
+    return centred_alike(a, b) && high <= kRowHeightSpread * low;
 }
 
 // The width of a character of the pieces' words, when they are of one monospaced font: the
 // median of the largest group of their words within kPitchSpread of each other, when that group
 // leaves out at most one word in kWordsPerOutlier.
-std::optional<double> measured_pitch(const LinePiece& a, const LinePiece& b) {
-    if (a.pitches.empty() && b.pitches.empty()) return std::nullopt;
-    std::vector<double> pitches = a.pitches;
-    pitches.insert(pitches.end(), b.pitches.begin(), b.pitches.end());
+std::optional<double> measured_pitch(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.empty() && b.empty()) return std::nullopt;
+    std::vector<double> pitches = a;
+    pitches.insert(pitches.end(), b.begin(), b.end());
     std::sort(pitches.begin(), pitches.end());
     std::size_t best_start = 0, best_size = 0;
     for (std::size_t start = 0, end = 0; start < pitches.size(); ++start) {
@@ -100,19 +160,32 @@ std::optional<double> measured_pitch(const LinePiece& a, const LinePiece& b) {
     return pitches[best_start + best_size / 2];
 }
 
-// Whether a piece too short to measure ("1" between "-rw-r--r--" and "root") fits a row of
-// `pitch` pixels a character: its box holds its characters and at most one cell of padding on
-// each side.
-bool fits_pitch(const LinePiece& piece, double pitch) {
-    return !piece.pitches.empty() ||
-           piece.box.width <= static_cast<double>(piece.length + 2) * pitch;
+// Whether a piece too short to measure ("1" between "-rw-r--r--" and "root") fits a row whose
+// boxes take `cell` pixels a character: the `width` of its box that does not lie over its
+// neighbour holds its characters and at most one cell of padding on each side. Boxes are
+// padded alike, so the cell is measured by boxes too.
+bool fits_cell(const LinePiece& piece, double width, double cell) {
+    return !piece.pitches.empty() || width <= static_cast<double>(piece.length + 2) * cell;
 }
 
-// The width of a character both pieces share, when they are of one monospaced font.
-std::optional<double> shared_pitch(const LinePiece& a, const LinePiece& b) {
-    const auto pitch = measured_pitch(a, b);
-    if (!pitch || !fits_pitch(a, *pitch) || !fits_pitch(b, *pitch)) return std::nullopt;
-    return pitch;
+// The width of a character both pieces' boxes take, when they are of one monospaced font; `a`
+// is the left one.
+//
+// Read characters measure a row best, but a misread word holds fewer characters than its cells
+// ("-rw-r--r--" read as "-rW-----"), and the boxes of such a word can still agree with the
+// row's: so the pieces are of one font when either measure says so.
+std::optional<double> shared_cell(const LinePiece& a, const LinePiece& b) {
+    auto pitch = measured_pitch(a.pitches, b.pitches);
+    if (!pitch) pitch = measured_pitch(a.box_pitches, b.box_pitches);
+    if (!pitch) return std::nullopt;
+    std::vector<double> cells = a.box_pitches;
+    cells.insert(cells.end(), b.box_pitches.begin(), b.box_pitches.end());
+    std::sort(cells.begin(), cells.end());
+    const double cell = cells.empty() ? *pitch : cells[cells.size() / 2];
+    const double a_width = std::min(right(a.box), static_cast<double>(b.box.x)) - a.box.x;
+    const double b_width = right(b.box) - std::max(static_cast<double>(b.box.x), right(a.box));
+    if (!fits_cell(a, a_width, cell) || !fits_cell(b, b_width, cell)) return std::nullopt;
+    return cell;
 }
 
 // The words of one line, with their line's text.
@@ -236,23 +309,27 @@ OcrResult join_monospaced_rows(OcrResult result, std::uint32_t width, std::uint3
     bool any = false;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
         LinePiece& left = pieces[k];
-        // The nearest piece to its right on its row.
+        // The nearest piece to its right on its row; none when a piece centred on the row but
+        // of another height stands first, since the two would join around it.
         LinePiece* next = nullptr;
         for (std::size_t m = k + 1; m < pieces.size(); ++m) {
-            if (pieces[m].box.x > left.box.x && right(pieces[m].box) > right(left.box) &&
-                same_row(left.box, pieces[m].box)) {
-                next = &pieces[m];
-                break;
-            }
+            if (pieces[m].box.x <= left.box.x || right(pieces[m].box) <= right(left.box) ||
+                !centred_alike(left.box, pieces[m].box))
+                continue;
+            if (same_row(left.box, pieces[m].box)) next = &pieces[m];
+            break;
         }
         if (!next || joined_to[next->line] != next->line) continue;
-        const auto pitch = shared_pitch(left, *next);
+        // The gap between two boxes is measured in the cells the boxes take, padding and all.
+        const auto cell = shared_cell(left, *next);
         const double gap = static_cast<double>(next->box.x) - right(left.box);
-        if (!pitch || gap > kMaxColumnGap * *pitch || gap < -kMaxOverlap * *pitch) continue;
+        if (!cell || gap > kMaxColumnGap * *cell || gap < -kMaxOverlap * *cell) continue;
         joined_to[next->line] = joined_to[left.line];
-        pitch_of[next->line] = *pitch;
+        pitch_of[next->line] = *cell;
         // The joined line measures by all its words from now on.
         next->pitches.insert(next->pitches.end(), left.pitches.begin(), left.pitches.end());
+        next->box_pitches.insert(next->box_pitches.end(), left.box_pitches.begin(),
+                                 left.box_pitches.end());
         any = true;
     }
     if (!any) return result;

@@ -12,14 +12,17 @@ namespace brivanta::ocr::ppocr {
 // so each row came back as two to four lines, and the small height differences of the pieces
 // then put pieces of lower rows before those of upper ones. Two neighbouring lines of a row are
 // one line when they stand on the same row (centre lines within three tenths of the lower height,
-// heights within three fifths), hold ASCII text only, and their words of three characters or more
-// take the same width per character: all but at most one word in four lie within two fifths of
-// each other (word boxes follow the model's steps, a few pixels off the ink; the words of a
-// proportional font differ more, and a misread word holds fewer characters than its box). A line
+// heights within 1.8 times, no piece of another height centred on the row between them), hold
+// ASCII text only, and their words of three characters or more take the same width per
+// character: all but at most one word in four lie within two fifths of each other (the words of
+// a proportional font differ more, and a misread word holds fewer characters than its cells).
+// The width is measured from where the recogniser read each word's first and last characters
+// when the line kept its character detail, and from the word boxes (which follow the model's
+// steps and the detector's padding, a few pixels off the ink); either agreeing joins. A line
 // without such a word is measured as a whole; one shorter than three characters only has to fit
-// its characters and a cell of padding on each side. The median of those words is the row's
-// character width; at most kMaxColumnGap of them stand between the two lines, or the second
-// starts at most kMaxOverlap of them before the first ends.
+// its characters and a cell of padding on each side, beside the part of its box over its
+// neighbour. The median of the box widths is the row's cell; at most kMaxColumnGap cells stand
+// between the two boxes, or the second starts at most kMaxOverlap of them before the first ends.
 // The joined line reads the two texts with one space between, less the characters of the first
 // that stand where the second's first character stands or later and that the second starts with
 // (read twice under overlapping boxes; a word cut inside continues into the second's first word).
