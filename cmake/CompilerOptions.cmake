@@ -48,10 +48,18 @@ endif()
 # as Debian builds them) the runtimes at its end made most lookups walk all of it. For the
 # programs, and for the benchmarks that start themselves again as a clipboard owner. Not under
 # AddressSanitizer, whose runtime must come first itself.
+# lumetra_runtime_libraries_first(<target> [<Qt component>…]): the GUI toolkit's libraries the
+# program links follow the runtimes. They are most of what the loader binds at start-up (tens of
+# thousands of symbols), and most of those symbols are the toolkit's own: found early in the list,
+# each lookup ends after a few libraries instead of walking past the codecs and X extensions.
 function(lumetra_runtime_libraries_first target)
+    set(toolkit "")
+    foreach(component IN LISTS ARGN)
+        list(APPEND toolkit "$<TARGET_LINKER_FILE:Qt6::${component}>")
+    endforeach()
     if(NOT LUMETRA_ASAN)
         target_link_options(${target} PRIVATE
-            "LINKER:--push-state,--no-as-needed" -l:libc.so.6 -lstdc++ -l:libm.so.6 -lgcc_s
+            "LINKER:--push-state,--no-as-needed" -l:libc.so.6 -lstdc++ -l:libm.so.6 -lgcc_s ${toolkit}
             "LINKER:--pop-state")
     endif()
 endfunction()

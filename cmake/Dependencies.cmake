@@ -27,6 +27,11 @@ lumetra_pkg_library(sqlite sqlite3)
 lumetra_pkg_library(icu icu-uc)
 lumetra_pkg_library(icu_i18n icu-i18n)
 lumetra_pkg_library(curl libcurl)
+# The OCR area opens libcurl with dlopen at its first download (ocr/ppocr/curl_library) and builds
+# against its headers alone.
+add_library(deps::curl_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::curl_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_curl,INTERFACE_INCLUDE_DIRECTORIES>")
 # OpenSSL: libcrypto (hashes, ciphers, random) and libssl (TLS, which the product reaches through
 # libcurl; the tests' loopback HTTPS servers use it directly).
 lumetra_pkg_library(crypto libcrypto)

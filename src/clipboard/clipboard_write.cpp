@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "clipboard/background_hand_over.hpp"
 #include "core/worker_pool.hpp"
 
 namespace brivanta::clipboard {
@@ -71,12 +72,13 @@ Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const Clip
     // while the PNG is encoded: the time until a paste works is the longer of the two, not their
     // sum. Told the types at once, it takes the clipboard before the PNG is ready, so a paste in
     // the meantime lists this copy's types and waits for its data instead of reading the content
-    // before. The PNG (with its record) is handed over the moment it exists and served at once;
-    // the bitmap, rarely asked for, follows, and only its readers wait for it. A failed start is
-    // the error; a failed build closes the launch and the owner refuses its waiting readers and
-    // gives the clipboard up.
+    // before. The bitmap, a plain copy of the pixels, is made beside the PNG. The action returns
+    // once the owner serves the PNG (with its record); the bitmap, rarely asked for, follows off
+    // the user's path, and only its readers wait for it. A failed start is the error; a failed
+    // build closes the launch and the owner refuses its waiting readers and gives the clipboard up.
     std::optional<platform::ClipboardOwnerLaunch> launch;
     std::optional<ClipboardPayloads> payloads;
+    std::vector<std::uint8_t> bitmap;
     const auto prepare = [&](std::size_t task) -> Result<void> {
         if (task == 0) {
             if (resident.launch) {
@@ -86,21 +88,25 @@ Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const Clip
                 launch.emplace(std::move(started));
             }
             BRIVANTA_TRY_VOID(launch->announce(image_item_types(!std::holds_alternative<std::monostate>(placement))));
-        } else {
+        } else if (task == 1) {
             BRIVANTA_TRY(auto built, build_clipboard_png_payloads(image, placement));
             payloads.emplace(std::move(built));
+        } else {
+            BRIVANTA_TRY(bitmap, clipboard_bitmap_file(image));
         }
         return core::ok();
     };
-    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 2, 2, prepare));
+    BRIVANTA_TRY_VOID(core::run_tasks_in_order<void>("brivanta-clipboard-copy", 3, 3, prepare));
     std::vector<platform::ClipboardItem> first;
     first.push_back({std::string(kPngType), std::move(payloads->png)});
     if (payloads->placement) first.push_back({std::string(kPlacementType), bytes_of(*payloads->placement)});
     BRIVANTA_TRY_VOID(launch->hand_over_part(first));
     first.clear();
-    BRIVANTA_TRY(auto bitmap, clipboard_bitmap_file(image));
-    const platform::ClipboardItem rest[] = {{std::string(kBmpType), std::move(bitmap)}};
-    return launch->hand_over(rest);
+    hand_over_in_background([launch = std::move(*launch), bitmap = std::move(bitmap)]() mutable -> Result<void> {
+        const platform::ClipboardItem rest[] = {{std::string(kBmpType), std::move(bitmap)}};
+        return launch.hand_over(rest);
+    });
+    return core::ok();
 }
 
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper) {

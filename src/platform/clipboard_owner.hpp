@@ -55,8 +55,8 @@ public:
     // `hand_over` brings it (or the launch is dropped, which refuses it). At most once, before
     // `hand_over`.
     Result<void> announce(std::span<const std::string_view> mime_types);
-    // After `announce`: hands over some of the announced items as soon as they are ready, without
-    // waiting; the owner serves them at once, and their readers need not wait for the rest.
+    // After `announce`: hands over some of the announced items as soon as they are ready and
+    // returns once the owner serves them; their readers need not wait for the rest.
     Result<void> hand_over_part(std::span<const ClipboardItem> items);
     // Hands the items over (a sealed memfd sent over the launch's socket; after parts, the
     // announced items still missing) and returns once the owner holds the selection with every
@@ -74,8 +74,8 @@ class ClipboardHolder;
 enum class HandOverStep { pending, complete, failed };
 
 // Reads one message of a launch (call it when `channel` is readable) and applies it to `holder`:
-// an announcement makes it promise the types, a hand-over file is held, whole or as a part.
-// Complete once no announced item is awaited (the launch is told); failed when the launch closed
+// an announcement makes it promise the types, a hand-over file is held, whole or as a part (the
+// launch is told of each part held). Complete once no announced item is awaited (the launch is told); failed when the launch closed
 // without its content or a message or its content was refused, and the holder's keeper then
 // releases the selection, so that no reader waits for a copy that will not come.
 HandOverStep take_hand_over_message(int channel, ClipboardHolder& holder);

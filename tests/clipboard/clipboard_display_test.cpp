@@ -63,9 +63,8 @@ std::string targets_listing(const std::string& type) {
     return targets;
 }
 
-platform::Process start_copier(const fs::path& png, bool hold) {
-    std::vector<std::string> arguments = {png.string()};
-    if (hold) arguments.emplace_back("hold");
+platform::Process start_copier(const fs::path& png, std::string_view mode) {
+    std::vector<std::string> arguments = {png.string(), std::string(mode)};
     platform::SpawnOptions options;
     options.program = testing::test_peer_path("clipboard_copier");
     options.arguments = arguments;
@@ -75,15 +74,18 @@ platform::Process start_copier(const fs::path& png, bool hold) {
 }
 
 // The copying process exits right after the copy; the content stays on the clipboard, listed under
-// every format, and a paste returns the very PNG that was copied with its placement record.
+// every format, and a paste returns the very PNG and bitmap that were copied with the placement
+// record. So too after the capture window's copy action, which returns before the bitmap is
+// handed over: the process's end waits for it.
 TEST(ClipboardDisplay, ContentOutlivesTheCopyingProcess) {
     testing::TempDataDir dir;
     auto watch = platform::ClipboardSequence::watch();
     ASSERT_TRUE(watch) << watch.error().message().en;
-    for (int run = 0; run < 5; ++run) {
-        SCOPED_TRACE(run);
+    for (int run = 0; run < 6; ++run) {
+        const std::string_view mode = run % 2 == 0 ? "payloads" : "capture";
+        SCOPED_TRACE(::testing::Message() << run << " " << mode);
         const auto png_path = dir.path() / ("copy" + std::to_string(run) + ".png");
-        auto copier = start_copier(png_path, false);
+        auto copier = start_copier(png_path, mode);
         const auto exit = copier.wait(30'000);
         ASSERT_TRUE(exit && *exit);
         ASSERT_EQ(**exit, 0);
@@ -97,6 +99,7 @@ TEST(ClipboardDisplay, ContentOutlivesTheCopyingProcess) {
         EXPECT_TRUE(paste("image/png") == copied);
         const std::string bmp = paste("image/bmp");
         EXPECT_EQ(bmp.size(), 14u + 124u + 320u * 200u * 4u);
+        EXPECT_TRUE(bmp == testing::read_file(png_path.string() + ".bmp"));
         const auto placed = read_placement_record(bytes_of(paste("application/x-brivanta-pin-placement")),
                                                   bytes_of(copied));
         ASSERT_TRUE(placed);
@@ -112,7 +115,7 @@ TEST(ClipboardDisplay, ContentOutlivesTheCopyingProcess) {
 TEST(ClipboardDisplay, KillingTheCopierKeepsThePaste) {
     testing::TempDataDir dir;
     const auto png_path = dir.path() / "held.png";
-    auto copier = start_copier(png_path, true);
+    auto copier = start_copier(png_path, "hold");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(png_path.string() + ".copied") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -127,7 +130,7 @@ TEST(ClipboardDisplay, KillingTheCopierKeepsThePaste) {
 // Another program taking the selection is counted, and the owner gives way to it.
 TEST(ClipboardDisplay, AnotherOwnerReplacesTheCopy) {
     testing::TempDataDir dir;
-    auto copier = start_copier(dir.path() / "a.png", false);
+    auto copier = start_copier(dir.path() / "a.png", "payloads");
     ASSERT_TRUE(copier.wait(30'000));
     auto watch = platform::ClipboardSequence::watch();
     ASSERT_TRUE(watch);

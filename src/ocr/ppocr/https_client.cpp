@@ -1,11 +1,11 @@
 #include "ocr/ppocr/https_client.hpp"
 
-#include <curl/curl.h>
-
 #include <cerrno>
 #include <memory>
 
 #include <fmt/format.h>
+
+#include "ocr/ppocr/curl_library.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -16,23 +16,22 @@ constexpr long kStallSeconds = 5;
 constexpr long kMaxRedirects = 5;
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    const CurlLibrary* curl;
+    void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    const CurlLibrary* curl;
+    void operator()(CURLU* url) const { curl->url_cleanup(url); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    const CurlLibrary* curl;
+    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 struct CurlText {
+    const CurlLibrary* curl;
     char* text = nullptr;
-    ~CurlText() { curl_free(text); }
+    ~CurlText() { curl->free(text); }
 };
-
-void initialise_curl_once() {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-}
 
 // The error of a failed request: its class by name, with the class and the retry hint in the
 // detail (class × 2 + transient) for `request_error`.
@@ -47,19 +46,19 @@ struct UrlParts {
     std::string port;
 };
 
-core::Result<UrlParts> check_url(std::string_view url) {
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+core::Result<UrlParts> check_url(const CurlLibrary& curl, std::string_view url) {
+    std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url(), UrlDeleter{&curl});
     const std::string text(url);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+    if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
         return failed({RequestFailure::InvalidUrl});
-    CurlText scheme, host, port;
-    curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0);
+    CurlText scheme{&curl}, host{&curl}, port{&curl};
+    curl.url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0);
     if (!scheme.text || std::string_view(scheme.text) != "https") {
         const bool http = scheme.text && std::string_view(scheme.text) == "http";
         return failed({http ? RequestFailure::InsecureRequestHttpsOnly : RequestFailure::UnknownScheme});
     }
-    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
+    if (curl.url_get(parsed.get(), CURLUPART_HOST, &host.text, 0) != CURLUE_OK ||
+        curl.url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
         return failed({RequestFailure::InvalidUrl});
     return UrlParts{host.text, port.text};
 }
@@ -69,11 +68,11 @@ bool transient_errno(long error) {
            error == EPIPE || error == EINTR || error == 0;
 }
 
-RequestError classify(CURL* easy, CURLcode code, bool through_proxy) {
+RequestError classify(const CurlLibrary& curl, CURL* easy, CURLcode code, bool through_proxy) {
     long os_error = 0;
-    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
+    curl.easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
     long connect_code = 0;
-    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
+    curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
     if (connect_code == 407) return {RequestFailure::ProxyUnauthorized};
     switch (code) {
     case CURLE_URL_MALFORMAT: return {RequestFailure::InvalidUrl};
@@ -102,6 +101,7 @@ RequestError classify(CURL* easy, CURLcode code, bool through_proxy) {
 }
 
 struct Transfer {
+    const CurlLibrary* curl;
     const BodySink* sink;
     CURL* easy;
     bool bad_status = false;
@@ -110,7 +110,7 @@ struct Transfer {
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    transfer->curl->easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     // A final response that is neither an error nor a success (a redirect without a target, an
     // informational status) has no body worth keeping.
     if (status < 200 || status > 299) {
@@ -147,9 +147,7 @@ std::string_view request_failure_name(RequestFailure failure) {
     return "Io";
 }
 
-HttpsClient::HttpsClient(HttpsClientOptions options) : options_(std::move(options)) {
-    initialise_curl_once();
-}
+HttpsClient::HttpsClient(HttpsClientOptions options) : options_(std::move(options)) {}
 
 RequestError request_error(const core::Error& error) {
     return {static_cast<RequestFailure>(error.detail() >> 1), (error.detail() & 1) != 0};
@@ -157,8 +155,11 @@ RequestError request_error(const core::Error& error) {
 
 core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::string_view> range,
                                     const BodySink& sink) const {
-    BRIVANTA_TRY(const UrlParts parts, check_url(url));
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    auto loaded = curl_library();
+    if (!loaded) return std::move(loaded).error().with_detail(static_cast<int>(RequestFailure::Io) * 2);
+    const CurlLibrary& curl = **loaded;
+    BRIVANTA_TRY(const UrlParts parts, check_url(curl, url));
+    std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
     if (!easy) return failed({RequestFailure::Io});
     CURL* e = easy.get();
     const std::string address(url);
@@ -169,7 +170,7 @@ core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::str
     // only name the client needs when it goes through a proxy.
     const std::string lookup_host = proxy ? proxy->host : parts.host;
     const std::string lookup_port = proxy ? std::to_string(proxy->port) : parts.port;
-    std::unique_ptr<curl_slist, ListDeleter> resolve;
+    std::unique_ptr<curl_slist, ListDeleter> resolve(nullptr, ListDeleter{&curl});
     if (!(lookup_host.starts_with('[') || lookup_host.find(':') != std::string::npos)) {
         auto addresses = resolve_download_host(lookup_host + ":" + lookup_port, options_.host_lookup);
         if (!addresses) {
@@ -181,57 +182,57 @@ core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::str
             const std::string& a = (*addresses)[i];
             entry += (i ? "," : "") + (a.find(':') != std::string::npos ? "[" + a + "]" : a);
         }
-        resolve.reset(curl_slist_append(nullptr, entry.c_str()));
-        curl_easy_setopt(e, CURLOPT_RESOLVE, resolve.get());
+        resolve.reset(curl.slist_append(nullptr, entry.c_str()));
+        curl.easy_setopt(e, CURLOPT_RESOLVE, resolve.get());
     }
 
-    curl_easy_setopt(e, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl.easy_setopt(e, CURLOPT_URL, address.c_str());
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+    curl.easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl.easy_setopt(e, CURLOPT_SSLVERSION, CURL_SSLVERSION_TLSv1_2);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl.easy_setopt(e, CURLOPT_FAILONERROR, 1L);
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);
     const std::string trusted = options_.trusted_ca_file ? options_.trusted_ca_file->string() : "";
     if (options_.trusted_ca_file) {
-        curl_easy_setopt(e, CURLOPT_CAINFO, trusted.c_str());
-        curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
+        curl.easy_setopt(e, CURLOPT_CAINFO, trusted.c_str());
+        curl.easy_setopt(e, CURLOPT_CAPATH, nullptr);
     }
     std::string proxy_url;
     if (proxy) {
         proxy_url = "http://" + proxy->host + ":" + std::to_string(proxy->port);
-        curl_easy_setopt(e, CURLOPT_PROXY, proxy_url.c_str());
-        if (proxy->user) curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
-        if (proxy->password) curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
-        curl_easy_setopt(e, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
+        curl.easy_setopt(e, CURLOPT_PROXY, proxy_url.c_str());
+        if (proxy->user) curl.easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy->user->c_str());
+        if (proxy->password) curl.easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy->password->c_str());
+        curl.easy_setopt(e, CURLOPT_NOPROXY, proxy->no_proxy.c_str());
     } else {
         // An empty proxy stops the client from reading the environment on its own.
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        curl.easy_setopt(e, CURLOPT_PROXY, "");
     }
     std::string range_text;
     if (range) {
         range_text = std::string(*range);
-        curl_easy_setopt(e, CURLOPT_RANGE, range_text.c_str());
+        curl.easy_setopt(e, CURLOPT_RANGE, range_text.c_str());
     }
-    Transfer transfer{&sink, e};
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    Transfer transfer{&curl, &sink, e};
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+    curl.easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl.easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+    curl.easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(e);
+    const CURLcode code = curl.easy_perform(e);
     if (transfer.bad_status) return failed({RequestFailure::BadStatus});
-    if (code != CURLE_OK) return failed(classify(e, code, proxy.has_value()));
+    if (code != CURLE_OK) return failed(classify(curl, e, code, proxy.has_value()));
     long status = 0;
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+    curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) return failed({RequestFailure::BadStatus});
     return core::ok();
 }

@@ -22,6 +22,8 @@ namespace brivanta::platform {
 namespace {
 
 constexpr char kReady = 'R';
+// The keeper's answer to a part of the content: it serves that part now.
+constexpr char kPartHeld = 'P';
 // The first byte of the message that names the content's MIME types before the content exists:
 // then a little-endian 32-bit length and that many bytes of an encoded item list without bytes.
 constexpr std::uint8_t kAnnounce = 'T';
@@ -73,9 +75,9 @@ Result<core::UniqueFd> sealed_clipboard_content(std::span<const ClipboardItem> i
 
 namespace {
 
-void report_ready(int fd) {
-    const char ready = kReady;
-    while (::write(fd, &ready, 1) < 0 && errno == EINTR) {
+// Not a signal when the copying process is gone already: its keeper goes on serving the copy.
+void report(int fd, char answer) {
+    while (::send(fd, &answer, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
     }
 }
 
@@ -196,8 +198,11 @@ HandOverStep take_hand_over_message(int channel, ClipboardHolder& holder) {
     // The content of an announced copy may come in parts, each served as it arrives.
     core::UniqueFd content(fd);
     if (!(holder.awaiting() ? holder.hold_part(std::move(content)) : holder.hold(std::move(content)))) return HandOverStep::failed;
-    if (holder.awaiting()) return HandOverStep::pending;
-    report_ready(channel);
+    if (holder.awaiting()) {
+        report(channel, kPartHeld);
+        return HandOverStep::pending;
+    }
+    report(channel, kReady);
     return HandOverStep::complete;
 }
 
@@ -263,11 +268,32 @@ Result<void> send_content(int channel, std::span<const ClipboardItem> items) {
     return core::ok();
 }
 
+// Waits for the keeper's answer `expected` to the content just sent. Its end closes without one
+// when it could not take the selection or refused the content.
+Result<void> await_answer(int channel, char expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnerStartMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return owner_failed();
+        pollfd wait{channel, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return owner_failed();
+        char answer = 0;
+        const ssize_t got = ::read(channel, &answer, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 1 && answer == expected) return core::ok();
+        return owner_failed();
+    }
+}
+
 }  // namespace
 
 Result<void> ClipboardOwnerLaunch::hand_over_part(std::span<const ClipboardItem> items) {
     if (!socket_) return owner_failed();
     auto sent = send_content(socket_.get(), items);
+    if (sent) sent = await_answer(socket_.get(), kPartHeld);
     if (!sent) socket_.reset();  // the owner refuses its waiting readers
     return sent;
 }
@@ -276,22 +302,7 @@ Result<void> ClipboardOwnerLaunch::hand_over(std::span<const ClipboardItem> item
     const core::UniqueFd channel = std::move(socket_);
     if (!channel) return owner_failed();
     BRIVANTA_TRY_VOID(send_content(channel.get(), items));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOwnerStartMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return owner_failed();
-        pollfd wait{channel.get(), POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return owner_failed();
-        char answer = 0;
-        const ssize_t got = ::read(channel.get(), &answer, 1);
-        if (got < 0 && errno == EINTR) continue;
-        // The owner's end closes without a report when it could not take the selection.
-        if (got == 1 && answer == kReady) return core::ok();
-        return owner_failed();
-    }
+    return await_answer(channel.get(), kReady);
 }
 
 Result<void> start_clipboard_owner(std::span<const ClipboardItem> items,

@@ -1,6 +1,8 @@
 // Copies a known capture to the clipboard and exits (or, with "hold", stays until killed), as a
-// capture process does. Writes the PNG it put on the clipboard to the path it is given, and then
-// "<path>.copied", so the test can compare what a paste returns.
+// capture process does: its payloads whole, or with "capture" through the capture window's copy
+// action, which returns before the bitmap is handed over. Writes the PNG and the bitmap it put on
+// the clipboard to the path it is given and "<path>.bmp", and then "<path>.copied", so the test
+// can compare what a paste returns.
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,19 +43,23 @@ int main(int argc, char** argv) {
     if (const auto owner_exit = platform::clipboard_owner_mode(argc, argv)) return *owner_exit;
     if (argc < 2) return 2;
     const std::string png_path = argv[1];
-    const bool hold = argc > 2 && std::string(argv[2]) == "hold";
+    const std::string mode = argc > 2 ? argv[2] : "";
     auto owner = platform::own_clipboard_owner_program();
     if (!owner) return 3;
-    auto payloads = clipboard::build_clipboard_image_payloads(
-        known_capture(), clipboard::ExactPlacement{100, 200, 1.0F}, {}, std::nullopt);
+    const auto image = known_capture();
+    const clipboard::ExactPlacement placement{100, 200, 1.0F};
+    auto payloads = clipboard::build_clipboard_image_payloads(image, placement, {}, std::nullopt);
     if (!payloads) return 4;
     write_file(png_path, payloads->png);
-    const auto written = clipboard::write_clipboard_payloads(std::move(*payloads), {.owner = *owner});
+    write_file(png_path + ".bmp", payloads->bmp);
+    const auto written = mode == "capture"
+                             ? clipboard::copy_capture_to_clipboard(image, {.owner = *owner}, placement)
+                             : clipboard::write_clipboard_payloads(std::move(*payloads), {.owner = *owner});
     if (!written) {
         std::fprintf(stderr, "%s\n", written.error().message().en.c_str());
         return 5;
     }
     write_file(png_path + ".copied", {});
-    while (hold) ::pause();
+    while (mode == "hold") ::pause();
     return 0;
 }
