@@ -54,7 +54,8 @@ for frame in source/*.png; do
     index=$(basename "$frame" .png)
     shown_frame=$(printf 'shown/%03d.png' $((10#$index - 1)))
     [[ -f "$shown_frame" ]] || continue
-    error=$(compare -metric MAE "$frame" "$shown_frame" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/')
+    # compare exits 1 when the images differ at all, which they do.
+    error=$( (compare -metric MAE "$frame" "$shown_frame" null: 2>&1 || true) | sed -E 's/.*\((.*)\).*/\1/')
     worst=$(echo "if ($error > $worst) $error else $worst" | bc -l)
     n=$((n + 1))
 done
