@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "core/ascii.hpp"
-#include "core/cancel_token.hpp"
 #include "core/utf8.hpp"
-#include "translate/chat_client.hpp"
+#include "translate/chat_exchange.hpp"
 #include "translate/chat_protocol.hpp"
-#include "translate/chat_reply_reader.hpp"
 #include "translate/run_messages.hpp"
 #include "translate/text_characters.hpp"
 
@@ -26,21 +24,6 @@ std::string request_body(const TranslationService& service, const PreparedTransl
         return build_chat_request_body(service, build_cells_payload(table->cells), target, stream, PayloadMode::cells);
     return build_chat_request_body(service, std::get<ProtectedText>(prepared).protected_text, target, stream,
                                    PayloadMode::plain);
-}
-
-// Sends the request and reads its reply; `on_content` as for `ChatReplyReader`, `keep_going`
-// polled while the exchange waits.
-core::Result<std::string> exchange_reply(const ChatClientOptions& options, const TranslationService& service,
-                                         const std::string& body, std::function<bool(std::string_view)> on_content,
-                                         std::function<bool()> keep_going) {
-    ChatReplyReader reply(service, std::move(on_content));
-    const ReplyReader reader{[&reply](std::string_view type, std::string_view bytes) { return reply.feed(type, bytes); },
-                             std::move(keep_going)};
-    auto sent = post_chat_completion(options, service, body, reader);
-    // The reader stopping the transfer (an end event, an error, a cancel) is its own verdict.
-    if (!sent && !core::is_cancelled_error(sent.error())) return std::unexpected(sent.error());
-    if (!sent && !reply.stopped()) return std::unexpected(translation_cancelled_error());
-    return reply.finish();
 }
 
 }  // namespace
@@ -89,7 +72,7 @@ core::Result<std::string> translate_text(const ChatClientOptions& options, const
     const PreparedTranslation prepared = prepare_translation_text(text);
     if (!needs_request(prepared)) return finish_translation(prepared, "");
     BRIVANTA_TRY(const std::string reply,
-                 exchange_reply(options, service, request_body(service, prepared, text, false),
+                 exchange_chat_reply(options, service, request_body(service, prepared, text, false),
                                 [](std::string_view) { return true; }, [] { return true; }));
     return finish_translation(prepared, reply);
 }
@@ -106,7 +89,7 @@ core::Result<std::string> translate_text_streaming(const ChatClientOptions& opti
         return finished;
     }
     BRIVANTA_TRY(const std::string reply,
-                 exchange_reply(
+                 exchange_chat_reply(
                      options, service, request_body(service, prepared, text, true),
                      [&](std::string_view partial) { return sink.emit(stream_preview(prepared, partial)); },
                      [&sink] { return sink.wanted(); }));
