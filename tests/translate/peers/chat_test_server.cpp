@@ -6,6 +6,10 @@
 //   slow                 a stream that never ends (one event every 50 ms) until the client leaves
 //   status-NNN           HTTP NNN with an error body that echoes the Authorization header
 //   redirect             307 to the same request of "whole" under the host name "localhost"
+// The picture path "/ait/api/picture/translate" answers by the request's "appid": "slow" holds the
+// reply until the client leaves, "code-NNN" gives that error code with the message "x", "http-502"
+// an HTML error page, anything else the picture sent, back as a data URL in the URL-safe alphabet
+// with line breaks.
 // "…/models" answers a model list. Every request is logged to the log file as one JSON line
 // (method, path, authorization or null, body); a stream the client closed logs {"closed": path}.
 // With --tls DIR it serves HTTPS with a certificate of a test authority written to DIR/ca.pem.
@@ -115,6 +119,41 @@ std::vector<std::string> pieces(const std::string& text) {
     return out;
 }
 
+void reply_with(Connection& connection, int status, const std::string& type, const std::string& text,
+                const std::string& extra = "") {
+    connection.write("HTTP/1.1 " + std::to_string(status) + " Test\r\nContent-Type: " + type +
+                     "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n" + extra +
+                     "Connection: close\r\n\r\n" + text);
+}
+
+void answer_picture(Connection& connection, const std::string& path, const nlohmann::json& request) {
+    const std::string app_id = request.is_object() ? request.value("appid", "") : "";
+    if (app_id == "slow") {
+        char byte;
+        const auto start = std::chrono::steady_clock::now();
+        while (connection.read(&byte, 1) > 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        }
+        log_line({{"closed", path}});
+        return;
+    }
+    if (app_id.starts_with("code-")) {
+        reply_with(connection, 200, "application/json",
+                   R"({"error_code":)" + app_id.substr(5) + R"(,"error_msg":" x "})");
+        return;
+    }
+    if (app_id == "http-502") {
+        reply_with(connection, 502, "text/html", "<html>bad gateway</html>");
+        return;
+    }
+    std::string content = request["content"].get<std::string>();
+    for (char& c : content) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    for (std::size_t at = 76; at < content.size(); at += 77) content.insert(at, "\n");
+    const nlohmann::json reply = {{"error_code", "0"},
+                                  {"paste_img", ""},
+                                  {"data", {{"paste_img", "data:image/jpeg;base64," + content}}}};
+    reply_with(connection, 200, "application/json", reply.dump());
+}
+
 void answer(Connection& connection) {
     std::string request;
     char buffer[8192];
@@ -149,10 +188,12 @@ void answer(Connection& connection) {
     log_line({{"method", method}, {"path", path}, {"authorization", authorization}, {"body", body}});
 
     const std::string scenario = path.substr(1, path.find('/', 1) - 1);
+    if (path == "/ait/api/picture/translate") {
+        answer_picture(connection, path, nlohmann::json::parse(body, nullptr, false));
+        return;
+    }
     const auto reply = [&](int status, const std::string& type, const std::string& text, const std::string& extra = "") {
-        connection.write("HTTP/1.1 " + std::to_string(status) + " Test\r\nContent-Type: " + type +
-                         "\r\nContent-Length: " + std::to_string(text.size()) + "\r\n" + extra +
-                         "Connection: close\r\n\r\n" + text);
+        reply_with(connection, status, type, text, extra);
     };
     if (scenario.starts_with("status-")) {
         const nlohmann::json error = {
