@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::size_t kDetailCharacters = 160;
 
-std::size_t character_count(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return !core::is_utf8_continuation(c); }));
-}
-
 std::string plain_prompt(std::string_view target, std::string_view payload) {
     return "请将以下文本翻译成" + std::string(target) + "，并且严格遵循所有约束要求。\n\n【源文】\n" +
            std::string(trim_white_space(payload)) +

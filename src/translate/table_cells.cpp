@@ -6,16 +6,9 @@
 #include "translate/chat_exchange.hpp"
 #include "translate/chat_protocol.hpp"
 #include "translate/run_messages.hpp"
+#include "translate/text_characters.hpp"
 
 namespace brivanta::translate {
-
-namespace {
-
-std::size_t character_count(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return !core::is_utf8_continuation(c); }));
-}
-
-}  // namespace
 
 std::vector<TranslationCell> protect_grid_cells(const ocr::TableGrid& grid, std::size_t first, std::size_t end) {
     std::vector<TranslationCell> cells;

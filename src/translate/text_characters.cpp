@@ -49,4 +49,10 @@ bool contains_numeric(std::string_view text) {
     return false;
 }
 
+std::size_t character_count(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += core::is_utf8_continuation(c) ? 0U : 1U;
+    return count;
+}
+
 }  // namespace brivanta::translate

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // The character classes the translation rules read: what counts as a letter, a number and white
@@ -18,5 +19,8 @@ std::string_view trim_white_space(std::string_view text);
 std::string_view leading_white_space(std::string_view text);
 
 bool contains_numeric(std::string_view text);
+
+// Unicode scalar values of valid UTF-8 text.
+std::size_t character_count(std::string_view text);
 
 }  // namespace brivanta::translate

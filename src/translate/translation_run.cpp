@@ -13,10 +13,6 @@ namespace brivanta::translate {
 
 namespace {
 
-std::size_t character_count(std::string_view text) {
-    return static_cast<std::size_t>(std::ranges::count_if(text, [](char c) { return !core::is_utf8_continuation(c); }));
-}
-
 std::string request_body(const TranslationService& service, const PreparedTranslation& prepared,
                          std::string_view text, bool stream) {
     const std::string target = resolve_target_language(service.target_language, text);
