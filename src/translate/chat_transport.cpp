@@ -81,6 +81,10 @@ ExchangeOutcome failure(RequestFailure kind) {
 
 }  // namespace
 
+ChatClientOptions chat_client_options(const core::Environment& environment) {
+    return {platform::system_proxy(environment), std::nullopt};
+}
+
 bool is_loopback_url(std::string_view url) {
     const auto parts = url_parts(url);
     if (!parts) return false;

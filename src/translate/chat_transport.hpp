@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/environment.hpp"
 #include "ocr/ppocr/https_client.hpp"
 #include "platform/system_proxy.hpp"
 
@@ -20,6 +21,9 @@ struct ChatClientOptions {
     // When set, the only certificate authority trusted; otherwise the system's store.
     std::optional<std::filesystem::path> trusted_ca_file;
 };
+
+// The options of the program's own requests: the proxy of `environment`, the system's store.
+ChatClientOptions chat_client_options(const core::Environment& environment);
 
 struct HttpExchange {
     bool post = false;
