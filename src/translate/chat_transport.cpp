@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/utf8.hpp"
 #include "ocr/ppocr/curl_transfer.hpp"
 #include "ocr/ppocr/download_proxy.hpp"
 #include "settings/text_rules.hpp"
@@ -163,7 +164,10 @@ ExchangeOutcome perform_exchange(const ChatClientOptions& options, const HttpExc
     if (transfer.stopped) return ended(ExchangeOutcome::Kind::stopped);
     if (transfer.status >= 400) {
         ExchangeOutcome outcome = ended(ExchangeOutcome::Kind::http_error, transfer.status);
-        if (settings::is_valid_utf8(transfer.error_body)) outcome.error_body = std::move(transfer.error_body);
+        // A body cut at the limit may end inside a character; that part is not the service's fault.
+        std::string_view body = transfer.error_body;
+        if (body.size() == kErrorBodyBytes) body = body.substr(0, core::utf8_character_start(body, body.size() - 1));
+        if (settings::is_valid_utf8(body)) outcome.error_body = std::string(body);
         return outcome;
     }
     if (code != CURLE_OK) return failure(ocr::ppocr::classify_transfer_failure(e, code, proxy->has_value()).failure);

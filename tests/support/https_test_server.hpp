@@ -1,7 +1,7 @@
 #pragma once
 
 // A small threaded HTTPS server on 127.0.0.1 with a certificate authority made for the test, so
-// the downloader is exercised end to end without leaving the machine.
+// the program's HTTPS clients are exercised end to end without leaving the machine.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
