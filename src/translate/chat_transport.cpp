@@ -83,7 +83,7 @@ ExchangeOutcome failure(RequestFailure kind) {
 }  // namespace
 
 ChatClientOptions chat_client_options(const core::Environment& environment) {
-    return {platform::system_proxy(environment), std::nullopt};
+    return {platform::system_proxy(environment), std::nullopt, {}};
 }
 
 bool is_loopback_url(std::string_view url) {
@@ -145,6 +145,9 @@ ExchangeOutcome perform_exchange(const ChatClientOptions& options, const HttpExc
         curl_easy_setopt(e, CURLOPT_HTTPAUTH, CURLAUTH_BEARER);
         curl_easy_setopt(e, CURLOPT_XOAUTH2_BEARER, exchange.api_key.c_str());
     }
+    std::unique_ptr<curl_slist, ocr::ppocr::ListDeleter> resolved;
+    for (const auto& entry : options.resolved_hosts) resolved.reset(curl_slist_append(resolved.release(), entry.c_str()));
+    if (resolved) curl_easy_setopt(e, CURLOPT_RESOLVE, resolved.get());
     std::unique_ptr<curl_slist, ocr::ppocr::ListDeleter> headers;
     if (exchange.post) {
         headers.reset(curl_slist_append(nullptr, "Content-Type: application/json"));

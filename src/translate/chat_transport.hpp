@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/environment.hpp"
 #include "ocr/ppocr/https_client.hpp"
@@ -20,6 +21,8 @@ struct ChatClientOptions {
     platform::SystemProxy system_proxy;
     // When set, the only certificate authority trusted; otherwise the system's store.
     std::optional<std::filesystem::path> trusted_ca_file;
+    // "host:port:address" entries answered without the name service (tests stand in for it).
+    std::vector<std::string> resolved_hosts;
 };
 
 // The options of the program's own requests: the proxy of `environment`, the system's store.

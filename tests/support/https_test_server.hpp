@@ -72,7 +72,7 @@ inline Identity make_identity(const std::string& common_name, const Identity* is
     if (issuer) {
         add_extension(cert, signer, NID_authority_key_identifier, "keyid:always");
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:assets.test");
+        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:assets.test,DNS:api.deepseek.com");
         add_extension(cert, signer, NID_ext_key_usage, "serverAuth");
     } else {
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");

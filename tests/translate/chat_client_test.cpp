@@ -101,6 +101,29 @@ TEST(ChatClient, ServiceErrorsGiveTheirMessages) {
     }
 }
 
+TEST(ChatClient, DeepSeekRulesFollowItsHost) {
+    ChatServer server(ChatServer::Scheme::https);
+    const auto deepseek = [&](const std::string& scenario, const std::string& key) {
+        return TranslationService{server.endpoint(scenario, "api.deepseek.com"), "deepseek-flash", "en", key};
+    };
+    EXPECT_EQ(translate_text(server.options(), deepseek("status-401", "sk-1"), "你好世界").error().message().en,
+              "Invalid DeepSeek API key; check Settings ▸ Translation");
+    EXPECT_EQ(translate_text(server.options(), deepseek("status-402", "sk-1"), "你好世界").error().message().zh,
+              "DeepSeek API 账户余额不足，请充值后重试");
+    EXPECT_EQ(translate_text(server.options(), deepseek("whole", " "), "你好世界").error().message().en,
+              "Enter a DeepSeek API key in Settings ▸ Translation first");
+    auto [sender, receiver] = core::Channel<std::string>::make();
+    PartialTextSink sink(std::move(sender));
+    EXPECT_EQ(translate_text_streaming(server.options(), deepseek("stream", "sk-1"), "你好世界", sink).value(), "你好世界");
+    const auto log = server.wait_for_log(3);
+    ASSERT_EQ(log.size(), 3U);
+    const auto body = nlohmann::ordered_json::parse(log[2]["body"].get<std::string>());
+    EXPECT_EQ(body["thinking"]["type"], "disabled");
+    EXPECT_TRUE(body["stream_options"]["include_usage"].get<bool>());
+    EXPECT_FALSE(body.contains("chat_template_kwargs"));
+    EXPECT_NE(body["messages"][0]["content"].get<std::string>().find("翻译成英语"), std::string::npos);
+}
+
 TEST(ChatClient, KeysStayOffPlainRemoteHostsAndCrossHostRedirects) {
     ChatServer server;
     // A remote plain-HTTP service is refused before anything is sent.

@@ -59,6 +59,8 @@ public:
     ChatClientOptions options() const {
         ChatClientOptions options;
         if (scheme_ == Scheme::https) options.trusted_ca_file = dir_.path() / "ca.pem";
+        // The DeepSeek host, as its rules apply by host name, answered by this server.
+        options.resolved_hosts = {"api.deepseek.com:" + std::to_string(port_) + ":127.0.0.1"};
         return options;
     }
 
