@@ -22,7 +22,7 @@ public:
         : sender_(std::move(sender)), now_(std::move(now)) {}
 
     // False only when nobody listens any more; a text offered within 40 ms of the last one sent
-    // is dropped, not delayed.
+    // (the first, opening one aside) is dropped, not delayed.
     bool emit(std::string_view text);
     bool wanted() const { return sender_.receiver_open(); }
 
@@ -30,6 +30,7 @@ private:
     core::Channel<std::string>::Sender sender_;
     std::function<Clock::time_point()> now_;
     std::optional<Clock::time_point> last_sent_;
+    bool opened_ = false;
 };
 
 }  // namespace brivanta::translate

@@ -132,7 +132,8 @@ TEST(PartialTextSink, SendsAtMostOncePer40Milliseconds) {
     }
     std::vector<std::string> sent;
     while (auto text = receiver.try_receive()) sent.push_back(*text);
-    EXPECT_EQ(sent, (std::vector<std::string>{"0", "4", "8"}));
+    // The opening text starts no interval: the next one goes at once, then one per 40 ms.
+    EXPECT_EQ(sent, (std::vector<std::string>{"0", "1", "5", "9"}));
     receiver.close();
     clock += std::chrono::seconds(1);
     EXPECT_FALSE(sink.emit("late"));
