@@ -257,19 +257,10 @@ int main(int argc, char** argv) {
         authority = brivanta::testing::make_identity("Chat test authority", nullptr);
         server = brivanta::testing::make_identity("127.0.0.1", &authority);
         brivanta::testing::write_certificate(authority, tls_dir + "/ca.pem");
-        tls_context = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate(tls_context, server.cert.get());
-        SSL_CTX_use_PrivateKey(tls_context, server.key.get());
+        tls_context = brivanta::testing::server_tls_context(server);
     }
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener, 16);
-    socklen_t size = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
+    const auto [listener, listening_port] = brivanta::testing::listen_on_loopback();
+    port = listening_port;
     std::cout << port << std::endl;
     // The test holds our standard input; its end (the test finished or died) ends the server.
     std::thread([] {
