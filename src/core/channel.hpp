@@ -92,6 +92,13 @@ public:
             return true;
         }
 
+        // False once the receiver has ended: work whose results nobody takes can stop.
+        bool receiver_open() const {
+            if (!end_) return false;
+            std::lock_guard lock(end_->state->mutex);
+            return end_->state->receiver_open;
+        }
+
     private:
         friend class Channel;
         explicit Sender(std::shared_ptr<State> state)

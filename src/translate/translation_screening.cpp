@@ -10,6 +10,7 @@
 #include "ocr/graphemes.hpp"
 #include "core/utf8.hpp"
 #include "core/ascii.hpp"
+#include "translate/text_characters.hpp"
 
 namespace brivanta::translate {
 
@@ -43,19 +44,6 @@ LetterCounts count_letters(std::string_view text) {
     }
     return counts;
 }
-
-std::string_view trim_white_space(std::string_view text) {
-    while (!text.empty() && ocr::is_white_space_code_point(ocr::code_point_at(text, 0).value)) {
-        text.remove_prefix(ocr::code_point_at(text, 0).length);
-    }
-    while (!text.empty()) {
-        const std::size_t lead = core::utf8_character_start(text, text.size() - 1);
-        if (!ocr::is_white_space_code_point(ocr::code_point_at(text, lead).value)) break;
-        text = text.substr(0, lead);
-    }
-    return text;
-}
-
 
 std::vector<std::string_view> split_at_white_space(std::string_view text) {
     std::vector<std::string_view> tokens;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "https_test_server.hpp"
+#include "support/https_test_server.hpp"
 #include "ocr/ppocr/asset_download.hpp"
 #include "ocr/ppocr/staging_file.hpp"
 #include "support/temp_data_dir.hpp"

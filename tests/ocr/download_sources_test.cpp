@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "https_test_server.hpp"
+#include "support/https_test_server.hpp"
 #include "ocr/ppocr/download_sources.hpp"
 
 namespace brivanta::ocr::ppocr {

@@ -1,11 +1,10 @@
 #include "ocr/ppocr/https_client.hpp"
 
-#include <cerrno>
 #include <memory>
 
 #include <fmt/format.h>
 
-#include "ocr/ppocr/curl_library.hpp"
+#include "ocr/ppocr/curl_transfer.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -14,24 +13,6 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 3;
 constexpr long kStallSeconds = 5;
 constexpr long kMaxRedirects = 5;
-
-struct EasyDeleter {
-    const CurlLibrary* curl;
-    void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
-};
-struct UrlDeleter {
-    const CurlLibrary* curl;
-    void operator()(CURLU* url) const { curl->url_cleanup(url); }
-};
-struct ListDeleter {
-    const CurlLibrary* curl;
-    void operator()(curl_slist* list) const { curl->slist_free_all(list); }
-};
-struct CurlText {
-    const CurlLibrary* curl;
-    char* text = nullptr;
-    ~CurlText() { curl->free(text); }
-};
 
 // The error of a failed request: its class by name, with the class and the retry hint in the
 // detail (class × 2 + transient) for `request_error`.
@@ -51,7 +32,7 @@ core::Result<UrlParts> check_url(const CurlLibrary& curl, std::string_view url) 
     const std::string text(url);
     if (!parsed || curl.url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
         return failed({RequestFailure::InvalidUrl});
-    CurlText scheme{&curl}, host{&curl}, port{&curl};
+    CurlText scheme(&curl), host(&curl), port(&curl);
     curl.url_get(parsed.get(), CURLUPART_SCHEME, &scheme.text, 0);
     if (!scheme.text || std::string_view(scheme.text) != "https") {
         const bool http = scheme.text && std::string_view(scheme.text) == "http";
@@ -61,43 +42,6 @@ core::Result<UrlParts> check_url(const CurlLibrary& curl, std::string_view url) 
         curl.url_get(parsed.get(), CURLUPART_PORT, &port.text, CURLU_DEFAULT_PORT) != CURLUE_OK)
         return failed({RequestFailure::InvalidUrl});
     return UrlParts{host.text, port.text};
-}
-
-bool transient_errno(long error) {
-    return error == ECONNREFUSED || error == ECONNRESET || error == ECONNABORTED ||
-           error == EPIPE || error == EINTR || error == 0;
-}
-
-RequestError classify(const CurlLibrary& curl, CURL* easy, CURLcode code, bool through_proxy) {
-    long os_error = 0;
-    curl.easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error);
-    long connect_code = 0;
-    curl.easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connect_code);
-    if (connect_code == 407) return {RequestFailure::ProxyUnauthorized};
-    switch (code) {
-    case CURLE_URL_MALFORMAT: return {RequestFailure::InvalidUrl};
-    case CURLE_UNSUPPORTED_PROTOCOL: return {RequestFailure::InsecureRequestHttpsOnly};
-    case CURLE_COULDNT_RESOLVE_HOST: return {RequestFailure::Dns};
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_PROXY: return {RequestFailure::ProxyConnect};
-    case CURLE_COULDNT_CONNECT:
-        if (through_proxy) return {RequestFailure::ProxyConnect};
-        return {RequestFailure::ConnectionFailed, transient_errno(os_error)};
-    case CURLE_TOO_MANY_REDIRECTS: return {RequestFailure::TooManyRedirects};
-    case CURLE_HTTP_RETURNED_ERROR: return {RequestFailure::Http};
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_BAD_CONTENT_ENCODING: return {RequestFailure::BadHeader};
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR: return {RequestFailure::Io, transient_errno(os_error)};
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return {RequestFailure::Io, true};
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER: return {RequestFailure::ConnectionFailed};
-    default: return {RequestFailure::Io};
-    }
 }
 
 struct Transfer {
@@ -230,7 +174,7 @@ core::Result<void> HttpsClient::get(std::string_view url, std::optional<std::str
 
     const CURLcode code = curl.easy_perform(e);
     if (transfer.bad_status) return failed({RequestFailure::BadStatus});
-    if (code != CURLE_OK) return failed(classify(curl, e, code, proxy.has_value()));
+    if (code != CURLE_OK) return failed(classify_transfer_failure(curl, e, code, proxy.has_value()));
     long status = 0;
     curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || status > 299) return failed({RequestFailure::BadStatus});

@@ -1,7 +1,7 @@
 #pragma once
 
 // A small threaded HTTPS server on 127.0.0.1 with a certificate authority made for the test, so
-// the downloader is exercised end to end without leaving the machine.
+// the program's HTTPS clients are exercised end to end without leaving the machine.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -72,7 +72,7 @@ inline Identity make_identity(const std::string& common_name, const Identity* is
     if (issuer) {
         add_extension(cert, signer, NID_authority_key_identifier, "keyid:always");
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:FALSE");
-        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:assets.test");
+        add_extension(cert, signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:assets.test,DNS:api.deepseek.com");
         add_extension(cert, signer, NID_ext_key_usage, "serverAuth");
     } else {
         add_extension(cert, signer, NID_basic_constraints, "critical,CA:TRUE");
@@ -86,6 +86,34 @@ inline void write_certificate(const Identity& identity, const std::filesystem::p
     std::FILE* file = std::fopen(path.c_str(), "w");
     PEM_write_X509(file, identity.cert.get());
     std::fclose(file);
+}
+
+// A socket listening on 127.0.0.1 at a port the system picked.
+struct LoopbackListener {
+    int socket = -1;
+    int port = 0;
+};
+
+inline LoopbackListener listen_on_loopback() {
+    LoopbackListener listener{::socket(AF_INET, SOCK_STREAM, 0), 0};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener.socket, 16);
+    socklen_t length = sizeof address;
+    ::getsockname(listener.socket, reinterpret_cast<sockaddr*>(&address), &length);
+    listener.port = ntohs(address.sin_port);
+    return listener;
+}
+
+// A TLS 1.2+ server context presenting `server`'s certificate.
+inline SSL_CTX* server_tls_context(const Identity& server) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    SSL_CTX_use_certificate(context, server.cert.get());
+    SSL_CTX_use_PrivateKey(context, server.key.get());
+    return context;
 }
 
 // What the server answers for one path.
@@ -130,19 +158,10 @@ public:
         // the server still writes; that write must fail with EPIPE, not kill the test program.
         std::signal(SIGPIPE, SIG_IGN);
         Identity server = make_identity("127.0.0.1", &issuer);
-        context_ = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
-        SSL_CTX_use_certificate(context_, server.cert.get());
-        SSL_CTX_use_PrivateKey(context_, server.key.get());
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        context_ = server_tls_context(server);
+        const LoopbackListener listener = listen_on_loopback();
+        listener_ = listener.socket;
+        port_ = listener.port;
         acceptor_ = std::thread([this] { accept_loop(); });
     }
 
