@@ -814,8 +814,9 @@ std::u32string code_points(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) point = (point << 6) | (text[i + k] & 0x3F);
+        char32_t point = length == 1 ? lead : static_cast<char32_t>(lead & (0x7Fu >> length));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
         out.push_back(point);
         i += length;
     }
@@ -839,21 +840,20 @@ std::size_t character_errors(const std::string& read, const std::string& expecte
     return row[b.size()];
 }
 
-// The client rectangle (x, y, width, height) of the window with this name, once it is mapped.
+// The client rectangle (x, y, width, height) of the window with this name on the screen, once it
+// is mapped.
 std::optional<std::array<int, 4>> window_geometry(const std::string& name) {
-    std::istringstream shown(shell("xdotool search --sync --onlyvisible --name '" + name + "' getwindowgeometry --shell 2>/dev/null"));
+    std::istringstream shown(shell("xwininfo -name '" + name + "' 2>/dev/null"));
     std::array<int, 4> rect{-1, -1, -1, -1};
+    const std::pair<const char*, std::size_t> fields[] = {
+        {"Absolute upper-left X:", 0}, {"Absolute upper-left Y:", 1}, {"Width:", 2}, {"Height:", 3}};
     for (std::string line; std::getline(shown, line);) {
-        const auto at = line.find('=');
-        if (at == std::string::npos) continue;
-        const std::string key = line.substr(0, at);
-        const int value = std::atoi(line.c_str() + at + 1);
-        if (key == "X") rect[0] = value;
-        if (key == "Y") rect[1] = value;
-        if (key == "WIDTH") rect[2] = value;
-        if (key == "HEIGHT") rect[3] = value;
+        for (const auto& [label, index] : fields) {
+            if (const auto at = line.find(label); at != std::string::npos) rect[index] = std::atoi(line.c_str() + at + std::strlen(label));
+        }
     }
-    if (rect[2] <= 0 || rect[3] <= 0) return std::nullopt;
+    if (rect[2] <= 1 || rect[3] <= 1 || shell("xwininfo -name '" + name + "' 2>/dev/null").find("IsViewable") == std::string::npos)
+        return std::nullopt;
     return rect;
 }
 
@@ -887,13 +887,13 @@ protected:
 };
 
 TEST_F(QuickActionRoad, OcrCopyPutsTheTextAnXtermShowsOnTheClipboard) {
-    const std::vector<std::string> lines{"Lumetra quick OCR 2026", "Copy the recognized text", "中文识别测试第二行"};
+    const std::vector<std::string> lines{"Lumetra reads this line 2026", "Copy the recognized text", "中文识别测试第二行"};
     std::string shown;
     for (const auto& line : lines) shown += (shown.empty() ? "" : "\\n") + line;
     // No cursor block, no scroll bar: the window shows the lines and nothing else.
     Child xterm("/usr/bin/xterm",
-                {"-T", "ocr-source", "-geometry", "34x5+40+40", "-fa", "Noto Sans Mono CJK SC", "-fs", "22", "-bg", "white",
-                 "-fg", "black", "+sb", "-e", "sh", "-c", "printf '\\033[?25l" + shown + "'; sleep 120"},
+                {"-T", "ocr-source", "-geometry", "36x5+40+40", "-fa", "DejaVu Sans Mono", "-fd", "Noto Sans Mono CJK SC", "-fs",
+                 "22", "-bg", "white", "-fg", "black", "+sb", "-e", "sh", "-c", "printf '\\033[?25l" + shown + "'; sleep 120"},
                 {}, dir_.path() / "xterm.log");
     std::optional<std::array<int, 4>> rect;
     ASSERT_TRUE(eventually([&] { return (rect = window_geometry("ocr-source")).has_value(); })) << read_text(dir_.path() / "xterm.log");
@@ -923,29 +923,26 @@ TEST_F(QuickActionRoad, OcrCopyPutsTheTextAnXtermShowsOnTheClipboard) {
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }
 
-// A ruled table of three rows and three columns drawn in a window of its own.
-constexpr const char* kRuledTable = R"(import tkinter as tk
-root = tk.Tk()
-root.title("ruled-table")
-root.geometry("640x270+40+40")
-canvas = tk.Canvas(root, width=640, height=270, bg="white", highlightthickness=0)
-canvas.pack()
-rows = [["Name", "Qty", "Price"], ["Apple", "12", "3.50"], ["Pear", "7", "2.25"]]
-x0, y0, cell_w, cell_h = 20, 20, 200, 76
-for r in range(4):
-    canvas.create_line(x0, y0 + r * cell_h, x0 + 3 * cell_w, y0 + r * cell_h, width=2)
-for c in range(4):
-    canvas.create_line(x0 + c * cell_w, y0, x0 + c * cell_w, y0 + 3 * cell_h, width=2)
-for r, row in enumerate(rows):
-    for c, text in enumerate(row):
-        canvas.create_text(x0 + c * cell_w + cell_w / 2, y0 + r * cell_h + cell_h / 2, text=text, font=("DejaVu Sans", 24))
-root.mainloop()
-)";
+// A ruled table of three rows and three columns, 200 × 76 cells from (20, 20), as a PNG at `png`.
+bool draw_ruled_table(const std::filesystem::path& png) {
+    const std::vector<std::vector<std::string>> rows{{"Name", "Qty", "Price"}, {"Apple", "12", "3.50"}, {"Pear", "7", "2.25"}};
+    std::string command = "/usr/bin/convert -size 640x270 xc:white -fill none -stroke black -strokewidth 2";
+    for (int i = 0; i < 4; ++i) {
+        const auto y = std::to_string(20 + i * 76), x = std::to_string(20 + i * 200);
+        command += " -draw 'line 20," + y + " 620," + y + "' -draw 'line " + x + ",20 " + x + ",248'";
+    }
+    command += " -stroke none -fill black -font DejaVu-Sans -pointsize 30";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            command += " -annotate +" + std::to_string(50 + c * 200) + "+" + std::to_string(70 + r * 76) + " '" + rows[r][c] + "'";
+    }
+    return std::system((command + " '" + png.string() + "'").c_str()) == 0;
+}
 
 TEST_F(QuickActionRoad, TableCopyPutsARuledTableOnTheClipboardAsTabSeparatedTextAndHtml) {
-    const auto script = dir_.path() / "table.py";
-    std::ofstream(script) << kRuledTable;
-    Child table("/usr/bin/python3", {script.string()}, {}, dir_.path() / "table.log");
+    const auto png = dir_.path() / "table.png";
+    ASSERT_TRUE(draw_ruled_table(png));
+    Child table("/usr/bin/feh", {"--title", "ruled-table", "-g", "640x270+40+40", png.string()}, {}, dir_.path() / "table.log");
     std::optional<std::array<int, 4>> rect;
     ASSERT_TRUE(eventually([&] { return (rect = window_geometry("ruled-table")).has_value(); })) << read_text(dir_.path() / "table.log");
     std::this_thread::sleep_for(500ms);
