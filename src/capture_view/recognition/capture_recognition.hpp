@@ -52,8 +52,17 @@ struct PendingRecognition {
 };
 
 // The view's part that owns its recognitions: the worker the window lent it, the engine's
-// environment and profile, the slot of the one running request and its click trace.
+// environment and profile, the slot of the one running request and its click trace. A copy of the
+// view takes the means but no running request: that stays the original's to receive.
 struct CaptureRecognition {
+    CaptureRecognition() = default;
+    CaptureRecognition(const CaptureRecognition& other)
+        : worker(other.worker), environment(other.environment), profile(other.profile), show_result(other.show_result) {}
+    CaptureRecognition(CaptureRecognition&&) = default;
+    // A view is built once and stays where it is; replacing one would orphan its request.
+    CaptureRecognition& operator=(const CaptureRecognition&) = delete;
+    CaptureRecognition& operator=(CaptureRecognition&&) = delete;
+
     RecognitionWorker worker;
     core::Environment environment;
     ocr::OcrProfile profile = ocr::OcrProfile::Tiny;
