@@ -45,9 +45,9 @@ std::optional<ui::Element> recognition_scan_overlay(const RecognitionScanInput& 
     if (!finite_positive(in.frame)) return std::nullopt;
     const theme::ThemePalette palette = theme::palette_for(in.light);
     const ui::Bounds frame = in.frame;
-    auto shapes = ui::canvas([in, frame, palette](const ui::Bounds& piece, ui::Painter& painter) {
+    auto shapes = ui::canvas([in, frame, palette](const ui::Bounds& placed, ui::Painter& painter) {
         // The element covers the frame: its own origin stands for the frame's.
-        const ui::Bounds local{piece.origin, frame.size};
+        const ui::Bounds local{placed.origin, frame.size};
         painter.with_clip(local, {}, [&] {
             const float inset = std::min({frame.size.width * 0.25f, 1.5f, frame.size.height * 0.25f});
             const ui::Bounds outline{{local.origin.x + inset, local.origin.y + inset},
