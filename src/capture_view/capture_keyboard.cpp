@@ -20,6 +20,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/pointer_colour.hpp"
 #include "capture_view/presented_rect.hpp"
+#include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/screen_keys.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/capture_mode.hpp"
@@ -300,6 +301,8 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     if (!std::holds_alternative<TypingWatermark>(mode) && ((enter_or_escape && key.is_repeat) || (escape && !no_modifier(m)))) {
         return {true, false};
     }
+    // Escape stops a running quick action before it reaches anything else; the capture stays.
+    if (escape && cancel_quick_action(view, host)) return {true, true};
     return std::visit(ModeKeys{view, key, host}, mode);
 }
 

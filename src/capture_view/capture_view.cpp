@@ -46,6 +46,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.include_cursor = settings.include_cursor;
     view.light_appearance = settings.theme != settings::Theme::dark;
     view.key_hints_setting = settings.capture_key_hints;
+    view.recognition.profile = settings.ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small : ocr::OcrProfile::Tiny;
     view.settings_places = std::move(input.settings_places);
     view.pin_handoff_qa = input.pin_handoff_qa;
     view.quick_action = input.quick_action;

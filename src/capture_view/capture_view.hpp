@@ -16,6 +16,8 @@
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/nudge_state.hpp"
+#include "capture_view/quick_action/quick_action_run.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
@@ -170,6 +172,7 @@ struct CaptureView {
     bool key_hints_setting = true;
     std::optional<settings::SettingsPlaces> settings_places;
     std::optional<settings::QuickActionRecipe> quick_action;
+    QuickActionRun quick_run;
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
@@ -242,6 +245,7 @@ struct CaptureView {
 
     // Jobs and hand-overs.
     CaptureJobs jobs;
+    CaptureRecognition recognition;
     bool pin_handoff_qa = false;
     // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
     bool toolbar_drag = false;

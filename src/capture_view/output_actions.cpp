@@ -3,6 +3,7 @@
 #include "annotation/editor/commit.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
+#include "capture_view/quick_action/quick_action_run.hpp"
 
 namespace brivanta::capture_view {
 
@@ -20,15 +21,10 @@ void copy_capture_output(CaptureView& view, const core::Result<OutputImage>& out
         set_status(view, output.error().message());
         return;
     }
-    // A shadow or an outside border makes the image larger than the area on every side: the image
-    // stands that much further up and left, so a pin made from the clipboard covers the area.
-    const auto at = finish_output_origin(view.desktop_origin, output->rect, output_finish_style(view));
-    const core::DesktopRect placement{at.x, at.y, output->image.width, output->image.height};
-    if (auto copied = host.copy_image(output->image, placement); !copied) {
+    if (auto copied = copy_output_to_clipboard(view, *output, host); !copied) {
         set_status(view, copied.error().message());
         return;
     }
-    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
     set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
     end_capture(view, host);
 }
@@ -39,6 +35,20 @@ core::Result<OutputImage> finished_rect_image(CaptureView& view, const PixelRect
 }
 
 }  // namespace
+
+core::Result<void> copy_output_to_clipboard(CaptureView& view, const OutputImage& output, CaptureHost& host) {
+    // A shadow or an outside border makes the image larger than the area on every side: the image
+    // stands that much further up and left, so a pin made from the clipboard covers the area.
+    const auto at = finish_output_origin(view.desktop_origin, output.rect, output_finish_style(view));
+    const core::DesktopRect placement{at.x, at.y, output.image.width, output.image.height};
+    BRIVANTA_TRY_VOID(host.copy_image(output.image, placement));
+    remember_capture_region(view, host);
+    return core::ok();
+}
+
+void remember_capture_region(const CaptureView& view, CaptureHost& host) {
+    if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
+}
 
 void end_capture(CaptureView& view, CaptureHost& host) {
     if (view.session_lock) view.session_lock->release();
@@ -52,6 +62,13 @@ void copy_current_output(CaptureView& view, CaptureHost& host) {
 }
 
 void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& host) {
+    // A capture started for a quick action runs its steps on the confirmed rectangle.
+    if (view.quick_action) {
+        set_selection(view, rect);
+        (void)confirm_quick_action(view, host);
+        host.redraw();
+        return;
+    }
     copy_capture_output(view, finished_rect_image(view, rect), host);
     host.redraw();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture_view/capture_host.hpp"
+#include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
@@ -11,6 +12,11 @@ namespace brivanta::capture_view {
 
 // The capture ends with its output: the session is released and the window closes.
 void end_capture(CaptureView& view, CaptureHost& host);
+// Puts the output image on the clipboard where it stands on the desktop (the area widened by the
+// finish's margin) and remembers the selection as the last region; the capture goes on.
+core::Result<void> copy_output_to_clipboard(CaptureView& view, const OutputImage& output, CaptureHost& host);
+// The selection, when one exists, becomes the last capture region.
+void remember_capture_region(const CaptureView& view, CaptureHost& host);
 
 // Copy: the finished output of the selection on the clipboard, placed where the finished image
 // (the area widened by the finish's margin) lies on the desktop; the selection becomes the last

@@ -9,6 +9,7 @@
 #include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "clipboard/clipboard_write.hpp"
+#include "core/environment.hpp"
 #include "grab/capture_switches.hpp"
 #include "grab/cursor.hpp"
 #include "settings/preferences.hpp"
@@ -48,6 +49,8 @@ struct CaptureWindowServices {
     bool legacy_bounds = false;
     // BRIVANTA_PIN_HANDOFF_QA is "1": each hand-over to a pin writes its trace record.
     bool pin_handoff_qa = false;
+    // The program's environment, for the recognition engine and its click trace.
+    core::Environment environment;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

@@ -29,6 +29,7 @@
 #include "capture_view/magnifier_keys.hpp"
 #include "capture_view/pen_points.hpp"
 #include "capture_view/presented_rect.hpp"
+#include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/selection_gate_facts.hpp"
 #include "capture_view/selection_radius_drag.hpp"
 #include "capture_view/capture_wheel.hpp"
@@ -37,6 +38,7 @@
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
 #include "capture_window/help_scroll.hpp"
+#include "capture_window/recognition_scan_layer.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
@@ -94,6 +96,16 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
     auto clipboard = text_clipboard();
     previous_field_clipboard_ =
         toolbar::set_shared_text_field_clipboard({std::move(clipboard.copy), std::move(clipboard.paste), {}});
+    // Recognitions run on the window's background pool; a receipt dies with the window.
+    view_.recognition.environment = services.environment;
+    view_.recognition.worker = [this](std::function<capture_view::RecognitionOutcome()> work,
+                                      capture_view::RecognitionReceipt receipt) {
+        std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
+        jobs_.push_back(window_.spawn_background<capture_view::RecognitionOutcome>(
+            std::move(work), [this, receipt = std::move(receipt)](capture_view::RecognitionOutcome outcome, ui::Window&) {
+                receipt(view_, *this, std::move(outcome));
+            }));
+    };
 }
 
 CaptureWindowRoot::~CaptureWindowRoot() {
@@ -118,6 +130,14 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.hover_frame = hover_.frame();
     // A popup that opened or closed, or a tool switch, changes the cursor without a pointer event.
     (void)update_cursor(window.modifiers());
+    // A quick action starts at the end of the frame that shows its chosen area.
+    if (view_.quick_action && !quick_start_pending_) {
+        quick_start_pending_ = true;
+        window.on_next_frame([this](ui::Window&) {
+            quick_start_pending_ = false;
+            capture_view::maybe_start_quick_action(view_, *this);
+        });
+    }
     auto root = ui::div()
         .id_as(kRootId)
         .w(ui::Length::full())
@@ -160,6 +180,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                                                      .child(std::move(*bars).pointer_through())));
     }
     if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));
+    if (auto scan = capture_recognition_scan(view_, window)) root = ui::Element(std::move(root).child(std::move(*scan)));
     if (auto chip = capture_status_chip(view_)) root = ui::Element(std::move(root).child(std::move(*chip)));
     // Without a sample the pointer may not have moved since the window opened: the magnifier then
     // starts from the system pointer.
@@ -534,9 +555,11 @@ core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const co
     return clipboard::copy_capture_to_clipboard(image, keeper, clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
 }
 
-core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident) {
+core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident,
+                                      std::optional<std::string_view> html) {
     BRIVANTA_TRY(const auto keeper, owner_keeper(resident));
-    return clipboard::copy_text_to_clipboard(text, keeper);
+    BRIVANTA_TRY(auto items, clipboard::text_items(text, html));
+    return clipboard::write_clipboard_items(std::move(items), keeper);
 }
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
@@ -545,6 +568,10 @@ core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, 
 
 core::Result<void> CaptureWindowRoot::copy_text(const std::string& text) {
     return copy_text_as_owner(text, services_.resident_clipboard);
+}
+
+core::Result<void> CaptureWindowRoot::copy_text_and_html(const std::string& text, const std::string& html) {
+    return copy_text_as_owner(text, services_.resident_clipboard, html);
 }
 
 void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {

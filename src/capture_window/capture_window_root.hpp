@@ -31,7 +31,8 @@ namespace brivanta::capture_window {
 // owner outlives the capture process).
 core::Result<void> copy_capture_as_owner(const image::BgraImage& image, const core::DesktopRect& placement,
                                          clipboard::ResidentClipboard* resident = nullptr);
-core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident = nullptr);
+core::Result<void> copy_text_as_owner(const std::string& text, clipboard::ResidentClipboard* resident = nullptr,
+                                      std::optional<std::string_view> html = std::nullopt);
 
 class CaptureWindowRoot final : public ui::View, public capture_view::CaptureHost {
 public:
@@ -62,6 +63,7 @@ public:
     void close_window() override;
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
     core::Result<void> copy_text(const std::string& text) override;
+    core::Result<void> copy_text_and_html(const std::string& text, const std::string& html) override;
     void remember_last_region(const core::DesktopRect& region) override;
     void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override;
     bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) override;
@@ -135,6 +137,8 @@ private:
     ui::Modifiers last_modifiers_;
     // The open text edit has taken the keyboard focus once.
     bool text_focus_taken_ = false;
+    // The end of the next frame looks whether the quick action may start.
+    bool quick_start_pending_ = false;
     // The fields' shared clipboard before this window installed its own.
     toolbar::TextFieldClipboard previous_field_clipboard_;
     std::uint64_t probe_restarts_seen_ = 0;

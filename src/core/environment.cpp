@@ -29,6 +29,7 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_QA_TRIGGER_XTEST", &E::trigger_xtest},
     {"BRIVANTA_UI_LEGACY_BOUNDS", &E::ui_legacy_bounds},
     {"BRIVANTA_PIN_HANDOFF_QA", &E::pin_handoff_qa},
+    {"BRIVANTA_OCR_CLICK_TRACE", &E::ocr_click_trace},
     {"BRIVANTA_CONSOLE_CHILD", &E::console_child},
     {"DISPLAY", &E::display},
     {"HOME", &E::home},

@@ -45,6 +45,8 @@ struct Environment {
     // rectangle at once instead of small first.
     std::optional<std::string> ui_legacy_bounds{};      // BRIVANTA_UI_LEGACY_BOUNDS
     std::optional<std::string> pin_handoff_qa{};        // BRIVANTA_PIN_HANDOFF_QA
+    // "1": each recognition started in the capture window writes its click trace.
+    std::optional<std::string> ocr_click_trace{};       // BRIVANTA_OCR_CLICK_TRACE
     // "1": set by the console for the GUI program it starts and waits for. That program reports a
     // failure by its standard-error line and exit status alone: a modal box would keep the
     // console waiting for someone to close it, and a script has no one there.

@@ -102,6 +102,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         };
         services.legacy_bounds = environment.ui_legacy_bounds == "1";
         services.pin_handoff_qa = environment.pin_handoff_qa == "1";
+        services.environment = environment;
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

@@ -93,6 +93,11 @@ public:
         copied_text = text;
         return core::ok();
     }
+    core::Result<void> copy_text_and_html(const std::string& text, const std::string& html) override {
+        copied_text = text;
+        copied_html = html;
+        return core::ok();
+    }
     void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
     void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override {
         saved = std::move(image);
@@ -168,6 +173,7 @@ public:
     core::DesktopRect copied_at;
     std::optional<core::Error> copy_error;
     std::optional<std::string> copied_text;
+    std::optional<std::string> copied_html;
     std::optional<core::DesktopRect> last_region;
     std::optional<image::BgraImage> saved;
     bool save_panel = false;

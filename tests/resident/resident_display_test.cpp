@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -802,6 +803,176 @@ TEST_F(ResidentFixture, AQuickSaveInACaptureShowsTheResidentsToast) {
     EXPECT_TRUE(eventually([&] { return viewable_windows_of_size("400x76").size() == 1; }, 15s)) << log();
     std::error_code missing;
     EXPECT_FALSE(std::filesystem::is_empty(saved, missing)) << log();
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+
+// The characters of a UTF-8 text, for comparing what recognition read.
+std::u32string code_points(const std::string& text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1 ? lead : static_cast<char32_t>(lead & (0x7Fu >> length));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        out.push_back(point);
+        i += length;
+    }
+    return out;
+}
+
+// The edit distance between the characters of two texts.
+std::size_t character_errors(const std::string& read, const std::string& expected) {
+    const auto a = code_points(read), b = code_points(expected);
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The client rectangle (x, y, width, height) of the window with this name on the screen, once it
+// is mapped.
+std::optional<std::array<int, 4>> window_geometry(const std::string& name) {
+    std::istringstream shown(shell("xwininfo -name '" + name + "' 2>/dev/null"));
+    std::array<int, 4> rect{-1, -1, -1, -1};
+    const std::pair<const char*, std::size_t> fields[] = {
+        {"Absolute upper-left X:", 0}, {"Absolute upper-left Y:", 1}, {"Width:", 2}, {"Height:", 3}};
+    for (std::string line; std::getline(shown, line);) {
+        for (const auto& [label, index] : fields) {
+            if (const auto at = line.find(label); at != std::string::npos) rect[index] = std::atoi(line.c_str() + at + std::strlen(label));
+        }
+    }
+    if (rect[2] <= 1 || rect[3] <= 1 || shell("xwininfo -name '" + name + "' 2>/dev/null").find("IsViewable") == std::string::npos)
+        return std::nullopt;
+    return rect;
+}
+
+// A quick action asked of the running resident (`lumetra --action ID`), then an area dragged over
+// `rect` shrunk by `inset` on every side once its first surface is ready.
+class QuickActionRoad : public ResidentFixture {
+protected:
+    void run_action_over(const std::string& id, const std::array<int, 4>& rect, int inset) {
+        ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+        EXPECT_EQ(start(build_dir() / "lumetra", {"--action", id}).wait(25s), 0) << log();
+        ASSERT_TRUE(eventually([&] { return !ready_surface().empty(); }, 15s)) << log();
+        std::this_thread::sleep_for(500ms);
+        const int left = rect[0] + inset, top = rect[1] + inset;
+        const int right = rect[0] + rect[2] - inset, bottom = rect[1] + rect[3] - inset;
+        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
+                               std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2) + " mousemove " +
+                               std::to_string(right) + " " + std::to_string(bottom) + " mouseup 1")
+                                  .c_str()),
+                  0);
+    }
+
+    static std::string paste(const char* target) {
+        return shell(std::string("timeout 5 xclip -selection clipboard -t ") + target + " -o 2>/dev/null");
+    }
+
+    // The copy is still there once the capture process has gone and a new standby waits.
+    void expect_copy_outlives_the_capture(const char* target, const std::string& copied) {
+        ASSERT_TRUE(eventually([&] { return ready_standby().has_value(); }, 30s)) << log();
+        EXPECT_EQ(paste(target), copied);
+    }
+};
+
+TEST_F(QuickActionRoad, OcrCopyPutsTheTextAnXtermShowsOnTheClipboard) {
+    const std::vector<std::string> lines{"Lumetra reads this line 2026", "Copy the recognized text", "中文识别测试第二行"};
+    std::string shown;
+    for (const auto& line : lines) shown += (shown.empty() ? "" : "\\n") + line;
+    // No cursor block, no scroll bar: the window shows the lines and nothing else.
+    Child xterm("/usr/bin/xterm",
+                {"-T", "ocr-source", "-geometry", "36x5+40+40", "-fa", "DejaVu Sans Mono", "-fd", "Noto Sans Mono CJK SC", "-fs",
+                 "22", "-bg", "white", "-fg", "black", "+sb", "-e", "sh", "-c", "printf '\\033[?25l" + shown + "'; sleep 120"},
+                {}, dir_.path() / "xterm.log");
+    std::optional<std::array<int, 4>> rect;
+    ASSERT_TRUE(eventually([&] { return (rect = window_geometry("ocr-source")).has_value(); })) << read_text(dir_.path() / "xterm.log");
+    std::this_thread::sleep_for(500ms);
+    auto resident = start_resident(build_dir() / "lumetra", {"BRIVANTA_OCR_CLICK_TRACE=1"});
+    ASSERT_NO_FATAL_FAILURE(run_action_over("ocr-copy", *rect, 2));
+    std::string text;
+    ASSERT_TRUE(eventually([&] { return !(text = paste("UTF8_STRING")).empty(); }, 60s)) << log();
+    std::string expected;
+    for (const auto& line : lines) expected += (expected.empty() ? "" : "\n") + line;
+    // Fewer than one character in a hundred read wrong.
+    EXPECT_LT(character_errors(text, expected) * 100, code_points(expected).size()) << text;
+    std::size_t read_lines = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_EQ(read_lines, lines.size()) << text;
+    ASSERT_NO_FATAL_FAILURE(expect_copy_outlives_the_capture("UTF8_STRING", text));
+    // The click trace followed the recognition through its phases in order.
+    const auto written = log();
+    std::size_t at = 0;
+    for (const char* phase : {"action_dispatch", "bgra_ready", "task_submitted", "worker_started", "worker_done",
+                              "receipt_callback", "receipt_claimed"}) {
+        SCOPED_TRACE(phase);
+        const auto found = written.find(std::string(R"("phase":")") + phase + "\"", at);
+        ASSERT_NE(found, std::string::npos) << written;
+        at = found;
+    }
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+// A ruled table of three rows and three columns, 200 × 76 cells from (20, 20), as a PNG at `png`.
+bool draw_ruled_table(const std::filesystem::path& png) {
+    const std::vector<std::vector<std::string>> rows{{"Name", "Qty", "Price"}, {"Apple", "12", "3.50"}, {"Pear", "7", "2.25"}};
+    std::string command = "/usr/bin/convert -size 640x270 xc:white -fill none -stroke black -strokewidth 2";
+    for (int i = 0; i < 4; ++i) {
+        const auto y = std::to_string(20 + i * 76), x = std::to_string(20 + i * 200);
+        command += " -draw 'line 20," + y + " 620," + y + "' -draw 'line " + x + ",20 " + x + ",248'";
+    }
+    command += " -stroke none -fill black -font DejaVu-Sans -pointsize 30";
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            command += " -annotate +" + std::to_string(50 + c * 200) + "+" + std::to_string(70 + r * 76) + " '" + rows[r][c] + "'";
+    }
+    return std::system((command + " '" + png.string() + "'").c_str()) == 0;
+}
+
+TEST_F(QuickActionRoad, TableCopyPutsARuledTableOnTheClipboardAsTabSeparatedTextAndHtml) {
+    const auto png = dir_.path() / "table.png";
+    ASSERT_TRUE(draw_ruled_table(png));
+    Child table("/usr/bin/feh", {"--title", "ruled-table", "-g", "640x270+40+40", png.string()}, {}, dir_.path() / "table.log");
+    std::optional<std::array<int, 4>> rect;
+    ASSERT_TRUE(eventually([&] { return (rect = window_geometry("ruled-table")).has_value(); })) << read_text(dir_.path() / "table.log");
+    std::this_thread::sleep_for(500ms);
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_NO_FATAL_FAILURE(run_action_over("table-copy", *rect, 4));
+    std::string text;
+    ASSERT_TRUE(eventually([&] { return !(text = paste("UTF8_STRING")).empty(); }, 90s)) << log();
+    EXPECT_EQ(text, "Name\tQty\tPrice\r\nApple\t12\t3.50\r\nPear\t7\t2.25") << log();
+    const std::string html = paste("text/html");
+    EXPECT_NE(html.find("<table"), std::string::npos) << html;
+    EXPECT_LT(html.find("Apple"), html.find("Pear")) << html;
+    ASSERT_NO_FATAL_FAILURE(expect_copy_outlives_the_capture("text/html", html));
+    EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
+    EXPECT_EQ(resident.wait(5s), 0) << log();
+}
+
+TEST_F(QuickActionRoad, SelectAndCopyPutsTheDraggedAreaOnTheClipboardAsAnImage) {
+    auto resident = start_resident(build_dir() / "lumetra");
+    ASSERT_NO_FATAL_FAILURE(run_action_over("copy", {100, 100, 240, 120}, 0));
+    std::string png;
+    ASSERT_TRUE(eventually([&] { return (png = paste("image/png")).size() > 24; }, 15s)) << log();
+    // The PNG's IHDR: width and height big-endian at bytes 16 and 20.
+    const auto at = [&](std::size_t i) {
+        return (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i])) << 24) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 1])) << 16) |
+               (static_cast<std::uint32_t>(static_cast<unsigned char>(png[i + 2])) << 8) | static_cast<unsigned char>(png[i + 3]);
+    };
+    EXPECT_EQ(at(16), 240u);
+    EXPECT_EQ(at(20), 120u);
+    ASSERT_NO_FATAL_FAILURE(expect_copy_outlives_the_capture("image/png", png));
     EXPECT_EQ(start(build_dir() / "lumetra", {"--exit"}).wait(25s), 0);
     EXPECT_EQ(resident.wait(5s), 0) << log();
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "core/cancel_token.hpp"
+#include "core/invariant.hpp"
 #include "ocr/ocr_error.hpp"
 
 namespace brivanta::canvas {
@@ -70,12 +69,14 @@ void cancel_ocr_task_with_reason(OcrTask<Request> task, const std::string& reaso
 
 template <class Request>
 OcrTask<Request> OcrTaskSlot<Request>::register_task(Request request) {
-    if (counter_ == UINT64_MAX) {
-        // Unreachable in practice: 2^64 registrations in one view.
-        std::fputs("OCR 任务身份计数耗尽\n", stderr);
-        std::abort();
-    }
     if (auto previous = take()) cancel_ocr_task_with_reason(std::move(*previous), "请求替换");
+    // Unreachable in practice (2^64 registrations in one view), and never a reason to end the
+    // program: the request is dropped, its token already cancelled and its id matching no receipt.
+    if (!core::invariant_holds(counter_ != UINT64_MAX, "OCR 任务身份计数耗尽")) {
+        core::CancelSource dropped(ocr::ocr_cancel_messages());
+        dropped.cancel_and_drop();
+        return OcrTask<Request>{std::move(request), dropped, 0};
+    }
     const std::uint64_t id = ++counter_;
     pending_ = OcrTask<Request>{request, core::CancelSource(ocr::ocr_cancel_messages()), id};
     return OcrTask<Request>{std::move(request), pending_->token, id};

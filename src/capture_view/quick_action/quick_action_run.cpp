@@ -1,0 +1,135 @@
+#include "capture_view/quick_action/quick_action_run.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "annotation/editor/operations.hpp"
+#include "canvas/text_result/recognition_receipts.hpp"
+#include "capture_view/capture_host.hpp"
+#include "capture_view/capture_output.hpp"
+#include "capture_view/capture_toast.hpp"
+#include "capture_view/output_actions.hpp"
+#include "capture_view/quick_action/text_step.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+const core::BilingualText kNotBuilt{"此功能尚未构建", "This feature is not built yet"};
+
+// Whether the window is free for a quick action step and its area is chosen.
+bool quick_action_idle(const CaptureView& view) {
+    const auto& editor = view.editor;
+    const bool window_idle = !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
+                             !view.toolbar_drag && !view.pointer_press.active() && !view.watermark_field_focused &&
+                             !view.popup.is_open() && !view.text_caret.composing &&
+                             std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
+                             is_plain_desktop_capture(view);
+    return window_idle && selection_rect(view).has_value() && view.quick_action && !view.quick_run.running &&
+           !view.quick_run.completed;
+}
+
+void show_quick_action_summary(CaptureView& view, CaptureHost& host) {
+    std::vector<std::string> parts;
+    const auto add = [&parts](const core::BilingualText& text) {
+        const std::string& part = settings::pick_ui_text_pair(text);
+        if (!part.empty()) parts.push_back(part);
+    };
+    add(view.quick_run.summary);
+    for (const auto& note : view.quick_run.notes) add(note);
+    std::string joined;
+    for (const auto& part : parts) joined += (joined.empty() ? "" : (settings::ui_language_is_english() ? "; " : "；")) + part;
+    show_capture_quick_toast(view, host, joined);
+}
+
+void copy_step(CaptureView& view, CaptureHost& host) {
+    auto output = finished_capture_output_image(view);
+    if (!output) return report_quick_action_failure(view, host, output.error().message());
+    if (auto copied = copy_output_to_clipboard(view, *output, host); !copied)
+        return report_quick_action_failure(view, host, copied.error().message());
+    advance_quick_action(view);
+    run_capture_quick_action(view, host);
+}
+
+void recognition_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
+    const auto kind = step == 5 ? RecognitionKind::Table : RecognitionKind::Text;
+    const auto generation = view.quick_run.generation;
+    const bool started = start_recognition_job(
+        view, kind, [generation, step](CaptureView& live, CaptureHost& live_host, RecognitionOutcome outcome) {
+            // A cancel, or a run that moved on, leaves this result to no one.
+            if (live.quick_run.generation != generation || current_quick_step(live) != step) return;
+            copy_table_quick_action(live, live_host, step, std::move(outcome));
+        });
+    if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.status_message));
+}
+
+}  // namespace
+
+void advance_quick_action(CaptureView& view) {
+    auto& run = view.quick_run;
+    if (view.quick_action && run.position <= 2 && view.quick_action->steps[run.position] != 0) ++run.position;
+}
+
+std::uint8_t current_quick_step(const CaptureView& view) {
+    const auto& run = view.quick_run;
+    if (!run.running || !view.quick_action || run.position > 2) return 0;
+    return view.quick_action->steps[run.position];
+}
+
+void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
+    if (view.closing || !is_plain_desktop_capture(view) || !view.window_activated) return;
+    if (!quick_action_idle(view) || view.quick_action->edit_first || view.quick_run.started) return;
+    view.quick_run.started = true;
+    view.quick_run.running = true;
+    run_capture_quick_action(view, host);
+}
+
+bool confirm_quick_action(CaptureView& view, CaptureHost& host) {
+    if (!view.quick_action) return false;
+    if (!ensure_output_ready(view)) return true;
+    annotation::editor_apply_lasso(view.editor);
+    if (!quick_action_idle(view)) return true;
+    view.quick_run.started = true;
+    view.quick_run.running = true;
+    run_capture_quick_action(view, host);
+    return true;
+}
+
+void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
+    const std::uint8_t step = current_quick_step(view);
+    switch (step) {
+        case 0:
+            view.quick_run.running = false;
+            view.quick_run.completed = true;
+            show_quick_action_summary(view, host);
+            // A desktop capture ends here; its status is never seen.
+            end_capture(view, host);
+            return;
+        case 1: copy_step(view, host); break;
+        case 4:
+        case 5: recognition_step(view, host, step); break;
+        default:
+            // Pin, quick save, QR and translation steps come with their own handlers.
+            report_quick_action_failure(view, host, kNotBuilt);
+            break;
+    }
+    host.redraw();
+}
+
+bool cancel_quick_action(CaptureView& view, CaptureHost& host) {
+    if (!view.quick_run.running) return false;
+    cancel_capture_recognition(view, "取消快捷动作");
+    ++view.quick_run.generation;
+    report_quick_action_failure(view, host, {"已取消快捷动作，选区已保留", "Action canceled; selection kept"});
+    return true;
+}
+
+void report_quick_action_failure(CaptureView& view, CaptureHost& host, const core::BilingualText& message) {
+    view.quick_run.running = false;
+    view.status_message = canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes);
+    host.redraw();
+}
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
+
+// How far the capture's quick action has come: its steps run one at a time on the capture's
+// output, each starting once the one before has finished; a failure stops the run with one
+// status text and keeps the window and its selection. The recipe itself is the view's
+// `quick_action`. UI thread only.
+namespace brivanta::capture_view {
+
+struct CaptureView;
+class CaptureHost;
+
+struct QuickActionRun {
+    std::uint64_t position = 0;  // the next step slot; the number of steps done
+    bool started = false;        // the automatic start has happened
+    bool running = false;        // a step runs or waits for its job
+    bool completed = false;
+    // Moves with a cancel, so that a job's result that comes back afterwards is dropped.
+    std::uint64_t generation = 0;
+    core::BilingualText summary;
+    std::vector<core::BilingualText> notes;
+};
+
+// The step the run is at (1-8), or 0 when none runs.
+std::uint8_t current_quick_step(const CaptureView& view);
+
+// After every frame: starts a recipe without the edit-first flag once the area is chosen and the
+// window is idle.
+void maybe_start_quick_action(CaptureView& view, CaptureHost& host);
+
+// The confirm command (Enter, the confirm button) of a capture with a recipe: starts the run, also
+// an edit-first one, from the step it stands at. False without a recipe (the plain copy runs).
+bool confirm_quick_action(CaptureView& view, CaptureHost& host);
+
+// A finished step moves the run to the next slot.
+void advance_quick_action(CaptureView& view);
+
+// Runs the current step; every step that succeeds calls it again.
+void run_capture_quick_action(CaptureView& view, CaptureHost& host);
+
+// Escape while a step runs: the run stops with "已取消快捷动作，选区已保留"; true when one ran.
+bool cancel_quick_action(CaptureView& view, CaptureHost& host);
+
+// Stops the run with `message` (prefixed by the count of finished steps, followed by the notes)
+// and shows the toolbar again.
+void report_quick_action_failure(CaptureView& view, CaptureHost& host, const core::BilingualText& message);
+
+}  // namespace brivanta::capture_view
