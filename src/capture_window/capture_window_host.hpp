@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <optional>
 
 #include "capture/capture_run.hpp"
@@ -48,6 +49,8 @@ struct CaptureWindowServices {
     bool legacy_bounds = false;
     // BRIVANTA_PIN_HANDOFF_QA is "1": each hand-over to a pin writes its trace record.
     bool pin_handoff_qa = false;
+    // The OCR click trace's writer (one status line each); none while the trace is off.
+    std::function<void(std::string_view)> ocr_click_trace;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

@@ -226,13 +226,17 @@ std::vector<TextLayerQuad> selected_text_quads(const TextLayer& layer, TextLayer
     return quads;
 }
 
-bool text_layer_hit_test(const TextLayer& layer, double x, double y) {
-    return std::ranges::any_of(layer.lines, [x, y](const TextLayerLine& line) {
-        return is_placed(line) && std::ranges::any_of(line.glyphs, [&](const TextLayerGlyph& glyph) {
-                   return quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y);
-               });
-    });
+std::optional<TextLayerRange> text_glyph_at(const TextLayer& layer, double x, double y) {
+    for (const auto& line : layer.lines) {
+        if (!is_placed(line)) continue;
+        for (const auto& glyph : line.glyphs) {
+            if (quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y)) return TextLayerRange{glyph.start, glyph.end};
+        }
+    }
+    return std::nullopt;
 }
+
+bool text_layer_hit_test(const TextLayer& layer, double x, double y) { return text_glyph_at(layer, x, y).has_value(); }
 
 std::optional<std::uint64_t> text_position_at(const TextLayer& layer, double x, double y) {
     // The line whose band the point is in (a drag runs on past the line's end), the nearest

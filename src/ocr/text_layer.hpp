@@ -63,6 +63,9 @@ std::vector<TextLayerGlyph> tile_line_glyphs(std::vector<TextLayerGlyph> glyphs)
 // short one (5 pixels) past a line's end when its line break is selected.
 std::vector<TextLayerQuad> selected_text_quads(const TextLayer& layer, TextLayerRange range);
 
+// The bytes of the recognised grapheme under the point, if any.
+std::optional<TextLayerRange> text_glyph_at(const TextLayer& layer, double x, double y);
+
 // True when the point lies on a recognised grapheme.
 bool text_layer_hit_test(const TextLayer& layer, double x, double y);
 
