@@ -104,6 +104,29 @@ TEST_F(OcrResultLayer, CopyModesAndTheirNothingToCopyTexts) {
     EXPECT_EQ(host_.copied_text, "ab cd\nxy");
 }
 
+TEST_F(OcrResultLayer, ShiftAndControlWithTheArrowsMoveTheSelectionsMovingEnd) {
+    ASSERT_TRUE(layer_pointer_down(view_, at(1, 7)));  // the caret before "a"
+    ASSERT_TRUE(layer_pointer_up(view_, at(1, 7)));
+    struct Step {
+        const char* key;
+        ui::Modifiers modifiers;
+        std::optional<std::string> want;
+    } steps[] = {
+        {"right", {.shift = true}, "a"},
+        {"right", {.control = true, .shift = true}, "ab"},
+        {"right", {.control = true, .shift = true}, "ab cd"},
+        {"down", {.shift = true}, "ab cd\nxy"},
+        {"home", {}, std::nullopt},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        EXPECT_TRUE(handle_ocr_layer_key(view_, {step.key, "", step.modifiers, false}, host_));
+        EXPECT_EQ(selected(), step.want);
+    }
+    // A plain arrow is no navigation key of the layer.
+    EXPECT_FALSE(handle_ocr_layer_key(view_, {"left", "", {}, false}, host_));
+}
+
 TEST_F(OcrResultLayer, EscapeClearsTheSelectionThenClosesTheResult) {
     ASSERT_TRUE(handle_ocr_layer_key(view_, {"a", "", {.control = true}, false}, host_));
     EXPECT_EQ(selected(), "ab cd\nxy");

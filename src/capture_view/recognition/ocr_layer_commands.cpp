@@ -1,10 +1,14 @@
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "ocr/readonly_navigation.hpp"
 #include "ocr/recognition_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -42,6 +46,48 @@ std::optional<std::string> layout_copy(const CaptureOcrState& state, std::uint64
     auto copy = ocr::copy_text_for_ocr_range(state.shown.layout, start, end, true);
     if (!copy) return std::nullopt;
     return std::move(copy->text);
+}
+
+// A navigation key: a horizontal move (by grapheme or word, or to a line's or the text's ends) or a
+// line up or down; Shift extends the selection.
+struct Navigation {
+    std::string key;  // "left", "right", "home", "end", "up", "down"
+    bool extend = false;
+    bool by_word = false;
+};
+
+std::optional<Navigation> navigation_of(const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    if (m.alt || m.platform || m.function) return std::nullopt;
+    const std::string& k = key.key;
+    if (k == "left" || k == "right") {
+        if (!m.shift && !m.control) return std::nullopt;
+        return Navigation{k, m.shift, m.control};
+    }
+    if (k == "home" || k == "end") return Navigation{k, m.shift, m.control};
+    if ((k == "up" || k == "down") && m.shift && !m.control) return Navigation{k, true, false};
+    return std::nullopt;
+}
+
+bool move_layer_caret(CaptureOcrState& state, const Navigation& move) {
+    const auto& keyboard = state.selection.keyboard();
+    if (!keyboard) return false;
+    const auto& layer = *state.shown.layer;
+    std::optional<ocr::TextLayerSelection> moved;
+    if (move.key == "up" || move.key == "down") {
+        moved = ocr::move_text_layer_focus(
+            layer, *keyboard, move.key == "up" ? ocr::TextLayerStep::previous_line : ocr::TextLayerStep::next_line);
+    } else {
+        const auto low = std::min(keyboard->anchor, keyboard->focus), high = std::max(keyboard->anchor, keyboard->focus);
+        if (const auto caret = ocr::move_readonly_caret(layer.text, low, high, keyboard->focus < keyboard->anchor,
+                                                        move.key, move.extend, move.by_word)) {
+            moved = ocr::TextLayerSelection{caret->anchor, caret->caret};
+        }
+    }
+    if (!moved || *moved == *keyboard) return false;
+    state.selection.move_to({std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)}, *moved);
+    state.selection.show_highlight();
+    return true;
 }
 
 void select_all(CaptureOcrState& state) {
@@ -128,27 +174,10 @@ bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     if (!view.ocr) return false;
     const auto& m = key.modifiers;
     const std::string& k = key.key;
-    // Shift with the arrows, Home and End moves the selection's moving end.
-    if (view.ocr->shown.layer && !m.alt && !m.platform && !m.function && !m.control && m.shift) {
-        std::optional<ocr::TextLayerStep> step;
-        if (k == "left") step = ocr::TextLayerStep::previous_char;
-        if (k == "right") step = ocr::TextLayerStep::next_char;
-        if (k == "up") step = ocr::TextLayerStep::previous_line;
-        if (k == "down") step = ocr::TextLayerStep::next_line;
-        if (k == "home") step = ocr::TextLayerStep::line_start;
-        if (k == "end") step = ocr::TextLayerStep::line_end;
-        if (step) {
-            auto& state = *view.ocr;
-            if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && state.selection.keyboard()) {
-                if (auto moved = ocr::move_text_layer_focus(*state.shown.layer, *state.selection.keyboard(), *step)) {
-                    state.selection.move_to({std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)},
-                                            *moved);
-                    state.selection.show_highlight();
-                    host.redraw();
-                }
-            }
-            return true;
-        }
+    if (const auto move = navigation_of(key); move && view.ocr->shown.layer) {
+        // Navigation keys are the layer's whenever it is shown; they move only while it takes input.
+        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) host.redraw();
+        return true;
     }
     if (!ocr_layer_takes_input(view)) {
         end_ocr_overlay_drag(view);
