@@ -25,6 +25,11 @@ ocr::OcrProfile chosen_profile(const CaptureView& view) {
 
 void start_capture_recognition(CaptureView& view, RecognitionKind kind,
                                std::function<void(CaptureView&, core::Result<ocr::OcrResult>)> on_result) {
+    // Without the UI application there is no thread to read on and none to come back to.
+    if (!ui::App::exists()) {
+        on_result(view, std::unexpected(core::Error::unavailable({"文字识别需要界面程序", "Recognition needs the GUI program"})));
+        return;
+    }
     auto output = capture_output_image(view);
     if (!output) {
         on_result(view, std::unexpected(std::move(output).error()));
