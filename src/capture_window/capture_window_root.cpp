@@ -35,6 +35,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_panel_actions.hpp"
+#include "capture_view/recognition/ocr_panel_press.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_window/capture_help.hpp"
@@ -85,7 +86,10 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
           // A text drag over the recognised text ends with the activation.
-          if (!active) capture_view::end_ocr_overlay_drag(view_);
+          if (!active) {
+              capture_view::end_ocr_overlay_drag(view_);
+              panel_press_.reset();
+          }
           // What follows the pointer or the keys stops when another window takes them.
           if (!active && capture_view::capture_view_activation_changed(view_, true, window_.is_active(), *this)) {
               magnifier_.drop_sample();
@@ -297,8 +301,33 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     events.run = [this](const capture_view::OcrPanelAction& action) {
         if (capture_view::apply_ocr_panel_action(view_, action, *this)) redraw();
     };
-    // The release of a press on the panel is the panel's, not the canvas's.
-    events.pressed = [this] { view_.release_suppress_marks[0] = true; };
+    events.press = [this](const std::string& id, const capture_view::OcrPanelAction& action,
+                          const ui::MouseDownEvent& down) {
+        // The release of a press on the panel is the panel's, not the canvas's.
+        view_.release_suppress_marks[0] = true;
+        panel_press_.reset();
+        if (std::holds_alternative<capture_view::OcrPanelRowPress>(action)) {
+            if (down.button == ui::MouseButton::left && capture_view::admit_ocr_panel_click(view_, window_.is_active()) &&
+                capture_view::apply_ocr_panel_action(view_, action, *this)) {
+                redraw();
+            }
+            return;
+        }
+        panel_press_ = capture_view::record_ocr_panel_press(view_, id, action, down, window_.is_active());
+    };
+    events.click = [this](const std::string& id, const capture_view::OcrPanelAction& action, const ui::MouseUpEvent& up) {
+        const auto run = capture_view::resolve_ocr_panel_click(view_, panel_press_, id, action, up, window_.is_active());
+        if (run && capture_view::apply_ocr_panel_action(view_, *run, *this)) redraw();
+    };
+    // A press on the panel's own surface: no control keeps it, and an open menu closes.
+    events.pressed = [this] {
+        view_.release_suppress_marks[0] = true;
+        panel_press_.reset();
+        if (view_.ocr && (view_.ocr->panel.menu_open() || view_.ocr->panel.filter_popup_open())) {
+            view_.ocr->panel.close_popups();
+            redraw();
+        }
+    };
     events.registry = ocr_panel_registry_;
     return render_capture_ocr_panel(view_, placement->rect, theme::theme_palette(window.app()), events);
 }
@@ -343,6 +372,10 @@ void CaptureWindowRoot::watch_ocr_presentation(ui::Window& window, bool painted)
 // when it took the event.
 bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
     if (!view_.ocr) return false;
+    // A key, a wheel turn or a press elsewhere ends a press kept on the panel.
+    if (!std::holds_alternative<ui::MouseUpEvent>(event) && !std::holds_alternative<ui::MouseMoveEvent>(event)) {
+        panel_press_.reset();
+    }
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         // The panel keeps its own presses: one that reaches the window lies outside it and closes
         // the panel's menu.

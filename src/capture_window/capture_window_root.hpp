@@ -8,6 +8,7 @@
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "capture_view/recognition/ocr_panel_press.hpp"
 #include "save/save_panel_work.hpp"
 #include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
@@ -139,6 +140,8 @@ private:
     // The next frame of the recognition result's presentation watch.
     ui::Task presentation_frame_;
     std::weak_ptr<const ocr::OcrResult> watched_result_;
+    // The press a panel control took, waiting for its release.
+    std::optional<capture_view::OcrPanelPress> panel_press_;
     toolbar::SharedCentreRegistry ocr_panel_registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
     ui::Subscription activation_;
     CanvasCursor cursor_;

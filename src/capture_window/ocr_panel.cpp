@@ -34,12 +34,24 @@ ui::Element icon(std::string_view path, std::uint32_t rgb, float size) {
     return ui::svg_icon(std::move(svg), size, colour(rgb));
 }
 
-ui::ClickHandler runs(const OcrPanelEvents& events, OcrPanelAction action) {
-    return [run = events.run, action](const ui::MouseUpEvent&, ui::EventContext&) { run(action); };
+// The control acts on the release of a left press it took itself (its own press listener keeps the
+// press from the image under the panel).
+ui::Element clickable(const OcrPanelEvents& events, ui::Element element, OcrPanelAction action) {
+    const std::string id = element.id.value_or("");
+    return std::move(element)
+        .on(ui::EventType::mouse_down,
+            [press = events.press, id, action](const ui::InputEvent& event, ui::EventContext& context) {
+                if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) press(id, action, *down);
+                context.stop_propagation();
+            })
+        .on_click([click = events.click, id, action](const ui::MouseUpEvent& up, ui::EventContext& context) {
+            click(id, action, up);
+            context.stop_propagation();
+        });
 }
 
 ui::Element command(const OcrPanelEvents& events, ui::Element element, OcrTextCommand code, bool then_close = false) {
-    return std::move(element).on_click(runs(events, capture_view::OcrPanelCommand{static_cast<std::uint64_t>(code), then_close}));
+    return clickable(events, std::move(element), capture_view::OcrPanelCommand{static_cast<std::uint64_t>(code), then_close});
 }
 
 ui::Element icon_button(const theme::ThemePalette& p, std::string id, std::string_view path, std::string tooltip,
@@ -76,10 +88,15 @@ ui::Element row(const theme::ThemePalette& p, const OcrPanelEvents& events, bool
     auto element = ui::div().shrink(0).rounded(ui::Corners::all(kRadius)).cursor(ui::CursorKind::pointing_hand);
     if (selected) element = std::move(element).bg(colour(p.selected));
     else if (hovered) element = std::move(element).bg(colour(p.hover));
+    // Rows act on the press itself: a double press copies before any release.
     return std::move(element)
-        .on_click([run = events.run, lines](const ui::MouseUpEvent& up, ui::EventContext&) {
-            run(capture_view::OcrPanelRowPress{lines, up.click_count, up.modifiers});
-        })
+        .on(ui::EventType::mouse_down,
+            [press = events.press, lines](const ui::InputEvent& event, ui::EventContext& context) {
+                if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+                    press("", capture_view::OcrPanelRowPress{lines, down->click_count, down->modifiers}, *down);
+                }
+                context.stop_propagation();
+            })
         .on_hover([run = events.run, lines](bool entered, ui::Window&) { run(capture_view::OcrPanelRowHover{lines, entered}); });
 }
 
@@ -224,8 +241,8 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
         .child(std::move(titles))
         .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", pick("编辑全文", "Edit full text"), false),
                        OcrTextCommand::EditFullText))
-        .child(icon_button(p, "ocr-panel-more", "icons/more.svg", pick("更多", "More"), s.panel.menu_open())
-                   .on_click(runs(events, capture_view::OcrPanelSetMenu{!s.panel.menu_open()})))
+        .child(clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", pick("更多", "More"), s.panel.menu_open()),
+                         capture_view::OcrPanelSetMenu{!s.panel.menu_open()}))
         .child(command(events, icon_button(p, "ocr-panel-close", "icons/close.svg", pick("关闭 · Esc", "Close · Esc"), false),
                        OcrTextCommand::ClosePanel));
 }
@@ -254,9 +271,9 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
     } else {
         element = std::move(element).cursor(ui::CursorKind::pointing_hand);
     }
-    element = std::move(element).on_click(runs(events, capture_view::OcrPanelSelectView{view}));
+    element = clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view});
     if (events.registry) return toolbar::anchored(std::move(element), id, events.registry);
-    return std::move(element).id_as(std::string(id));
+    return element;
 }
 
 // Laid out in every view but shown only in Translation, so that the tabs never move.
@@ -280,11 +297,12 @@ ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::
                       .child(ui::text(pick("对照", "Source")).no_wrap(false));
     if (on) toggle = std::move(toggle).bg(colour(p.selected));
     if (!shown) return std::move(toggle).opacity(0).pointer_through();
-    return std::move(toggle)
-        .cursor(ui::CursorKind::pointing_hand)
-        .hover_bg(colour(on ? p.selected : p.hover))
-        .tooltip_text(pick("在每段译文上方显示原文；设置会记住", "Show source above each paragraph; remembered"))
-        .on_click(runs(events, capture_view::OcrPanelSetShowSource{!on}));
+    return clickable(events,
+                     std::move(toggle)
+                         .cursor(ui::CursorKind::pointing_hand)
+                         .hover_bg(colour(on ? p.selected : p.hover))
+                         .tooltip_text(pick("在每段译文上方显示原文；设置会记住", "Show source above each paragraph; remembered")),
+                     capture_view::OcrPanelSetShowSource{!on});
 }
 
 ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalette& p, const OcrPanelEvents& events) {
@@ -367,8 +385,8 @@ ui::Element footer(const CaptureOcrState& s, const theme::ThemePalette& p, const
                             .text_color(colour(p.text_muted))
                             .tooltip_text(pick("在原图上显示识别到的文字行", "Show recognized lines on the image"))
                             .child(toggle_switch(p, boxes))
-                            .child(ui::text(pick("识别层", "Boxes")).no_wrap(false))
-                            .on_click(runs(events, capture_view::OcrPanelSetShowBoxes{!boxes}));
+                            .child(ui::text(pick("识别层", "Boxes")).no_wrap(false));
+    layer_switch = clickable(events, std::move(layer_switch), capture_view::OcrPanelSetShowBoxes{!boxes});
     return ui::div()
         .h(ui::Length::px(52))
         .shrink(0)
@@ -412,12 +430,12 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
     const bool offer_table = capture_view::can_offer_table_recognition(view);
     const bool current = capture_view::ocr_result_is_current(view);
     auto table = menu_item(p, "ocr-menu-table", pick("识别为表格", "Recognize as table"), "", offer_table);
-    if (offer_table) table = std::move(table).on_click(runs(events, capture_view::OcrPanelRecognize{true}));
+    if (offer_table) table = clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
     auto retry = menu_item(p, "ocr-menu-retry",
                            view.recognition_run ? pick("正在重新识别…", "Recognizing again…")
                                                 : pick("重新识别全部", "Recognize again"),
                            "", current);
-    if (current) retry = std::move(retry).on_click(runs(events, capture_view::OcrPanelRecognize{false}));
+    if (current) retry = clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});
     return ui::div()
         .id_as("ocr-panel-menu")
         .absolute()

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "canvas/result_panel_placement.hpp"
 #include "capture_view/capture_view.hpp"
@@ -25,7 +26,11 @@ std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::Captu
                                                        std::span<const core::RectF> toolbar_rects);
 
 struct OcrPanelEvents {
+    // Runs an action at once (the hover of a row).
     std::function<void(const capture_view::OcrPanelAction&)> run;
+    // A press and a click on a control (element id, its action); a row's press acts at once.
+    std::function<void(const std::string&, const capture_view::OcrPanelAction&, const ui::MouseDownEvent&)> press;
+    std::function<void(const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&)> click;
     // A press on the panel: the view swallows the release that follows.
     std::function<void()> pressed;
     // Where the tabs were painted last (their ids are static), for whoever places by them.

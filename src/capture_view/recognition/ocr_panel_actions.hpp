@@ -13,36 +13,44 @@ namespace brivanta::capture_view {
 struct OcrPanelCommand {
     std::uint64_t code = 0;
     bool then_close = false;  // after a successful copy the capture ends
+    friend bool operator==(const OcrPanelCommand&, const OcrPanelCommand&) = default;
 };
 struct OcrPanelSelectView {
     OcrPanelView view = OcrPanelView::Paragraphs;
+    friend bool operator==(const OcrPanelSelectView&, const OcrPanelSelectView&) = default;
 };
 struct OcrPanelSetMenu {
     bool open = false;
+    friend bool operator==(const OcrPanelSetMenu&, const OcrPanelSetMenu&) = default;
 };
 struct OcrPanelSetShowBoxes {
     bool shown = false;
+    friend bool operator==(const OcrPanelSetShowBoxes&, const OcrPanelSetShowBoxes&) = default;
 };
 // A press on a row of lines, with its click count and modifiers.
 struct OcrPanelRowPress {
     OcrLineRange lines;
     int click_count = 1;
     ui::Modifiers modifiers;
+    friend bool operator==(const OcrPanelRowPress&, const OcrPanelRowPress&) = default;
 };
 
 struct OcrPanelSetShowSource {
     bool shown = false;
+    friend bool operator==(const OcrPanelSetShowSource&, const OcrPanelSetShowSource&) = default;
 };
 
 // Recognises the area again: as it was (`table` unset keeps the shown kind) or as a table.
 struct OcrPanelRecognize {
     bool table = false;
+    friend bool operator==(const OcrPanelRecognize&, const OcrPanelRecognize&) = default;
 };
 
 // The pointer entered (or left) a row: the panel and the layer highlight its lines.
 struct OcrPanelRowHover {
     OcrLineRange lines;
     bool entered = false;
+    friend bool operator==(const OcrPanelRowHover&, const OcrPanelRowHover&) = default;
 };
 
 using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
