@@ -18,6 +18,7 @@
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/style_persistence.hpp"
+#include "capture_view/recognition/ocr_toolbar_start.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
@@ -249,8 +250,9 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             }
             break;
         default:
-            // Recognition, translation, long capture, recording and the panels come with their
-            // own windows; until then the window says so and keeps the capture.
+            if (start_toolbar_recognition(view, action, host)) break;
+            // Translation, formulas, long capture, recording and the panels come with their own
+            // windows; until then the window says so and keeps the capture.
             set_status(view, {"此功能尚未构建", "This feature is not built yet"});
             break;
     }

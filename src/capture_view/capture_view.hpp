@@ -19,9 +19,11 @@
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/remembered_rect.hpp"
+#include "capture_view/recognition/presentation_watch.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
 #include "capture_view/state/hover_keys.hpp"
+#include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -252,6 +254,12 @@ struct CaptureView {
     // The property row's watermark text field holds the keyboard focus: typed text and the input
     // method's composition go there, and the canvas's keys, clicks and double clicks wait.
     bool watermark_field_focused = false;
+
+    // Recognition: the run waited for, and the result shown with its text layer and panel.
+    std::optional<OcrRecognitionRun> recognition_run;
+    std::optional<CaptureOcrState> ocr;
+    // Follows the last installed result until it reached the screen (the click trace's steps).
+    std::optional<PresentationWatch> presentation_watch;
 
     // Window and session.
     std::shared_ptr<capture::CaptureSessionLock> session_lock;

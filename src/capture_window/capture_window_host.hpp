@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <optional>
 
 #include "capture/capture_run.hpp"
@@ -51,6 +52,8 @@ struct CaptureWindowServices {
     bool pin_handoff_qa = false;
     // The program's environment, for the recognition engine and its click trace.
     core::Environment environment;
+    // The OCR click trace's writer (one status line each); none while the trace is off.
+    std::function<void(std::string_view)> ocr_click_trace;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

@@ -34,11 +34,17 @@
 #include "capture_view/selection_radius_drag.hpp"
 #include "capture_view/capture_wheel.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_panel_actions.hpp"
+#include "capture_view/recognition/ocr_panel_press.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
 #include "capture_window/help_scroll.hpp"
 #include "capture_window/recognition_scan_layer.hpp"
+#include "capture_window/ocr_panel.hpp"
+#include "capture_window/ocr_text_layer_view.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
@@ -81,6 +87,11 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
           if (view_.window_activated) hover_.activated(active);
+          // A text drag over the recognised text ends with the activation.
+          if (!active) {
+              capture_view::end_ocr_overlay_drag(view_);
+              panel_press_.reset();
+          }
           // What follows the pointer or the keys stops when another window takes them.
           if (!active && capture_view::capture_view_activation_changed(view_, true, window_.is_active(), *this)) {
               magnifier_.drop_sample();
@@ -109,6 +120,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
 }
 
 CaptureWindowRoot::~CaptureWindowRoot() {
+    if (view_.presentation_watch) trace_ocr_presentation(capture_view::WatchStatus::result_view_dropped, std::nullopt);
     toolbar::set_shared_text_field_clipboard(std::move(previous_field_clipboard_));
     capture_view::persist_tool_styles(view_);
 }
@@ -154,6 +166,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                    .w(ui::Length::full())
                    .h(ui::Length::full()))
         .child(overlays_.render(view_, overlay_frame(window)))
+        .children_from(render_ocr_layer(window))
         .on(ui::EventType::mouse_down, handler)
         .on(ui::EventType::mouse_up, handler)
         .on(ui::EventType::mouse_move, handler)
@@ -179,6 +192,9 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                                                      .pointer_through()
                                                      .child(std::move(*bars).pointer_through())));
     }
+    auto panel = render_ocr_panel(window);
+    watch_ocr_presentation(window, panel.has_value());
+    if (panel) root = ui::Element(std::move(root).child(std::move(*panel)));
     if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));
     if (auto scan = capture_recognition_scan(view_, window)) root = ui::Element(std::move(root).child(std::move(*scan)));
     if (auto chip = capture_status_chip(view_)) root = ui::Element(std::move(root).child(std::move(*chip)));
@@ -291,6 +307,120 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
     return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
 }
 
+std::vector<ui::Element> CaptureWindowRoot::render_ocr_layer(ui::Window& window) {
+    std::vector<ui::Element> layer;
+    if (capture_view::close_stale_ocr_result(view_)) return layer;
+    if (auto drawn = render_ocr_text_layer(view_, theme::theme_palette(window.app()))) layer.push_back(std::move(*drawn));
+    return layer;
+}
+
+std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& window) {
+    const auto rects = bars_.rectangles();
+    const auto placement = ocr_panel_bounds(view_, rects);
+    if (!placement) return std::nullopt;
+    OcrPanelEvents events;
+    events.run = [this](const capture_view::OcrPanelAction& action) {
+        if (capture_view::apply_ocr_panel_action(view_, action, *this)) redraw();
+    };
+    events.press = [this](const std::string& id, const capture_view::OcrPanelAction& action,
+                          const ui::MouseDownEvent& down) {
+        // The release of a press on the panel is the panel's, not the canvas's.
+        view_.release_suppress_marks[0] = true;
+        panel_press_.reset();
+        if (std::holds_alternative<capture_view::OcrPanelRowPress>(action)) {
+            if (down.button == ui::MouseButton::left && capture_view::admit_ocr_panel_click(view_, window_.is_active()) &&
+                capture_view::apply_ocr_panel_action(view_, action, *this)) {
+                redraw();
+            }
+            return;
+        }
+        panel_press_ = capture_view::record_ocr_panel_press(view_, id, action, down, window_.is_active());
+    };
+    events.click = [this](const std::string& id, const capture_view::OcrPanelAction& action, const ui::MouseUpEvent& up) {
+        const auto run = capture_view::resolve_ocr_panel_click(view_, panel_press_, id, action, up, window_.is_active());
+        if (run && capture_view::apply_ocr_panel_action(view_, *run, *this)) redraw();
+    };
+    // A press on the panel's own surface: no control keeps it, and an open menu closes.
+    events.pressed = [this] {
+        view_.release_suppress_marks[0] = true;
+        panel_press_.reset();
+        if (view_.ocr && (view_.ocr->panel.menu_open() || view_.ocr->panel.filter_popup_open())) {
+            view_.ocr->panel.close_popups();
+            redraw();
+        }
+    };
+    events.registry = ocr_panel_registry_;
+    return render_capture_ocr_panel(view_, placement->rect, theme::theme_palette(window.app()), events);
+}
+
+void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
+    if (!services_.ocr_click_trace) return;
+    std::string line(capture_view::watch_status_text(status));
+    if (serial) line += " serial=" + std::to_string(*serial);
+    services_.ocr_click_trace(line);
+}
+
+// A result installed since the last frame starts its watch; every frame then tells it whether the
+// result was painted and which frame was presented last.
+void CaptureWindowRoot::watch_ocr_presentation(ui::Window& window, bool painted) {
+    const auto trace = [this](capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
+        trace_ocr_presentation(status, serial);
+    };
+    const void* shown = view_.ocr ? view_.ocr->shown.result.get() : nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    // Each result is watched once, from the first frame after its installation.
+    if (shown && watched_result_.lock().get() != shown) {
+        if (view_.presentation_watch) trace(capture_view::WatchStatus::result_invalidated, std::nullopt);
+        watched_result_ = view_.ocr->shown.result;
+        view_.presentation_watch = capture_view::start_result_presentation_watch(shown, now, trace);
+    }
+    if (!view_.presentation_watch) return;
+    const capture_view::PresentationFrame frame{true, shown, window.is_active(), painted && shown != nullptr,
+                                                window.present_serial(), now};
+    // X11 has no compositor flush to wait for: a round trip to the server stands for it.
+    const auto flush = []() -> core::Result<void> {
+        QGuiApplication::sync();
+        return core::ok();
+    };
+    if (!capture_view::check_result_presentation(*view_.presentation_watch, frame, trace, flush)) {
+        view_.presentation_watch.reset();
+        return;
+    }
+    presentation_frame_ = ui::timer_once(16, [this] { window_.refresh(); });
+}
+
+// The text layer over a recognised area takes the pointer before the capture view does; true
+// when it took the event.
+bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
+    if (!view_.ocr) return false;
+    // A key, a wheel turn or a press elsewhere ends a press kept on the panel.
+    if (!std::holds_alternative<ui::MouseUpEvent>(event) && !std::holds_alternative<ui::MouseMoveEvent>(event)) {
+        panel_press_.reset();
+    }
+    if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+        // The panel keeps its own presses: one that reaches the window lies outside it and closes
+        // the panel's menu.
+        view_.ocr->panel.close_popups();
+        return capture_view::layer_pointer_down(
+            view_, {canvas_pixel(down->position), down->button, down->click_count, down->modifiers});
+    }
+    if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+        if (!capture_view::layer_pointer_up(view_, {canvas_pixel(up->position), up->button, up->click_count, up->modifiers}))
+            return false;
+        window_.release_pointer();
+        return true;
+    }
+    if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+        const bool dragging = capture_view::ocr_layer_dragging(view_);
+        const bool changed = capture_view::layer_pointer_move(view_, canvas_pixel(move->position));
+        // Hovering changes only the highlight: the capture view still follows the pointer.
+        if (changed && !dragging) redraw();
+        return dragging;
+    }
+    if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) return capture_view::handle_ocr_layer_key(view_, *key, *this);
+    return false;
+}
+
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     // The view's checks see the grip drag of the bars and the focus of the watermark field.
     view_.toolbar_drag = bars_.dragging();
@@ -309,6 +439,11 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
     if (on_bars && std::holds_alternative<ui::MouseDownEvent>(event)) view_.release_suppress_marks[0] = true;
     if (on_bars && !release) return false;
+    if (offer_to_ocr_layer(event)) {
+        if (std::holds_alternative<ui::MouseDownEvent>(event)) window_.capture_pointer(kRootId);
+        redraw();
+        return true;
+    }
     bool changed = false;
     std::optional<ui::Modifiers> pointer_modifiers;
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {

@@ -8,6 +8,7 @@
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
+#include "capture_view/recognition/ocr_panel_press.hpp"
 #include "save/save_panel_work.hpp"
 #include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
@@ -45,6 +46,7 @@ public:
 
     capture_view::CaptureView& view() { return view_; }
     const CaptureBars& bars() const { return bars_; }
+    const toolbar::SharedCentreRegistry& ocr_panel_registry() const { return ocr_panel_registry_; }
 
     // Takes over from the first surface once the window is on screen: its selection, its early
     // finishing action and the input it queued, replayed in order.
@@ -97,6 +99,11 @@ private:
     void count_injected_press(const ui::MouseDownEvent& down);
     // False when the event belonged to the bars and was left to them.
     bool handle_input(const ui::InputEvent& event);
+    bool offer_to_ocr_layer(const ui::InputEvent& event);
+    std::vector<ui::Element> render_ocr_layer(ui::Window& window);
+    std::optional<ui::Element> render_ocr_panel(ui::Window& window);
+    void watch_ocr_presentation(ui::Window& window, bool painted);
+    void trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial);
     void run_bar_action(const capture_view::CaptureAction& action);
     // The save command opens the save panel window; its one answer comes back here.
     void open_save_panel(image::BgraImage image);
@@ -132,6 +139,12 @@ private:
     bool pin_opened_ = false;
     ControlHover hover_;
     ui::Task text_job_;
+    // The next frame of the recognition result's presentation watch.
+    ui::Task presentation_frame_;
+    std::weak_ptr<const ocr::OcrResult> watched_result_;
+    // The press a panel control took, waiting for its release.
+    std::optional<capture_view::OcrPanelPress> panel_press_;
+    toolbar::SharedCentreRegistry ocr_panel_registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
     ui::Subscription activation_;
     CanvasCursor cursor_;
     ui::Modifiers last_modifiers_;

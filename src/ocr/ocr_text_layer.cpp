@@ -48,7 +48,7 @@ std::optional<OcrTextLayer> build_ocr_text_layer(const OcrResult& result) {
     std::uint64_t offset = 0;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const OcrLine& line = result.lines[i];
-        TextLayerLine out{offset, offset + line.text.size(), 0, 0, 1, 0, {}};
+        OcrTextLayerLine out{offset, offset + line.text.size(), 0, 0, 1, 0, {}};
         if (const auto quad = line_text_quad(line)) {
             out.centre_x = ((*quad)[0].x + (*quad)[1].x + (*quad)[2].x + (*quad)[3].x) / 4;
             out.centre_y = ((*quad)[0].y + (*quad)[1].y + (*quad)[2].y + (*quad)[3].y) / 4;

@@ -30,7 +30,7 @@ struct GlyphLocation {
     std::variant<GlyphSpan, GlyphBox> place;
 };
 
-struct TextLayerLine {
+struct OcrTextLayerLine {
     std::uint64_t start = 0, end = 0;
     // The whole line turns about (centre_x, centre_y) by the angle of this cosine and sine.
     float centre_x = 0, centre_y = 0;
@@ -40,7 +40,7 @@ struct TextLayerLine {
 
 struct OcrTextLayer {
     std::string text;
-    std::vector<TextLayerLine> lines;
+    std::vector<OcrTextLayerLine> lines;
 };
 
 // The quad a line's text stands in: its own quad, else its box; none without either.

@@ -51,10 +51,10 @@ ui::Element full_canvas(ui::CanvasPaint paint) {
     return ui::canvas(std::move(paint)).absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full());
 }
 
-std::vector<PinTextQuad> to_view(const std::vector<PinTextQuad>& quads, const ImageTransform& transform) {
-    std::vector<PinTextQuad> mapped;
+std::vector<ocr::TextLayerQuad> to_view(const std::vector<ocr::TextLayerQuad>& quads, const ImageTransform& transform) {
+    std::vector<ocr::TextLayerQuad> mapped;
     for (const auto& quad : quads) {
-        PinTextQuad m{};
+        ocr::TextLayerQuad m{};
         for (std::size_t i = 0; i < 4; ++i) {
             const ui::Point p = transform.to_view(quad[i].x, quad[i].y);
             m[i] = {p.x, p.y};
@@ -72,7 +72,7 @@ bool keyboard_gate(const PinView& view, const ui::Window& window) {
            std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end;
 }
 
-ui::Element selection_canvas(std::vector<PinTextQuad> quads, std::optional<PinTextQuad> caret, const ImageTransform& transform,
+ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optional<ocr::TextLayerQuad> caret, const ImageTransform& transform,
                              bool light) {
     const ui::Rgba caret_outline = ui::rgb(light ? 0xFAFCFE : 0x1D222A);
     const ui::Rgba caret_ink = ui::rgb(light ? 0x126D4E : 0x40CE9D);
@@ -201,8 +201,8 @@ std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     const PinOcrResult* installed = current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
     const auto& ocr = view.ocr();
     if (installed && installed->layer && ocr.text_selection_on && ocr.selection_visible && ocr.selection) {
-        std::optional<PinTextQuad> caret;
-        if (keyboard_gate(view, window)) caret = pin_text_caret_quad(*installed->layer, ocr.keyboard->focus);
+        std::optional<ocr::TextLayerQuad> caret;
+        if (keyboard_gate(view, window)) caret = ocr::text_layer_caret_quad(*installed->layer, ocr.keyboard->focus);
         overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.selection), caret, transform,
                                             theme::theme_is_light(view.app())));
     }

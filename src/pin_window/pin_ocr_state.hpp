@@ -10,7 +10,7 @@
 #include "ocr/ocr_result.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "ocr/table/grid.hpp"
-#include "pin_window/pin_text_layer.hpp"
+#include "ocr/text_layer.hpp"
 #include "ui/window.hpp"
 
 // What a pin keeps of its text recognition: the running job's record, the installed result with
@@ -73,17 +73,17 @@ struct PinOcrResult {
     PinOcrSource source = PinOcrSource::local_text;
     PinOcrSignature signature;
     // None when the result's text is not its lines joined (nothing to select then).
-    std::shared_ptr<const PinTextLayer> layer;
+    std::shared_ptr<const ocr::TextLayer> layer;
 };
 
 struct PinOcrState {
     std::optional<PinOcrTask> task;
     std::optional<PinOcrResult> installed;
     bool text_selection_on = false;
-    std::optional<PinTextRange> selection;
+    std::optional<ocr::TextLayerRange> selection;
     bool selection_visible = true;
     bool tools_shown = false;
-    std::optional<PinKeyboardSelection> keyboard;
+    std::optional<ocr::TextLayerSelection> keyboard;
     // The anchor of a text-selection drag under way.
     std::optional<std::uint64_t> drag_anchor;
     // The window holds the pointer for that drag.

@@ -141,20 +141,20 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
 }
 
 // Moves the keyboard end of the selection when the keyboard may select now.
-bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, PinTextStep step) {
+bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
     auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
-    const PinTextLayer& layer = *ocr.installed->layer;
+    const ocr::TextLayer& layer = *ocr.installed->layer;
     if (!checked_text_selection_range(layer, *ocr.selection)) return false;
     // A keyboard selection starts from the selection made with the pointer, focus at its end.
-    const PinKeyboardSelection keys =
+    const ocr::TextLayerSelection keys =
         ocr.keyboard && std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
                 std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end
             ? *ocr.keyboard
-            : PinKeyboardSelection{ocr.selection->start, ocr.selection->end};
-    const auto moved = move_pin_text_focus(layer, keys, step);
+            : ocr::TextLayerSelection{ocr.selection->start, ocr.selection->end};
+    const auto moved = ocr::move_text_layer_focus(layer, keys, step);
     if (!moved) return true;
-    ocr.selection = PinTextRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
+    ocr.selection = ocr::TextLayerRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
     ocr.keyboard = *moved;
     ocr.selection_visible = true;
     ocr.tools_shown = has_pin_text_selection(ocr);
@@ -162,23 +162,23 @@ bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, PinTextSte
     return true;
 }
 
-std::optional<PinTextStep> step_of_key(std::string_view key) {
-    if (key == "left") return PinTextStep::previous_char;
-    if (key == "right") return PinTextStep::next_char;
-    if (key == "up") return PinTextStep::previous_line;
-    if (key == "down") return PinTextStep::next_line;
-    if (key == "home") return PinTextStep::line_start;
-    if (key == "end") return PinTextStep::line_end;
+std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
+    if (key == "left") return ocr::TextLayerStep::previous_char;
+    if (key == "right") return ocr::TextLayerStep::next_char;
+    if (key == "up") return ocr::TextLayerStep::previous_line;
+    if (key == "down") return ocr::TextLayerStep::next_line;
+    if (key == "home") return ocr::TextLayerStep::line_start;
+    if (key == "end") return ocr::TextLayerStep::line_end;
     return std::nullopt;
 }
 
-const PinTextLayer* selectable_layer(const PinView& view) {
+const ocr::TextLayer* selectable_layer(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
     if (!view.ocr().text_selection_on || !installed || !installed->layer) return nullptr;
     return installed->layer.get();
 }
 
-std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const PinTextLayer& layer,
+std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const ocr::TextLayer& layer,
                                             ui::Point at) {
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     return text_position_at(layer, point.x, point.y);
@@ -331,10 +331,10 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         return true;
     }
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
-        const PinTextLayer* layer = selectable_layer(view);
+        const ocr::TextLayer* layer = selectable_layer(view);
         if (!layer) return false;
-        view.ocr().selection = PinTextRange{0, layer->text.size()};
-        view.ocr().keyboard = PinKeyboardSelection{0, layer->text.size()};
+        view.ocr().selection = ocr::TextLayerRange{0, layer->text.size()};
+        view.ocr().keyboard = ocr::TextLayerSelection{0, layer->text.size()};
         view.ocr().selection_visible = true;
         view.ocr().tools_shown = has_pin_text_selection(view.ocr());
         window.refresh();
@@ -355,7 +355,7 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
 }
 
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
-    const PinTextLayer* layer = selectable_layer(view);
+    const ocr::TextLayer* layer = selectable_layer(view);
     if (!layer || view.flags().locked() || view.annotations().mode_on() || !view.annotations().shown() || pin_is_busy(view)) return false;
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     // Off the text the press moves the pin as before.
@@ -364,7 +364,7 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     if (!position) return false;
     auto& ocr = view.ocr();
     ocr.drag_anchor = *position;
-    ocr.selection = PinTextRange{*position, *position};
+    ocr.selection = ocr::TextLayerRange{*position, *position};
     ocr.keyboard.reset();
     ocr.selection_visible = true;
     ocr.tools_shown = false;
@@ -378,21 +378,21 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
     check_pin_recognition_current(view);
     auto& ocr = view.ocr();
     if (!ocr.drag_anchor) return false;
-    const PinTextLayer* layer = selectable_layer(view);
+    const ocr::TextLayer* layer = selectable_layer(view);
     if (!layer) {
         end_pin_text_drag(view, window);
         return true;
     }
     if (const auto focus = position_under(view, window, *layer, at)) {
-        ocr.selection = PinTextRange{std::min(*ocr.drag_anchor, *focus), std::max(*ocr.drag_anchor, *focus)};
-        ocr.keyboard = PinKeyboardSelection{*ocr.drag_anchor, *focus};
+        ocr.selection = ocr::TextLayerRange{std::min(*ocr.drag_anchor, *focus), std::max(*ocr.drag_anchor, *focus)};
+        ocr.keyboard = ocr::TextLayerSelection{*ocr.drag_anchor, *focus};
     }
     window.refresh();
     return true;
 }
 
 bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
-    const PinTextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
+    const ocr::TextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
     bool on_text = false;
     if (layer) {
         const ImagePoint point = pin_view_point_to_image(view, at, window);

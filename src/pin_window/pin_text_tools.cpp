@@ -46,7 +46,7 @@ bool intersects(const ViewRect& a, const ViewRect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-std::optional<ViewRect> bounds_of(std::span<const PinTextQuad> quads) {
+std::optional<ViewRect> bounds_of(std::span<const ocr::TextLayerQuad> quads) {
     if (quads.empty()) return std::nullopt;
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     for (const auto& quad : quads) {
@@ -124,7 +124,7 @@ ui::Element button_cell(std::string id, std::string label, bool compact, const P
 
 } // namespace
 
-std::optional<SelectionBarPlacement> place_selection_action_bar(std::span<const PinTextQuad> selection,
+std::optional<SelectionBarPlacement> place_selection_action_bar(std::span<const ocr::TextLayerQuad> selection,
                                                                 const ViewRect& visible,
                                                                 const std::optional<ViewRect>& avoid) {
     const auto target = bounds_of(selection);

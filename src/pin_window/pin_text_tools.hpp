@@ -6,7 +6,7 @@
 #include <span>
 
 #include "pin_window/pin_action.hpp"
-#include "pin_window/pin_text_layer.hpp"
+#include "ocr/text_layer.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "ui/element.hpp"
 
@@ -28,7 +28,7 @@ struct SelectionBarPlacement {
 // the single row, else the compact shape; above the selection, else below it, else along the
 // bottom or top edge of the visible area; centred on the selection where the visible area allows
 // and never over `avoid`. None when the selection lies outside the visible area or no shape fits.
-std::optional<SelectionBarPlacement> place_selection_action_bar(std::span<const PinTextQuad> selection,
+std::optional<SelectionBarPlacement> place_selection_action_bar(std::span<const ocr::TextLayerQuad> selection,
                                                                 const ViewRect& visible,
                                                                 const std::optional<ViewRect>& avoid);
 

@@ -121,7 +121,7 @@ TEST(FindMatchQuads, BadGlyphsRefuseTheWholeRequest) {
 
 TEST(FindMatchQuads, LayerOverTheGlyphBudgetRefusesEverything) {
     OcrTextLayer layer{std::string(32'769, 'a'), {}};
-    TextLayerLine line{0, 32'769, 0, 0, 1, 0, {}};
+    OcrTextLayerLine line{0, 32'769, 0, 0, 1, 0, {}};
     for (std::uint64_t i = 0; i < 32'769; ++i) line.glyphs.push_back({i, i + 1, 0, GlyphBox{0, 0, 1, 1, false}});
     layer.lines.push_back(std::move(line));
     const std::vector<FindMatch> ranges = {{0, 1}};

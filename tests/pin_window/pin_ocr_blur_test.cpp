@@ -31,11 +31,11 @@ TEST(PinOcrBlur, CancellingEndsOnlyTheDragOfTheSameRecognition) {
     const auto result = std::make_shared<const ocr::OcrResult>();
     const auto dragging = [&result] {
         PinOcrState state;
-        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<PinTextLayer>()};
+        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<ocr::TextLayer>()};
         state.text_selection_on = true;
         state.drag_anchor = 2;
         state.drag_capture = true;
-        state.selection = PinTextRange{2, 5};
+        state.selection = ocr::TextLayerRange{2, 5};
         return state;
     };
     PinOcrState same = dragging();
@@ -49,13 +49,13 @@ TEST(PinOcrBlur, CancellingEndsOnlyTheDragOfTheSameRecognition) {
     PinOcrState later = dragging();
     EXPECT_FALSE(cancel_pin_ocr_drag(later, &other));
     EXPECT_TRUE(later.drag_anchor);
-    EXPECT_EQ(later.selection, (PinTextRange{2, 5}));
+    EXPECT_EQ(later.selection, (ocr::TextLayerRange{2, 5}));
 
     PinOcrState idle = dragging();
     idle.drag_anchor.reset();
     idle.drag_capture = false;
     EXPECT_FALSE(cancel_pin_ocr_drag(idle, result.get()));
-    EXPECT_EQ(idle.selection, (PinTextRange{2, 5})) << "a finished selection is not a drag";
+    EXPECT_EQ(idle.selection, (ocr::TextLayerRange{2, 5})) << "a finished selection is not a drag";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(PinOcrState, ResetCancelsTheJobClearsEverythingAndAdvancesTheGeneration) {
     const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a));
     const core::CancelToken token = task.token;
     state.text_selection_on = true;
-    state.selection = PinTextRange{0, 3};
+    state.selection = ocr::TextLayerRange{0, 3};
     reset_pin_ocr_state(state);
     EXPECT_TRUE(token.is_cancelled());
     EXPECT_FALSE(state.task);
@@ -147,17 +147,17 @@ TEST(PinOcrState, TheChangeCheckDropsJobsAndResultsOfOtherContent) {
 
 TEST(PinOcrState, TheSelectedTextIsTheRangeOfTheLayer) {
     PinOcrState state;
-    auto layer = std::make_shared<PinTextLayer>();
+    auto layer = std::make_shared<ocr::TextLayer>();
     layer->text = "héllo";
     layer->boundaries = {0, 1, 3, 4, 5, 6};
     state.installed = PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,
                                    signature_of(&image_a), layer};
-    state.selection = PinTextRange{1, 4};
+    state.selection = ocr::TextLayerRange{1, 4};
     EXPECT_FALSE(selected_pin_text(state)) << "text selection is off";
     state.text_selection_on = true;
     EXPECT_TRUE(has_pin_text_selection(state));
     EXPECT_EQ(selected_pin_text(state), "él");
-    state.selection = PinTextRange{2, 4};
+    state.selection = ocr::TextLayerRange{2, 4};
     EXPECT_FALSE(selected_pin_text(state)) << "inside a character";
 }
 

@@ -12,14 +12,14 @@
 namespace brivanta::pin_window {
 namespace {
 
-PinTextQuad rect_quad(float x, float y, float w, float h) {
+ocr::TextLayerQuad rect_quad(float x, float y, float w, float h) {
     return {core::PointF{x, y}, core::PointF{x + w, y}, core::PointF{x + w, y + h}, core::PointF{x, y + h}};
 }
 
 TEST(PinTextTools, TheBarGoesBesideTheSelectionInTheVisibleArea) {
     struct Case {
         std::string what;
-        PinTextQuad selection;
+        ocr::TextLayerQuad selection;
         ViewRect visible;
         std::optional<ViewRect> avoid;
         std::optional<SelectionBarPlacement> placement;
@@ -45,7 +45,7 @@ TEST(PinTextTools, TheBarGoesBesideTheSelectionInTheVisibleArea) {
          SelectionBarPlacement{50, 106, 286, 38, false}},
     };
     for (const auto& c : cases) {
-        const std::vector<PinTextQuad> quads{c.selection};
+        const std::vector<ocr::TextLayerQuad> quads{c.selection};
         EXPECT_EQ(place_selection_action_bar(quads, c.visible, c.avoid), c.placement) << c.what;
     }
 }

@@ -32,7 +32,7 @@ bool span_geometry_valid(const GlyphLocation& glyph, const GlyphSpan& span) {
            span.a < span.b && span.b <= 1 && quad_homography_from_points(span.line_quad).has_value();
 }
 
-OcrQuad turned(const OcrQuad& quad, const TextLayerLine& line) {
+OcrQuad turned(const OcrQuad& quad, const OcrTextLayerLine& line) {
     OcrQuad out;
     for (std::size_t i = 0; i < 4; ++i) {
         const double dx = double{quad[i].x} - line.centre_x;
@@ -77,7 +77,7 @@ std::optional<FindRefusal> collect(std::string_view text, std::span<const FindMa
 }
 
 // Places one glyph that a merged range touches.
-std::optional<FindRefusal> place_glyph(std::string_view text, const TextLayerLine& line, const GlyphLocation& glyph,
+std::optional<FindRefusal> place_glyph(std::string_view text, const OcrTextLayerLine& line, const GlyphLocation& glyph,
                                        const FindBounds& bounds, std::map<std::uint64_t, Collected>& graphemes) {
     if (glyph.start > glyph.end || glyph.end > text.size() || !core::is_utf8_boundary(text, glyph.start) ||
         !core::is_utf8_boundary(text, glyph.end))

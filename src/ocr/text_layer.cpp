@@ -1,4 +1,4 @@
-#include "pin_window/pin_text_layer.hpp"
+#include "ocr/text_layer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_text_layer.hpp"
 
-namespace brivanta::pin_window {
+namespace brivanta::ocr {
 
 namespace {
 
@@ -18,17 +18,17 @@ core::PointF lerp(core::PointF a, core::PointF b, double t) {
     return {static_cast<float>(a.x + (b.x - a.x) * t), static_cast<float>(a.y + (b.y - a.y) * t)};
 }
 
-core::PointF top_at(const PinTextQuad& q, double t) { return lerp(q[0], q[1], t); }
-core::PointF bottom_at(const PinTextQuad& q, double t) { return lerp(q[3], q[2], t); }
+core::PointF top_at(const TextLayerQuad& q, double t) { return lerp(q[0], q[1], t); }
+core::PointF bottom_at(const TextLayerQuad& q, double t) { return lerp(q[3], q[2], t); }
 
-PinTextQuad part_of(const PinTextQuad& q, double from, double to) {
+TextLayerQuad part_of(const TextLayerQuad& q, double from, double to) {
     return {top_at(q, from), top_at(q, to), bottom_at(q, to), bottom_at(q, from)};
 }
 
-std::optional<PinTextQuad> line_quad(const ocr::OcrLine& line) {
+std::optional<TextLayerQuad> line_quad(const ocr::OcrLine& line) {
     if (line.quad) {
         const auto& c = *line.quad;
-        return PinTextQuad{core::PointF{c[0].x, c[0].y}, core::PointF{c[1].x, c[1].y}, core::PointF{c[2].x, c[2].y},
+        return TextLayerQuad{core::PointF{c[0].x, c[0].y}, core::PointF{c[1].x, c[1].y}, core::PointF{c[2].x, c[2].y},
                            core::PointF{c[3].x, c[3].y}};
     }
     if (line.box && line.box->width > 0 && line.box->height > 0) {
@@ -36,19 +36,19 @@ std::optional<PinTextQuad> line_quad(const ocr::OcrLine& line) {
         const auto y0 = static_cast<float>(line.box->y);
         const auto x1 = x0 + static_cast<float>(line.box->width);
         const auto y1 = y0 + static_cast<float>(line.box->height);
-        return PinTextQuad{core::PointF{x0, y0}, core::PointF{x1, y0}, core::PointF{x1, y1}, core::PointF{x0, y1}};
+        return TextLayerQuad{core::PointF{x0, y0}, core::PointF{x1, y0}, core::PointF{x1, y1}, core::PointF{x0, y1}};
     }
     return std::nullopt;
 }
 
-bool quad_is_finite(const PinTextQuad& q) {
+bool quad_is_finite(const TextLayerQuad& q) {
     return std::ranges::all_of(q, [](core::PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
 // Where each grapheme of the line stands: the engine's own positions tile the line for selecting;
 // evenly spread graphemes tile it already.
-std::vector<PinTextGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t index, std::uint64_t offset) {
-    std::vector<PinTextGlyph> glyphs;
+std::vector<TextLayerGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t index, std::uint64_t offset) {
+    std::vector<TextLayerGlyph> glyphs;
     for (const auto& span : ocr::line_grapheme_spans(result, index)) {
         glyphs.push_back({offset + span.start, offset + span.end, span.from, span.to});
     }
@@ -59,7 +59,7 @@ double cross(core::PointF o, core::PointF a, double x, double y) {
     return (a.x - o.x) * (y - o.y) - (a.y - o.y) * (x - o.x);
 }
 
-bool quad_contains(const PinTextQuad& q, double x, double y) {
+bool quad_contains(const TextLayerQuad& q, double x, double y) {
     bool positive = false;
     bool negative = false;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -78,7 +78,7 @@ double segment_distance(core::PointF a, core::PointF b, double x, double y) {
     return std::hypot(x - (a.x + dx * t), y - (a.y + dy * t));
 }
 
-double quad_distance(const PinTextQuad& q, double x, double y) {
+double quad_distance(const TextLayerQuad& q, double x, double y) {
     if (quad_contains(q, x, y)) return 0;
     double best = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < 4; ++i) best = std::min(best, segment_distance(q[i], q[(i + 1) % 4], x, y));
@@ -86,7 +86,7 @@ double quad_distance(const PinTextQuad& q, double x, double y) {
 }
 
 // How far the point lies above or below the line's band (0 inside it), across the line's direction.
-double across_distance(const PinTextQuad& q, double x, double y) {
+double across_distance(const TextLayerQuad& q, double x, double y) {
     const core::PointF start = lerp(q[0], q[3], 0.5);
     const core::PointF end = lerp(q[1], q[2], 0.5);
     const double dx = end.x - start.x;
@@ -107,7 +107,7 @@ double across_distance(const PinTextQuad& q, double x, double y) {
 }
 
 // The fraction along the line's middle, from its start edge to its end edge, nearest the point.
-double fraction_along(const PinTextQuad& q, double x, double y) {
+double fraction_along(const TextLayerQuad& q, double x, double y) {
     const core::PointF start = lerp(q[0], q[3], 0.5);
     const core::PointF end = lerp(q[1], q[2], 0.5);
     const double dx = end.x - start.x;
@@ -117,7 +117,7 @@ double fraction_along(const PinTextQuad& q, double x, double y) {
 }
 
 // The boundary of the line nearest the fraction.
-std::uint64_t position_on_line(const PinTextLine& line, double fraction) {
+std::uint64_t position_on_line(const TextLayerLine& line, double fraction) {
     for (const auto& glyph : line.glyphs) {
         if (fraction < (glyph.from + glyph.to) / 2) return glyph.start;
     }
@@ -125,7 +125,7 @@ std::uint64_t position_on_line(const PinTextLine& line, double fraction) {
 }
 
 // The fraction along the line where a caret at `position` stands.
-std::optional<double> fraction_of(const PinTextLine& line, std::uint64_t position) {
+std::optional<double> fraction_of(const TextLayerLine& line, std::uint64_t position) {
     if (line.glyphs.empty()) return position == line.start ? std::optional<double>(0.0) : std::nullopt;
     for (const auto& glyph : line.glyphs) {
         if (glyph.start == position) return glyph.from;
@@ -135,18 +135,18 @@ std::optional<double> fraction_of(const PinTextLine& line, std::uint64_t positio
 }
 
 // The line a position belongs to: the one it lies in, or whose end it is.
-std::optional<std::size_t> line_of(const PinTextLayer& layer, std::uint64_t position) {
+std::optional<std::size_t> line_of(const TextLayer& layer, std::uint64_t position) {
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
         if (position >= layer.lines[i].start && position <= layer.lines[i].end) return i;
     }
     return std::nullopt;
 }
 
-bool is_placed(const PinTextLine& line) { return quad_is_finite(line.quad) && line.quad != PinTextQuad{}; }
+bool is_placed(const TextLayerLine& line) { return quad_is_finite(line.quad) && line.quad != TextLayerQuad{}; }
 
 } // namespace
 
-std::vector<PinTextGlyph> tile_line_glyphs(std::vector<PinTextGlyph> glyphs) {
+std::vector<TextLayerGlyph> tile_line_glyphs(std::vector<TextLayerGlyph> glyphs) {
     if (glyphs.empty()) return glyphs;
     std::vector<double> centres;
     for (const auto& g : glyphs) centres.push_back((g.from + g.to) / 2);
@@ -157,8 +157,8 @@ std::vector<PinTextGlyph> tile_line_glyphs(std::vector<PinTextGlyph> glyphs) {
     return glyphs;
 }
 
-std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result) {
-    PinTextLayer layer;
+std::optional<TextLayer> build_text_layer(const ocr::OcrResult& result) {
+    TextLayer layer;
     layer.text = result.text;
     std::uint64_t offset = 0;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
@@ -168,7 +168,7 @@ std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result) {
             ++offset;
         }
         if (layer.text.compare(offset, line.text.size(), line.text) != 0) return std::nullopt;
-        PinTextLine placed;
+        TextLayerLine placed;
         placed.start = offset;
         placed.end = offset + line.text.size();
         if (auto quad = line_quad(line); quad && quad_is_finite(*quad)) {
@@ -184,11 +184,11 @@ std::optional<PinTextLayer> build_pin_text_layer(const ocr::OcrResult& result) {
     return layer;
 }
 
-std::vector<PinTextQuad> selected_text_quads(const PinTextLayer& layer, PinTextRange range) {
-    std::vector<PinTextQuad> quads;
+std::vector<TextLayerQuad> selected_text_quads(const TextLayer& layer, TextLayerRange range) {
+    std::vector<TextLayerQuad> quads;
     if (range.start >= range.end) return quads;
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
-        const PinTextLine& line = layer.lines[i];
+        const TextLayerLine& line = layer.lines[i];
         if (!is_placed(line) || range.end <= line.start || range.start > line.end) continue;
         double from = 2;
         double to = -1;
@@ -210,18 +210,22 @@ std::vector<PinTextQuad> selected_text_quads(const PinTextLayer& layer, PinTextR
     return quads;
 }
 
-bool text_layer_hit_test(const PinTextLayer& layer, double x, double y) {
-    return std::ranges::any_of(layer.lines, [x, y](const PinTextLine& line) {
-        return is_placed(line) && std::ranges::any_of(line.glyphs, [&](const PinTextGlyph& glyph) {
-                   return quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y);
-               });
-    });
+std::optional<TextLayerRange> text_glyph_at(const TextLayer& layer, double x, double y) {
+    for (const auto& line : layer.lines) {
+        if (!is_placed(line)) continue;
+        for (const auto& glyph : line.glyphs) {
+            if (quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y)) return TextLayerRange{glyph.start, glyph.end};
+        }
+    }
+    return std::nullopt;
 }
 
-std::optional<std::uint64_t> text_position_at(const PinTextLayer& layer, double x, double y) {
+bool text_layer_hit_test(const TextLayer& layer, double x, double y) { return text_glyph_at(layer, x, y).has_value(); }
+
+std::optional<std::uint64_t> text_position_at(const TextLayer& layer, double x, double y) {
     // The line whose band the point is in (a drag runs on past the line's end), the nearest
     // band otherwise; among bands that hold it, the nearest quad.
-    const PinTextLine* nearest = nullptr;
+    const TextLayerLine* nearest = nullptr;
     std::pair<double, double> best{std::numeric_limits<double>::infinity(), 0};
     for (const auto& line : layer.lines) {
         if (!is_placed(line)) continue;
@@ -235,47 +239,47 @@ std::optional<std::uint64_t> text_position_at(const PinTextLayer& layer, double 
     return position_on_line(*nearest, fraction_along(nearest->quad, x, y));
 }
 
-std::optional<PinTextRange> checked_text_selection_range(const PinTextLayer& layer, PinTextRange range) {
+std::optional<TextLayerRange> checked_text_selection_range(const TextLayer& layer, TextLayerRange range) {
     if (range.start > range.end || range.end > layer.text.size()) return std::nullopt;
     const auto on_boundary = [&](std::uint64_t p) { return std::ranges::binary_search(layer.boundaries, p); };
     if (!on_boundary(range.start) || !on_boundary(range.end)) return std::nullopt;
     return range;
 }
 
-std::optional<PinKeyboardSelection> move_pin_text_focus(const PinTextLayer& layer, PinKeyboardSelection selection,
-                                                       PinTextStep step) {
+std::optional<TextLayerSelection> move_text_layer_focus(const TextLayer& layer, TextLayerSelection selection,
+                                                       TextLayerStep step) {
     const auto& b = layer.boundaries;
     std::optional<std::uint64_t> focus;
     switch (step) {
-    case PinTextStep::next_char:
+    case TextLayerStep::next_char:
         if (auto it = std::ranges::upper_bound(b, selection.focus); it != b.end()) focus = *it;
         break;
-    case PinTextStep::previous_char:
+    case TextLayerStep::previous_char:
         if (auto it = std::ranges::lower_bound(b, selection.focus); it != b.begin()) focus = *std::prev(it);
         break;
-    case PinTextStep::line_start:
-    case PinTextStep::line_end:
+    case TextLayerStep::line_start:
+    case TextLayerStep::line_end:
         if (auto line = line_of(layer, selection.focus)) {
-            focus = step == PinTextStep::line_start ? layer.lines[*line].start : layer.lines[*line].end;
+            focus = step == TextLayerStep::line_start ? layer.lines[*line].start : layer.lines[*line].end;
         }
         break;
-    case PinTextStep::previous_line:
-    case PinTextStep::next_line: {
+    case TextLayerStep::previous_line:
+    case TextLayerStep::next_line: {
         const auto line = line_of(layer, selection.focus);
         if (!line) break;
-        const bool down = step == PinTextStep::next_line;
+        const bool down = step == TextLayerStep::next_line;
         if ((down && *line + 1 >= layer.lines.size()) || (!down && *line == 0)) break;
-        const PinTextLine& target = layer.lines[down ? *line + 1 : *line - 1];
+        const TextLayerLine& target = layer.lines[down ? *line + 1 : *line - 1];
         const double fraction = fraction_of(layer.lines[*line], selection.focus).value_or(0.0);
         focus = target.glyphs.empty() ? target.start : position_on_line(target, fraction);
         break;
     }
     }
     if (!focus || *focus == selection.focus) return std::nullopt;
-    return PinKeyboardSelection{selection.anchor, *focus};
+    return TextLayerSelection{selection.anchor, *focus};
 }
 
-std::optional<PinTextQuad> pin_text_caret_quad(const PinTextLayer& layer, std::uint64_t position) {
+std::optional<TextLayerQuad> text_layer_caret_quad(const TextLayer& layer, std::uint64_t position) {
     const auto line = line_of(layer, position);
     if (!line || !is_placed(layer.lines[*line])) return std::nullopt;
     const auto fraction = fraction_of(layer.lines[*line], position);
@@ -283,4 +287,4 @@ std::optional<PinTextQuad> pin_text_caret_quad(const PinTextLayer& layer, std::u
     return part_of(layer.lines[*line].quad, *fraction, *fraction);
 }
 
-} // namespace brivanta::pin_window
+} // namespace brivanta::ocr

@@ -1,4 +1,4 @@
-// The pin's text layer on a hand-made result: a slanted first line "abcd" (its quad leans and is
+// The text layer on a hand-made result: a slanted first line "abcd" (its quad leans and is
 // not a rectangle) and a boxed second line "xy". Positions along a line are spread evenly, so
 // every expected corner is worked out here from the line's corners and the grapheme fractions.
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "pin_window/pin_text_layer.hpp"
+#include "ocr/text_layer.hpp"
 
-namespace brivanta::pin_window {
+namespace brivanta::ocr {
 namespace {
 
 ocr::OcrResult two_lines() {
@@ -31,15 +31,15 @@ ocr::OcrResult two_lines() {
 core::PointF top_of_first(double t) { return {static_cast<float>(10 + 40 * t), static_cast<float>(20 + 4 * t)}; }
 core::PointF bottom_of_first(double t) { return {static_cast<float>(9 + 40 * t), static_cast<float>(30 + 4 * t)}; }
 
-void expect_quad(const PinTextQuad& got, const PinTextQuad& want) {
+void expect_quad(const TextLayerQuad& got, const TextLayerQuad& want) {
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(got[i].x, want[i].x, 1e-3) << "corner " << i;
         EXPECT_NEAR(got[i].y, want[i].y, 1e-3) << "corner " << i;
     }
 }
 
-TEST(PinTextLayer, BuildsLinesOnlyForTextThatIsItsLinesJoined) {
-    auto layer = build_pin_text_layer(two_lines());
+TEST(TextLayer, BuildsLinesOnlyForTextThatIsItsLinesJoined) {
+    auto layer = build_text_layer(two_lines());
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->lines.size(), 2u);
     EXPECT_EQ(layer->lines[0].start, 0u);
@@ -50,15 +50,15 @@ TEST(PinTextLayer, BuildsLinesOnlyForTextThatIsItsLinesJoined) {
 
     auto mismatched = two_lines();
     mismatched.text = "abcd xy";
-    EXPECT_FALSE(build_pin_text_layer(mismatched));
+    EXPECT_FALSE(build_text_layer(mismatched));
     // A QR text has no lines: nothing to place it by.
     ocr::OcrResult bare;
     bare.text = "https://example.test";
-    EXPECT_FALSE(build_pin_text_layer(bare));
+    EXPECT_FALSE(build_text_layer(bare));
 }
 
-TEST(PinTextLayer, SelectedQuadsFollowTheSlantedLineAndTheLineBreak) {
-    const auto layer = *build_pin_text_layer(two_lines());
+TEST(TextLayer, SelectedQuadsFollowTheSlantedLineAndTheLineBreak) {
+    const auto layer = *build_text_layer(two_lines());
     // "bc": fractions 0.25 to 0.75 of the first line.
     auto quads = selected_text_quads(layer, {1, 3});
     ASSERT_EQ(quads.size(), 1u);
@@ -75,8 +75,8 @@ TEST(PinTextLayer, SelectedQuadsFollowTheSlantedLineAndTheLineBreak) {
     EXPECT_TRUE(selected_text_quads(layer, {2, 2}).empty());
 }
 
-TEST(PinTextLayer, PointsBecomeTextPositions) {
-    const auto layer = *build_pin_text_layer(two_lines());
+TEST(TextLayer, PointsBecomeTextPositions) {
+    const auto layer = *build_text_layer(two_lines());
     // (31, 26) lies 0.535 along the first line's middle ((9.5,25)→(49.5,29)): inside "c", before
     // its middle (0.625), so the position is the start of "c".
     EXPECT_TRUE(text_layer_hit_test(layer, 31, 26));
@@ -92,7 +92,7 @@ TEST(PinTextLayer, PointsBecomeTextPositions) {
     EXPECT_EQ(text_position_at(layer, 2, 25), 0u);
 }
 
-TEST(PinTextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
+TEST(TextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
     ocr::OcrResult result;
     result.text = "ab\ncé";
     ocr::OcrLine a;
@@ -102,9 +102,9 @@ TEST(PinTextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
     b.text = "cé";
     b.box = ocr::OcrBox{0, 20, 20, 10};
     result.lines = {a, b};
-    const auto layer = *build_pin_text_layer(result);
+    const auto layer = *build_text_layer(result);
     struct Case {
-        PinTextRange range;
+        TextLayerRange range;
         bool valid;
     };
     for (const Case& c : std::vector<Case>{{{0, 6}, true}, {{4, 6}, true}, {{2, 2}, true}, {{4, 5}, false},
@@ -114,27 +114,27 @@ TEST(PinTextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
     }
 }
 
-TEST(PinTextLayer, KeyboardStepsMoveTheFocusAndStopAtTheEnds) {
-    const auto layer = *build_pin_text_layer(two_lines());
+TEST(TextLayer, KeyboardStepsMoveTheFocusAndStopAtTheEnds) {
+    const auto layer = *build_text_layer(two_lines());
     struct Case {
-        PinKeyboardSelection from;
-        PinTextStep step;
+        TextLayerSelection from;
+        TextLayerStep step;
         std::optional<std::uint64_t> focus;
     };
     const std::vector<Case> cases{
-        {{0, 4}, PinTextStep::next_char, 5},
-        {{0, 7}, PinTextStep::next_char, std::nullopt},  // past the end: unchanged
-        {{0, 0}, PinTextStep::previous_char, std::nullopt},
-        {{3, 2}, PinTextStep::previous_char, 1},
+        {{0, 4}, TextLayerStep::next_char, 5},
+        {{0, 7}, TextLayerStep::next_char, std::nullopt},  // past the end: unchanged
+        {{0, 0}, TextLayerStep::previous_char, std::nullopt},
+        {{3, 2}, TextLayerStep::previous_char, 1},
         // Half way along "abcd" (before "c") goes to the same place in "xy": before "y".
-        {{0, 2}, PinTextStep::next_line, 6},
-        {{7, 6}, PinTextStep::previous_line, 2},
-        {{0, 6}, PinTextStep::next_line, std::nullopt},
-        {{0, 1}, PinTextStep::line_end, 4},
-        {{7, 6}, PinTextStep::line_start, 5},
+        {{0, 2}, TextLayerStep::next_line, 6},
+        {{7, 6}, TextLayerStep::previous_line, 2},
+        {{0, 6}, TextLayerStep::next_line, std::nullopt},
+        {{0, 1}, TextLayerStep::line_end, 4},
+        {{7, 6}, TextLayerStep::line_start, 5},
     };
     for (const Case& c : cases) {
-        const auto moved = move_pin_text_focus(layer, c.from, c.step);
+        const auto moved = move_text_layer_focus(layer, c.from, c.step);
         ASSERT_EQ(moved.has_value(), c.focus.has_value()) << c.from.focus;
         if (!moved) continue;
         EXPECT_EQ(moved->anchor, c.from.anchor);
@@ -142,7 +142,7 @@ TEST(PinTextLayer, KeyboardStepsMoveTheFocusAndStopAtTheEnds) {
     }
 }
 
-TEST(PinTextLayer, EnginePositionsAreWidenedToTileTheLine) {
+TEST(TextLayer, EnginePositionsAreWidenedToTileTheLine) {
     // Narrow spans with uneven gaps, as the engine reports them: centres 0.1, 0.3, 0.8.
     const auto tiled = tile_line_glyphs({{0, 1, 0.08, 0.12}, {1, 3, 0.26, 0.34}, {3, 4, 0.7, 0.9}});
     ASSERT_EQ(tiled.size(), 3u);
@@ -156,13 +156,13 @@ TEST(PinTextLayer, EnginePositionsAreWidenedToTileTheLine) {
     EXPECT_TRUE(tile_line_glyphs({}).empty());
 }
 
-TEST(PinTextLayer, TheCaretStandsAcrossTheLineAtItsPosition) {
-    const auto layer = *build_pin_text_layer(two_lines());
-    const auto caret = pin_text_caret_quad(layer, 2);
+TEST(TextLayer, TheCaretStandsAcrossTheLineAtItsPosition) {
+    const auto layer = *build_text_layer(two_lines());
+    const auto caret = text_layer_caret_quad(layer, 2);
     ASSERT_TRUE(caret);
     expect_quad(*caret, {top_of_first(0.5), top_of_first(0.5), bottom_of_first(0.5), bottom_of_first(0.5)});
-    EXPECT_FALSE(pin_text_caret_quad(layer, 99));
+    EXPECT_FALSE(text_layer_caret_quad(layer, 99));
 }
 
 }  // namespace
-}  // namespace brivanta::pin_window
+}  // namespace brivanta::ocr

@@ -1,0 +1,124 @@
+#include "capture_view/recognition/ocr_panel_actions.hpp"
+
+#include <algorithm>
+
+#include "annotation/object.hpp"
+#include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/recognition/ocr_toolbar_start.hpp"
+#include "capture_view/recognition/translation_show_source.hpp"
+
+namespace brivanta::capture_view {
+
+namespace {
+
+bool run_command(CaptureView& view, const OcrPanelCommand& command, CaptureHost& host) {
+    const bool copied = run_ocr_layer_command(view, command.code, host);
+    if (copied && command.then_close) end_capture(view, host);
+    return true;
+}
+
+bool select_view(CaptureOcrState& state, OcrPanelView view) {
+    // Table only for a table recognition.
+    if (view == OcrPanelView::Table && !state.shown.table) return false;
+    state.panel.set_view(view);
+    return true;
+}
+
+bool row_press(CaptureView& view, const OcrPanelRowPress& press, CaptureHost& host) {
+    auto& state = *view.ocr;
+    if (press.click_count >= 2 && !press.modifiers.shift) {
+        copy_ocr_panel_rows(view, press.lines, host);
+        return true;
+    }
+    return select_ocr_panel_rows(state, press.lines, press.modifiers.shift || press.click_count > 1);
+}
+
+}  // namespace
+
+bool select_ocr_panel_rows(CaptureOcrState& state, OcrLineRange lines, bool extend) {
+    if (!std::holds_alternative<OcrLayerIdle>(state.layer_gesture)) return false;
+    state.panel.close_popups();
+    if (extend && state.selection.range() && state.selection.range()->start < state.selection.range()->end) {
+        if (const auto held = lines_of_text_range(state, *state.selection.range())) {
+            lines = {std::min(lines.first, held->first), std::max(lines.end, held->end)};
+        }
+    }
+    const auto& spans = state.shown.line_spans;
+    if (lines.first >= lines.end || lines.end > spans.size()) return false;
+    const ocr::TextLayerRange range{spans[lines.first].start, spans[lines.end - 1].end};
+    if (range.start < range.end && (state.selection.range() != range || extend)) {
+        set_layer_selection(state, range);
+    } else if (state.selection.range() == range) {
+        // A second click on the same row takes the selection back.
+        clear_layer_selection(state);
+    }
+    return true;
+}
+
+void copy_ocr_panel_rows(CaptureView& view, OcrLineRange lines, CaptureHost& host) {
+    auto& state = *view.ocr;
+    const auto& spans = state.shown.line_spans;
+    if (lines.first >= lines.end || lines.end > spans.size()) return;
+    const ocr::TextLayerRange range{spans[lines.first].start, spans[lines.end - 1].end};
+    if (state.selection.range() != range) select_ocr_panel_rows(state, lines, false);
+    const auto command = state.panel.view() == OcrPanelView::Paragraphs ? OcrTextCommand::CopySelectionParagraphs
+                                                                      : OcrTextCommand::CopySelection;
+    run_command(view, {static_cast<std::uint64_t>(command), true}, host);
+}
+
+bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host) {
+    if (!view.ocr) return false;
+    close_stale_ocr_result(view);
+    if (!view.ocr) return true;
+    auto& state = *view.ocr;
+    // The dispatcher closes the filter popup before every action but its own and the filter's.
+    if (!std::holds_alternative<OcrPanelRowHover>(action)) state.panel.set_filter_popup_open(false);
+    return std::visit(
+        [&](const auto& a) -> bool {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<A, OcrPanelCommand>) {
+                return run_command(view, a, host);
+            } else if constexpr (std::is_same_v<A, OcrPanelSelectView>) {
+                return select_view(state, a.view);
+            } else if constexpr (std::is_same_v<A, OcrPanelSetMenu>) {
+                state.panel.set_menu_open(a.open);
+                return true;
+            } else if constexpr (std::is_same_v<A, OcrPanelSetShowBoxes>) {
+                state.panel.close_popups();
+                state.panel.set_boxes_visible(a.shown);
+                return true;
+            } else if constexpr (std::is_same_v<A, OcrPanelSetShowSource>) {
+                if (auto failed = set_translation_show_source(view.settings_places, a.shown)) set_status(view, *failed);
+                return true;
+            } else if constexpr (std::is_same_v<A, OcrPanelRecognize>) {
+                if (a.table && !can_offer_table_recognition(view)) return false;
+                if (!ocr_result_is_current(view)) return false;
+                const bool table = a.table || state.shown.table;
+                return start_toolbar_recognition(
+                    view, {table ? CaptureActionKind::RecognizeTable : CaptureActionKind::RecognizeText}, host);
+            } else if constexpr (std::is_same_v<A, OcrPanelRowHover>) {
+                // Leaving a row clears the highlight only while it is still that row's: the next
+                // row may have been entered first.
+                if (a.entered) return state.panel.set_hovered_range(a.lines);
+                if (state.panel.hovered_range() != a.lines) return false;
+                return state.panel.set_hovered_range(std::nullopt);
+            } else {
+                state.panel.close_popups();
+                return row_press(view, a, host);
+            }
+        },
+        action);
+}
+
+bool can_offer_table_recognition(const CaptureView& view) {
+    return view.ocr && !view.recognition_run && !view.ocr->shown.table && ocr_result_is_current(view);
+}
+
+std::size_t non_blank_line_count(const CaptureOcrState& state) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        state.shown.result->lines, [](const ocr::OcrLine& line) { return !annotation::text_is_blank(line.text); }));
+}
+
+}  // namespace brivanta::capture_view

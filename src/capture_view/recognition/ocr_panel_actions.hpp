@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "capture_view/capture_host.hpp"
+#include "capture_view/capture_view.hpp"
+#include "ui/input.hpp"
+
+// What every control of the recognition result panel carries, and how the view applies it.
+namespace brivanta::capture_view {
+
+struct OcrPanelCommand {
+    std::uint64_t code = 0;
+    bool then_close = false;  // after a successful copy the capture ends
+    friend bool operator==(const OcrPanelCommand&, const OcrPanelCommand&) = default;
+};
+struct OcrPanelSelectView {
+    OcrPanelView view = OcrPanelView::Paragraphs;
+    friend bool operator==(const OcrPanelSelectView&, const OcrPanelSelectView&) = default;
+};
+struct OcrPanelSetMenu {
+    bool open = false;
+    friend bool operator==(const OcrPanelSetMenu&, const OcrPanelSetMenu&) = default;
+};
+struct OcrPanelSetShowBoxes {
+    bool shown = false;
+    friend bool operator==(const OcrPanelSetShowBoxes&, const OcrPanelSetShowBoxes&) = default;
+};
+// A press on a row of lines, with its click count and modifiers.
+struct OcrPanelRowPress {
+    OcrLineRange lines;
+    int click_count = 1;
+    ui::Modifiers modifiers;
+    friend bool operator==(const OcrPanelRowPress&, const OcrPanelRowPress&) = default;
+};
+
+struct OcrPanelSetShowSource {
+    bool shown = false;
+    friend bool operator==(const OcrPanelSetShowSource&, const OcrPanelSetShowSource&) = default;
+};
+
+// Recognises the area again: as it was (`table` unset keeps the shown kind) or as a table.
+struct OcrPanelRecognize {
+    bool table = false;
+    friend bool operator==(const OcrPanelRecognize&, const OcrPanelRecognize&) = default;
+};
+
+// The pointer entered (or left) a row: the panel and the layer highlight its lines.
+struct OcrPanelRowHover {
+    OcrLineRange lines;
+    bool entered = false;
+    friend bool operator==(const OcrPanelRowHover&, const OcrPanelRowHover&) = default;
+};
+
+using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
+                                    OcrPanelRowPress, OcrPanelRowHover, OcrPanelRecognize,
+                                    OcrPanelSetShowSource>;
+
+// Applies the action; true when the panel or the layer changed.
+bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host);
+
+// Selects the text of lines [first, end): with `extend`, grown to the lines of the selection there
+// was; the same range again clears it.
+bool select_ocr_panel_rows(CaptureOcrState& state, OcrLineRange lines, bool extend);
+// Selects the rows (unless they are the selection already) and copies them; the capture ends
+// after a successful copy.
+void copy_ocr_panel_rows(CaptureView& view, OcrLineRange lines, CaptureHost& host);
+
+// A table recognition is offered while none runs, the shown result is current and was not read
+// as a table.
+bool can_offer_table_recognition(const CaptureView& view);
+
+// The number of lines whose text is not blank (the panel's subtitle).
+std::size_t non_blank_line_count(const CaptureOcrState& state);
+
+}  // namespace brivanta::capture_view

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "image/pixel_rect.hpp"
+#include "ocr/ocr_result.hpp"
+#include "ocr/recognition_layout.hpp"
+#include "ocr/text_layer.hpp"
+#include "ocr/text_paragraphs.hpp"
+
+// What the capture window keeps while it shows a recognition result: the result and the text
+// layer made from it, the selection on that layer, the pointer gesture under way (one typed
+// value), and the result panel's own view state. Present from the installation of a result until
+// it is closed or replaced; UI thread only.
+namespace brivanta::capture_view {
+
+// The panel's views, one byte each.
+enum class OcrPanelView : std::uint8_t { Lines = 0, Paragraphs = 1, Table = 2, Translation = 3 };
+
+// Lines [first, end) of the result.
+struct OcrLineRange {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    friend bool operator==(const OcrLineRange&, const OcrLineRange&) = default;
+};
+
+// The shown result and everything made from it once, at installation.
+struct OcrShownResult {
+    std::shared_ptr<const ocr::OcrResult> result;
+    std::shared_ptr<const ocr::TextLayer> layer;  // none when the text is not its lines joined
+    ocr::OcrTextLayout layout;
+    std::vector<ocr::TextLineSpan> line_spans;
+    std::vector<ocr::TextParagraph> paragraphs;
+    // The recognised area (canvas pixels) and the scene revision it was read from: a result
+    // whose area moved or whose drawing changed no longer matches what is on screen.
+    image::PixelRect recognised_area;
+    std::uint64_t document_revision = 0;
+    bool table = false;  // recognised as a table
+};
+
+// The selection over the layer's text (byte offsets, ordered).
+class OcrLayerSelection {
+public:
+    const std::optional<ocr::TextLayerRange>& range() const { return range_; }
+    // The keyboard's view of the same range: which end moves.
+    const std::optional<ocr::TextLayerSelection>& keyboard() const { return keyboard_; }
+    // Moves at every set or clear (not at the updates of a running drag or a key).
+    std::uint64_t revision() const { return revision_; }
+    // The drawing shows the selection only while this is set.
+    bool highlight() const { return highlight_; }
+
+    void set(ocr::TextLayerRange range) {
+        ++revision_;
+        highlight_ = true;
+        range_ = range;
+        keyboard_ = ocr::TextLayerSelection{range.start, range.end};
+    }
+    void clear() {
+        ++revision_;
+        range_.reset();
+        keyboard_.reset();
+    }
+    // A drag or a key moved one end: the range follows without a new revision.
+    void move_to(ocr::TextLayerRange range, ocr::TextLayerSelection keyboard) {
+        range_ = range;
+        keyboard_ = keyboard;
+    }
+    void show_highlight() { highlight_ = true; }
+
+private:
+    std::optional<ocr::TextLayerRange> range_;
+    std::optional<ocr::TextLayerSelection> keyboard_;
+    std::uint64_t revision_ = 0;
+    bool highlight_ = false;
+};
+
+// How a text drag widens what the pointer passes over.
+enum class OcrDragGranularity : std::uint8_t { Grapheme = 0, Word = 1, Line = 2 };
+
+// The pointer over the layer: idle, or a text drag from its anchor range.
+struct OcrLayerIdle {};
+struct OcrTextDrag {
+    ocr::TextLayerRange anchor_range;
+    OcrDragGranularity granularity = OcrDragGranularity::Grapheme;
+};
+using OcrLayerGesture = std::variant<OcrLayerIdle, OcrTextDrag>;
+
+// The result panel's view state. `change_token` moves with every change, so that whatever holds
+// the old value sees one. Switching the view closes the menu and the filter popup in every case;
+// opening the menu closes the filter popup, and the other way round.
+class OcrPanelViewState {
+public:
+    explicit OcrPanelViewState(OcrPanelView view = OcrPanelView::Paragraphs) : view_(view) {}
+
+    const std::optional<OcrLineRange>& hovered_range() const { return hovered_range_; }
+    std::uint64_t change_token() const { return change_token_; }
+    bool show_boxes() const { return show_boxes_; }
+    bool menu_open() const { return menu_open_; }
+    bool filter_popup_open() const { return filter_popup_open_; }
+    OcrPanelView view() const { return view_; }
+
+    void set_view(OcrPanelView view);
+    void close_popups();
+    void set_menu_open(bool open);
+    void set_filter_popup_open(bool open);
+    void set_boxes_visible(bool visible);
+    // False when the range was already the hovered one.
+    bool set_hovered_range(std::optional<OcrLineRange> range);
+
+private:
+    template <class T>
+    void store(T& field, T value);
+
+    std::optional<OcrLineRange> hovered_range_;
+    std::uint64_t change_token_ = 0;
+    bool show_boxes_ = false;
+    bool menu_open_ = false;
+    bool filter_popup_open_ = false;
+    OcrPanelView view_;
+};
+
+struct CaptureOcrState {
+    OcrShownResult shown;
+    OcrLayerSelection selection;
+    OcrLayerGesture layer_gesture = OcrLayerIdle{};
+    OcrPanelViewState panel;
+};
+
+// The recognition the view started and still waits for: its token, by identity (a finished job
+// whose token is not the one held here was replaced or withdrawn).
+struct OcrRecognitionRun {
+    std::shared_ptr<const int> token;
+    bool table = false;
+};
+
+}  // namespace brivanta::capture_view
+

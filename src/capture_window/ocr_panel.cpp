@@ -1,0 +1,526 @@
+#include "capture_window/ocr_panel.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "annotation/object.hpp"
+#include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/recognition/translation_show_source.hpp"
+#include "core/invariant.hpp"
+#include "settings/ui_language.hpp"
+#include "toolbar/toolbar_icons.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+using capture_view::CaptureOcrState;
+using capture_view::OcrLineRange;
+using capture_view::OcrPanelAction;
+using capture_view::OcrPanelView;
+using capture_view::OcrTextCommand;
+
+constexpr float kRadius = 6;  // 0.375 rem
+
+std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
+
+ui::Rgba colour(std::uint32_t rgb) { return ui::rgb(rgb); }
+
+ui::Element icon(std::string_view path, std::uint32_t rgb, float size) {
+    static const toolbar::IconSource source = toolbar::embedded_icons();
+    auto svg = source(path);
+    if (!svg) return ui::div().size(size, size);
+    return ui::svg_icon(std::move(svg), size, colour(rgb));
+}
+
+// The control acts on the release of a left press it took itself (its own press listener keeps the
+// press from the image under the panel).
+ui::Element clickable(const OcrPanelEvents& events, ui::Element element, OcrPanelAction action) {
+    const std::string id = element.id.value_or("");
+    return std::move(element)
+        .on(ui::EventType::mouse_down,
+            [press = events.press, id, action](const ui::InputEvent& event, ui::EventContext& context) {
+                if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) press(id, action, *down);
+                context.stop_propagation();
+            })
+        .on_click([click = events.click, id, action](const ui::MouseUpEvent& up, ui::EventContext& context) {
+            click(id, action, up);
+            context.stop_propagation();
+        });
+}
+
+ui::Element command(const OcrPanelEvents& events, ui::Element element, OcrTextCommand code, bool then_close = false) {
+    return clickable(events, std::move(element), capture_view::OcrPanelCommand{static_cast<std::uint64_t>(code), then_close});
+}
+
+ui::Element icon_button(const theme::ThemePalette& p, std::string id, std::string_view path, std::string tooltip,
+                        bool active) {
+    return ui::div()
+        .id_as(std::move(id))
+        .size(28, 28)
+        .shrink(0)
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .rounded(ui::Corners::all(kRadius))
+        .cursor(ui::CursorKind::pointing_hand)
+        .bg(active ? colour(p.selected) : ui::rgba(0))
+        .hover_bg(colour(active ? p.selected : p.hover))
+        .tooltip_text(std::move(tooltip))
+        .child(icon(path, active ? p.accent : p.text_primary, 16));
+}
+
+bool is_selected_line(const CaptureOcrState& s, std::size_t line) {
+    const auto& range = s.selection.range();
+    if (!range || range->start >= range->end) return false;
+    const auto span = s.shown.line_spans[line];
+    if (span.start == span.end) return span.start >= range->start && span.start < range->end;
+    return span.start < range->end && range->start < span.end;
+}
+
+bool is_hovered(const CaptureOcrState& s, OcrLineRange lines) {
+    const auto& h = s.panel.hovered_range();
+    return h && lines.first < h->end && h->first < lines.end;
+}
+
+ui::Element row(const theme::ThemePalette& p, const OcrPanelEvents& events, bool selected, bool hovered,
+                OcrLineRange lines) {
+    auto element = ui::div().shrink(0).rounded(ui::Corners::all(kRadius)).cursor(ui::CursorKind::pointing_hand);
+    if (selected) element = std::move(element).bg(colour(p.selected));
+    else if (hovered) element = std::move(element).bg(colour(p.hover));
+    // Rows act on the press itself: a double press copies before any release.
+    return std::move(element)
+        .on(ui::EventType::mouse_down,
+            [press = events.press, lines](const ui::InputEvent& event, ui::EventContext& context) {
+                if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+                    press("", capture_view::OcrPanelRowPress{lines, down->click_count, down->modifiers}, *down);
+                }
+                context.stop_propagation();
+            })
+        .on_hover([run = events.run, lines](bool entered, ui::Window&) { run(capture_view::OcrPanelRowHover{lines, entered}); });
+}
+
+ui::Element notice(const theme::ThemePalette& p, std::string text) {
+    return ui::div()
+        .margin(ui::Edges::all(6))
+        .p(10)
+        .rounded(ui::Corners::all(kRadius))
+        .bg(colour(p.hover))
+        .font_size(12)
+        .line_height(18)
+        .text_color(colour(p.text_muted))
+        .child(ui::text(std::move(text)));
+}
+
+ui::Element paragraphs_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    auto body = ui::div().flex_col().gap(1);
+    for (std::size_t i = 0; i < s.shown.paragraphs.size(); ++i) {
+        const auto& paragraph = s.shown.paragraphs[i];
+        const OcrLineRange lines{paragraph.first_line, paragraph.end_line};
+        bool selected = false;
+        for (std::size_t l = lines.first; l < lines.end; ++l) selected = selected || is_selected_line(s, l);
+        auto element = row(p, events, selected, is_hovered(s, lines), lines).id_as("ocr-panel-paragraph-" + std::to_string(i));
+        if (annotation::text_is_blank(paragraph.text)) {
+            element = std::move(element).h(ui::Length::px(10));
+        } else {
+            element = std::move(element)
+                          .padding(ui::Edges::xy(8, 5))
+                          .font_size(13)
+                          .line_height(21)
+                          .child(ui::text(paragraph.text));
+        }
+        body = std::move(body).child(std::move(element));
+    }
+    return body;
+}
+
+ui::Element lines_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    auto body = ui::div().flex_col().gap(1);
+    const std::string& text = s.shown.result->text;
+    for (std::size_t i = 0; i < s.shown.line_spans.size(); ++i) {
+        const auto span = s.shown.line_spans[i];
+        std::string line = text.substr(span.start, span.end - span.start);
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        const bool selected = is_selected_line(s, i);
+        const bool blank = annotation::text_is_blank(line);
+        auto number = ui::div()
+                          .w(ui::Length::px(26))
+                          .shrink(0)
+                          .font_size(11)
+                          .line_height(20)
+                          .items(ui::Align::end)
+                          .text_color(colour(selected ? p.accent : p.text_muted))
+                          .child(ui::text(std::to_string(i + 1)));
+        auto cell = ui::div()
+                        .grow(1)
+                        .basis(ui::Length::px(0))
+                        .min_w(ui::Length::px(0))
+                        .font_size(13)
+                        .line_height(20)
+                        .child(blank ? ui::text(" ").text_color(colour(p.text_muted)) : ui::text(std::move(line)));
+        body = std::move(body).child(row(p, events, selected, is_hovered(s, {i, i + 1}), {i, i + 1})
+                                         .id_as("ocr-panel-line-" + std::to_string(i))
+                                         .flex_row()
+                                         .items(ui::Align::start)
+                                         .gap(4)
+                                         .padding({3, 4, 3, 0})
+                                         .child(std::move(number))
+                                         .child(std::move(cell)));
+    }
+    return body;
+}
+
+ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    return command(events,
+                   ui::div()
+                       .id_as("ocr-translate-start")
+                       .margin({0, 6, 0, 6})
+                       .h(ui::Length::px(30))
+                       .padding(ui::Edges::xy(12, 0))
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::center)
+                       .rounded(ui::Corners::all(kRadius))
+                       .border(ui::Edges::all(1))
+                       .border_color(colour(p.border))
+                       .cursor(ui::CursorKind::pointing_hand)
+                       .hover_bg(colour(p.hover))
+                       .font_size(12.5F)
+                       .child(ui::text(pick("翻译全文", "Translate all"))),
+                   OcrTextCommand::Translate);
+}
+
+ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    auto container = ui::div()
+                         .id_as("ocr-panel-body")
+                         .grow(1)
+                         .basis(ui::Length::px(0))
+                         .min_h(ui::Length::px(0))
+                         .overflow_y_scroll()
+                         .flex_col()
+                         .padding({0, 6, 8, 6});
+    if (annotation::text_is_blank(s.shown.result->text)) {
+        return std::move(container).child(
+            ui::div().p(10).text_color(colour(p.text_muted)).child(ui::text(pick("未识别到文字", "No text recognized"))));
+    }
+    switch (s.panel.view()) {
+    case OcrPanelView::Paragraphs: return std::move(container).child(paragraphs_view(s, p, events));
+    case OcrPanelView::Lines: return std::move(container).child(lines_view(s, p, events));
+    case OcrPanelView::Table:
+        return std::move(container).child(notice(p, pick("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
+                                                          "No reliable table found, or the text was edited. Copy from "
+                                                          "Lines or Paragraphs instead.")));
+    case OcrPanelView::Translation:
+        return std::move(container)
+            .child(notice(p, pick("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
+                                  "Translations appear here. Configure a service in Settings ▸ Translation.")))
+            .child(translate_button(p, events));
+    }
+    return container;
+}
+
+ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const std::string subtitle =
+        std::to_string(capture_view::non_blank_line_count(s)) + pick(" 行", " lines");
+    auto titles = ui::div()
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .grow(1)
+                      .basis(ui::Length::px(0))
+                      .min_w(ui::Length::px(0))
+                      .gap(8)
+                      .overflow_hidden()
+                      .child(ui::text(pick("文字识别", "Text")).font_size(14).font_weight(ui::FontWeight::semibold).no_wrap(false))
+                      .child(ui::text(subtitle).font_size(12).text_color(colour(p.text_muted)).no_wrap());
+    return ui::div()
+        .h(ui::Length::px(44))
+        .shrink(0)
+        .flex_row()
+        .items(ui::Align::center)
+        .gap(2)
+        .padding({0, 8, 0, 14})
+        .child(std::move(titles))
+        .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", pick("编辑全文", "Edit full text"), false),
+                       OcrTextCommand::EditFullText))
+        .child(clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", pick("更多", "More"), s.panel.menu_open()),
+                         capture_view::OcrPanelSetMenu{!s.panel.menu_open()}))
+        .child(command(events, icon_button(p, "ocr-panel-close", "icons/close.svg", pick("关闭 · Esc", "Close · Esc"), false),
+                       OcrTextCommand::ClosePanel));
+}
+
+ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string_view id, std::string label,
+                OcrPanelView view, bool selected) {
+    auto label_element = ui::text(std::move(label))
+                             .font_size(13)
+                             .no_wrap(false)
+                             .text_color(colour(selected ? p.text_primary : p.text_muted));
+    if (selected) label_element = std::move(label_element).font_weight(ui::FontWeight::semibold);
+    auto element = ui::div()
+                       .h(ui::Length::full())
+                       .grow(1)
+                       .basis(ui::Length::px(0))
+                       .flex_col()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::center)
+                       .padding(ui::Edges::xy(4, 0))
+                       .rounded(ui::Corners::all(kRadius))
+                       .hover_bg(colour(p.hover))
+                       .child(std::move(label_element));
+    if (selected) {
+        element = std::move(element).child(
+            ui::div().size(28, 2).rounded(ui::Corners::all(1)).bg(colour(p.accent)).margin({2, 0, 0, 0}));
+    } else {
+        element = std::move(element).cursor(ui::CursorKind::pointing_hand);
+    }
+    element = clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view});
+    if (events.registry) return toolbar::anchored(std::move(element), id, events.registry);
+    return element;
+}
+
+// Laid out in every view but shown only in Translation, so that the tabs never move.
+ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::ThemePalette& p,
+                               const OcrPanelEvents& events) {
+    const bool on = capture_view::translation_show_source(v.settings_places);
+    const bool shown = v.ocr->panel.view() == OcrPanelView::Translation;
+    const std::uint32_t ink = on ? p.accent : p.text_muted;
+    auto toggle = ui::div()
+                      .id_as("ocr-translation-show-source")
+                      .h(ui::Length::px(24))
+                      .shrink(0)
+                      .padding({0, 8, 0, 6})
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .gap(5)
+                      .rounded(ui::Corners::all(kRadius))
+                      .font_size(12)
+                      .text_color(colour(ink))
+                      .child(icon("icons/translate.svg", ink, 14))
+                      .child(ui::text(pick("对照", "Source")).no_wrap(false));
+    if (on) toggle = std::move(toggle).bg(colour(p.selected));
+    if (!shown) return std::move(toggle).opacity(0).pointer_through();
+    return clickable(events,
+                     std::move(toggle)
+                         .cursor(ui::CursorKind::pointing_hand)
+                         .hover_bg(colour(on ? p.selected : p.hover))
+                         .tooltip_text(pick("在每段译文上方显示原文；设置会记住", "Show source above each paragraph; remembered")),
+                     capture_view::OcrPanelSetShowSource{!on});
+}
+
+ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const auto& s = *v.ocr;
+    const auto view = s.panel.view();
+    auto row_element = ui::div()
+                           .h(ui::Length::px(40))
+                           .shrink(0)
+                           .flex_row()
+                           .items(ui::Align::center)
+                           .gap(2)
+                           .padding(ui::Edges::xy(6, 0))
+                           .margin({0, 0, 6, 0})
+                           .border({0, 0, 1, 0})
+                           .border_color(colour(p.border))
+                           .child(tab(p, events, "ocr-view-paragraphs", pick("段落", "Paragraphs"), OcrPanelView::Paragraphs,
+                                      view == OcrPanelView::Paragraphs))
+                           .child(tab(p, events, "ocr-view-lines", pick("逐行", "Lines"), OcrPanelView::Lines,
+                                      view == OcrPanelView::Lines));
+    if (s.shown.table) {
+        row_element = std::move(row_element).child(
+            tab(p, events, "ocr-view-table", pick("表格", "Table"), OcrPanelView::Table, view == OcrPanelView::Table));
+    }
+    return std::move(row_element)
+        .child(tab(p, events, "ocr-view-translation", pick("译文", "Translation"), OcrPanelView::Translation,
+                   view == OcrPanelView::Translation))
+        .child(show_source_toggle(v, p, events));
+}
+
+ui::Element toggle_switch(const theme::ThemePalette& p, bool on) {
+    return ui::div()
+        .size(28, 16)
+        .shrink(0)
+        .rounded(ui::Corners::all(8))
+        .bg(colour(on ? p.accent : p.border))
+        .child(ui::div().absolute().top(2).left(on ? 14 : 2).size(12, 12).rounded(ui::Corners::all(6)).bg(colour(p.surface)));
+}
+
+ui::Element copy_button(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const bool selection = capture_view::selected_layer_text(s).has_value();
+    const bool paragraphs = s.panel.view() == OcrPanelView::Paragraphs;
+    const auto code = selection ? (paragraphs ? OcrTextCommand::CopySelectionParagraphs : OcrTextCommand::CopySelection)
+                                : (paragraphs ? OcrTextCommand::CopyParagraphs : OcrTextCommand::CopyLines);
+    const bool enabled = !annotation::text_is_blank(s.shown.result->text);
+    auto button = ui::div()
+                      .id_as("ocr-panel-copy")
+                      .h(ui::Length::px(32))
+                      .padding(ui::Edges::xy(14, 0))
+                      .min_w(ui::Length::px(0))
+                      .overflow_hidden()
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .justify(ui::Justify::center)
+                      .gap(6)
+                      .rounded(ui::Corners::all(kRadius))
+                      .bg(colour(p.accent))
+                      .text_color(colour(p.on_accent))
+                      .font_size(13)
+                      .font_weight(ui::FontWeight::semibold)
+                      .child(icon("icons/copy.svg", p.on_accent, 15))
+                      .child(ui::text(selection ? pick("复制所选", "Copy selected") : pick("复制全文", "Copy all")).no_wrap());
+    if (!enabled) return std::move(button).opacity(0.45F);
+    return command(events,
+                   std::move(button)
+                       .cursor(ui::CursorKind::pointing_hand)
+                       .tooltip_text(pick("复制后关闭截图；Ctrl+C 复制后保持打开", "Copy and close; Ctrl+C copies and stays open")),
+                   code, true);
+}
+
+ui::Element footer(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const bool boxes = s.panel.show_boxes();
+    auto layer_switch = ui::div()
+                            .id_as("ocr-panel-layer")
+                            .shrink(0)
+                            .flex_row()
+                            .items(ui::Align::center)
+                            .gap(6)
+                            .cursor(ui::CursorKind::pointing_hand)
+                            .font_size(12)
+                            .text_color(colour(p.text_muted))
+                            .tooltip_text(pick("在原图上显示识别到的文字行", "Show recognized lines on the image"))
+                            .child(toggle_switch(p, boxes))
+                            .child(ui::text(pick("识别层", "Boxes")).no_wrap(false));
+    layer_switch = clickable(events, std::move(layer_switch), capture_view::OcrPanelSetShowBoxes{!boxes});
+    return ui::div()
+        .h(ui::Length::px(52))
+        .shrink(0)
+        .flex_row()
+        .items(ui::Align::center)
+        .gap(8)
+        .padding(ui::Edges::xy(12, 0))
+        .border({1, 0, 0, 0})
+        .border_color(colour(p.border))
+        .child(std::move(layer_switch))
+        .child(ui::div().grow(1).basis(ui::Length::px(0)))
+        .child(copy_button(s, p, events));
+}
+
+ui::Element menu_item(const theme::ThemePalette& p, std::string id, std::string label, std::string shortcut,
+                      bool enabled = true) {
+    auto item = ui::div()
+                    .id_as(std::move(id))
+                    .h(ui::Length::px(30))
+                    .padding(ui::Edges::xy(10, 0))
+                    .flex_row()
+                    .items(ui::Align::center)
+                    .justify(ui::Justify::space_between)
+                    .gap(12)
+                    .rounded(ui::Corners::all(4))
+                    .font_size(13)
+                    .text_color(colour(enabled ? p.text_primary : p.text_muted))
+                    .child(ui::text(std::move(label)).no_wrap(false));
+    if (enabled) item = std::move(item).cursor(ui::CursorKind::pointing_hand).hover_bg(colour(p.hover));
+    if (!shortcut.empty()) {
+        item = std::move(item).child(ui::text(std::move(shortcut)).font_size(11).text_color(colour(p.text_muted)));
+    }
+    return item;
+}
+
+ui::BoxShadow shadow(float y, float blur, float spread) { return {ui::rgba(0x0000001A), {0, y}, blur, spread}; }
+
+ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const auto& s = *view.ocr;
+    const bool selection = capture_view::selected_layer_text(s).has_value();
+    const bool offer_table = capture_view::can_offer_table_recognition(view);
+    const bool current = capture_view::ocr_result_is_current(view);
+    auto table = menu_item(p, "ocr-menu-table", pick("识别为表格", "Recognize as table"), "", offer_table);
+    if (offer_table) table = clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
+    auto retry = menu_item(p, "ocr-menu-retry",
+                           view.recognition_run ? pick("正在重新识别…", "Recognizing again…")
+                                                : pick("重新识别全部", "Recognize again"),
+                           "", current);
+    if (current) retry = clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});
+    return ui::div()
+        .id_as("ocr-panel-menu")
+        .absolute()
+        .top(38)
+        .right(8)
+        .w(ui::Length::px(220))
+        .p(4)
+        .flex_col()
+        .rounded(ui::Corners::all(kRadius))
+        .bg(colour(p.surface))
+        .border(ui::Edges::all(1))
+        .border_color(colour(p.border))
+        .shadow(shadow(10, 15, -3))
+        .shadow(shadow(4, 6, -4))
+        .child(command(events,
+                       menu_item(p, "ocr-menu-translate",
+                                 selection ? pick("翻译所选", "Translate selection") : pick("翻译全文", "Translate all"), ""),
+                       OcrTextCommand::Translate))
+        .child(command(events, menu_item(p, "ocr-menu-translate-image", pick("翻译图片", "Translate image"), ""),
+                       OcrTextCommand::TranslateImage))
+        .child(std::move(table))
+        .child(std::move(retry))
+        .child(command(events, menu_item(p, "ocr-menu-image", pick("复制图片", "Copy image"), "Enter"),
+                       OcrTextCommand::CopyImage));
+}
+
+}  // namespace
+
+std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::CaptureView& view,
+                                                       std::span<const core::RectF> toolbar_rects) {
+    if (!view.ocr) return std::nullopt;
+    const auto area = capture_view::selection_rect(view);
+    if (!area || view.screens.empty()) return std::nullopt;
+    const float s = view.scale_factor > 0 ? view.scale_factor : 1.0F;
+    const auto& screen = view.screens[std::min(view.screen_index, view.screens.size() - 1)];
+    const core::RectF container{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
+                                static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
+    const core::RectF target{static_cast<float>(area->x) / s, static_cast<float>(area->y) / s,
+                             static_cast<float>(area->width) / s, static_cast<float>(area->height) / s};
+    std::optional<core::RectF> obstacle;
+    if (!toolbar_rects.empty()) obstacle = toolbar_rects.front();
+    return canvas::place_result_panel(container, target, obstacle, kOcrPanelWidth, kOcrPanelMinHeight);
+}
+
+std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureView& view, const core::RectF& bounds,
+                                                    const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    if (!core::invariant_holds(view.ocr.has_value(), "面板仅在原位文字层存在时渲染")) return std::nullopt;
+    const auto& s = *view.ocr;
+    const auto swallow = [pressed = events.pressed](const ui::InputEvent&, ui::EventContext& context) {
+        if (pressed) pressed();
+        context.stop_propagation();
+    };
+    auto shell = ui::div()
+                     .id_as("ocr-panel")
+                     .absolute()
+                     .left(bounds.x)
+                     .top(bounds.y)
+                     .w(ui::Length::px(bounds.width))
+                     .h(ui::Length::px(bounds.height))
+                     .flex_col()
+                     .rounded(ui::Corners::all(8))
+                     .bg(colour(p.surface))
+                     .border(ui::Edges::all(1))
+                     .border_color(colour(p.border))
+                     .shadow(shadow(10, 15, -3))
+                     .shadow(shadow(4, 6, -4))
+                     .text_color(colour(p.text_primary))
+                     .font_size(13)
+                     .overflow_hidden()
+                     .cursor(ui::CursorKind::arrow)
+                     .on(ui::EventType::mouse_down, swallow)
+                     .on(ui::EventType::mouse_move,
+                         [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); })
+                     .child(title_row(s, p, events))
+                     .child(tab_row(view, p, events))
+                     .child(ui::div()
+                                .id_as("ocr-panel-middle")
+                                .grow(1)
+                                .basis(ui::Length::px(0))
+                                .min_h(ui::Length::px(0))
+                                .flex_col()
+                                .child(body(s, p, events)))
+                     .child(footer(s, p, events));
+    if (s.panel.menu_open()) shell = std::move(shell).child(more_menu(view, p, events));
+    return shell;
+}
+
+}  // namespace brivanta::capture_window

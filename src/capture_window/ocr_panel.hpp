@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "canvas/result_panel_placement.hpp"
+#include "capture_view/capture_view.hpp"
+#include "capture_view/recognition/ocr_panel_actions.hpp"
+#include "toolbar/popup_kind.hpp"
+#include "toolbar/theme.hpp"
+#include "ui/element.hpp"
+
+// The recognition result panel beside the selection: title row, view tabs, the current view and
+// the footer with the copy button. Rebuilt every frame from the view's recognition state; sizes are
+// window points.
+namespace brivanta::capture_window {
+
+inline constexpr float kOcrPanelWidth = 340;
+inline constexpr float kOcrPanelMinHeight = 360;
+
+// Beside the selection inside its screen, clear of the toolbar; none without a shown result or a
+// selection.
+std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::CaptureView& view,
+                                                       std::span<const core::RectF> toolbar_rects);
+
+struct OcrPanelEvents {
+    // Runs an action at once (the hover of a row).
+    std::function<void(const capture_view::OcrPanelAction&)> run;
+    // A press and a click on a control (element id, its action); a row's press acts at once.
+    std::function<void(const std::string&, const capture_view::OcrPanelAction&, const ui::MouseDownEvent&)> press;
+    std::function<void(const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&)> click;
+    // A press on the panel: the view swallows the release that follows.
+    std::function<void()> pressed;
+    // Where the tabs were painted last (their ids are static), for whoever places by them.
+    toolbar::SharedCentreRegistry registry;
+};
+
+std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureView& view, const core::RectF& bounds,
+                                                    const theme::ThemePalette& palette, const OcrPanelEvents& events);
+
+}  // namespace brivanta::capture_window

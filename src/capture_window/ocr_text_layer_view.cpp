@@ -1,0 +1,56 @@
+#include "capture_window/ocr_text_layer_view.hpp"
+
+#include <QTransform>
+#include <memory>
+#include <vector>
+
+#include "canvas/text_result/text_layer_paint.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
+
+namespace brivanta::capture_window {
+
+namespace {
+
+ui::Rgba with_alpha(std::uint32_t rgb, std::uint8_t alpha) { return ui::rgba((rgb << 8) | alpha); }
+
+std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureOcrState& s, const theme::ThemePalette& p) {
+    std::vector<canvas::QuadLine> lines;
+    const auto& layer = *s.shown.layer;
+    if (s.panel.show_boxes()) {
+        canvas::QuadLine boxes{{}, with_alpha(p.accent, 0x30)};
+        for (const auto& line : layer.lines) boxes.quads.push_back(line.quad);
+        lines.push_back(std::move(boxes));
+    }
+    if (const auto& h = s.panel.hovered_range()) {
+        canvas::QuadLine hovered{{}, with_alpha(p.accent, 0x24)};
+        for (std::size_t i = h->first; i < h->end && i < layer.lines.size(); ++i) hovered.quads.push_back(layer.lines[i].quad);
+        lines.push_back(std::move(hovered));
+    }
+    if (s.selection.highlight() && s.selection.range() && s.selection.range()->start < s.selection.range()->end) {
+        lines.push_back({ocr::selected_text_quads(layer, *s.selection.range()), with_alpha(p.accent, 0x66)});
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::optional<ui::Element> render_ocr_text_layer(const capture_view::CaptureView& view, const theme::ThemePalette& palette) {
+    if (!view.ocr || !view.ocr->shown.layer || !capture_view::ocr_result_is_current(view)) return std::nullopt;
+    auto lines = std::make_shared<const std::vector<canvas::QuadLine>>(layer_highlights(*view.ocr, palette));
+    if (lines->empty()) return std::nullopt;
+    const auto& area = view.ocr->shown.recognised_area;
+    const QTransform to_window = QTransform::fromTranslate(area.x, area.y);
+    const float scale = view.scale_factor;
+    return ui::canvas([lines, to_window, scale](const ui::Bounds&, ui::Painter& painter) {
+               canvas::paint_text_quads(*lines, to_window, scale, painter);
+           })
+        .id_as("ocr-text-layer")
+        .absolute()
+        .left(0)
+        .top(0)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .pointer_through();
+}
+
+}  // namespace brivanta::capture_window

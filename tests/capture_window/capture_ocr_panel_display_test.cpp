@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "core/environment.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_window/ocr_panel.hpp"
+#include "capture_window_display_fixture.hpp"
+#include "clipboard/clipboard_write.hpp"
+#include "selftest/text_fixture.hpp"
+#include "../ui/xdotool.hpp"
+
+// Recognition in the capture window as a user meets it: known text on the frozen screen, text
+// recognition chosen from the toolbar's recognition flyout, the result panel beside the area with
+// its views, and a drag over two lines of the text layer that Ctrl+C copies exactly.
+namespace brivanta::capture_window {
+namespace {
+
+using ui::testing::xdotool;
+
+std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+// The resident as the test sees it: it keeps the text of every copy handed to it.
+class KeptTexts final : public clipboard::ResidentClipboard {
+public:
+    core::Result<bool> take_clipboard(std::span<const platform::ClipboardItem> items) override {
+        for (const auto& item : items) {
+            if (item.mime_type.starts_with("text/plain")) {
+                texts.emplace_back(item.bytes.begin(), item.bytes.end());
+                break;
+            }
+        }
+        return true;
+    }
+    std::vector<std::string> texts;
+};
+
+class CaptureOcrPanelDisplay : public testing::CaptureWindowDisplayTest {
+protected:
+    // White screen with three lines of black text at (80, 120).
+    static std::shared_ptr<image::BgraImage> text_canvas() {
+        auto layer = std::make_shared<image::BgraImage>();
+        layer->width = kWidth;
+        layer->height = kHeight;
+        layer->pixels.assign(std::size_t{kWidth} * kHeight * 4, 0xFF);
+        auto text = selftest::render_text_fixture("Lumetra reads text\nSecond line 2048\nThird line ends here", 330,
+                                                  170, 28, selftest::FixtureBackground::Opaque);
+        EXPECT_TRUE(text);
+        if (text) selftest::paste_image(*layer, *text, 80, 120);
+        return layer;
+    }
+
+    core::RectF panel_rect() {
+        const auto placement = ocr_panel_bounds(view(), root().bars().rectangles());
+        EXPECT_TRUE(placement);
+        return placement ? placement->rect : core::RectF{};
+    }
+
+    // Clicks the tab and draws the frame after it.
+    void click_tab(ui::Window& window, std::string_view id) {
+        const auto centre = root().ocr_panel_registry()->find(id);
+        ASSERT_TRUE(centre) << id;
+        xdotool({"mousemove", at(centre->x), at(centre->y), "click", "1"});
+        spin(50);
+        draw_frame(window);
+    }
+
+    // A point of a layer line: `t` along its middle (0 start, 1 end), in window points.
+    core::PointF on_line(std::size_t line, float t) {
+        const auto& q = view().ocr->shown.layer->lines.at(line).quad;
+        const auto& area = view().ocr->shown.recognised_area;
+        const float top_x = q[0].x + (q[1].x - q[0].x) * t, bottom_x = q[3].x + (q[2].x - q[3].x) * t;
+        const float top_y = q[0].y + (q[1].y - q[0].y) * t, bottom_y = q[3].y + (q[2].y - q[3].y) * t;
+        return {static_cast<float>(area.x) + (top_x + bottom_x) / 2, static_cast<float>(area.y) + (top_y + bottom_y) / 2};
+    }
+};
+
+TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCopiesThem) {
+    KeptTexts resident;
+    CaptureWindowServices services;
+    services.places = {data_.path(), data_.path()};
+    // The recognition engine finds its models through the program's environment.
+    services.environment = core::Environment::from_process();
+    services.environment.data_dir = data_.path().string();
+    services.resident_clipboard = &resident;
+    std::vector<std::string> trace;
+    services.ocr_click_trace = [&](std::string_view line) { trace.emplace_back(line); };
+    const image::PixelRect area{60, 100, 360, 200};
+    ui::Window& window = open_capture_window(text_canvas(), area, services);
+    view().key_hints_setting = false;
+    draw_frame(window);
+    draw_frame(window);
+
+    // The recognition group's flyout opens under the pointer; its "recognise text" row starts it.
+    const auto group = root().bars().registry()->find("group-recognize");
+    ASSERT_TRUE(group);
+    xdotool({"mousemove", at(group->x), at(group->y)});
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return root().bars().registry()->find("recognize-text").has_value();
+    }));
+    const auto row = *root().bars().registry()->find("recognize-text");
+    xdotool({"mousemove", at(row.x), at(group->y), "mousemove", at(row.x), at(row.y), "click", "1"});
+    // The result comes back through the window's own task, so frames keep being drawn meanwhile.
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return view().ocr.has_value();
+    }, 120'000)) << view().status_message;
+    draw_frame(window);
+    const auto& result = *view().ocr->shown.result;
+    ASSERT_EQ(result.lines.size(), 3u) << result.text;
+    ASSERT_TRUE(view().ocr->shown.layer);
+
+    // The click trace follows the result until a frame after its paint was presented.
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return !trace.empty() && trace.back().starts_with("result_present");
+    })) << ::testing::PrintToString(trace);
+    ASSERT_EQ(trace.size(), 3u) << ::testing::PrintToString(trace);
+    EXPECT_EQ(trace[0], "result_installed");
+    EXPECT_TRUE(trace[1].starts_with("result_paint_observed serial=")) << trace[1];
+    EXPECT_TRUE(trace[2].starts_with("result_present_upper_bound serial=")) << trace[2];
+
+    // Beside the selection, not over it.
+    const auto r = panel_rect();
+    EXPECT_GE(r.x, static_cast<float>(area.x + area.width));
+    const auto texts = texts_under(window, "ocr-panel");
+    for (const char* expected : {"Text", "3 lines", "Paragraphs", "Lines", "Translation", "Copy all"}) {
+        EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected;
+    }
+    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Paragraphs);
+
+    // The three views, by their tabs.
+    click_tab(window, "ocr-view-lines");
+    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Lines);
+    const auto lines = texts_under(window, "ocr-panel-body");
+    EXPECT_NE(std::ranges::find(lines, result.lines[1].text), lines.end());
+    EXPECT_NE(std::ranges::find(lines, "3"), lines.end());
+    click_tab(window, "ocr-view-translation");
+    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Translation);
+    click_tab(window, "ocr-view-paragraphs");
+    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Paragraphs);
+
+    if (const char* shot = std::getenv("LUMETRA_OCR_PANEL_SHOT")) {
+        // For looking at the panel by eye.
+        xdotool({"mousemove", at(on_line(0, 0.3F).x), at(on_line(0, 0.3F).y)});
+        spin(100);
+        draw_frame(window);
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
+
+    // From the first line's start to the second line's end, then Ctrl+C.
+    const auto from = on_line(0, 0.01F), to = on_line(1, 1.0F);
+    xdotool({"mousemove", at(from.x), at(from.y), "mousedown", "1", "mousemove", at((from.x + to.x) / 2),
+             at((from.y + to.y) / 2), "mousemove", at(to.x + 3), at(to.y), "mouseup", "1"});
+    ASSERT_TRUE(wait_until([&] { return !capture_view::ocr_layer_dragging(view()); }));
+    draw_frame(window);
+    const auto selected = capture_view::selected_layer_text(*view().ocr);
+    ASSERT_TRUE(selected);
+    const std::string two_lines = result.lines[0].text + "\n" + result.lines[1].text;
+    EXPECT_EQ(*selected, two_lines);
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(wait_until([&] { return !resident.texts.empty(); })) << view().status_message;
+    EXPECT_EQ(resident.texts.back(), two_lines);
+    EXPECT_EQ(view().status_message, "Selected text copied; continue marking the image");
+    // Ctrl+C keeps the capture open with its result.
+    EXPECT_TRUE(view().ocr.has_value());
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
