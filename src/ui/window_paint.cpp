@@ -257,9 +257,16 @@ QRegion WindowImpl::frame_region(const Element& root, const Element* tooltip, co
         const int right = static_cast<int>(std::ceil(box.right())), bottom = static_cast<int>(std::ceil(box.bottom()));
         region += QRect(left, top, right - left, bottom - top);
     }
+    // The painter clips to one rectangle at memory speed and to several span by span: a region
+    // that fills most of its bounding box, or a scattered one, is painted as that box.
+    region = region.intersected(area);
+    const QRect box = region.boundingRect();
+    std::int64_t covered = 0;
+    for (const QRect& r : region) covered += std::int64_t{r.width()} * r.height();
     constexpr int kMostRectangles = 32;
-    if (region.rectCount() > kMostRectangles) region = QRegion(region.boundingRect());
-    return region.intersected(area);
+    if (region.rectCount() > kMostRectangles || 2 * covered >= std::int64_t{box.width()} * box.height())
+        region = QRegion(box);
+    return region;
 }
 
 void WindowImpl::paint_tree(QPainter& qp, Element& root, Element* tooltip) {

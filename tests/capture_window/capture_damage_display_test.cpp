@@ -106,6 +106,12 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
         annotation::editor_set_tool(view().editor, annotation::Tool::Rectangle);
         for (const float corner : {260.0f, 340.0f, 300.0f}) {
             drawing({130, 110}, {corner, corner * 0.7f});
+            draw_frame(window);
+            // Once the tool's bars are up, a step repaints what the old and the new stroke cover.
+            const auto repainted = window.repainted_bounds();
+            if (corner != 260.0f) {
+                EXPECT_LT(repainted.size.width * repainted.size.height, 0.1f * kWidth * kHeight);
+            }
             expect_like_whole_frame(window);
         }
         annotation::editor_commit_gesture(view().editor);
