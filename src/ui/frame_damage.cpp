@@ -35,13 +35,12 @@ bool paints_box(const Element& e, const std::optional<Rgba>& background) {
     return (background && background->a > 0) || border || !s.shadows.empty();
 }
 
-// A text may run past its box (a word too long for the width, more lines than the height): its
-// laid-out size from the box's corner counts too.
+// A text may run past its box (a word too long for the width, a line that does not wrap, more
+// lines than the height): its laid-out size from the box's corner counts too.
 Bounds text_extent(const Element& e) {
-    const Size wrapped = measure_text(e.text, e.resolved_text, e.bounds.size.width);
-    const Size line = measure_text(e.text, e.resolved_text, std::nullopt);
-    const float width = std::max({e.bounds.size.width, wrapped.width, line.width});
-    const float height = std::max({e.bounds.size.height, wrapped.height, line.height});
+    const Size laid_out = measure_text(e.text, e.resolved_text, e.bounds.size.width);
+    const float width = std::max(e.bounds.size.width, laid_out.width);
+    const float height = std::max(e.bounds.size.height, laid_out.height);
     return grown({e.bounds.origin, {width, height}}, 2);
 }
 
