@@ -18,8 +18,9 @@
 #include "ui/app.hpp"
 
 // The capture window at 1920 × 1080 over a busy frozen desktop with 100 annotations: one frame while
-// the selection moves, one while a new annotation is drawn, and the time from an injected pointer motion of a selection drag to the
-// frame that shows it, read from the window's present serial.
+// the selection moves, one while a new annotation is drawn, and the time from an injected pointer
+// motion (a selection drag, or a hover before an area exists) to the frame that shows it, read from
+// the window's present serial.
 namespace {
 
 using namespace brivanta;
@@ -36,7 +37,7 @@ struct OpenCapture {
 };
 
 // The capture window on screen with its first frame presented; an error text when it cannot be.
-const char* open_capture(OpenCapture& out) {
+const char* open_capture(OpenCapture& out, bool with_area = true) {
     if (!core::Environment::from_process().display) return "needs an X display (run under scripts/with-display)";
     auto app = ui::App::create();
     if (!app) return "no UI application";
@@ -46,8 +47,8 @@ const char* open_capture(OpenCapture& out) {
     options.kind = ui::WindowKind::overlay;
     options.frameless = true;
     options.topmost = true;
-    auto handle = out.app->open_window(options, [](ui::Window& window) {
-        return std::make_shared<capture_window::CaptureWindowRoot>(window, busy_view(),
+    auto handle = out.app->open_window(options, [with_area](ui::Window& window) {
+        return std::make_shared<capture_window::CaptureWindowRoot>(window, busy_view(with_area),
                                                                    capture_window::CaptureWindowServices{},
                                                                    core::DesktopRect{0, 0, kWidth, kHeight});
     });
@@ -115,18 +116,20 @@ void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-// An XTest motion of a held left button dragging the area's right edge, to the frame that shows
-// the new area (the present serial moves).
-void BM_CaptureWindowDragToPresent(benchmark::State& state) {
+// XTest motions between `from_x` and `to_x` on row `y`, each timed to the frame that shows it
+// (the present serial moves): with the left button held, a drag of the area's right edge; without
+// it, the hover frame and the magnifier following the pointer before an area exists.
+void time_motions_to_present(benchmark::State& state, bool with_area, bool held, std::int16_t from_x,
+                             std::int16_t to_x, std::int16_t y) {
     OpenCapture capture;
-    if (const char* failed = open_capture(capture)) {
+    if (const char* failed = open_capture(capture, with_area)) {
         state.SkipWithError(failed);
         return;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const auto fake = [&](std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y) {
-        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, x, y, 0);
+    const auto fake = [&](std::uint8_t type, std::uint8_t detail, std::int16_t x, std::int16_t y_at) {
+        xcb_test_fake_input(c, type, detail, XCB_CURRENT_TIME, root, x, y_at, 0);
         xcb_flush(c);
     };
     // Wait until the window has processed what was sent: a new frame, or 200 ms.
@@ -136,24 +139,33 @@ void BM_CaptureWindowDragToPresent(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
     };
-    fake(XCB_MOTION_NOTIFY, 0, 1600, 500);
+    fake(XCB_MOTION_NOTIFY, 0, from_x, y);
     pump_until_presented(capture.window->present_serial());
-    fake(XCB_BUTTON_PRESS, 1, 1600, 500);
-    pump_until_presented(capture.window->present_serial());
+    if (held) {
+        fake(XCB_BUTTON_PRESS, 1, from_x, y);
+        pump_until_presented(capture.window->present_serial());
+    }
     std::vector<double> ms;
-    std::int16_t x = 1600;
+    std::int16_t x = from_x;
     for (auto _ : state) {
-        x = static_cast<std::int16_t>(x == 1600 ? 1640 : 1600);
+        x = x == from_x ? to_x : from_x;
         const auto before = capture.window->present_serial();
         const auto start = Clock::now();
-        fake(XCB_MOTION_NOTIFY, 0, x, 500);
+        fake(XCB_MOTION_NOTIFY, 0, x, y);
         pump_until_presented(before);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    fake(XCB_BUTTON_RELEASE, 1, x, 500);
+    if (held) fake(XCB_BUTTON_RELEASE, 1, x, y);
     xcb_disconnect(c);
     report(state, ms);
 }
+
+// A held left button dragging the area's right edge, to the frame that shows the new area.
+void BM_CaptureWindowDragToPresent(benchmark::State& state) { time_motions_to_present(state, true, true, 1600, 1640, 500); }
 BENCHMARK(BM_CaptureWindowDragToPresent)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The pointer moving before an area exists, to the frame whose hover frame and magnifier follow it.
+void BM_CaptureWindowHoverToPresent(benchmark::State& state) { time_motions_to_present(state, false, false, 900, 940, 520); }
+BENCHMARK(BM_CaptureWindowHoverToPresent)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

@@ -30,13 +30,14 @@ inline std::shared_ptr<const image::BgraImage> busy_desktop() {
     return image;
 }
 
-// A view over the desktop with an area and 100 rectangles and arrows drawn inside it.
-inline capture_view::CaptureView busy_view() {
+// A view over the desktop with 100 rectangles and arrows drawn inside the area (given unless
+// `with_area` is false: the view then waits for one, hovering).
+inline capture_view::CaptureView busy_view(bool with_area = true) {
     capture_view::CaptureViewInput input;
     input.source.canvas = {0, 0, kWidth, kHeight};
     input.source.images = {{busy_desktop(), {0, 0, kWidth, kHeight}}};
     input.screens = {{0, 0, kWidth, kHeight}};
-    input.initial_area = image::PixelRect{200, 150, 1400, 800};
+    if (with_area) input.initial_area = image::PixelRect{200, 150, 1400, 800};
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
     view.window_activated = true;

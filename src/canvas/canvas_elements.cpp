@@ -108,6 +108,8 @@ ui::Element handle_state_canvas(std::uint32_t state, ui::Rgba colour) {
                painter.fill_path(diamond, state == 2 ? colour : ui::rgb(0xFFFFFF));
                painter.stroke_path(diamond, colour, state == 0 ? 1.5f : 2.0f);
            })
+        .painted_inside(std::uint64_t{state} << 32 | std::uint64_t{colour.r} << 24 | std::uint64_t{colour.g} << 16 |
+                        std::uint64_t{colour.b} << 8 | colour.a)
         .w(ui::Length::full())
         .h(ui::Length::full());
 }

@@ -51,7 +51,9 @@ std::size_t shared_bottom(const std::vector<render::SceneLayer>& a, const std::v
 
 const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const render::SceneSource& source,
                                       const image::PixelRect& canvas) {
+    change_.reset();
     if (!scene || scene->layers.empty()) {
+        if (scene_ || !image_.isNull()) change_ = canvas;
         scene_.reset();
         band_.reset();
         composed_.reset();
@@ -71,6 +73,8 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     const bool in_place = same_ground && composed_ && band_ && band_layers_ == kept;
     scene_ = scene;
     if (same) return image_;
+    change_ = canvas;
+    ++compositions_;
     source_ = source;
     canvas_ = canvas;
     image_ = {};
@@ -128,6 +132,7 @@ std::optional<bool> ComposedCanvas::repaint_top(const render::Scene& scene, cons
     };
     for (const auto& layer : previous) add(layer);
     for (std::size_t i = band_layers_; i < scene.layers.size(); ++i) add(scene.layers[i]);
+    change_ = damage;
     if (!damage) return true;
     auto patch = render::copy_canvas_region(*band_, canvas_, *damage);
     if (!render::paint_scene_layers(scene, band_layers_, scene.layers.size(), patch, *damage)) {

@@ -35,6 +35,11 @@ public:
     // The last composition's own pixels when every one is opaque (the window's image then shows
     // exactly them, not a premultiplied copy), else null.
     const std::shared_ptr<const image::BgraImage>& opaque_pixels() const { return opaque_; }
+    // The canvas pixels (canvas coordinates) whose composition the last refresh may have changed:
+    // none when it kept the composition, the whole canvas when it started anew or dropped it.
+    const std::optional<image::PixelRect>& last_change() const { return change_; }
+    // How many refreshes painted scene layers (composed anew or in place) so far.
+    std::uint64_t compositions() const { return compositions_; }
 
 private:
     render::SharedScene scene_;
@@ -48,6 +53,8 @@ private:
     // The last composition: the band with the last scene's layers from `band_layers_` up.
     std::shared_ptr<image::BgraImage> composed_;
     bool opaque_composition_ = false;
+    std::optional<image::PixelRect> change_;
+    std::uint64_t compositions_ = 0;
 
     std::optional<bool> repaint_top(const render::Scene& scene, const std::vector<render::SceneLayer>& previous);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/fnv_hash.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::canvas {
@@ -84,6 +85,30 @@ void paint_frame(ui::Painter& painter, const SelectionFrameGeometry& g, float sc
     }
 }
 
+// Everything the frame's pixels depend on: the snapped edges, the scale and the options.
+std::uint64_t frame_paint_key(const SelectionFrameGeometry& g, float scale_factor, const ImageTransform& transform,
+                              const SelectionFrameOptions& options) {
+    std::uint64_t key = core::kFnvBasis64;
+    for (const std::int64_t edge : {g.snapped_left, g.snapped_top, g.snapped_right, g.snapped_bottom})
+        key = core::fnv1a_64_of(edge, key);
+    for (const float value : {scale_factor, transform.scale, options.corner_radius})
+        key = core::fnv1a_64_of(value, key);
+    for (const bool flag : {options.draw_frame, options.handles, options.dim_corners, options.radius_drag})
+        key = core::fnv1a_64_of(flag, key);
+    return key;
+}
+
+// The snapped box with the band and half a handle round it (logical pixels): everything the
+// frame paints.
+ui::Bounds frame_extent(const SelectionFrameGeometry& g, float scale_factor) {
+    const double s = scale_factor > 0 && std::isfinite(scale_factor) ? scale_factor : 1.0;
+    const double reach = std::max(kBandWidth, kHandleSide / 2) + 2;
+    const auto at = [s](double v) { return static_cast<float>(v / s); };
+    const double l = static_cast<double>(g.snapped_left) - reach, t = static_cast<double>(g.snapped_top) - reach;
+    const double r = static_cast<double>(g.snapped_right) + reach, b = static_cast<double>(g.snapped_bottom) + reach;
+    return {{at(l), at(t)}, {at(r - l), at(b - t)}};
+}
+
 }  // namespace
 
 SelectionFrameGeometry selection_frame_geometry(const image::PixelRect& rect, const ImageTransform& transform) {
@@ -111,6 +136,7 @@ ui::Element selection_frame_canvas(const image::PixelRect& rect, float scale_fac
     return ui::canvas([geometry, scale_factor, transform, options](const ui::Bounds&, ui::Painter& painter) {
                paint_frame(painter, geometry, scale_factor, transform, options);
            })
+        .painted_within(frame_paint_key(geometry, scale_factor, transform, options), frame_extent(geometry, scale_factor))
         .absolute()
         .left(0)
         .top(0)

@@ -7,6 +7,7 @@
 #include "canvas/frozen_backdrop.hpp"
 #include "canvas/selection_frame.hpp"
 #include "capture_view/capture_output.hpp"
+#include "render/layer_reach.hpp"
 
 namespace brivanta::capture_window {
 
@@ -21,16 +22,14 @@ ui::Bounds logical(const PixelRect& rect, float scale) {
             {static_cast<float>(rect.width) / scale, static_cast<float>(rect.height) / scale}};
 }
 
-// The prepared images of one window: the frozen desktop plain and dimmed (or, for a desktop that is
-// not opaque, one render image per frozen layer), rebuilt when the source or the captured pointer's
-// switch changes, and, while the scene has objects, the whole canvas composed with its annotations.
-// The composition depends on the scene's layers only: a moving or resized area shows another part
-// of it and renders nothing again.
-struct PaintState {
-    std::uint64_t layers_stamp = 0;
-    std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
-    canvas::ComposedCanvas composed;
-    canvas::FrozenBackdrop backdrop;
+// What decides a prepared frame's pixels besides the composition's own.
+struct Look {
+    std::uint64_t backdrop_stamp = 0;
+    PixelRect canvas{};
+    float scale = 0;
+    std::optional<PixelRect> clear;  // shown plain: the area, or the hovered rectangle before one exists
+    bool composed = false;           // the area shows a composition
+    bool clear_covered = false;      // an opaque one, drawn instead of the plain desktop under it
 };
 
 // The frozen pixels change with the source and with the captured pointer, which the scene source
@@ -39,81 +38,139 @@ std::uint64_t backdrop_stamp(const CaptureView& view) {
     return view.source_stamp << 1 | (view.include_cursor ? 1u : 0u);
 }
 
-void refresh_layers(PaintState& state, const std::vector<render::SourceImage>& images, std::uint64_t stamp) {
-    if (state.layers_stamp == stamp && !state.layers.empty()) return;
-    state.layers.clear();
-    for (const auto& layer : images) {
-        if (layer.image) state.layers.emplace_back(ui::RenderImage::create({layer.image}), layer.rect);
-    }
-    state.layers_stamp = stamp;
-}
-
 void blit(ui::Painter& painter, const QImage& image, const PixelRect& rect, float scale) {
     const auto box = logical(rect, scale);
     painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height), image,
                                  QRectF(rect.x, rect.y, rect.width, rect.height));
 }
 
-// The frozen desktop (with the captured pointer while it is shown) and the dimming outside
-// `clear`. An opaque desktop is copied from its plain and dimmed compositions (the clear part left
-// out when an opaque composition covers it); anything else is drawn layer by layer with the
-// dimming blended over it.
-void paint_backdrop(PaintState& state, const CaptureView& view, ui::Painter& painter, float scale,
-                    const std::optional<PixelRect>& clear, bool clear_covered) {
-    const auto canvas = capture_view::canvas_rect(view);
-    const auto bands = dim_bands(canvas, clear);
-    const auto source = capture_view::capture_scene_source(view);
-    const auto stamp = backdrop_stamp(view);
-    if (state.backdrop.refresh(stamp, source.images, canvas,
-                               QColor(kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a))) {
-        for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
-        const auto shown = clear ? core::intersect(*clear, canvas) : std::nullopt;
-        if (shown && !clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
-        return;
+// The canvas pixels inside exactly one of the two rectangles.
+std::vector<PixelRect> either_only(const std::optional<PixelRect>& a, const std::optional<PixelRect>& b) {
+    if (a == b) return {};
+    std::vector<PixelRect> parts;
+    if (a) {
+        auto outside = b ? core::subtract(*a, *b) : std::vector{*a};
+        parts.insert(parts.end(), outside.begin(), outside.end());
     }
-    refresh_layers(state, source.images, stamp);
-    for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
-    for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
+    if (b) {
+        auto outside = a ? core::subtract(*b, *a) : std::vector{*b};
+        parts.insert(parts.end(), outside.begin(), outside.end());
+    }
+    return parts;
 }
 
 }  // namespace
 
-std::vector<PixelRect> dim_bands(const PixelRect& canvas, const std::optional<PixelRect>& area) {
-    if (!area) return {canvas};
-    std::vector<PixelRect> bands;
-    const std::uint32_t right = area->x + area->width, bottom = area->y + area->height;
-    if (area->y > 0) bands.push_back({0, 0, canvas.width, area->y});
-    if (bottom < canvas.height) bands.push_back({0, bottom, canvas.width, canvas.height - bottom});
-    if (area->x > 0) bands.push_back({0, area->y, area->x, area->height});
-    if (right < canvas.width) bands.push_back({right, area->y, canvas.width - right, area->height});
-    return bands;
+// The prepared images of one window: the frozen desktop plain and dimmed (or, for a desktop that is
+// not opaque, one render image per frozen layer), rebuilt when the source or the captured pointer's
+// switch changes, and, while the scene has objects, the whole canvas composed with its annotations.
+// The composition depends on the scene's layers only: a moving or resized area shows another part
+// of it and renders nothing again.
+struct CapturePainter::State {
+    std::uint64_t layers_stamp = 0;
+    std::vector<std::pair<ui::RenderImage, PixelRect>> layers;
+    canvas::ComposedCanvas composed;
+    canvas::FrozenBackdrop backdrop;
+    // The prepared frame, the last painted one and the part of the composition repainted since.
+    // A frame may be prepared more than once before it is painted (a render for a test's look at
+    // the tree): what changed is told against what is on screen.
+    std::optional<Look> look;
+    std::optional<Look> painted;
+    std::optional<PixelRect> unpainted;
+    QImage composition;
+    bool opaque_backdrop = false;
+
+    void refresh_layers(const std::vector<render::SourceImage>& images, std::uint64_t stamp) {
+        if (layers_stamp == stamp && !layers.empty()) return;
+        layers.clear();
+        for (const auto& layer : images) {
+            if (layer.image) layers.emplace_back(ui::RenderImage::create({layer.image}), layer.rect);
+        }
+        layers_stamp = stamp;
+    }
+};
+
+CapturePainter::CapturePainter() : state_(std::make_shared<State>()) {}
+
+std::vector<ui::Bounds> CapturePainter::prepare(CaptureView& view, float scale) const {
+    State& state = *state_;
+    const auto canvas = capture_view::canvas_rect(view);
+    const auto area = capture_view::selection_rect(view);
+    // Before an area exists the hover frame stands clear of the dimming, as the area would.
+    const auto hover_frame = area ? std::nullopt : view.hover_frame;
+    const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
+    const auto source = capture_view::capture_scene_source(view);
+    const auto scene = area ? capture_view::current_capture_scene(view) : nullptr;
+    // The last frame's holds on the composition go first, so that a drawing step can repaint it
+    // in place.
+    view.composed_frame.reset();
+    state.composition = {};
+    if (area) state.composition = state.composed.refresh(scene, source, canvas);
+    // An output of the same scene takes its area from this composition (capture_output).
+    if (area && state.composed.opaque_pixels())
+        view.composed_frame = capture_view::ComposedCanvasFrame{scene, source, canvas, state.composed.opaque_pixels()};
+    const auto stamp = backdrop_stamp(view);
+    state.opaque_backdrop = state.backdrop.refresh(stamp, source.images, canvas,
+                                                   QColor(kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a));
+    if (!state.opaque_backdrop) state.refresh_layers(source.images, stamp);
+
+    const Look look{stamp, canvas, scale, clear, !state.composition.isNull(),
+                    !state.composition.isNull() && !state.composition.hasAlphaChannel()};
+    state.look = look;
+    if (const auto& change = state.composed.last_change())
+        state.unpainted = state.unpainted ? render::unite_pixel_rects(*state.unpainted, *change) : *change;
+    const auto& before = state.painted;
+    if (!before || before->backdrop_stamp != stamp || before->canvas != canvas || before->scale != scale)
+        return {logical(canvas, scale)};
+    std::vector<PixelRect> changed = either_only(before->clear, clear);
+    const bool composition_shown_otherwise =
+        before->composed != look.composed || before->clear_covered != look.clear_covered;
+    if (area && composition_shown_otherwise) changed.push_back(*area);
+    if (area && look.composed && !composition_shown_otherwise && state.unpainted)
+        if (const auto repainted = core::intersect(*state.unpainted, *area)) changed.push_back(*repainted);
+    std::vector<ui::Bounds> boxes;
+    boxes.reserve(changed.size());
+    for (const auto& rect : changed) boxes.push_back(logical(rect, scale));
+    return boxes;
 }
 
-CapturePainter plain_capture_painter() {
-    auto state = std::make_shared<PaintState>();
-    return [state](CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) {
-        const auto canvas = capture_view::canvas_rect(view);
-        const auto area = capture_view::selection_rect(view);
-        // Before an area exists the hover frame stands clear of the dimming, as the area would.
-        const auto hover_frame = area ? std::nullopt : view.hover_frame;
-        const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
-        const QImage no_composition;
-        const auto source = capture_view::capture_scene_source(view);
-        const auto scene = area ? capture_view::current_capture_scene(view) : nullptr;
-        // The last frame's hold on the composition goes first, so that a drawing step can repaint
-        // it in place.
-        view.composed_frame.reset();
-        const auto& composed = area ? state->composed.refresh(scene, source, canvas) : no_composition;
-        // An output of the same scene takes its area from this composition (capture_output).
-        if (area && state->composed.opaque_pixels())
-            view.composed_frame = capture_view::ComposedCanvasFrame{scene, source, canvas, state->composed.opaque_pixels()};
-        paint_backdrop(*state, view, painter, scale, clear, !composed.isNull() && !composed.hasAlphaChannel());
-        if (area && !composed.isNull()) {
-            const auto box = logical(*area, scale);
-            painter.qpainter().drawImage(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height),
-                                         composed, QRectF(area->x, area->y, area->width, area->height));
-        }
-    };
+void CapturePainter::paint(ui::Painter& painter) const {
+    State& state = *state_;
+    if (!state.look) return;
+    state.painted = state.look;
+    state.unpainted.reset();
+    const Look& look = *state.look;
+    const float scale = look.scale;
+    const auto bands = dim_bands(look.canvas, look.clear);
+    // An opaque desktop is copied from its plain and dimmed compositions (the clear part left out
+    // when an opaque composition covers it); anything else is drawn layer by layer with the
+    // dimming blended over it.
+    if (state.opaque_backdrop) {
+        for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
+        const auto shown = look.clear ? core::intersect(*look.clear, look.canvas) : std::nullopt;
+        if (shown && !look.clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
+    } else {
+        for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
+        for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
+    }
+    // A composition is shown only in the area, which is then the clear part.
+    if (look.composed && look.clear) blit(painter, state.composition, *look.clear, scale);
+}
+
+void CapturePainter::operator()(CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) const {
+    (void)prepare(view, scale);
+    paint(painter);
+}
+
+std::uint64_t CapturePainter::key() const { return reinterpret_cast<std::uintptr_t>(state_.get()); }
+
+std::uint64_t CapturePainter::compositions() const { return state_->composed.compositions(); }
+
+CapturePainter plain_capture_painter() { return CapturePainter(); }
+
+std::vector<PixelRect> dim_bands(const PixelRect& canvas, const std::optional<PixelRect>& area) {
+    if (!area) return {canvas};
+    return core::subtract(canvas, *area);
 }
 
 }  // namespace brivanta::capture_window

@@ -155,14 +155,16 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .w(ui::Length::full())
         .h(ui::Length::full())
         .cursor(cursor_.kind)
-        .child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) {
+        .child(ui::canvas([this](const ui::Bounds&, ui::Painter& painter) {
                    // What this frame shows as the selection or the hovered target, by the serial it
                    // will be presented under.
                    const auto size = window_.physical_bounds();
                    capture_view::record_presented_rect(
                        view_, {window_.present_serial(), ui::pack_present_size(size.width, size.height)});
-                   painter_(view_, bounds, painter, view_.scale_factor);
+                   painter_.paint(painter);
                })
+                   .painted_within(painter_.key(), {{0, 0}, window.viewport_size()})
+                   .changed_only(painter_.prepare(view_, view_.scale_factor))
                    .w(ui::Length::full())
                    .h(ui::Length::full()))
         .child(overlays_.render(view_, overlay_frame(window)))

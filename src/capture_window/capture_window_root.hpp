@@ -47,6 +47,8 @@ public:
     capture_view::CaptureView& view() { return view_; }
     const CaptureBars& bars() const { return bars_; }
     const toolbar::SharedCentreRegistry& ocr_panel_registry() const { return ocr_panel_registry_; }
+    // How many times the window's painter composed the scene into the canvas so far.
+    std::uint64_t scene_compositions() const { return painter_.compositions(); }
 
     // Takes over from the first surface once the window is on screen: its selection, its early
     // finishing action and the input it queued, replayed in order.

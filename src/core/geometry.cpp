@@ -63,6 +63,21 @@ std::optional<Rect<std::uint32_t>> intersect(const Rect<std::uint32_t>& a, const
                                static_cast<std::uint32_t>(right - left), static_cast<std::uint32_t>(bottom - top)};
 }
 
+std::vector<Rect<std::uint32_t>> subtract(const Rect<std::uint32_t>& a, const Rect<std::uint32_t>& b) {
+    const auto met = intersect(a, b);
+    if (!met) return {a};
+    std::vector<Rect<std::uint32_t>> parts;
+    const std::uint64_t a_right = far_edge(a.x, a.width), a_bottom = far_edge(a.y, a.height);
+    const std::uint64_t right = far_edge(met->x, met->width), bottom = far_edge(met->y, met->height);
+    if (met->y > a.y) parts.push_back({a.x, a.y, a.width, met->y - a.y});
+    if (bottom < a_bottom) parts.push_back({a.x, static_cast<std::uint32_t>(bottom), a.width,
+                                            static_cast<std::uint32_t>(a_bottom - bottom)});
+    if (met->x > a.x) parts.push_back({a.x, met->y, met->x - a.x, met->height});
+    if (right < a_right) parts.push_back({static_cast<std::uint32_t>(right), met->y,
+                                          static_cast<std::uint32_t>(a_right - right), met->height});
+    return parts;
+}
+
 bool is_finite_positive(const RectF& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && r.width > 0.0f &&
            std::isfinite(r.height) && r.height > 0.0f && std::isfinite(r.x + r.width) &&

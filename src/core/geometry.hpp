@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 #include <span>
 #include <type_traits>
 
@@ -71,6 +72,9 @@ std::optional<Rect<std::int32_t>> intersect(const Rect<std::int32_t>& a, const R
 // Where two unsigned rectangles meet; none when they only touch or miss. Edges are computed in
 // 64 bits and a far edge beyond 2^32 − 1 counts as 2^32 − 1, so no sum wraps.
 std::optional<Rect<std::uint32_t>> intersect(const Rect<std::uint32_t>& a, const Rect<std::uint32_t>& b);
+// The parts of `a` outside `b`, as up to four bands: above, below, then left and right of where
+// they meet; `a` itself when they do not meet, nothing when `b` covers it.
+std::vector<Rect<std::uint32_t>> subtract(const Rect<std::uint32_t>& a, const Rect<std::uint32_t>& b);
 
 // A rectangle with finite corners and a positive size.
 bool is_finite_positive(const RectF& rect);

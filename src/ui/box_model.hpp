@@ -60,6 +60,7 @@ struct Corners {
     bool is_zero() const {
         return top_left == 0 && top_right == 0 && bottom_right == 0 && bottom_left == 0;
     }
+    friend bool operator==(const Corners&, const Corners&) = default;
 };
 
 // Straight (not premultiplied) 8-bit colour.

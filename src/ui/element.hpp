@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -102,6 +103,14 @@ struct Element {
     float icon_size = 16;
 
     CanvasPaint paint; // Kind::canvas
+    // A canvas's pixels are opaque to the window, which repaints the whole of what it may cover
+    // each frame unless the canvas tells it more: `paint_key` names what its pixels depend on
+    // besides its bounds and `paint_extent` (window logical pixels; none: its own bounds) holds
+    // every pixel it paints. Against a frame that drew a canvas with the same key and extent at the
+    // same place only `paint_changes` differ; any other key or extent repaints both extents.
+    std::optional<std::uint64_t> paint_key;
+    std::optional<Bounds> paint_extent;
+    std::vector<Bounds> paint_changes;
 
     std::size_t list_count = 0; // Kind::uniform_list
     std::function<std::vector<Element>(std::size_t begin, std::size_t end)> list_items;
@@ -197,8 +206,20 @@ struct Element {
     BRIVANTA_UI_SETTER(context, std::string, key_context = std::move(v))
     BRIVANTA_UI_SETTER(input_handler, std::shared_ptr<TextInputHandler>, text_input = std::move(v))
     BRIVANTA_UI_SETTER(on_hover, std::function<void(bool, Window&)>, hover = std::move(v))
+    BRIVANTA_UI_SETTER(changed_only, std::vector<Bounds>, paint_changes = std::move(v))
 #undef BRIVANTA_UI_SETTER
 
+    Element&& painted_within(std::uint64_t key, Bounds extent) && {
+        paint_key = key;
+        paint_extent = extent;
+        return std::move(*this);
+    }
+    // A canvas that paints inside its own bounds only.
+    Element&& painted_inside(std::uint64_t key) && {
+        paint_key = key;
+        paint_extent.reset();
+        return std::move(*this);
+    }
     Element&& flex_row() && {
         style.direction = FlexDirection::row;
         return std::move(*this);

@@ -32,6 +32,7 @@ struct Length {
         }
         return std::nullopt;
     }
+    friend bool operator==(const Length&, const Length&) = default;
 };
 
 enum class Display : std::uint8_t { flex, grid, none };
@@ -63,6 +64,7 @@ struct BoxShadow {
     Point offset;
     float blur = 0;
     float spread = 0;
+    friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
 };
 
 enum class FontWeight : std::uint16_t {
@@ -85,6 +87,7 @@ struct TextStyle {
     std::optional<Rgba> color;
     std::optional<bool> no_wrap;
     std::optional<bool> ellipsis; // with no_wrap: cut with "…" when too long
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
 struct Style {
@@ -122,6 +125,7 @@ struct Style {
     // layer that only draws over what lies under it.
     bool hit_target = true;
     TextStyle text;
+    friend bool operator==(const Style&, const Style&) = default;
 };
 
 } // namespace brivanta::ui

@@ -147,6 +147,16 @@ void Window::replace_root(std::shared_ptr<View> view) {
 }
 
 void Window::refresh() { impl_->schedule_frame(); }
+Bounds Window::repainted_bounds() const {
+    const QRect box = impl_->repainted_.boundingRect();
+    return {{static_cast<float>(box.x()), static_cast<float>(box.y())},
+            {static_cast<float>(box.width()), static_cast<float>(box.height())}};
+}
+
+void Window::refresh_whole() {
+    impl_->whole_frame_ = true;
+    impl_->schedule_frame();
+}
 
 void Window::close() {
     if (closing_) return;

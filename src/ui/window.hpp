@@ -136,8 +136,10 @@ public:
     std::shared_ptr<View> root_ptr() const { return root_; }
     void replace_root(std::shared_ptr<View> view);
 
-    // Schedules a new frame.
+    // Schedules a new frame; it repaints only what changed since the last one.
     void refresh();
+    // Schedules a frame that repaints and presents every pixel of the window.
+    void refresh_whole();
     // Closes at the next turn of the event loop (safe from inside the window's own handlers).
     void close();
     bool is_closing() const { return closing_; }
@@ -152,6 +154,8 @@ public:
     // The request's answer; a done or failed answer is handed out once.
     ReadbackState take_readback();
     std::uint64_t present_serial() const { return present_serial_; }
+    // The bounding box (logical pixels) of what the last frame repainted and presented.
+    Bounds repainted_bounds() const;
 
     Subscription observe_activation(std::function<void(bool active, Window&)> observer);
     // Asked before a close the user requests (the window manager's close button); false keeps

@@ -5,6 +5,7 @@
 // window_input.cpp (Qt input, dispatch to elements, hover, focus, the input method).
 
 #include <QBackingStore>
+#include <QRegion>
 #include <QCursor>
 #include <QWindow>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/paint_rules.hpp"
 #include "ui/painter.hpp"
 #include "ui/text_input.hpp"
 #include "ui/window.hpp"
@@ -30,24 +32,6 @@ namespace brivanta::ui {
 
 // Index path of an element from the root: stable between frames as long as the tree's shape is.
 using ElementPath = std::vector<std::size_t>;
-
-// Hover groups by name: true while the pointer is over any element of the group.
-using HoverGroups = std::map<std::string, bool>;
-
-inline bool clips(const Element& e) {
-    return e.style.overflow_x != Overflow::visible || e.style.overflow_y != Overflow::visible;
-}
-
-// The clip an element's children are seen through: narrowed by the element when it clips.
-inline Bounds child_clip(const Element& e, const Bounds& clip) {
-    return clips(e) ? clip.intersect(e.bounds) : clip;
-}
-
-// One rule for painting hover backgrounds and for telling elements they are hovered: the point
-// must be inside the element and inside the clip of its clipping ancestors.
-inline bool hovered_at(const Element& e, const Bounds& clip, Point p) {
-    return clip.contains(p) && e.bounds.contains(p);
-}
 
 // The element at `path`, or null when this frame's tree no longer has it.
 inline Element* element_at(Element& root, const ElementPath& path) {
@@ -120,6 +104,15 @@ public:
     static constexpr std::chrono::milliseconds kFrameInterval{4};
     std::chrono::steady_clock::time_point last_frame_start_{};
     std::vector<std::function<void(ui::Window&)>> next_frame_;
+    // What the last frame painted, which the next one is compared with; a whole frame is painted
+    // when asked for (an expose, `Window::refresh_whole`) or when there is nothing to compare with.
+    std::optional<Element> painted_tooltip_;
+    Point painted_pointer_{};
+    bool painted_inside_ = false;
+    QSize painted_size_;
+    qreal painted_ratio_ = 0;
+    bool whole_frame_ = true;
+    QRegion repainted_;
     std::optional<platform::PhysicalRect> readback_rect_;
     ReadbackState readback_ = ReadbackPending{};
 
@@ -159,12 +152,13 @@ private:
     // ---- painting (window_paint.cpp)
     std::shared_ptr<Element> build_frame();
     void paint_frame(Element& root);
-    void paint_tree(QPainter& qp, Element& root);
+    QRegion frame_region(const Element& root, const Element* tooltip, const QRect& area);
+    void paint_tree(QPainter& qp, Element& root, Element* tooltip);
     void paint_element(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
                        const HoverGroups& groups);
     void paint_children(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
                         const HoverGroups& groups);
-    void paint_tooltip(QPainter& qp, Painter& painter, Element& root);
+    std::optional<Element> placed_tooltip(Element& root);
     Element place_tooltip(Element tip);
     void publish_present();
     void capture_readback(QPaintDevice* device);

@@ -5,13 +5,16 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 
 #include "platform/window_system.hpp"
+#include "ui/frame_damage.hpp"
 #include "ui/layout.hpp"
 #include "ui/text.hpp"
 #include "ui/window_impl.hpp"
@@ -51,13 +54,6 @@ Bounds content_box(const Element& e) {
              std::max(0.0f, e.bounds.size.height - t - s.padding.bottom - s.border_widths.bottom)}};
 }
 
-void collect_groups(Element& e, Point p, bool inside_window, HoverGroups& groups) {
-    if (e.style.display == Display::none) return;
-    if (e.group) groups[*e.group] = groups[*e.group] || (inside_window && e.bounds.contains(p));
-    for (auto& c : e.children)
-        collect_groups(c, p, inside_window, groups);
-}
-
 // A transparent window starts each frame see-through, an opaque one white; without `clear` the
 // old pixels stay, for a tree that paints over every one of them anyway.
 void start_frame(QPainter& qp, const QRect& area, bool transparent, bool clear) {
@@ -88,16 +84,6 @@ bool covers_opaquely(const Element& e, const Bounds& area, PaintCache& cache) {
     if (clips(e) && (!e.style.radii.is_zero() || !holds(e.bounds, area))) return false;
     return std::any_of(e.children.begin(), e.children.end(),
                        [&](const Element& c) { return covers_opaquely(c, area, cache); });
-}
-
-std::optional<Rgba> background_of(const Element& e, bool hovered, const HoverGroups& groups) {
-    std::optional<Rgba> background = e.style.background;
-    if (e.hover_background && hovered) background = e.hover_background;
-    if (e.group_hover_background) {
-        const auto it = groups.find(e.group_hover_background->first);
-        if (it != groups.end() && it->second) background = e.group_hover_background->second;
-    }
-    return background;
 }
 
 void paint_box(Painter& painter, const Element& e, const std::optional<Rgba>& background) {
@@ -187,6 +173,8 @@ void WindowImpl::schedule_frame() {
 }
 
 void WindowImpl::exposeEvent(QExposeEvent*) {
+    // What the display kept of the window is not known here: the next frame paints it all.
+    whole_frame_ = true;
     if (isExposed()) draw();
 }
 
@@ -220,33 +208,72 @@ std::shared_ptr<Element> WindowImpl::build_frame() {
     return root;
 }
 
-// Paints into the backing store, answers a pending read-back from its pixels and shows it.
+// Paints the part of the backing store the frame changes (all of it after an expose, a resize
+// or a request for a whole frame), answers a pending read-back from its pixels and shows that part.
 void WindowImpl::paint_frame(Element& root) {
     const QRect area(QPoint(0, 0), size());
+    std::optional<Element> tooltip = placed_tooltip(root);
+    const QRegion damage = frame_region(root, tooltip ? &*tooltip : nullptr, area);
     backing_.resize(size());
-    backing_.beginPaint(area);
+    backing_.beginPaint(damage);
     QPaintDevice* device = backing_.paintDevice();
     {
         QPainter qp(device);
+        qp.setClipRegion(damage);
         // The device's pixels in logical units: at a fractional scale they may reach past `area`.
         const auto ratio = device->devicePixelRatioF();
         const Bounds whole{{0, 0},
                            {static_cast<float>(device->width() / ratio),
                             static_cast<float>(device->height() / ratio)}};
         start_frame(qp, area, format().hasAlpha(), !covers_opaquely(root, whole, cache_));
-        paint_tree(qp, root);
+        // Every element paints, clipped to the damage: canvases and paint hooks register the
+        // frame's listeners while they do.
+        paint_tree(qp, root, tooltip ? &*tooltip : nullptr);
     }
     capture_readback(device);
     backing_.endPaint();
-    backing_.flush(area);
+    if (!damage.isEmpty()) backing_.flush(damage);
+    repainted_ = damage;
+    painted_tooltip_ = std::move(tooltip);
+    painted_pointer_ = owner_.mouse_position_;
+    painted_inside_ = pointer_inside_;
+    painted_size_ = size();
+    painted_ratio_ = device->devicePixelRatioF();
 }
 
-void WindowImpl::paint_tree(QPainter& qp, Element& root) {
+// The window's pixels this frame changes against the last painted one, whole pixels, at most a
+// few dozen rectangles (a scattered damage is presented as its bounding box).
+QRegion WindowImpl::frame_region(const Element& root, const Element* tooltip, const QRect& area) {
+    const bool whole = std::exchange(whole_frame_, false) || !frame_ || painted_size_ != size() ||
+                       painted_ratio_ != devicePixelRatio();
+    if (whole) return QRegion(area);
+    const Bounds window{{0, 0}, {static_cast<float>(area.width()), static_cast<float>(area.height())}};
+    const auto damage =
+        frame_damage({frame_.get(), painted_tooltip_ ? &*painted_tooltip_ : nullptr, painted_pointer_, painted_inside_},
+                     {&root, tooltip, owner_.mouse_position_, pointer_inside_}, window);
+    QRegion region;
+    for (const Bounds& box : damage) {
+        const int left = static_cast<int>(std::floor(box.left())), top = static_cast<int>(std::floor(box.top()));
+        const int right = static_cast<int>(std::ceil(box.right())), bottom = static_cast<int>(std::ceil(box.bottom()));
+        region += QRect(left, top, right - left, bottom - top);
+    }
+    // The painter clips to one rectangle at memory speed and to several span by span: a region
+    // that fills most of its bounding box, or a scattered one, is painted as that box.
+    region = region.intersected(area);
+    const QRect box = region.boundingRect();
+    std::int64_t covered = 0;
+    for (const QRect& r : region) covered += std::int64_t{r.width()} * r.height();
+    constexpr int kMostRectangles = 32;
+    if (region.rectCount() > kMostRectangles || 2 * covered >= std::int64_t{box.width()} * box.height())
+        region = QRegion(box);
+    return region;
+}
+
+void WindowImpl::paint_tree(QPainter& qp, Element& root, Element* tooltip) {
     Painter painter(qp, cache_);
-    HoverGroups groups;
-    collect_groups(root, owner_.mouse_position_, pointer_inside_, groups);
+    const HoverGroups groups = hover_groups(root, owner_.mouse_position_, pointer_inside_);
     paint_element(qp, painter, root, root.bounds, groups);
-    if (tooltip_open_) paint_tooltip(qp, painter, root);
+    if (tooltip) paint_element(qp, painter, *tooltip, {{0, 0}, owner_.viewport_size()}, {});
 }
 
 void WindowImpl::paint_element(QPainter& qp, Painter& painter, Element& e, const Bounds& clip,
@@ -259,7 +286,7 @@ void WindowImpl::paint_element(QPainter& qp, Painter& painter, Element& e, const
         qp.setOpacity(qp.opacity() * static_cast<qreal>(std::max(0.0f, s.opacity)));
     }
     const bool hovered = pointer_inside_ && hovered_at(e, clip, owner_.mouse_position_);
-    paint_box(painter, e, background_of(e, hovered, groups));
+    paint_box(painter, e, painted_background(e, hovered, groups));
     paint_content(qp, painter, e);
     for (auto& hook : e.paint_hooks)
         hook(e.bounds, owner_);
@@ -283,12 +310,13 @@ void WindowImpl::paint_children(QPainter& qp, Painter& painter, Element& e, cons
         paint_all();
 }
 
-void WindowImpl::paint_tooltip(QPainter& qp, Painter& painter, Element& root) {
-    if (!tooltip_owner_) return;
+// The open tooltip laid out at its place over this frame's tree, or none.
+std::optional<Element> WindowImpl::placed_tooltip(Element& root) {
+    if (!tooltip_open_ || !tooltip_owner_) return std::nullopt;
     Element* owner = element_at(root, *tooltip_owner_);
-    if (!owner || !owner->tooltip) return;
+    if (!owner || !owner->tooltip) return std::nullopt;
     Element holder = place_tooltip(owner->tooltip(owner_));
-    paint_element(qp, painter, holder.children.front(), holder.bounds, {});
+    return std::move(holder.children.front());
 }
 
 // A holder the size of the window with the tip as its only child, laid out at the tip's place.

@@ -41,7 +41,7 @@ protected:
 
     // Opens the window over `layer` with `area` selected (none: before an area), lets `adjust`
     // change the view's input, and waits until it is presented and active.
-    ui::Window& open_capture_window(std::shared_ptr<image::BgraImage> layer, std::optional<image::PixelRect> area,
+    ui::Window& open_capture_window(std::shared_ptr<const image::BgraImage> layer, std::optional<image::PixelRect> area,
                                     const CaptureWindowServices& services,
                                     const std::function<void(capture_view::CaptureViewInput&)>& adjust = {}) {
         capture_view::CaptureViewInput input;

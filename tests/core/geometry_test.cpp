@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,25 @@ TEST(PointsAreTranslation, ToleranceGrowsWithMagnitude) {
     const std::vector<PointF> far{{1e6f, 0}};
     const std::vector<PointF> far_moved{{1e6f + 0.25f, 0}};  // within 4 ulps at 1e6 (0.48)
     EXPECT_TRUE(points_are_translation(far, far_moved, 0, 0));
+}
+
+// What is left of a rectangle outside another, against the pixels counted one by one: every pixel
+// of `a` lies in exactly one part when outside `b`, in none when inside.
+TEST(SubtractRects, PartsCoverExactlyThePixelsOutside) {
+    using R = Rect<std::uint32_t>;
+    const R a{10, 20, 30, 15};
+    for (const R& b : {R{15, 24, 6, 5}, R{0, 0, 12, 22}, R{35, 30, 50, 50}, R{10, 20, 30, 15}, R{50, 50, 3, 3},
+                       R{0, 25, 100, 2}}) {
+        SCOPED_TRACE(::testing::Message() << b.x << "," << b.y << " " << b.width << "x" << b.height);
+        const auto parts = subtract(a, b);
+        for (std::uint32_t y = 0; y < 60; ++y) {
+            for (std::uint32_t x = 0; x < 60; ++x) {
+                const auto inside = [&](const R& r) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; };
+                const int count = static_cast<int>(std::count_if(parts.begin(), parts.end(), inside));
+                ASSERT_EQ(count, inside(a) && !inside(b) ? 1 : 0) << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "core/fnv_hash.hpp"
+
 namespace brivanta::pin {
 namespace {
 
@@ -55,11 +57,7 @@ std::uint64_t now_unix_ms() {
 }
 
 std::uint64_t fnv1a_hash_nonzero(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<std::uint8_t>(c);
-        hash *= 0x100000001b3ULL;
-    }
+    const std::uint64_t hash = core::fnv1a_64(bytes);
     return hash == 0 ? 1 : hash;
 }
 
