@@ -15,6 +15,7 @@
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/selection_size.hpp"
+#include "capture_view/state/view_gates.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
@@ -77,7 +78,7 @@ void cycle_theme(CaptureView& view, CaptureHost& host) {
 // Opening the help waits for a save, a refresh, a composition in the open text and a press under
 // way; between the presses of a polyline or a lasso it may open.
 bool help_may_open(const CaptureView& view) {
-    if (view.jobs.saving() || view.jobs.refresh() || (view.editor.text_edit && view.text_caret.composing)) return false;
+    if (view.jobs.saving() || view.jobs.refresh() || composing_in_open_text(view)) return false;
     const auto& gesture = view.editor.gesture;
     if (std::holds_alternative<std::monostate>(gesture)) return true;
     const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
@@ -116,7 +117,7 @@ bool runs_while_composing(const CaptureAction& action) {
 // commands wait for a calm editor, and most commands complete a LocalFill being drawn first. A
 // refusal is said in the status line.
 bool may_run_beside_editing(CaptureView& view, const CaptureAction& action) {
-    const bool composing = view.editor.text_edit && view.text_caret.composing;
+    const bool composing = composing_in_open_text(view);
     if (composing && !keeps_pending_local_fill(action) && !runs_while_composing(action)) {
         set_status(view, {"请先完成输入法组合文字", "Finish the IME composition first"});
         return false;

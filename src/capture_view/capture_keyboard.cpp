@@ -23,6 +23,7 @@
 #include "capture_view/screen_keys.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/capture_mode.hpp"
+#include "capture_view/state/view_gates.hpp"
 
 namespace brivanta::capture_view {
 
@@ -82,10 +83,8 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // The area's own key step (the Edit tool with nothing selected), else what the editor works
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
-    const bool work_busy =
-        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.pointer_press.active() || view.toolbar_drag;
-    const bool input_busy =
-        view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.popup.holds_edit();
+    const bool work_busy = view.jobs.busy() || pointer_held(view);
+    const bool input_busy = view.watermark_field_focused || composing_in_open_text(view) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
@@ -154,7 +153,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
-    const bool enabled = !key.is_repeat && !view.pointer_press.active() && !view.toolbar_drag && !view.popup.is_open() &&
+    const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
                          !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});

@@ -19,6 +19,7 @@
 #include "capture_view/hover_target.hpp"
 #include "capture_view/presented_rect.hpp"
 #include "capture_view/right_press.hpp"
+#include "capture_view/state/view_gates.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -64,22 +65,6 @@ bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::
 bool point_by_point(const annotation::PendingGesture& gesture) {
     return std::holds_alternative<annotation::PolylineGesture>(gesture) ||
            std::holds_alternative<annotation::LassoGesture>(gesture);
-}
-
-// Calm enough for the area's press tests: no press of the view's own, no popup, no job, no
-// toolbar drag and no composition in the open text.
-bool view_settled(const CaptureView& view) {
-    return !view.pointer_press.active() && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
-           !view.jobs.handing_over() && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
-}
-
-// The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
-// field holds the focus.
-bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing || view.watermark_field_focused; }
-
-// What a press or release may not start or finish while it runs.
-bool pointer_busy(const CaptureView& view) {
-    return view.jobs.recognising() || view.pointer_press.active() || view.toolbar_drag;
 }
 
 // Read before a press changes anything: the editor is idle around the area (no gesture,
@@ -162,8 +147,7 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
     const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                      !view.jobs.recognising() && !view.jobs.saving() && !view.jobs.handing_over() && !view.toolbar_drag &&
-                      editor.area &&
+                      !view.jobs.busy() && !view.toolbar_drag && editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
         view.previous_click = arm;
@@ -394,7 +378,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_capture_view_timers(view);
         return true;
     }
-    if (view.editor.text_edit && view.text_caret.composing) {
+    if (composing_in_open_text(view)) {
         // The input method is composing in the open text: the press would break the composition.
         reset_capture_view_timers(view);
         return true;
