@@ -32,9 +32,9 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     reset_capture_view_timers(view);
     capture_view_cancel_transient(view);
     if (std::holds_alternative<std::monostate>(view.editor.gesture)) host.release_pointer_capture();
-    if (view.toolbar_drag) {
+    if (view.input_holds.toolbar_dragged()) {
         host.end_toolbar_drag();
-        view.toolbar_drag = false;
+        view.input_holds.end_toolbar_drag();
         changed = true;
     }
     return changed;

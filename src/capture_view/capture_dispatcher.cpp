@@ -90,7 +90,7 @@ bool help_may_open(const CaptureView& view) {
 bool group_command_busy(const CaptureView& view) {
     const auto& editor = view.editor;
     const bool popup = view.popup.holds_edit();
-    return view.jobs.recognising() || view.text_caret.composing || editor.text_edit || editor.watermark.input_text ||
+    return view.jobs.recognising() || view.input_holds.composing() || editor.text_edit || editor.watermark.input_text ||
            editor.lasso_result || !std::holds_alternative<std::monostate>(editor.gesture) ||
            annotation::editor_pending_local_fill(editor) || popup;
 }
@@ -261,7 +261,8 @@ bool capture_refresh_allowed(const CaptureView& view) {
     const bool popup_allows = !view.popup.holds_edit();
     return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
            view.session_lock->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
-           !view.toolbar_drag && !view.pointer_press.active() && editor_idle && !view.text_caret.drag_selecting && popup_allows;
+           !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && editor_idle &&
+           !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {

@@ -84,7 +84,8 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
     const bool work_busy = view.jobs.busy() || pointer_held(view);
-    const bool input_busy = view.watermark_field_focused || composing_in_open_text(view) || view.popup.holds_edit();
+    const bool input_busy =
+        view.input_holds.watermark_focused() || composing_in_open_text(view) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
@@ -154,7 +155,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
-                         !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
+                         !view.input_holds.composing() && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
@@ -219,7 +220,7 @@ struct ModeKeys {
         if (!escape()) return std::visit(*this, mode_beneath_toolbar_drag(view));
         // The drag ends where it stands; the capture stays.
         host.end_toolbar_drag();
-        view.toolbar_drag = false;
+        view.input_holds.end_toolbar_drag();
         host.release_pointer_capture();
         return {true, true};
     }

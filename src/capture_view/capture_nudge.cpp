@@ -21,7 +21,8 @@ bool is_arrow(std::string_view key) { return key == "left" || key == "right" || 
 // hand-over, no popup, no toolbar drag, no text being typed or composed.
 bool nudge_predicates_hold(const CaptureView& view) {
     const bool busy = view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.jobs.refresh() ||
-                      view.popup.is_open() || view.toolbar_drag || view.editor.text_edit || view.text_caret.composing;
+                      view.popup.is_open() || view.input_holds.toolbar_dragged() || view.editor.text_edit ||
+                      view.input_holds.composing();
     return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
            view.session_lock->still_held() && !busy;
 }

@@ -42,7 +42,7 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 
 core::Result<void> output_readiness(CaptureView& view) {
     // Committing the text now would leave the characters still being composed out of it.
-    if (view.text_caret.composing && (view.editor.text_edit || view.text_press)) {
+    if (view.input_holds.composing() && (view.editor.text_edit || view.text_press)) {
         return output_error("请先完成输入法组合文字", "Finish the IME composition first");
     }
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));

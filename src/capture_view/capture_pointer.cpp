@@ -107,7 +107,8 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 }
 
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
-    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, input_elsewhere(view)};
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true,
+                                              view.input_holds.keyboard_elsewhere()};
     return annotation::area_double_click_kind(view.editor, view_count, facts);
 }
 
@@ -128,8 +129,8 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                          !pointer_busy(view) && !editor.text_edit && idle;
+    const bool eligible = view.window_activated && !view.input_holds.keyboard_elsewhere() &&
+                          !any_modifier(event.modifiers) && !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
     } else if (view_count == 1) {
@@ -146,8 +147,9 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
-    const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                      !view.jobs.busy() && !view.toolbar_drag && editor.area &&
+    const bool keep = view.window_activated && pressed && !view.input_holds.keyboard_elsewhere() &&
+                      !any_modifier(event.modifiers) && !view.jobs.busy() && !view.input_holds.toolbar_dragged() &&
+                      editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
         view.previous_click = arm;
@@ -218,7 +220,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.window_activated && !view.hover_target && !input_elsewhere(view) &&
+        view.window_activated && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);

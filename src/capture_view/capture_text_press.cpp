@@ -50,7 +50,7 @@ bool text_press_still_valid(const annotation::AnnotationEditor& editor, const an
 
 void reset_text_caret(CaptureView& view) {
     const std::size_t end = view.editor.text_edit ? view.editor.text_edit->object.text.size() : 0;
-    view.text_caret.composing = false;
+    view.input_holds.end_composition();
     view.text_caret.drag_selecting = false;
     view.text_caret.anchor_kept = false;
     set_caret(view, 0, end);

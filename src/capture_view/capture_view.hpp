@@ -20,6 +20,7 @@
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
 #include "capture_view/state/hover_keys.hpp"
+#include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -117,7 +118,6 @@ struct CaptureViewInput {
 // The window's text input owns the caret while keys edit the text; it takes these values over
 // whenever `serial` moves.
 struct TextCaret {
-    bool composing = false;       // the input method is composing in the open edit
     bool drag_selecting = false;  // the button is held after a press inside the open edit
     std::size_t caret = 0;
     std::size_t anchor = 0;
@@ -243,11 +243,7 @@ struct CaptureView {
     // Jobs and hand-overs.
     CaptureJobs jobs;
     bool pin_handoff_qa = false;
-    // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
-    bool toolbar_drag = false;
-    // The property row's watermark text field holds the keyboard focus: typed text and the input
-    // method's composition go there, and the canvas's keys, clicks and double clicks wait.
-    bool watermark_field_focused = false;
+    InputHolds input_holds;
 
     // Window and session.
     std::shared_ptr<capture::CaptureSessionLock> session_lock;

@@ -62,8 +62,8 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
         return true;
     }
     const auto& m = wheel.modifiers;
-    const auto target =
-        wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, pointer_held(view), input_elsewhere(view));
+    const auto target = wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, pointer_held(view),
+                                                view.input_holds.keyboard_elsewhere());
     if (target == kWheelTargetNone) {
         view.wheel.reset();
         return false;

@@ -14,7 +14,7 @@ annotation::EditorRect editor_rect(const PixelRect& rect) {
 // toolbar drag places the bars against it.
 bool view_busy(const CaptureView& view) {
     return view.jobs.saving() || view.jobs.recognising() || view.jobs.refresh().has_value() || view.jobs.handing_over() ||
-           view.toolbar_drag;
+           view.input_holds.toolbar_dragged();
 }
 
 const core::BilingualText kCaptureChanged{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};

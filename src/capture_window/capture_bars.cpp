@@ -122,9 +122,9 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
         key.key[0] > '9')
         return false;
-    if (view_.closing || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() || view_.toolbar_drag ||
-        view_.watermark_field_focused || view_.editor.text_edit || view_.popup.is_open() ||
-        !capture_view::selection_rect(view_))
+    if (view_.closing || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() ||
+        view_.input_holds.toolbar_dragged() || view_.input_holds.watermark_focused() || view_.editor.text_edit ||
+        view_.popup.is_open() || !capture_view::selection_rect(view_))
         return false;
     if (key.is_repeat) return true;
     const auto buttons = toolbar::toolbar_buttons_for_tools(config_);

@@ -272,13 +272,13 @@ core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) con
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     // The view's checks see the grip drag of the bars and the focus of the watermark field.
-    view_.toolbar_drag = bars_.dragging();
-    view_.watermark_field_focused = bars_.watermark_input().focused();
+    view_.input_holds.set_toolbar_drag(bars_.dragging());
+    view_.input_holds.set_watermark_focus(bars_.watermark_input().focused());
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
         if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
-        view_.toolbar_drag = bars_.dragging();
+        view_.input_holds.set_toolbar_drag(bars_.dragging());
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
@@ -495,7 +495,7 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
     capture_view::capture_view_activation_changed(view_, true, false, *this);
     capture_view::capture_view_cancel_transient(view_);
     view_.window_activated = false;
-    view_.text_caret.composing = false;
+    view_.input_holds.end_composition();
     hover_.activated(false);
     magnifier_.drop_sample();
     if (notice) view_.status_message = *notice;

@@ -94,7 +94,7 @@ bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
     canvas::HoverUsableFacts facts;
     facts.busy = v.pointer_press.active() || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
-                 v.popup.is_open() || v.toolbar_drag || v.editor.text_edit || v.closing;
+                 v.popup.is_open() || v.input_holds.toolbar_dragged() || v.editor.text_edit || v.closing;
     facts.has_selection = capture_view::selection_rect(v).has_value();
     facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
     facts.pending_idle = annotation::editor_is_calm(v.editor);

@@ -194,7 +194,7 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
         view.editor.tool = Tool::Text;
         annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
         annotation::editor_replace_edit_text(view.editor, "ab");
-        view.text_caret.composing = true;
+        view.input_holds.set_composing(true);
         return view;
     };
     RecordingHost host;
@@ -331,7 +331,7 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"popup 2 open", [](CaptureView& v) { v.popup.show(PopupKind::Actions); }, true},
         {"help open", [](CaptureView& v) { v.popup.show(PopupKind::Help); }, false},
         {"not activated", [](CaptureView& v) { v.window_activated = false; }, false},
-        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
+        {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
         {"lasso pending", [](CaptureView& v) { v.editor.lasso_result = annotation::LassoMask{}; }, false},
         {"crop committed", [](CaptureView& v) { v.editor.document.crop_mask = annotation::LassoMask{}; }, false},

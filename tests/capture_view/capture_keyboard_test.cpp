@@ -170,11 +170,11 @@ TEST(CaptureKeyboard, TextCaptureKeys) {
 // annotations stay, and only the next Escape cancels.
 TEST(CaptureKeyboard, EscapeDuringAToolbarDragEndsOnlyTheDrag) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.toolbar_drag = true;
+    view.input_holds.set_toolbar_drag(true);
     RecordingHost host;
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_EQ(host.toolbar_drags_ended, 1);
-    EXPECT_FALSE(view.toolbar_drag);
+    EXPECT_FALSE(view.input_holds.toolbar_dragged());
     EXPECT_EQ(host.closed, 0);
     capture_view_key_down(view, key("escape"), host);
     EXPECT_EQ(host.closed, 1);
@@ -311,14 +311,14 @@ TEST(CaptureKeyboard, TheGeneralGate) {
     EXPECT_EQ(view.finish_hover_preset, 5);
     EXPECT_FALSE(view.previous_click);
 
-    view.watermark_field_focused = true;
+    view.input_holds.set_watermark_focus(true);
     EXPECT_FALSE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_EQ(host.closed, 0);
-    view.watermark_field_focused = false;
+    view.input_holds.set_watermark_focus(false);
 
     view.editor.tool = annotation::Tool::Text;
     annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
-    view.text_caret.composing = true;
+    view.input_holds.set_composing(true);
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_TRUE(view.editor.text_edit);
     EXPECT_EQ(host.closed, 0);
@@ -548,9 +548,9 @@ TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
         void (*make_busy)(CaptureView&, RecordingHost&);
     };
     const Case cases[] = {
-        {"composing", [](CaptureView& v, RecordingHost&) { v.text_caret.composing = true; }},
+        {"composing", [](CaptureView& v, RecordingHost&) { v.input_holds.set_composing(true); }},
         {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.text_caret.drag_selecting = true; }},
-        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.toolbar_drag = true; }},
+        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.input_holds.set_toolbar_drag(true); }},
         {"pointer held", [](CaptureView&, RecordingHost& h) { h.pointer_held = true; }},
         {"side button held", [](CaptureView&, RecordingHost& h) { h.buttons.back = true; }},
         {"no keyboard", [](CaptureView&, RecordingHost& h) { h.focused = false; }},

@@ -558,7 +558,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
 
     auto typing = pattern_view(PixelRect{10, 5, 60, 30});
     typing.session_lock = testing::held_session(folder.path());
-    typing.watermark_field_focused = true;
+    typing.input_holds.set_watermark_focus(true);
     for (int click = 0; click < 2; ++click) {
         capture_view_pointer_down(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_up(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);

@@ -23,7 +23,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         {"job", [](CaptureView& v) { v.jobs.start_recognition(); }, false},
         {"hand-over", [](CaptureView& v) { v.jobs.start_handover(); }, false},
         {"drag", [](CaptureView& v) { v.pointer_press.begin({3, 4}); }, false},
-        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
+        {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
     };
     for (const auto& c : cases) {

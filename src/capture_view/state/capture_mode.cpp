@@ -6,10 +6,10 @@
 namespace brivanta::capture_view {
 
 CaptureMode capture_mode(const CaptureView& view) {
-    if (view.watermark_field_focused) return TypingWatermark{};
+    if (view.input_holds.watermark_focused()) return TypingWatermark{};
     if (composing_in_open_text(view)) return ComposingText{};
     if (view.jobs.refresh()) return Refreshing{};
-    if (view.toolbar_drag) return DraggingToolbar{};
+    if (view.input_holds.toolbar_dragged()) return DraggingToolbar{};
     return mode_beneath_toolbar_drag(view);
 }
 

@@ -4,18 +4,18 @@
 
 namespace brivanta::capture_view {
 
-bool pointer_held(const CaptureView& view) { return view.pointer_press.active() || view.toolbar_drag; }
+bool pointer_held(const CaptureView& view) { return view.pointer_press.active() || view.input_holds.toolbar_dragged(); }
 
-bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing || view.watermark_field_focused; }
-
-bool composing_in_open_text(const CaptureView& view) { return view.editor.text_edit && view.text_caret.composing; }
+bool composing_in_open_text(const CaptureView& view) { return view.editor.text_edit && view.input_holds.composing(); }
 
 bool view_settled(const CaptureView& view) {
-    return !pointer_held(view) && !view.popup.is_open() && !view.jobs.busy() && !input_elsewhere(view);
+    return !pointer_held(view) && !view.popup.is_open() && !view.jobs.busy() && !view.input_holds.keyboard_elsewhere();
 }
 
 bool pointer_busy(const CaptureView& view) { return view.jobs.recognising() || pointer_held(view); }
 
-bool wheel_blocked(const CaptureView& view) { return view.jobs.busy() || view.popup.is_open() || view.toolbar_drag; }
+bool wheel_blocked(const CaptureView& view) {
+    return view.jobs.busy() || view.popup.is_open() || view.input_holds.toolbar_dragged();
+}
 
 }  // namespace brivanta::capture_view

@@ -9,10 +9,6 @@ struct CaptureView;
 // The pointer is held: by a press of the view's own, or by the toolbar dragged by its grip.
 bool pointer_held(const CaptureView& view);
 
-// The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
-// field holds the focus.
-bool input_elsewhere(const CaptureView& view);
-
 // The input method composes in the open text edit.
 bool composing_in_open_text(const CaptureView& view);
 
