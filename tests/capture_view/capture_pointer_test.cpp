@@ -360,7 +360,7 @@ TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
         RecordingHost host;
         capture_view_pointer_down(view, {{58, 30}, ui::MouseButton::left, 1, {}}, host);
         const auto* object = std::get_if<annotation::ObjectGesture>(&view.editor.gesture);
-        EXPECT_EQ(object != nullptr && object->kind == annotation::ObjectGestureKind::HandleDrag, scale > 1) << scale;
+        EXPECT_EQ(object != nullptr && std::holds_alternative<annotation::ObjectHandleDrag>(object->grip), scale > 1) << scale;
     }
 }
 
