@@ -259,14 +259,14 @@ bool capture_refresh_allowed(const CaptureView& view) {
                              !annotation::editor_pending_local_fill(editor) && !editor.document.crop_mask;
     // The more popup leaves the capture as it is; the others hold an edit of their own.
     const bool popup_allows = !view.popup.holds_edit();
-    return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-           view.session_lock->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
+    return is_plain_desktop_capture(view) && view.session.activated() && view.session.lock() &&
+           view.session.lock()->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
            !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && editor_idle &&
            !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
-    if (view.closing) return;
+    if (view.session.closing()) return;
     if (action.kind == Kind::ToggleHelp) {
         // The help never opens over a save, a refresh, a composition in the open text or a press
         // still under way.
@@ -343,7 +343,7 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
         view.source.canvas.x = 0;
         view.source.canvas.y = 0;
         view.cursor_overlay = std::move(result->cursor_overlay);
-        view.window_list = std::move(result->window_list);
+        view.session.set_window_list(std::move(result->window_list));
         ++view.source_stamp;
         view.scene_cache.reset();
         view.scene_valid = false;

@@ -191,7 +191,7 @@ void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    if (view.closing) return {true, false};
+    if (view.session.closing()) return {true, false};
     // Any key ends the preview of a hovered finish look.
     const bool preview_ended = end_selection_finish_preview(view);
     auto outcome = key_down_stages(view, key, host);

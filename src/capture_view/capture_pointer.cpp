@@ -129,7 +129,7 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !view.input_holds.keyboard_elsewhere() &&
+    const bool eligible = view.session.activated() && !view.input_holds.keyboard_elsewhere() &&
                           !any_modifier(event.modifiers) && !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
@@ -147,7 +147,7 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
-    const bool keep = view.window_activated && pressed && !view.input_holds.keyboard_elsewhere() &&
+    const bool keep = view.session.activated() && pressed && !view.input_holds.keyboard_elsewhere() &&
                       !any_modifier(event.modifiers) && !view.jobs.busy() && !view.input_holds.toolbar_dragged() &&
                       editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
@@ -179,7 +179,7 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
                           const std::optional<PressNudge>& nudge) {
     if (!view.hover_target) return false;
-    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
+    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.session.scale_factor())) {
         set_capture_hover_target(view, std::nullopt);
         return false;
     }
@@ -220,7 +220,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.window_activated && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
+        view.session.activated() && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
@@ -331,7 +331,7 @@ std::optional<PixelRect> presented_window_target(const CaptureView& view, Captur
     return presented_selection(view, host);
 }
 
-float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
+float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.session.scale_factor(), 1.0f); }
 
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
     if (!selection_rect(view) || view.editor.tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
@@ -340,7 +340,7 @@ annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::
 
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
     const auto canvas = canvas_rect(view);
-    for (const auto& window : view.window_list) {
+    for (const auto& window : view.session.window_list()) {
         const std::int64_t x0 = std::int64_t{window.rect.x} - view.desktop_origin.x;
         const std::int64_t y0 = std::int64_t{window.rect.y} - view.desktop_origin.y;
         const std::int64_t x1 = x0 + window.rect.width, y1 = y0 + window.rect.height;
@@ -355,7 +355,7 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 }
 
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (view.closing || view.jobs.refresh()) return false;
+    if (view.session.closing() || view.jobs.refresh()) return false;
     if (view.jobs.saving()) {
         reset_capture_view_timers(view);
         return false;
@@ -406,9 +406,9 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     if (drag_text_selection(view, pixel)) return true;
     if (auto* held = view.pointer_press.target_hold(); held && !held->handed_to_editor()) {
         // Leaving counts past the same margin that let the press grip the target.
-        if (!point_near_target(held->rect(), pixel, kTargetMargin * view.scale_factor)) held->leave_target();
+        if (!point_near_target(held->rect(), pixel, kTargetMargin * view.session.scale_factor())) held->leave_target();
         const auto press = view.pointer_press.pixel().value_or(pixel);
-        if (!held->left_target() && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.scale_factor)) {
+        if (!held->left_target() && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.session.scale_factor())) {
             return false;
         }
         // The drag shows its new area as it goes; the release finishes it.

@@ -15,14 +15,15 @@
 #include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
-#include "capture_view/nudge_state.hpp"
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
+#include "capture_view/state/nudge_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/view_popup.hpp"
+#include "capture_view/state/window_session.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
@@ -245,13 +246,7 @@ struct CaptureView {
     bool pin_handoff_qa = false;
     InputHolds input_holds;
 
-    // Window and session.
-    std::shared_ptr<capture::CaptureSessionLock> session_lock;
-    bool window_activated = false;
-    std::vector<platform::TopLevelWindow> window_list;
-    // The window's device pixels per logical pixel.
-    float scale_factor = 1.0f;
-    bool closing = false;
+    WindowSession session;
 };
 
 // Builds the view. Never fails: the settings and styles were loaded (with their fall-backs) by

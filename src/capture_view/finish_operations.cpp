@@ -92,7 +92,7 @@ float finish_parameter_maximum(FinishParameterKind kind) {
 }
 
 bool selection_finish_editable(const CaptureView& view) {
-    if (view.closing || view.jobs.saving() || view.jobs.refresh()) return false;
+    if (view.session.closing() || view.jobs.saving() || view.jobs.refresh()) return false;
     const auto& editor = view.editor;
     return annotation::editor_is_calm(editor) && !editor.lasso_result && !editor.document.crop_mask;
 }

@@ -41,8 +41,8 @@ core::Result<OutputImage> finished_rect_image(CaptureView& view, const PixelRect
 }  // namespace
 
 void end_capture(CaptureView& view, CaptureHost& host) {
-    if (view.session_lock) view.session_lock->release();
-    view.closing = true;
+    if (view.session.lock()) view.session.lock()->release();
+    view.session.close();
     host.close_window();
 }
 

@@ -42,7 +42,7 @@ bool open_selection_size(CaptureView& view) {
 std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
                                                         const PixelRect& rect) {
     const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
-    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.window_activated) {
+    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
         return kCaptureChanged;
     }
     const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));

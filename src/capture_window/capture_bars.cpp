@@ -122,7 +122,7 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
         key.key[0] > '9')
         return false;
-    if (view_.closing || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() ||
+    if (view_.session.closing() || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() ||
         view_.input_holds.toolbar_dragged() || view_.input_holds.watermark_focused() || view_.editor.text_edit ||
         view_.popup.is_open() || !capture_view::selection_rect(view_))
         return false;
@@ -280,7 +280,7 @@ void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
     } else {
         const auto threshold = static_cast<float>(QGuiApplication::styleHints()->startDragDistance());
         drag_ = toolbar::begin_toolbar_drag(down.position.x, down.position.y, placement_.toolbar.x, placement_.toolbar.y,
-                                            anchor_, selection_screen(), view_.scale_factor, threshold, threshold);
+                                            anchor_, selection_screen(), view_.session.scale_factor(), threshold, threshold);
         if (capture_pointer_) capture_pointer_();
     }
     redraw_();
@@ -288,7 +288,7 @@ void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
 
 void CaptureBars::drag_to(ui::Point pointer, bool release) {
     if (!drag_) return;
-    const float scale = view_.scale_factor > 0 ? view_.scale_factor : 1.0f;
+    const float scale = view_.session.scale_factor() > 0 ? view_.session.scale_factor() : 1.0f;
     const float x = pointer.x * scale, y = pointer.y * scale;
     const core::Point<std::int32_t> pixel{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))};
     const auto pointer_screen = capture_view::screen_index_at(view_, pixel).value_or(drag_->screen);
@@ -528,7 +528,7 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
         screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
     }
     input.screen = screen < view.screens.size() ? rect_f(view.screens[screen]) : rect_f(capture_view::canvas_rect(view));
-    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, anchor);
+    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.session.scale_factor(), anchor);
 }
 
 void CaptureBars::sync_size_input() {
@@ -554,7 +554,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;
-    if (view_.closing || view_.jobs.refresh()) return std::nullopt;
+    if (view_.session.closing() || view_.jobs.refresh()) return std::nullopt;
     const auto placement = capture_bars_placement(view_, config_, anchor_);
     if (!placement) return std::nullopt;
     shown_ = true;

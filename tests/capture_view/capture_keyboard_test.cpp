@@ -30,7 +30,7 @@ constexpr ui::Modifiers kAlt{.alt = true};
 TEST(CaptureKeyboard, EnterFinishesOnceAndEscapeCancels) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     // A held Enter never finishes: its repeats are swallowed.
     EXPECT_TRUE(capture_view_key_down(view, key("enter", {}, true), host).consumed);
@@ -331,7 +331,7 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     brivanta::testing::TempDataDir folder;
     const PixelRect target{10, 5, 30, 20};
     auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     view.hover_target = target;
     view.hover_frame = HoverFrame{target, "window"};
     RecordingHost host;
@@ -378,7 +378,7 @@ TEST(CaptureKeyboard, EnterFinishesAWaitingArrowOrPolylineAndKeepsTheCapture) {
         SCOPED_TRACE(c.name);
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         annotation::editor_set_tool(view.editor, c.tool);
         RecordingHost host;
         for (const auto at : c.clicks) {
@@ -438,7 +438,7 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
 TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 20, 10});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     capture_view_key_down(view, key("s", {.control = true, .shift = true}), host);
     ASSERT_TRUE(view.jobs.saving());
@@ -464,7 +464,7 @@ TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
 TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     host.cursor = {-40, 30};  // global: canvas (20, 20), on the first screen
     view.pointer_position = {20, 20};

@@ -72,7 +72,7 @@ TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
         RecordingHost host;
         EXPECT_TRUE(press(view, entry, key("escape")));
         EXPECT_FALSE(view.editor.text_edit);
-        EXPECT_FALSE(view.closing);
+        EXPECT_FALSE(view.session.closing());
         ASSERT_EQ(view.editor.document.entries.size(), 1u);
         EXPECT_EQ(view.editor.document.entries[0].object.text, "x");
     }
@@ -121,7 +121,7 @@ TEST(CaptureTextEntry, ClipboardKeysUseTheTextClipboard) {
     EXPECT_TRUE(press(view, entry, key("v", "", false, true)));
     EXPECT_EQ(view.editor.text_edit->object.text, "aXYd");
     EXPECT_TRUE(view.editor.text_edit.has_value());
-    EXPECT_FALSE(view.closing);
+    EXPECT_FALSE(view.session.closing());
 }
 
 // The input method's composition goes through the handler the window registers: while it is
