@@ -235,7 +235,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             break;
         case Kind::ToggleMousePointer:
             view.include_cursor = !view.include_cursor;
-            view.scene_valid = false;
+            view.scene.invalidate();
             if (view.include_cursor && !view.cursor_overlay) {
                 set_status(view, {"开始截图时没有可绘制的鼠标指针", "There was no drawable mouse pointer when the capture started"});
             }
@@ -306,7 +306,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         view.hover_target.reset();
         restart_control_probe(view);
     }
-    view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
+    if (action.kind == Kind::ToggleMousePointer) view.scene.invalidate();
     if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.popup.close();
     run_handler(view, action, host);
     host.redraw();
@@ -345,8 +345,7 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
         view.cursor_overlay = std::move(result->cursor_overlay);
         view.session.set_window_list(std::move(result->window_list));
         ++view.source_stamp;
-        view.scene_cache.reset();
-        view.scene_valid = false;
+        view.scene.drop();
         // A toolbar dragged over the old picture goes back beside the selection.
         host.reset_toolbar_placement();
         set_status(view, {"截图已刷新", "Capture refreshed"});

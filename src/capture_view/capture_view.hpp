@@ -22,6 +22,7 @@
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
+#include "capture_view/state/scene_cache.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/state/window_session.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -185,11 +186,7 @@ struct CaptureView {
     // The magnifier's read-out format and the keys that switch it.
     HoverKeys hover_keys;
 
-    // Scene cache.
-    render::SharedScene scene_cache;
-    bool scene_valid = false;
-    std::uint64_t scene_document_stamp = 0;
-    std::uint64_t scene_source_stamp = 0;
+    SceneCache scene;
     // The window's last opaque composition of the whole canvas, kept by its painter.
     std::optional<ComposedCanvasFrame> composed_frame;
 

@@ -27,7 +27,7 @@ bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWhe
                                          pointer, capture_hit_tolerance(view))) {
         return false;
     }
-    view.scene_valid = false;
+    view.scene.invalidate();
     return true;
 }
 

@@ -47,7 +47,7 @@ std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const
     }
     const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));
     if (!applied) return applied.error().message();
-    if (*applied) view.scene_valid = false;
+    if (*applied) view.scene.invalidate();
     capture_view_cancel_transient(view);
     close_selection_size(view);
     return std::nullopt;

@@ -49,7 +49,7 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
       watermark_(view.editor, [this] {
-          view_.scene_valid = false;
+          view_.scene.invalidate();
           redraw_();
       }),
       config_(std::move(config)) {
@@ -204,13 +204,13 @@ void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour)
         case toolbar::ColorTarget::FinishBorder: capture_view::set_selection_finish_color(view_, 1, 0xFF000000 | colour); break;
         case toolbar::ColorTarget::FinishShadow: capture_view::set_selection_finish_color(view_, 0, 0xFF000000 | colour); break;
     }
-    view_.scene_valid = false;
+    view_.scene.invalidate();
     redraw_();
 }
 
 void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
     annotation::editor_apply_style(view_.editor, style);
-    view_.scene_valid = false;
+    view_.scene.invalidate();
     redraw_();
 }
 
@@ -225,7 +225,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
     if (annotation::editor_wheel_adjust(view_.editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
                                         std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
-        view_.scene_valid = false;
+        view_.scene.invalidate();
         redraw_();
     }
 }
@@ -448,7 +448,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
             const auto applied = toolbar::apply_parameter_commit(view_.editor, spec, value, corners);
             if (!applied) return {false, applied.error().message()};
             if (*applied) {
-                view_.scene_valid = false;
+                view_.scene.invalidate();
                 redraw_();
             }
             return {true, std::nullopt};

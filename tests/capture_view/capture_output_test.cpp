@@ -98,7 +98,7 @@ TEST(CaptureOutput, TheCursorTakesPartOnlyWhileIncluded) {
     ASSERT_TRUE(without);
     EXPECT_TRUE(shows_pattern(without->image, {0, 0, 20, 20}));
     view.include_cursor = true;
-    view.scene_valid = false;
+    view.scene.invalidate();
     auto with = capture_output_image(view);
     ASSERT_TRUE(with);
     EXPECT_EQ(with->image.pixels[(6 * 20 + 4) * 4], 0);
