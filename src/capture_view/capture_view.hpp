@@ -18,6 +18,7 @@
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/finish_preview.hpp"
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
@@ -190,14 +191,12 @@ struct CaptureView {
     // The window's last opaque composition of the whole canvas, kept by its painter.
     std::optional<ComposedCanvasFrame> composed_frame;
 
-    // Output styling: the finish style, the look remembered per preset, the current preset, the
-    // preset whose look the canvas previews while its button is hovered (5 = none) and the wheel's
-    // unspent fraction of a preset step.
+    // Output styling: the finish style, the look remembered per preset, the current preset and
+    // the preview of a hovered one.
     settings::SelectionFinishStyle finish_style;
     settings::PresetTable finish_looks{};
     std::uint8_t finish_preset = 0;
-    std::uint8_t finish_hover_preset = 5;
-    float finish_wheel_remainder = 0;
+    FinishPreview finish_preview;
 
     // Style memory across captures (`persist_tool_styles`). The save-state byte is 2 while the
     // finish stands as loaded or saved; a colour edit that switched the shadow (0) or the border

@@ -65,7 +65,7 @@ settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
     preview.current_preset = view.finish_preset;
     preview.current_style = view.finish_style;
     if (const auto look = capture_view::finish_preset_preview_look(view)) {
-        preview.hovered_preset = view.finish_hover_preset;
+        preview.hovered_preset = view.finish_preview.hovered();
         preview.hovered_style = *look;
     }
     return finish_preset_preview_style(preview, view.editor);

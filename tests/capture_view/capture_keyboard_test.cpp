@@ -305,10 +305,10 @@ TEST(CaptureKeyboard, TheGeneralGate) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     RecordingHost host;
     auto view = pattern_view(PixelRect{0, 0, 50, 30});
-    view.finish_hover_preset = 2;
+    view.finish_preview.hover(2, true);
     view.previous_click = annotation::ClickArm{};
     EXPECT_TRUE(capture_view_key_down(view, key("q"), host).redraw);
-    EXPECT_EQ(view.finish_hover_preset, 5);
+    EXPECT_EQ(view.finish_preview.hovered(), 5);
     EXPECT_FALSE(view.previous_click);
 
     view.input_holds.set_watermark_focus(true);

@@ -632,10 +632,10 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     ASSERT_TRUE(points->contains("finish-look-window"));
     const auto at_window = points->at("finish-look-window");
     xdotool({"mousemove", at(at_window.x), at(at_window.y)});
-    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 4; }));
+    ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 4; }));
     EXPECT_EQ(view().finish_preset, 0);
     xdotool({"mousemove", "20", "580"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 5; }));
+    ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 5; }));
     EXPECT_EQ(view().finish_preset, 0);
 }
 
