@@ -15,7 +15,6 @@
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
-#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/view_gates.hpp"
 #include "capture_view/style_persistence.hpp"
@@ -201,10 +200,6 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             if (!confirm_quick_action(view, host)) copy_current_output(view, host);
             break;
         case Kind::Copy: copy_current_output(view, host); break;
-        case Kind::RecognizeText:
-        case Kind::RecognizeTable:
-            start_shown_recognition(view, action.kind == Kind::RecognizeTable ? RecognitionKind::Table : RecognitionKind::Text);
-            break;
         case Kind::ControlText: host.start_text_capture(); break;
         case Kind::OpenSettings:
         case Kind::OpenHistory: {

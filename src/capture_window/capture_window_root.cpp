@@ -356,8 +356,10 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
 }
 
 void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
+    const std::string_view phase = capture_view::watch_status_text(status);
+    capture_view::append_ocr_click_trace(view_.recognition.presenting, phase, serial.value_or(0));
     if (!services_.ocr_click_trace) return;
-    std::string line(capture_view::watch_status_text(status));
+    std::string line(phase);
     if (serial) line += " serial=" + std::to_string(*serial);
     services_.ocr_click_trace(line);
 }
