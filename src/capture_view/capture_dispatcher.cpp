@@ -19,12 +19,16 @@
 #include "capture_view/state/view_gates.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/recognition/ocr_toolbar_start.hpp"
+#include "capture_view/translation/capture_image_translate.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
 
 namespace {
+
+// The rows of the recognition flyout the dispatcher runs itself (the others start recognitions).
+constexpr std::uint8_t kFlyoutTranslateImage = 4;
 
 using Kind = CaptureActionKind;
 
@@ -245,8 +249,14 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
                 set_status(view, {"开始截图时没有可绘制的鼠标指针", "There was no drawable mouse pointer when the capture started"});
             }
             break;
+        case Kind::TranslateImage: start_capture_image_translation(view, host); break;
         default:
             if (start_toolbar_recognition(view, action, host)) break;
+            // The recognition flyout's "translate image" row.
+            if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutTranslateImage) {
+                start_capture_image_translation(view, host);
+                break;
+            }
             // Translation, formulas, long capture, recording and the panels come with their own
             // windows; until then the window says so and keeps the capture.
             set_status(view, {"此功能尚未构建", "This feature is not built yet"});

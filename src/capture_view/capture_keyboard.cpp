@@ -25,6 +25,7 @@
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/capture_mode.hpp"
 #include "capture_view/state/view_gates.hpp"
+#include "capture_view/translation/capture_image_translate.hpp"
 
 namespace brivanta::capture_view {
 
@@ -303,6 +304,12 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     }
     // Escape stops a running quick action before it reaches anything else; the capture stays.
     if (escape && cancel_quick_action(view, host)) return {true, true};
+    // So does a picture on its way to the translation service; its late answer opens nothing.
+    if (escape && cancel_picture_translation(view)) {
+        set_status(view, {"已取消图片翻译", "Image translation canceled"});
+        host.redraw();
+        return {true, true};
+    }
     return std::visit(ModeKeys{view, key, host}, mode);
 }
 

@@ -30,6 +30,7 @@
 #include "capture_view/state/scene_cache.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/state/window_session.hpp"
+#include "capture_view/translation/image_translation_state.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
@@ -245,6 +246,7 @@ struct CaptureView {
     // Jobs and hand-overs.
     CaptureJobs jobs;
     CaptureRecognition recognition;
+    ImageTranslationState image_translation;
     bool pin_handoff_qa = false;
     InputHolds input_holds;
 

@@ -117,6 +117,13 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
                 receipt(view_, *this, std::move(outcome));
             }));
     };
+    view_.image_translation.background = [this](std::function<capture_view::ViewStep()> work) {
+        std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
+        jobs_.push_back(window_.spawn_background<capture_view::ViewStep>(
+            std::move(work), [this](capture_view::ViewStep step, ui::Window&) {
+                if (step) step(view_, *this);
+            }));
+    };
 }
 
 CaptureWindowRoot::~CaptureWindowRoot() {
