@@ -189,6 +189,41 @@ ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents&
                    OcrTextCommand::Translate);
 }
 
+// The translation of the shown result: what the stream gave so far, the translation or why it
+// failed; the start button while there is none, or after a failure to retry.
+ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    using capture_view::PanelTranslationStatus;
+    const auto* translation = s.translation && s.shown.result && s.translation->result == s.shown.result.get()
+                                  ? &*s.translation
+                                  : nullptr;
+    auto view = ui::div().id_as("ocr-translation").flex_col();
+    if (!translation) {
+        return std::move(view)
+            .child(notice(p, pick("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
+                                  "Translations appear here. Configure a service in Settings ▸ Translation.")))
+            .child(translate_button(p, events));
+    }
+    const auto text_block = [&](std::string text, std::uint32_t ink) {
+        return ui::div()
+            .id_as("ocr-translation-text")
+            .padding({6, 8, 6, 8})
+            .font_size(13)
+            .line_height(20)
+            .text_color(colour(ink))
+            .child(ui::text(std::move(text)).no_wrap(false));
+    };
+    switch (translation->status) {
+    case PanelTranslationStatus::pending:
+        return std::move(view).child(translation->partial.empty()
+                                         ? notice(p, pick("正在翻译…", "Translating…"))
+                                         : text_block(translation->partial, p.text_muted));
+    case PanelTranslationStatus::done: return std::move(view).child(text_block(translation->text, p.text_primary));
+    case PanelTranslationStatus::failed:
+        return std::move(view).child(notice(p, translation->text)).child(translate_button(p, events));
+    }
+    return view;
+}
+
 ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     auto container = ui::div()
                          .id_as("ocr-panel-body")
@@ -209,11 +244,7 @@ ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const O
         return std::move(container).child(notice(p, pick("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
                                                           "No reliable table found, or the text was edited. Copy from "
                                                           "Lines or Paragraphs instead.")));
-    case OcrPanelView::Translation:
-        return std::move(container)
-            .child(notice(p, pick("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
-                                  "Translations appear here. Configure a service in Settings ▸ Translation.")))
-            .child(translate_button(p, events));
+    case OcrPanelView::Translation: return std::move(container).child(translation_view(s, p, events));
     }
     return container;
 }

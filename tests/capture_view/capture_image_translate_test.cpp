@@ -8,6 +8,8 @@
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
+#include "capture_view/translation/panel_translation.hpp"
+#include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 #include "translate/chat_server.hpp"
@@ -142,6 +144,41 @@ TEST_F(CaptureImageTranslation, AMovedSelectionDiscardsTheJob) {
     background.run(capture.view, capture.host);
     EXPECT_EQ(capture.view.status_message, "截图范围已改变，已放弃本次图片翻译");
     EXPECT_TRUE(annotations().empty());
+}
+
+TEST_F(CaptureImageTranslation, ThePanelTranslatesItsParagraphsIntoTheTranslationTab) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        PanelTranslationStatus status;
+        const char* text;  // the translation, or the start of the failure
+    };
+    const Case cases[] = {
+        {"streamed", "stream", PanelTranslationStatus::done, "2024-05-01\n\nHELLO WORLD"},
+        {"refused", "status-401", PanelTranslationStatus::failed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        translate::ChatServer server;
+        use_service(server.endpoint(c.scenario));
+        recognitions.queued.clear();
+        capture_view_key_down(capture.view, ui::KeyDownEvent{"r", "", {}, false}, capture.host);
+        ASSERT_EQ(recognitions.queued.size(), 1u);
+        recognitions.queued[0].receipt(capture.view, capture.host, date_and_sentence());
+        ASSERT_TRUE(capture.view.ocr.has_value());
+        run_ocr_layer_command(capture.view, static_cast<std::uint64_t>(OcrTextCommand::Translate), capture.host);
+        EXPECT_EQ(capture.view.ocr->panel.view(), OcrPanelView::Translation);
+        const auto* pending = current_panel_translation(capture.view);
+        ASSERT_TRUE(pending);
+        EXPECT_EQ(pending->status, PanelTranslationStatus::pending);
+        background.run(capture.view, capture.host);
+        const auto* done = current_panel_translation(capture.view);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->status, c.status);
+        EXPECT_TRUE(done->text.starts_with(c.text)) << done->text;
+        EXPECT_FALSE(done->text.empty());
+        EXPECT_TRUE(done->partial.empty());
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 #include "ocr/readonly_navigation.hpp"
 #include "ocr/recognition_layout.hpp"
 
@@ -157,12 +158,14 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
         set_status(view, core::BilingualText::untranslated(""));
         break;
     case OcrTextCommand::CopyImage: copy_current_output(view, host); break;
+    case OcrTextCommand::TranslateImage: start_capture_image_translation(view, host); break;
+    case OcrTextCommand::Translate:
+        if (translate_capture_ocr_result(view, host)) view.ocr->panel.set_view(OcrPanelView::Translation);
+        break;
     case OcrTextCommand::ApplyMark:
     case OcrTextCommand::ChooseMarkColor:
     case OcrTextCommand::EditFullText:
-    case OcrTextCommand::TranslateImage: start_capture_image_translation(view, host); break;
-    case OcrTextCommand::Translate:
-        // Marks, the full-text editor and text translation come with their own parts of the window.
+        // Marks and the full-text editor come with their own parts of the window.
         set_status(view, {"此功能尚未构建", "This feature is not built yet"});
         break;
     }

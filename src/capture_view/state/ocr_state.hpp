@@ -12,6 +12,7 @@
 #include "ocr/recognition_layout.hpp"
 #include "ocr/text_layer.hpp"
 #include "ocr/text_paragraphs.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 
 // What the capture window keeps while it shows a recognition result: the result and the text
 // layer made from it, the selection on that layer, the pointer gesture under way (one typed
@@ -129,6 +130,8 @@ struct CaptureOcrState {
     OcrLayerSelection selection;
     OcrLayerGesture layer_gesture = OcrLayerIdle{};
     OcrPanelViewState panel;
+    // The panel's translation of this result; a new result starts without one.
+    std::optional<PanelTranslation> translation;
 };
 
 // The recognition the view started and still waits for: its token, by identity (a finished job
