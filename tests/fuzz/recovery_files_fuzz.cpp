@@ -1,0 +1,49 @@
+// fuzz-links: lumetra_recording
+// Feeds arbitrary bytes to the readers of what an interrupted recording leaves on disk: the
+// recovery record, which must refuse or give a name that stays beside its folder and writes back
+// to the same record; and the staged video cut off anywhere, whose playable part is copied into a
+// new file that must then hold video. The first byte picks the reader.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "recording/playable_remux.hpp"
+#include "recording/recovery_manifest.hpp"
+#include "scratch_directory.hpp"
+
+namespace {
+
+void read_manifest(std::string_view text) {
+    auto manifest = brivanta::recording::read_recovery_manifest(text);
+    if (!manifest) return;
+    const std::string& name = manifest->destination_name;
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) std::abort();
+    auto again = brivanta::recording::read_recovery_manifest(brivanta::recording::write_recovery_manifest(*manifest));
+    if (!again || *again != *manifest) std::abort();
+}
+
+void remux(const std::filesystem::path& dir, const std::uint8_t* data, std::size_t size) {
+    const auto source = dir / "video.mp4";
+    const auto copy = dir / "recovered.mp4";
+    std::ofstream(source, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    auto summary = brivanta::recording::remux_playable_prefix(source, copy);
+    if (summary && summary->video_packets == 0) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    if (data[0] % 2 == 0) {
+        read_manifest({reinterpret_cast<const char*>(data + 1), size - 1});
+    } else {
+        remux(fuzz_scratch_directory(), data + 1, size - 1);
+    }
+    return 0;
+}
