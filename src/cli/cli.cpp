@@ -137,8 +137,7 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 
 std::string usage_text() {
     // The usage lists only the commands this build runs: the hotkey self-test and the recording
-    // self-test and benchmark join it when they land. The names are the
-    // programs' fixed names.
+    // benchmark join it when they land. The names are the programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -166,6 +165,7 @@ std::string usage_text() {
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
            "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
+           "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
            "  lumetra-cli --qr-self-test image.png 二维码识别\n"
            "\n"
@@ -239,6 +239,9 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
     if (is_qr_self_test(args)) return run_qr_self_test(args[1]);
+    if (args.size() == 1 && args[0] == "--record-self-test") {
+        return heavy != nullptr ? heavy->record_self_test() : run_sibling_program(args);
+    }
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);
     }
