@@ -1,5 +1,6 @@
-// Records the whole 1920 × 1080 display at 30 frames a second for SECONDS (default 10) through
-// the recording engine and prints one line: frames written, the frame slots the active time
+// record_probe [SECONDS] [OUT.mp4]: records the whole 1920 × 1080 display at 30 frames a second
+// for SECONDS (default 10) through the recording engine (keeping the file only when OUT is given,
+// to look at the frame times) and prints one line: frames written, the frame slots the active time
 // offered, the slots missed (dropped frames), and this process's CPU seconds (user + system) per
 // second of video. bench/record_vs_x11grab.sh runs it beside ffmpeg's x11grab.
 #include <sys/resource.h>
@@ -45,6 +46,6 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(outcome->frames), static_cast<unsigned long long>(slots),
                 static_cast<unsigned long long>(slots > outcome->frames ? slots - outcome->frames : 0),
                 cpu_seconds() / video_seconds);
-    std::filesystem::remove(outcome->output);
+    if (argc <= 2) std::filesystem::remove(outcome->output);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "core/named_thread.hpp"
 #include "grab/live_capture.hpp"
+#include "recording/encoder_pipe.hpp"
 #include "recording/mp4_writer.hpp"
 #include "recording/pulse_audio_capture.hpp"
 #include "recording/recording_clock.hpp"
@@ -81,7 +82,7 @@ struct AudioTrack {
     std::int64_t written = 0;
 
     // Fills the track up to `active`; at the end (`final`) missing samples become silence at once.
-    core::Result<void> pump(Mp4Writer& writer, nanoseconds active, bool final) {
+    core::Result<void> pump(EncoderPipe& encoder, nanoseconds active, bool final) {
         const std::int64_t need = audio_frames_at(active) - written;
         if (need <= 0) return {};
         std::int64_t take = need;
@@ -95,7 +96,7 @@ struct AudioTrack {
         const auto frames = static_cast<std::size_t>(take);
         const auto a = system ? capture->take(*system, frames) : std::vector<float>{};
         const auto b = microphone ? capture->take(*microphone, frames) : std::vector<float>{};
-        BRIVANTA_TRY_VOID(writer.write_audio(mix_audio(a, b, frames, levels)));
+        BRIVANTA_TRY_VOID(encoder.audio(mix_audio(a, b, frames, levels)));
         written += take;
         return {};
     }
@@ -108,7 +109,7 @@ struct TakeResult {
 };
 
 TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
-                    Mp4Writer& writer, std::uint32_t width, std::uint32_t height, AudioTrack* audio) {
+                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio) {
     TakeResult result;
     RecordingClock clock;
     clock.start(Clock::now());
@@ -125,7 +126,7 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
         const bool want_pause = state.paused.load();
         if (want_pause != clock.paused()) {
             if (want_pause && audio != nullptr) {
-                if (auto pumped = audio->pump(writer, clock.active_at(now), false); !pumped) return fail(std::move(pumped).error());
+                if (auto pumped = audio->pump(encoder, clock.active_at(now), false); !pumped) return fail(std::move(pumped).error());
             }
             clock.set_paused(want_pause, now);
             // Sound captured while paused belongs to no frame.
@@ -145,12 +146,13 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
             if (auto read = source.read(picture); !read) return fail(std::move(read).error());
             if (picture.size() < static_cast<std::size_t>(width) * height * 4)
                 return fail(core::Error::internal("录屏画面尺寸不符"));
-            if (auto written = writer.write_video(picture, width * 4, slot); !written) return fail(std::move(written).error());
+            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return fail(std::move(queued).error());
+            picture = {};
             last_slot = slot;
             result.frames = ++state.frames;
         }
         if (audio != nullptr) {
-            if (auto pumped = audio->pump(writer, active, false); !pumped) return fail(std::move(pumped).error());
+            if (auto pumped = audio->pump(encoder, active, false); !pumped) return fail(std::move(pumped).error());
             if (auto fault = audio->capture->fault()) state.notice(fault->message());
         }
         const nanoseconds next = frame_slot_start(last_slot + 1, request.fps);
@@ -158,7 +160,7 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
         if (wait > nanoseconds(0)) std::this_thread::sleep_for(std::min<nanoseconds>(wait, std::chrono::milliseconds(20)));
     }
     if (audio != nullptr) {
-        if (auto pumped = audio->pump(writer, result.active, true); !pumped) return fail(std::move(pumped).error());
+        if (auto pumped = audio->pump(encoder, result.active, true); !pumped) return fail(std::move(pumped).error());
     }
     return result;
 }
@@ -201,10 +203,18 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     if (auto registered = staging.register_video(); !registered) return discard(std::move(registered).error());
     if (auto marked = staging.mark(StagingPhase::recording); !marked) return discard(std::move(marked).error());
 
-    TakeResult take = run_take(state, request, **source, writer, width, height, audio ? &*audio : nullptr);
-    state.phase = RecordingPhase::stopping;
-    audio.reset();
-    core::Result<void> status = std::move(take.status);
+    TakeResult take;
+    core::Result<void> status;
+    {
+        EncoderPipe encoder(writer);
+        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr);
+        state.phase = RecordingPhase::stopping;
+        audio.reset();
+        status = std::move(take.status);
+        // Whatever was captured reaches the file, also after a failure, so recovery finds it.
+        auto drained = encoder.close();
+        if (status) status = std::move(drained);
+    }
     if (status) status = writer.finish();
     if (!status) {
         // Frames already staged are kept for the next start to recover; without any there is
