@@ -9,6 +9,7 @@
 #include "grab/live_capture.hpp"
 #include "recording/encoder_pipe.hpp"
 #include "recording/mp4_writer.hpp"
+#include "recording/playable_remux.hpp"
 #include "recording/pulse_audio_capture.hpp"
 #include "recording/recording_clock.hpp"
 #include "recording/recording_staging.hpp"
@@ -226,7 +227,13 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
         return discard(std::move(status).error());
     }
     if (take.frames == 0) return discard(core::Error::bad_input({"没有采集到画面", "No frames were captured"}));
-    auto published = staging.publish(staging.video_path());
+    // The staged fragments become one plain MP4 whose header knows the whole duration.
+    const auto finished = staging.directory() / "finished.mp4";
+    if (auto remuxed = remux_playable_prefix(staging.video_path(), finished); !remuxed) {
+        (void)staging.keep_for_recovery();
+        return std::unexpected(std::move(remuxed).error());
+    }
+    auto published = staging.publish(finished);
     if (!published) {
         (void)staging.keep_for_recovery();
         return std::unexpected(std::move(published).error());
