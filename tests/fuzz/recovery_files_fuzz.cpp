@@ -1,8 +1,9 @@
 // fuzz-links: lumetra_recording
-// Feeds arbitrary bytes to the readers of what an interrupted recording leaves on disk: the
-// recovery record, which must refuse or give a name that stays beside its folder and writes back
-// to the same record; and the staged video cut off anywhere, whose playable part is copied into a
-// new file that must then hold video. The first byte picks the reader.
+// Feeds arbitrary bytes to the readers of recording files: the recovery record, which must refuse
+// or give a name that stays beside its folder and writes back to the same record; the staged
+// video cut off anywhere, whose playable part is copied into a new file that must then hold video;
+// and the recordings list's MP4 metadata reader, whose sizes are never zero. The first byte picks
+// the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "recording/playable_remux.hpp"
+#include "recording/recording_library_metadata.hpp"
 #include "recording/recovery_manifest.hpp"
 #include "scratch_directory.hpp"
 
@@ -36,14 +38,30 @@ void remux(const std::filesystem::path& dir, const std::uint8_t* data, std::size
     if (summary && summary->video_packets == 0) std::abort();
 }
 
+void read_metadata(const std::filesystem::path& dir, const std::uint8_t* data, std::size_t size) {
+    const auto file = dir / "listed.mp4";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const auto probe = brivanta::recording::read_mp4_metadata(file);
+    if (const auto* found = std::get_if<brivanta::recording::RecordingMetadata>(&probe)) {
+        if (found->dimensions && (found->dimensions->first == 0 || found->dimensions->second == 0)) std::abort();
+        if (found->duration && found->duration->count() < 0) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    if (data[0] % 2 == 0) {
+    switch (data[0] % 3) {
+    case 0:
         read_manifest({reinterpret_cast<const char*>(data + 1), size - 1});
-    } else {
+        break;
+    case 1:
         remux(fuzz_scratch_directory(), data + 1, size - 1);
+        break;
+    default:
+        read_metadata(fuzz_scratch_directory(), data + 1, size - 1);
     }
     return 0;
 }
