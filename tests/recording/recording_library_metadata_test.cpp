@@ -4,8 +4,7 @@
 
 #include <fstream>
 
-#include "recording/mp4_writer.hpp"
-#include "recording/playable_remux.hpp"
+#include "support/published_recording.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::recording {
@@ -141,16 +140,8 @@ TEST(Mp4Metadata, CancelsAndRefusesLinksAndFolders) {
 
 TEST(Mp4Metadata, ReadsAPublishedRecording) {
     testing::TempDataDir dir;
-    const auto staged = dir.path() / "staged.mp4";
-    {
-        auto writer = Mp4Writer::open({.path = staged, .width = 96, .height = 64, .fps = 30, .bitrate = 1'000'000, .audio = false});
-        ASSERT_TRUE(writer.has_value());
-        const std::vector<std::uint8_t> grey(96 * 64 * 4, 90);
-        for (int k = 0; k < 45; ++k) ASSERT_TRUE((*writer)->write_video(grey, 96 * 4, k).has_value());
-        ASSERT_TRUE((*writer)->finish().has_value());
-    }
     const auto published = dir.path() / "take.mp4";
-    ASSERT_TRUE(remux_playable_prefix(staged, published).has_value());
+    ASSERT_TRUE(testing::write_published_recording(published, 96, 64, 45));
     const RecordingProbe probe = read_mp4_metadata(published);
     ASSERT_TRUE(std::holds_alternative<RecordingMetadata>(probe));
     const auto& metadata = std::get<RecordingMetadata>(probe);

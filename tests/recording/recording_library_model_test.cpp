@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "recording/mp4_writer.hpp"
-#include "recording/playable_remux.hpp"
+#include "support/published_recording.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::recording {
@@ -54,15 +53,7 @@ TEST(RecordingLibrary, ListsFinishedRecordingsWithTheirSizeAndLength) {
     testing::TempDataDir dir;
     const auto folder = recordings_folder(dir.path());
     std::filesystem::create_directories(folder / ".brivanta-recording-1-0");
-    const auto staged = dir.path() / "staged.mp4";
-    {
-        auto writer = Mp4Writer::open({.path = staged, .width = 96, .height = 64, .fps = 30, .bitrate = 1'000'000, .audio = false});
-        ASSERT_TRUE(writer.has_value());
-        const std::vector<std::uint8_t> picture(96 * 64 * 4, 77);
-        for (int k = 0; k < 30; ++k) ASSERT_TRUE((*writer)->write_video(picture, 96 * 4, k).has_value());
-        ASSERT_TRUE((*writer)->finish().has_value());
-    }
-    ASSERT_TRUE(remux_playable_prefix(staged, folder / "take.mp4").has_value());
+    ASSERT_TRUE(testing::write_published_recording(folder / "take.mp4", 96, 64, 30));
     std::filesystem::copy_file(folder / "take.mp4", folder / "clip_mix.mp4");  // a remix: not listed
     write_bytes(folder / "broken.mp4", "not an mp4 at all");                    // skipped
     write_bytes(folder / "empty.mp4", "");                                      // ignored
