@@ -12,6 +12,7 @@
 #include "recording/playable_remux.hpp"
 #include "recording/pulse_audio_capture.hpp"
 #include "recording/recording_clock.hpp"
+#include "recording/recording_recovery.hpp"
 #include "recording/recording_staging.hpp"
 
 namespace brivanta::recording {
@@ -172,6 +173,12 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     const std::uint32_t height = request.region.height & ~1u;
     if (width < 2 || height < 2 || request.fps == 0 || request.fps > 240)
         return std::unexpected(core::Error::bad_input({"录屏区域或帧率无效", "The recording region or frame rate is invalid"}));
+    // A take a crash interrupted in this folder is saved before the next one starts.
+    const auto folder = request.destination.parent_path().empty() ? std::filesystem::path(".") : request.destination.parent_path();
+    const RecoveryReport recovered = recover_interrupted_recordings(folder);
+    for (const RecoveredRecording& take : recovered.recovered)
+        state.notice({"已保存中断的录屏：" + take.path.string(), "Saved an interrupted recording: " + take.path.string()});
+    for (const core::Error& problem : recovered.problems) state.notice(problem.message());
     BRIVANTA_TRY(auto staging, RecordingStaging::prepare(request.destination));
     auto discard = [&](core::Error error) -> core::Result<RecordingOutcome> {
         (void)staging.remove();

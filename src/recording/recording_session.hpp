@@ -81,7 +81,8 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Starts recording at once (a countdown, when wanted, is the caller's).
+// Starts recording at once (a countdown, when wanted, is the caller's). Takes that a crash
+// interrupted in the destination's folder are saved first, each with a notice.
 core::Result<std::unique_ptr<RecordingSession>> create_recording_session(RecordingRequest request,
                                                                          FrameSourceFactory frames = live_region_frames());
 

@@ -8,6 +8,7 @@
 #include "platform/process.hpp"
 #include "recording/recording_recovery.hpp"
 #include "recording/recording_staging.hpp"
+#include "recording/video_reader.hpp"
 #include "support/media_probe.hpp"
 #include "support/moving_bars_frames.hpp"
 #include "support/temp_data_dir.hpp"
@@ -133,14 +134,23 @@ TEST(RecordingSession, AKilledRecordingIsRecoveredWithWhatItHadWritten) {
     ASSERT_TRUE(child->kill(SIGKILL).has_value());
     ASSERT_TRUE(child->wait(10'000).has_value());
 
-    const RecoveryReport report = recover_interrupted_recordings(dir.path());
-    ASSERT_TRUE(report.problems.empty()) << report.problems[0].message().en;
-    ASSERT_EQ(report.recovered.size(), 1u);
-    EXPECT_GE(report.recovered[0].duration, milliseconds(1500));
-    const auto streams = testing::probe_streams(report.recovered[0].path);
+    // The next recording in the folder saves the interrupted take first, under its name.
+    auto next = create_recording_session(take_request(dir, {0, 0, 160, 120}), bars(40));
+    ASSERT_TRUE(next.has_value());
+    (void)(*next)->wait();
+    const auto saved = dir.path() / "take.mp4";
+    const auto notices = (*next)->notices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0].en, "Saved an interrupted recording: " + saved.string());
+    const auto streams = testing::probe_streams(saved);
     ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(streams[0].codec_name, "h264");
     EXPECT_GE(streams[0].frames, 45);
-    EXPECT_TRUE(staging_folders(dir.path()).empty());
+    auto reader = open_video_reader_with_fallback(saved);
+    ASSERT_TRUE(reader.has_value());
+    EXPECT_GE((*reader)->duration(), milliseconds(1500));
+    // The second take failed after 40 frames: kept for the start after it.
+    EXPECT_EQ(staging_folders(dir.path()).size(), 1u);
 }
 
 }  // namespace
