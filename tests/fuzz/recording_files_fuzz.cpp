@@ -2,8 +2,8 @@
 // Feeds arbitrary bytes to the readers of recording files: the recovery record, which must refuse
 // or give a name that stays beside its folder and writes back to the same record; the staged
 // video cut off anywhere, whose playable part is copied into a new file that must then hold video;
-// and the recordings list's MP4 metadata reader, whose sizes are never zero. The first byte picks
-// the reader.
+// the recordings list's MP4 metadata reader, whose sizes are never zero; and the user-dirs file
+// Save As reads, whose folder is always absolute. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "recording/playable_remux.hpp"
 #include "recording/recording_library_metadata.hpp"
 #include "recording/recovery_manifest.hpp"
+#include "recording/save_as_folder.hpp"
 #include "scratch_directory.hpp"
 
 namespace {
@@ -49,19 +50,32 @@ void read_metadata(const std::filesystem::path& dir, const std::uint8_t* data, s
     }
 }
 
+void read_user_dirs(const std::filesystem::path& dir, const std::uint8_t* data, std::size_t size) {
+    std::filesystem::create_directories(dir / "home/.config");
+    std::ofstream(dir / "home/.config/user-dirs.dirs", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    brivanta::core::Environment environment;
+    environment.home = (dir / "home").string();
+    const auto folder = brivanta::recording::save_as_videos_folder(environment);
+    if (!folder || !folder->is_absolute()) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         read_manifest({reinterpret_cast<const char*>(data + 1), size - 1});
         break;
     case 1:
         remux(fuzz_scratch_directory(), data + 1, size - 1);
         break;
-    default:
+    case 2:
         read_metadata(fuzz_scratch_directory(), data + 1, size - 1);
+        break;
+    default:
+        read_user_dirs(fuzz_scratch_directory(), data + 1, size - 1);
     }
     return 0;
 }
