@@ -52,7 +52,7 @@ struct Take {
 
 Take record(const testing::TempDataDir& dir, const std::vector<std::string>& extra) {
     std::string command = testing::test_peer_path("recording_peer").string() + " " + (dir.path() / "take.mp4").string() +
-                          " 3 live 0 0 640 480 --audio";
+                          " 3 live 0 0 640 480";
     for (const auto& e : extra) command += " " + e;
     const std::string out = run_output(command);
     Take take;
@@ -72,36 +72,43 @@ std::vector<std::vector<std::uint8_t>> decoded_frames(const std::filesystem::pat
     return frames;
 }
 
-TEST(RecordingDisplay, RecordsTheRegionAndTheSystemSound) {
+TEST(RecordingDisplay, RecordsTheRegionAndItsSound) {
     Scene scene;
     ASSERT_TRUE(scene.clock.has_value());
-    testing::TempDataDir dir;
-    const Take take = record(dir, {});
-    ASSERT_FALSE(take.file.empty());
-    const auto streams = testing::probe_streams(take.file);
-    ASSERT_EQ(streams.size(), 2u);
-    EXPECT_EQ(streams[0].codec_name, "h264");
-    EXPECT_EQ(streams[0].width, 640);
-    EXPECT_EQ(streams[0].height, 480);
-    EXPECT_NEAR(static_cast<double>(streams[0].frames), 90, 3);
-    EXPECT_EQ(streams[1].codec_name, "aac");
-    EXPECT_EQ(streams[1].sample_rate, 48000);
-    EXPECT_EQ(streams[1].channels, 2);
-    const auto audio = testing::decode_mono_audio(take.file, 8000);
-    ASSERT_GT(audio.size(), 16000u);
-    EXPECT_NEAR(testing::dominant_frequency({audio.begin() + 4000, audio.begin() + 12000}, 8000, 100, 2000), 440, 2);
+    // The microphone is the server's default source, here the null sink's monitor: the same tone
+    // reaches the mix through both sources.
+    for (const std::vector<std::string>& sources : {std::vector<std::string>{"--audio"}, std::vector<std::string>{"--audio", "--microphone"}}) {
+        SCOPED_TRACE(sources.size());
+        testing::TempDataDir dir;
+        const Take take = record(dir, sources);
+        ASSERT_FALSE(take.file.empty());
+        const auto streams = testing::probe_streams(take.file);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].codec_name, "h264");
+        EXPECT_EQ(streams[0].width, 640);
+        EXPECT_EQ(streams[0].height, 480);
+        // The frames fill the active time at the chosen rate, give or take one a second.
+        EXPECT_NEAR(static_cast<double>(streams[0].frames), static_cast<double>(take.active_ms) * 30 / 1000, 3);
+        EXPECT_EQ(streams[0].frames, take.frames);
+        EXPECT_EQ(streams[1].codec_name, "aac");
+        EXPECT_EQ(streams[1].sample_rate, 48000);
+        EXPECT_EQ(streams[1].channels, 2);
+        const auto audio = testing::decode_mono_audio(take.file, 8000);
+        ASSERT_GT(audio.size(), 16000u);
+        EXPECT_NEAR(testing::dominant_frequency({audio.begin() + 4000, audio.begin() + 12000}, 8000, 100, 2000), 440, 2);
 
-    // The clock advanced: the last picture is not the first.
-    const auto frames = decoded_frames(take.file);
-    ASSERT_GE(frames.size(), 60u);
-    EXPECT_NE(frames.front(), frames.back());
+        // The clock advanced: the last picture is not the first.
+        const auto frames = decoded_frames(take.file);
+        ASSERT_GE(frames.size(), 60u);
+        EXPECT_NE(frames.front(), frames.back());
+    }
 }
 
 TEST(RecordingDisplay, APauseShortensTheVideo) {
     Scene scene;
     testing::TempDataDir dir;
     // Three seconds of recording with a one-second pause after the first.
-    const Take take = record(dir, {"--pause", "1000", "1000"});
+    const Take take = record(dir, {"--audio", "--pause", "1000", "1000"});
     ASSERT_FALSE(take.file.empty());
     const auto streams = testing::probe_streams(take.file);
     ASSERT_EQ(streams.size(), 2u);

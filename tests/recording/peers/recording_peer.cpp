@@ -1,5 +1,6 @@
 // Records for the recording tests in a process of its own, so that a test can kill it mid-take.
-//   recording_peer <destination> <seconds> synthetic|live [x y w h] [--audio] [--pause AT_MS FOR_MS]
+//   recording_peer <destination> <seconds> synthetic|live [x y w h] [--audio] [--microphone]
+//                  [--pause AT_MS FOR_MS]
 // "synthetic" pictures are 160 × 120 and change every frame; "live" reads the display. Prints
 // "frames=<n> ms=<active ms> file=<published path>" once the take is published.
 #include <chrono>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     int pause_at = -1, pause_for = 0;
     for (int i = next; i < argc; ++i) {
         if (std::strcmp(argv[i], "--audio") == 0) request.system_audio = true;
+        if (std::strcmp(argv[i], "--microphone") == 0) request.microphone = true;
         if (std::strcmp(argv[i], "--pause") == 0 && i + 2 < argc) {
             pause_at = std::atoi(argv[i + 1]);
             pause_for = std::atoi(argv[i + 2]);
@@ -45,6 +47,9 @@ int main(int argc, char** argv) {
         };
     auto session = recording::create_recording_session(request, frames);
     if (!session) return 3;
+    // The seconds count from the first frame on: preparing (the sound server, the encoder) is not
+    // recording time.
+    while ((*session)->phase() == recording::RecordingPhase::preparing) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto start = std::chrono::steady_clock::now();
     const auto at = [&](double ms) { std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long>(ms * 1000))); };
     if (pause_at >= 0) {
