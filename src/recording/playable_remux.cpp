@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "recording/av_handles.hpp"
+#include "recording/av_limits.hpp"
 
 namespace brivanta::recording {
 namespace {
@@ -18,6 +19,7 @@ core::Error write_failed() {
 }  // namespace
 
 core::Result<RemuxSummary> remux_playable_prefix(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    bound_av_allocations();
     AVFormatContext* raw_in = nullptr;
     if (avformat_open_input(&raw_in, source.c_str(), nullptr, nullptr) < 0) return std::unexpected(unreadable());
     InputFormat in(raw_in);

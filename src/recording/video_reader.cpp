@@ -1,6 +1,7 @@
 #include "recording/video_reader.hpp"
 
 #include "recording/av_handles.hpp"
+#include "recording/av_limits.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,7 @@ int VideoReader::rotation() const { return state_->rotation; }
 
 core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path) {
     av_log_set_level(AV_LOG_QUIET);
+    bound_av_allocations();
     auto state = std::make_unique<VideoReader::State>();
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
