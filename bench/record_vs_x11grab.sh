@@ -5,7 +5,8 @@
 # records the whole display at 30 fps for SECONDS (default 10) twice: through the recording engine
 # (record_probe.cpp) and with `ffmpeg -f x11grab` using the same encoder settings (libx264
 # veryfast, zerolatency, no B-frames, one key frame a second, the same bitrate). Prints each one's
-# CPU seconds (user + system, whole process) per second of video, and the frames ours dropped.
+# CPU seconds (user + system, whole process) per second of video, and the frames each wrote (the
+# slots of SECONDS at 30 fps that got no frame were dropped).
 # Needs the release build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,6 +27,7 @@ exec "$root/scripts/with-display" bash -c '
         -video_size 1920x1080 -i "$DISPLAY" -t "$seconds" -c:v libx264 -preset veryfast -tune zerolatency \
         -bf 0 -g 30 -b:v 9953280 -pix_fmt yuv420p "$work/theirs.mp4"
     read -r user system <"$work/ffmpeg.time"
-    echo "ffmpeg  : cpu $(echo "($user + $system) / $seconds" | bc -l | xargs printf "%.3f") s per video second"
+    frames=$(ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of csv=p=0 "$work/theirs.mp4")
+    echo "ffmpeg  : frames $frames of $((seconds * 30))  cpu $(echo "($user + $system) / $seconds" | bc -l | xargs printf "%.3f") s per video second"
     kill %1 2>/dev/null || true
 ' _ "$probe" "$seconds" "$work"

@@ -187,6 +187,12 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
 
     auto source = frames(request.region, width, height);
     if (!source) return discard(std::move(source).error());
+    // The first picture is read now: a capture that cannot give one fails before anything starts,
+    // and the first real frame does not pay for setting the capture up.
+    {
+        std::vector<std::uint8_t> first;
+        if (auto read = (*source)->read(first); !read) return discard(std::move(read).error());
+    }
 
     std::optional<AudioTrack> audio;
     if (request.system_audio || request.microphone) {
