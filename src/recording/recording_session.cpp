@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "core/ascii.hpp"
+#include "core/display_text.hpp"
 #include "core/named_thread.hpp"
 #include "grab/live_capture.hpp"
 #include "recording/encoder_pipe.hpp"
@@ -173,6 +175,11 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     const std::uint32_t height = request.region.height & ~1u;
     if (width < 2 || height < 2 || request.fps == 0 || request.fps > 240)
         return std::unexpected(core::Error::bad_input({"录屏区域或帧率无效", "The recording region or frame rate is invalid"}));
+    const std::string extension = request.destination.extension().string();
+    if (request.destination.filename().empty() || core::display_text(request.destination.string()) != request.destination.string() ||
+        !core::equals_ignoring_ascii_case(extension, ".mp4"))
+        return std::unexpected(core::Error::bad_input({"录屏目标扩展名必须与请求的 MP4 或 GIF 格式一致",
+                                                       "The recording destination extension must match the requested MP4 or GIF format"}));
     // A take a crash interrupted in this folder is saved before the next one starts.
     const auto folder = request.destination.parent_path().empty() ? std::filesystem::path(".") : request.destination.parent_path();
     const RecoveryReport recovered = recover_interrupted_recordings(folder);

@@ -107,6 +107,26 @@ TEST(RecordingSession, ATakeLostMidwayIsKeptAndTheNextStartSavesIt) {
     EXPECT_TRUE(staging_folders(dir.path()).empty());
 }
 
+TEST(RecordingSession, RefusesADestinationThatIsNotAnMp4) {
+    testing::TempDataDir dir;
+    for (const char* name : {"take.mkv", "take", "take.mp4.part", "take.mp44"}) {
+        RecordingRequest request = take_request(dir, {0, 0, 64, 48});
+        request.destination = dir.path() / name;
+        auto session = create_recording_session(request, bars());
+        ASSERT_TRUE(session.has_value());
+        auto outcome = (*session)->wait();
+        ASSERT_FALSE(outcome.has_value()) << name;
+        EXPECT_EQ(outcome.error().message().en, "The recording destination extension must match the requested MP4 or GIF format");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    RecordingRequest upper = take_request(dir, {0, 0, 64, 48});
+    upper.destination = dir.path() / "TAKE.MP4";
+    auto session = create_recording_session(upper, bars(5));
+    ASSERT_TRUE(session.has_value());
+    // Accepted: it fails only when the pictures run out.
+    EXPECT_EQ((*session)->wait().error().message().en, "The capture was lost");
+}
+
 TEST(RecordingSession, ATakeWithoutAnyFrameLeavesNothingBehind) {
     testing::TempDataDir dir;
     const RecordingRequest request = take_request(dir, {0, 0, 64, 48});
