@@ -147,6 +147,10 @@ std::optional<std::variant<FolderScan, std::string>> scan_folder(const std::file
 
 std::filesystem::path recordings_folder(const std::filesystem::path& data_directory) { return data_directory / "recordings"; }
 
+std::vector<std::filesystem::path> recording_history_folders(const std::filesystem::path& data_directory) {
+    return {recordings_folder(data_directory)};
+}
+
 bool is_finished_recording_name(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
         name.find('\0') != std::string_view::npos)

@@ -29,6 +29,9 @@ struct RecordingItem {
 
 // "recordings" under the data directory: where recordings go and where the list looks.
 std::filesystem::path recordings_folder(const std::filesystem::path& data_directory);
+// The folders the list scans and the file actions accept, never empty: the recordings folder (the
+// former product folders the design also looks in exist only on Windows).
+std::vector<std::filesystem::path> recording_history_folders(const std::filesystem::path& data_directory);
 
 // Whether a directory entry name is a finished recording: one plain ".mp4" name (any case) that
 // is not a staging or temporary file (".brivanta-…"), not a GIF's, remix's or track's MP4, and

@@ -9,6 +9,7 @@
 #include "core/file_io/unique_fd.hpp"
 #include "image/decode/image_collection.hpp"
 #include "image/thumbnail_decode_slot.hpp"
+#include "recording/recording_file_actions.hpp"
 #include "recording/video_reader.hpp"
 
 namespace brivanta::recording {
@@ -103,7 +104,11 @@ core::Result<std::uint64_t> check_thumbnail_budget(std::uint32_t width, std::uin
 }
 
 core::Result<std::optional<image::ScaledImage>> decode_recording_thumbnail(const RecordingItem& item,
+                                                                           std::span<const std::filesystem::path> folders,
                                                                            const std::function<bool()>& cancelled) {
+    BRIVANTA_TRY_VOID(check_cancel(cancelled));
+    BRIVANTA_TRY_VOID(image::check_local_file_path(item.path));
+    BRIVANTA_TRY_VOID(verify_recording_target(item.path, RecordingTarget::file, folders));
     BRIVANTA_TRY_VOID(check_cancel(cancelled));
     BRIVANTA_TRY(const GuardedFile guarded, open_guarded(item));
     BRIVANTA_TRY_VOID(verify(guarded, item));

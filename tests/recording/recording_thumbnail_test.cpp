@@ -12,6 +12,8 @@
 namespace brivanta::recording {
 namespace {
 
+std::vector<std::filesystem::path> folders(const testing::TempDataDir& dir) { return {dir.path()}; }
+
 // The item as the recordings list would give it for `path` now.
 RecordingItem listed(const std::filesystem::path& path) {
     struct stat st {};
@@ -32,9 +34,9 @@ TEST(RecordingThumbnail, FitsTheFirstFrameIntoItsBoxWithoutEnlarging) {
     };
     for (const Case c : {Case{1920, 1080, 480, 270}, Case{320, 200, 320, 200}, Case{400, 800, 160, 320}}) {
         SCOPED_TRACE(c.width);
-        const auto path = dir.path() / ("take-" + std::to_string(c.width) + ".mp4");
+        const auto path = dir.path() / ("take " + std::to_string(c.width) + ".mp4");
         ASSERT_TRUE(testing::write_published_recording(path, c.width, c.height, 2));
-        auto thumbnail = decode_recording_thumbnail(listed(path), {});
+        auto thumbnail = decode_recording_thumbnail(listed(path), folders(dir), {});
         ASSERT_TRUE(thumbnail.has_value()) << thumbnail.error().message().en;
         ASSERT_TRUE(thumbnail->has_value());
         EXPECT_EQ((*thumbnail)->width, c.thumb_width);
@@ -49,7 +51,7 @@ TEST(RecordingThumbnail, RefusesAFileThatChangedSinceItWasListed) {
     ASSERT_TRUE(testing::write_published_recording(path, 64, 48, 2));
     const RecordingItem item = listed(path);
     const auto changed = [&] {
-        auto result = decode_recording_thumbnail(item, {});
+        auto result = decode_recording_thumbnail(item, folders(dir), {});
         return !result && result.error().message().en == "The recording file changed; refresh and try again";
     };
     std::ofstream(path, std::ios::app) << "appended";
@@ -59,7 +61,19 @@ TEST(RecordingThumbnail, RefusesAFileThatChangedSinceItWasListed) {
     std::filesystem::rename(dir.path() / "other.mp4", path);
     EXPECT_TRUE(changed());
     std::filesystem::remove(path);
-    EXPECT_FALSE(decode_recording_thumbnail(item, {}).has_value());
+    EXPECT_FALSE(decode_recording_thumbnail(item, folders(dir), {}).has_value());
+}
+
+TEST(RecordingThumbnail, OnlyForFinishedRecordingsOfTheRecordingsFolders) {
+    testing::TempDataDir dir;
+    std::filesystem::create_directory(dir.path() / "elsewhere");
+    for (const char* name : {"elsewhere/take.mp4", "take.mix.mp4"}) {
+        const auto path = dir.path() / name;
+        ASSERT_TRUE(testing::write_published_recording(path, 64, 48, 2));
+        auto result = decode_recording_thumbnail(listed(path), folders(dir), {});
+        ASSERT_FALSE(result.has_value()) << name;
+        EXPECT_EQ(result.error().message().en, "The target is not a finished recording in the recording history folder");
+    }
 }
 
 TEST(RecordingThumbnail, WaitsForTheSlotUntilCancelled) {
@@ -69,12 +83,12 @@ TEST(RecordingThumbnail, WaitsForTheSlotUntilCancelled) {
     auto held = image::take_thumbnail_decode_slot({});
     ASSERT_TRUE(held.has_value());
     int asks = 0;
-    auto result = decode_recording_thumbnail(listed(path), [&] { return ++asks > 20; });
+    auto result = decode_recording_thumbnail(listed(path), folders(dir), [&] { return ++asks > 20; });
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message().en, "Thumbnail decoding cancelled");
     EXPECT_GT(asks, 20);
     held.reset();
-    EXPECT_TRUE(decode_recording_thumbnail(listed(path), {}).has_value());
+    EXPECT_TRUE(decode_recording_thumbnail(listed(path), folders(dir), {}).has_value());
 }
 
 TEST(RecordingThumbnail, Budget) {
