@@ -108,6 +108,8 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     if (params.width < 2 || params.height < 2 || params.width % 2 != 0 || params.height % 2 != 0 || params.fps == 0 ||
         params.fps > 240)
         return std::unexpected(core::Error::bad_input({"录屏尺寸或帧率无效", "The recording size or frame rate is invalid"}));
+    // Failures come back as errors; the encoders' own chatter would only reach the terminal.
+    av_log_set_level(AV_LOG_QUIET);
     bound_av_allocations();
     auto s = std::make_unique<State>();
     s->params = params;
