@@ -32,6 +32,7 @@ struct HeavyCommands {
     core::Result<std::uint32_t> (*resolve_quick_action)(const std::string& id,
                                                         const core::Environment& environment);
     core::Result<void> (*convert_gif)(const std::vector<std::string>& args);
+    core::Result<void> (*record_self_test)();
 };
 
 // Decides which command the arguments (without the program name) name and runs it, with the

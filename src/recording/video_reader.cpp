@@ -1,5 +1,8 @@
 #include "recording/video_reader.hpp"
 
+#include "recording/av_handles.hpp"
+#include "recording/av_limits.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,21 +22,6 @@ core::Error decode_failed() { return core::Error::bad_input({"视频解码失败
 
 core::Error open_failed(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
 
-struct FormatDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct ScaleDeleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 // The stream's display matrix as clockwise quarter turns.
 int stream_rotation(const AVStream* stream) {
@@ -65,11 +53,11 @@ std::vector<std::uint8_t> rotate_frame(const std::vector<std::uint8_t>& in, std:
 }  // namespace
 
 struct VideoReader::State {
-    std::unique_ptr<AVFormatContext, FormatDeleter> format;
-    std::unique_ptr<AVCodecContext, CodecDeleter> codec;
-    std::unique_ptr<AVFrame, FrameDeleter> frame{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
-    std::unique_ptr<SwsContext, ScaleDeleter> scale;
+    InputFormat format;
+    CodecContext codec;
+    Frame frame{av_frame_alloc()};
+    Packet packet{av_packet_alloc()};
+    Scale scale;
     int stream = -1;
     AVRational time_base{1, 1};
     std::uint32_t coded_width = 0;
@@ -95,6 +83,7 @@ int VideoReader::rotation() const { return state_->rotation; }
 
 core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path) {
     av_log_set_level(AV_LOG_QUIET);
+    bound_av_allocations();
     auto state = std::make_unique<VideoReader::State>();
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)

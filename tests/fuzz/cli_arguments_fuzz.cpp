@@ -25,7 +25,8 @@ constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr,
                                     .ocr = nullptr,
                                     .drawing_self_test = nullptr,
                                     .resolve_quick_action = fixed_quick_action,
-                                    .convert_gif = nullptr};
+                                    .convert_gif = nullptr,
+                                    .record_self_test = nullptr};
 
 }  // namespace
 

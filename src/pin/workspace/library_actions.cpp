@@ -71,7 +71,7 @@ core::Result<void> delete_library_item(const LibraryItem& item, const LibraryPla
             return std::unexpected(core::Error::busy({"贴图仍在屏幕上，请先关闭", "The pin is still on screen; close it first"}));
         return delete_pin_record(pin_workspace_root(places.data_directory), pin->record_id, DeleteBy::other);
     }
-    if (const auto* recording = std::get_if<RecordingItem>(&item))
+    if (const auto* recording = std::get_if<recording::RecordingItem>(&item))
         return platform::move_to_trash(recording->path, places.trash_directory);
     return {};
 }

@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 #include "core/file_io/file_identity.hpp"
+#include "recording/recording_library_model.hpp"
 
 namespace brivanta::pin {
 
@@ -24,10 +25,7 @@ struct PinItem {
     std::string record_id;
     bool closed = false;  // not on screen
 };
-struct RecordingItem {
-    std::filesystem::path path;
-};
-using LibraryItem = std::variant<std::monostate, HistoryImageItem, PinItem, RecordingItem>;
+using LibraryItem = std::variant<std::monostate, HistoryImageItem, PinItem, recording::RecordingItem>;
 
 struct LibraryPlaces {
     std::filesystem::path data_directory;

@@ -1,0 +1,12 @@
+#pragma once
+// FFmpeg trusts the sizes a file's headers claim when it allocates tables and packets: a damaged
+// or hostile recording could ask for gigabytes. Every entry into FFmpeg here bounds a single
+// allocation first, once per process, far above what a real frame or packet needs (an 8192 ×
+// 8192 plane is 64 MiB).
+namespace brivanta::recording {
+
+inline constexpr unsigned long kMaxAvAllocation = 256ul << 20;
+
+void bound_av_allocations();
+
+}  // namespace brivanta::recording

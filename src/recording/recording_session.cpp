@@ -1,0 +1,320 @@
+#include "recording/recording_session.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "core/ascii.hpp"
+#include "core/display_text.hpp"
+#include "core/named_thread.hpp"
+#include "grab/live_capture.hpp"
+#include "recording/encoder_pipe.hpp"
+#include "recording/mp4_writer.hpp"
+#include "recording/playable_remux.hpp"
+#include "recording/pulse_audio_capture.hpp"
+#include "recording/recording_clock.hpp"
+#include "recording/recording_recovery.hpp"
+#include "recording/recording_staging.hpp"
+
+namespace brivanta::recording {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::nanoseconds;
+
+// How far the sound may trail the pictures before the missing part is filled with silence: the
+// server hands samples over in fragments, so a little lag is normal.
+constexpr std::int64_t kAudioLagFrames = kAudioSampleRate / 5;
+
+std::int64_t audio_frames_at(nanoseconds active) {
+    const std::int64_t ns = active.count();
+    return ns / 1'000'000'000 * kAudioSampleRate + ns % 1'000'000'000 * kAudioSampleRate / 1'000'000'000;
+}
+
+class LiveRegionFrames final : public FrameSource {
+public:
+    LiveRegionFrames(grab::LiveCapture capture, core::DesktopRect region) : capture_(std::move(capture)), region_(region) {}
+    core::Result<void> read(std::vector<std::uint8_t>& bgra) override {
+        BRIVANTA_TRY(auto pixels, capture_.read_region(region_));
+        bgra = std::move(pixels.pixels);
+        return {};
+    }
+
+private:
+    grab::LiveCapture capture_;
+    core::DesktopRect region_;
+};
+
+}  // namespace
+
+FrameSourceFactory live_region_frames() {
+    return [](const core::DesktopRect& region, std::uint32_t width, std::uint32_t height)
+               -> core::Result<std::unique_ptr<FrameSource>> {
+        const core::DesktopRect even{region.x, region.y, width, height};
+        BRIVANTA_TRY(auto capture, grab::LiveCapture::open_region(even));
+        return std::make_unique<LiveRegionFrames>(std::move(capture), even);
+    };
+}
+
+struct RecordingSession::State {
+    std::atomic<RecordingPhase> phase{RecordingPhase::preparing};
+    std::atomic<std::uint64_t> frames{0};
+    std::atomic<std::uint64_t> elapsed_ms{0};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> stop{false};
+    mutable std::mutex lock;  // guards the fields below
+    std::condition_variable ended;
+    std::optional<core::Result<RecordingOutcome>> outcome;
+    std::vector<core::BilingualText> notices;
+    core::NamedThread thread;
+
+    void notice(const core::BilingualText& text) {
+        const std::lock_guard guard(lock);
+        if (std::find(notices.begin(), notices.end(), text) == notices.end()) notices.push_back(text);
+    }
+};
+
+namespace {
+
+// The sound side of a running take: its capture and how much of the timeline it has filled.
+struct AudioTrack {
+    std::unique_ptr<PulseAudioCapture> capture;
+    std::optional<std::size_t> system;
+    std::optional<std::size_t> microphone;
+    MixLevels levels;
+    std::int64_t written = 0;
+
+    // Fills the track up to `active`; at the end (`final`) missing samples become silence at once.
+    core::Result<void> pump(EncoderPipe& encoder, nanoseconds active, bool final) {
+        const std::int64_t need = audio_frames_at(active) - written;
+        if (need <= 0) return {};
+        std::int64_t take = need;
+        if (!final) {
+            std::int64_t ready = need;
+            for (std::size_t i = 0; i < capture->source_count(); ++i)
+                ready = std::min(ready, static_cast<std::int64_t>(capture->available(i)));
+            take = std::min(need, std::max(ready, need - kAudioLagFrames));
+            if (take <= 0) return {};
+        }
+        const auto frames = static_cast<std::size_t>(take);
+        const auto a = system ? capture->take(*system, frames) : std::vector<float>{};
+        const auto b = microphone ? capture->take(*microphone, frames) : std::vector<float>{};
+        BRIVANTA_TRY_VOID(encoder.audio(mix_audio(a, b, frames, levels)));
+        written += take;
+        return {};
+    }
+};
+
+struct TakeResult {
+    core::Result<void> status;
+    std::uint64_t frames = 0;
+    nanoseconds active{0};
+};
+
+TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
+                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio) {
+    TakeResult result;
+    RecordingClock clock;
+    clock.start(Clock::now());
+    if (audio != nullptr) audio->capture->discard();
+    state.phase = RecordingPhase::recording;
+    std::vector<std::uint8_t> picture;
+    std::int64_t last_slot = -1;
+    auto fail = [&](core::Error error) {
+        result.status = std::unexpected(std::move(error));
+        return std::move(result);
+    };
+    for (;;) {
+        const auto now = Clock::now();
+        const bool want_pause = state.paused.load();
+        if (want_pause != clock.paused()) {
+            if (want_pause && audio != nullptr) {
+                if (auto pumped = audio->pump(encoder, clock.active_at(now), false); !pumped) return fail(std::move(pumped).error());
+            }
+            clock.set_paused(want_pause, now);
+            // Sound captured while paused belongs to no frame.
+            if (audio != nullptr) audio->capture->discard();
+            state.phase = want_pause ? RecordingPhase::paused : RecordingPhase::recording;
+        }
+        const nanoseconds active = clock.active_at(now);
+        result.active = active;
+        state.elapsed_ms = static_cast<std::uint64_t>(active.count() / 1'000'000);
+        if (state.stop.load()) break;
+        if (clock.paused()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        const std::int64_t slot = frame_slot_at(active, request.fps);
+        if (slot > last_slot) {
+            if (auto read = source.read(picture); !read) return fail(std::move(read).error());
+            if (picture.size() < static_cast<std::size_t>(width) * height * 4)
+                return fail(core::Error::internal("录屏画面尺寸不符"));
+            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return fail(std::move(queued).error());
+            picture = {};
+            last_slot = slot;
+            result.frames = ++state.frames;
+        }
+        if (audio != nullptr) {
+            if (auto pumped = audio->pump(encoder, active, false); !pumped) return fail(std::move(pumped).error());
+            if (auto fault = audio->capture->fault()) state.notice(fault->message());
+        }
+        const nanoseconds next = frame_slot_start(last_slot + 1, request.fps);
+        const auto wait = next - clock.active_at(Clock::now());
+        if (wait > nanoseconds(0)) std::this_thread::sleep_for(std::min<nanoseconds>(wait, std::chrono::milliseconds(20)));
+    }
+    if (audio != nullptr) {
+        if (auto pumped = audio->pump(encoder, result.active, true); !pumped) return fail(std::move(pumped).error());
+    }
+    return result;
+}
+
+core::Result<RecordingOutcome> record(RecordingSession::State& state, const RecordingRequest& request,
+                                      const FrameSourceFactory& frames) {
+    const std::uint32_t width = request.region.width & ~1u;
+    const std::uint32_t height = request.region.height & ~1u;
+    if (width < 2 || height < 2 || request.fps == 0 || request.fps > 240)
+        return std::unexpected(core::Error::bad_input({"录屏区域或帧率无效", "The recording region or frame rate is invalid"}));
+    const std::string extension = request.destination.extension().string();
+    if (request.destination.filename().empty() || core::display_text(request.destination.string()) != request.destination.string() ||
+        !core::equals_ignoring_ascii_case(extension, ".mp4"))
+        return std::unexpected(core::Error::bad_input({"录屏目标扩展名必须与请求的 MP4 或 GIF 格式一致",
+                                                       "The recording destination extension must match the requested MP4 or GIF format"}));
+    // A take a crash interrupted in this folder is saved before the next one starts.
+    const auto folder = request.destination.parent_path().empty() ? std::filesystem::path(".") : request.destination.parent_path();
+    const RecoveryReport recovered = recover_interrupted_recordings(folder);
+    for (const RecoveredRecording& take : recovered.recovered)
+        state.notice({"已保存中断的录屏：" + take.path.string(), "Saved an interrupted recording: " + take.path.string()});
+    for (const core::Error& problem : recovered.problems) state.notice(problem.message());
+    BRIVANTA_TRY(auto staging, RecordingStaging::prepare(request.destination));
+    auto discard = [&](core::Error error) -> core::Result<RecordingOutcome> {
+        (void)staging.remove();
+        return std::unexpected(std::move(error));
+    };
+
+    auto source = frames(request.region, width, height);
+    if (!source) return discard(std::move(source).error());
+    // The first picture is read now: a capture that cannot give one fails before anything starts,
+    // and the first real frame does not pay for setting the capture up.
+    {
+        std::vector<std::uint8_t> first;
+        if (auto read = (*source)->read(first); !read) return discard(std::move(read).error());
+    }
+
+    std::optional<AudioTrack> audio;
+    if (request.system_audio || request.microphone) {
+        std::vector<AudioSourceKind> kinds;
+        AudioTrack track;
+        track.levels = request.levels;
+        if (request.system_audio) track.system = kinds.size(), kinds.push_back(AudioSourceKind::system);
+        if (request.microphone) track.microphone = kinds.size(), kinds.push_back(AudioSourceKind::microphone);
+        auto capture = PulseAudioCapture::start(kinds);
+        if (!capture) return discard(std::move(capture).error());
+        track.capture = std::move(*capture);
+        audio = std::move(track);
+    }
+
+    const Mp4WriterParams params{.path = staging.video_path(), .width = width, .height = height, .fps = request.fps,
+                                 .bitrate = plain_bitrate(request.fps, width, height, request.compact),
+                                 .audio = audio.has_value()};
+    auto choice = run_encoder_attempts(request.policy, system_encoder_opener(params));
+    if (!choice) return discard(std::move(choice).error());
+    for (const AttemptFailure& failure : choice->failures) state.notice(failure.cause.message());
+    Mp4Writer& writer = *choice->encoder.writer;
+    if (auto registered = staging.register_video(); !registered) return discard(std::move(registered).error());
+    if (auto marked = staging.mark(StagingPhase::recording); !marked) return discard(std::move(marked).error());
+
+    TakeResult take;
+    core::Result<void> status;
+    {
+        EncoderPipe encoder(writer);
+        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr);
+        state.phase = RecordingPhase::stopping;
+        audio.reset();
+        status = std::move(take.status);
+        // Whatever was captured reaches the file, also after a failure, so recovery finds it.
+        auto drained = encoder.close();
+        if (status) status = std::move(drained);
+    }
+    if (status) status = writer.finish();
+    if (!status) {
+        // Frames already staged are kept for the next start to recover; without any there is
+        // nothing worth keeping.
+        if (take.frames > 0) {
+            (void)staging.keep_for_recovery();
+            return std::unexpected(std::move(status).error());
+        }
+        return discard(std::move(status).error());
+    }
+    if (take.frames == 0) return discard(core::Error::bad_input({"没有采集到画面", "No frames were captured"}));
+    // The staged fragments become one plain MP4 whose header knows the whole duration.
+    const auto finished = staging.directory() / "finished.mp4";
+    if (auto remuxed = remux_playable_prefix(staging.video_path(), finished); !remuxed) {
+        (void)staging.keep_for_recovery();
+        return std::unexpected(std::move(remuxed).error());
+    }
+    auto published = staging.publish(finished);
+    if (!published) {
+        (void)staging.keep_for_recovery();
+        return std::unexpected(std::move(published).error());
+    }
+    if (auto removed = staging.remove(); !removed) state.notice(removed.error().message());
+    RecordingOutcome outcome;
+    outcome.output = std::move(*published);
+    outcome.frames = take.frames;
+    outcome.duration = take.active;
+    std::error_code ignored;
+    outcome.output_bytes = std::filesystem::file_size(outcome.output, ignored);
+    outcome.audio = params.audio;
+    return outcome;
+}
+
+}  // namespace
+
+RecordingSession::RecordingSession(std::shared_ptr<State> state) : state_(std::move(state)) {}
+
+RecordingSession::~RecordingSession() {
+    request_stop();
+    state_->thread.join();
+}
+
+RecordingPhase RecordingSession::phase() const { return state_->phase.load(); }
+std::uint64_t RecordingSession::frames_captured() const { return state_->frames.load(); }
+std::uint64_t RecordingSession::elapsed_ms() const { return state_->elapsed_ms.load(); }
+void RecordingSession::set_paused(bool paused) { state_->paused = paused; }
+void RecordingSession::request_stop() { state_->stop = true; }
+
+std::optional<core::Result<RecordingOutcome>> RecordingSession::outcome() const {
+    const std::lock_guard guard(state_->lock);
+    return state_->outcome;
+}
+
+core::Result<RecordingOutcome> RecordingSession::wait() {
+    std::unique_lock guard(state_->lock);
+    state_->ended.wait(guard, [&] { return state_->outcome.has_value(); });
+    return *state_->outcome;
+}
+
+std::vector<core::BilingualText> RecordingSession::notices() const {
+    const std::lock_guard guard(state_->lock);
+    return state_->notices;
+}
+
+core::Result<std::unique_ptr<RecordingSession>> create_recording_session(RecordingRequest request, FrameSourceFactory frames) {
+    auto state = std::make_shared<RecordingSession::State>();
+    std::unique_ptr<RecordingSession> session(new RecordingSession(state));
+    state->thread = core::NamedThread(
+        "brivanta-recording", [state, request = std::move(request), frames = std::move(frames)](core::CancelToken) -> core::Result<void> {
+            auto outcome = record(*state, request, frames);
+            state->phase = outcome ? RecordingPhase::finished : RecordingPhase::failed;
+            {
+                const std::lock_guard guard(state->lock);
+                state->outcome = std::move(outcome);
+            }
+            state->ended.notify_all();
+            return {};
+        });
+    return session;
+}
+
+}  // namespace brivanta::recording

@@ -1,0 +1,130 @@
+#include "recording/mp4_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "recording/video_reader.hpp"
+#include "support/media_probe.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::recording {
+namespace {
+
+constexpr std::uint32_t kWidth = 96;
+constexpr std::uint32_t kHeight = 64;
+constexpr std::uint32_t kFps = 30;
+
+// Every channel varies differently with x, y and the frame number.
+std::vector<std::uint8_t> picture(int frame) {
+    std::vector<std::uint8_t> p(kWidth * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            std::uint8_t* px = &p[(y * kWidth + x) * 4];
+            px[0] = static_cast<std::uint8_t>(x * 2 + static_cast<std::uint32_t>(frame) * 3);
+            px[1] = static_cast<std::uint8_t>(y * 4);
+            px[2] = static_cast<std::uint8_t>(255 - x * 2);
+            px[3] = 255;
+        }
+    return p;
+}
+
+std::vector<float> tone(std::size_t first, std::size_t frames, double hz) {
+    std::vector<float> out(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(first + i) / kAudioSampleRate;
+        out[i * 2] = out[i * 2 + 1] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * t));
+    }
+    return out;
+}
+
+double mean_abs_bgr_error(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (i % 4 != 3) sum += std::abs(int(a[i]) - int(b[i]));
+    return sum / (static_cast<double>(kWidth) * kHeight * 3);
+}
+
+// Writes `seconds` of pictures and tone; calls `before_finish` with the unfinished file.
+void write_take(Mp4Writer& writer, int frames) {
+    const std::size_t per_frame = kAudioSampleRate / kFps;
+    for (int k = 0; k < frames; ++k) {
+        const auto p = picture(k);
+        ASSERT_TRUE(writer.write_video(p, kWidth * 4, k).has_value());
+        ASSERT_TRUE(writer.write_audio(tone(static_cast<std::size_t>(k) * per_frame, per_frame, 440)).has_value());
+    }
+}
+
+TEST(Mp4Writer, WritesH264AndAacThatIndependentDecodersReadBack) {
+    testing::TempDataDir dir;
+    const auto path = dir.path() / "take.mp4";
+    auto writer = Mp4Writer::open({.path = path, .width = kWidth, .height = kHeight, .fps = kFps,
+                                   .bitrate = plain_bitrate(kFps, kWidth, kHeight, false), .audio = true});
+    ASSERT_TRUE(writer.has_value()) << writer.error().message().en;
+    write_take(**writer, 60);
+    ASSERT_TRUE((*writer)->finish().has_value());
+
+    const auto streams = testing::probe_streams(path);
+    ASSERT_EQ(streams.size(), 2u);
+    EXPECT_EQ(streams[0].codec_name, "h264");
+    EXPECT_EQ(streams[0].width, 96);
+    EXPECT_EQ(streams[0].height, 64);
+    EXPECT_EQ(streams[0].frames, 60);
+    EXPECT_EQ(streams[1].codec_name, "aac");
+    EXPECT_EQ(streams[1].sample_rate, 48000);
+    EXPECT_EQ(streams[1].channels, 2);
+    const auto audio = testing::decode_mono_audio(path, 8000);
+    ASSERT_GT(audio.size(), 12000u);
+    EXPECT_NEAR(testing::dominant_frequency({audio.begin() + 2000, audio.begin() + 10000}, 8000, 100, 2000), 440, 2);
+
+    auto reader = open_video_reader_with_fallback(path);
+    ASSERT_TRUE(reader.has_value());
+    int decoded = 0;
+    double worst = 0;
+    while (auto frame = read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        worst = std::max(worst, mean_abs_bgr_error((*frame)->pixels, picture(decoded)));
+        EXPECT_NEAR(static_cast<double>((*frame)->time.count()), decoded * 1e9 / kFps, 1000.0) << decoded;
+        ++decoded;
+    }
+    EXPECT_EQ(decoded, 60);
+    EXPECT_LE(worst, 6.0);
+}
+
+TEST(Mp4Writer, AnUnfinishedFileKeepsTheFragmentsFlushedSoFar) {
+    testing::TempDataDir dir;
+    const auto path = dir.path() / "take.mp4";
+    const auto killed = dir.path() / "killed.mp4";
+    auto writer = Mp4Writer::open({.path = path, .width = kWidth, .height = kHeight, .fps = kFps,
+                                   .bitrate = 2'000'000, .audio = true});
+    ASSERT_TRUE(writer.has_value());
+    write_take(**writer, 60);
+    // What a kill -9 after two seconds leaves on disk.
+    std::filesystem::copy_file(path, killed);
+    auto reader = open_video_reader_with_fallback(killed);
+    ASSERT_TRUE(reader.has_value()) << reader.error().message().en;
+    int decoded = 0;
+    while (auto frame = read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        ++decoded;
+    }
+    EXPECT_GE(decoded, 45);
+}
+
+TEST(Mp4Writer, PlainBitrate) {
+    struct Case {
+        std::uint32_t fps, width, height;
+        bool compact;
+        std::uint32_t bitrate;
+    };
+    for (const Case c : {Case{30, 1921, 1081, false, 9'953'280},  // 30 × 1920 × 1080 × 0.16
+                         Case{30, 1280, 720, true, 1'935'360},    // × 0.07
+                         Case{10, 1, 1, false, 1'000'000},        // raised to the floor
+                         Case{240, 7680, 4320, false, 80'000'000}}) {
+        EXPECT_EQ(plain_bitrate(c.fps, c.width, c.height, c.compact), c.bitrate) << c.width;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::recording

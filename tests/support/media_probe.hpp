@@ -1,0 +1,29 @@
+#pragma once
+// Reads recordings back with the system's ffprobe and ffmpeg, decoders independent of ours.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brivanta::testing {
+
+struct ProbedStream {
+    std::string codec_type;  // "video", "audio"
+    std::string codec_name;  // "h264", "aac"
+    int width = 0;
+    int height = 0;
+    int sample_rate = 0;
+    int channels = 0;
+    std::int64_t frames = 0;  // counted packets (video)
+};
+
+// The streams of a file in stream order; empty when ffprobe cannot read it.
+std::vector<ProbedStream> probe_streams(const std::filesystem::path& path);
+
+// The first audio stream down-mixed to mono at `rate` Hz.
+std::vector<float> decode_mono_audio(const std::filesystem::path& path, int rate);
+
+// The frequency (Hz, 2 Hz steps) with the most energy between `low` and `high` over `samples`.
+double dominant_frequency(const std::vector<float>& samples, int rate, double low, double high);
+
+}  // namespace brivanta::testing
