@@ -9,6 +9,7 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/quick_action/code_step.hpp"
 #include "capture_view/quick_action/text_step.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "settings/ui_language.hpp"
@@ -110,8 +111,10 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
         case 1: copy_step(view, host); break;
         case 4:
         case 5: recognition_step(view, host, step); break;
+        case 6:
+        case 7: run_code_step(view, host, step); break;
         default:
-            // Pin, quick save, QR and translation steps come with their own handlers.
+            // Pin, quick save and translation steps come with their own handlers.
             report_quick_action_failure(view, host, kNotBuilt);
             break;
     }
