@@ -36,8 +36,8 @@ struct CodeCapture {
         input.initial_area = PixelRect{10, 5, 240, 190};
         input.settings = settings::default_settings({});
         view.emplace(new_capture_view(std::move(input)));
-        view->window_activated = true;
-        view->session_lock = testing::held_session(folder.path());
+        view->session.set_activated(true);
+        view->session.hold(testing::held_session(folder.path()));
         settings::QuickActionRecipe recipe;
         recipe.steps = {step, 0, 0};
         view->quick_action = recipe;
