@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
 #include "barcode/qr/decoding.hpp"
 #include "barcode/qr_generation.hpp"
 #include "support/temp_data_dir.hpp"
@@ -57,6 +60,33 @@ TEST(GenerateQrImage, DecodesBackToTheSameText) {
         if (text.find('\0') != std::string::npos) continue;  // zbarimg's raw output ends at a NUL
         if (const auto zbar = zbar_read(image)) {
             EXPECT_EQ(*zbar, text);
+        }
+    }
+}
+
+TEST(GenerateQrImage, MarksNonAsciiTextAsUtf8) {
+    // zxing-cpp, an independent reader, tells whether the code carries an ECI designator and
+    // which character set its bytes are in.
+    struct Case {
+        std::string text;
+        bool eci;
+    };
+    const Case cases[] = {{"https://example.org/x", false}, {"中文二维码", true}, {"café", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto image = generate(c.text, 2);
+        std::vector<std::uint8_t> grey(image.pixels.size() / 4);
+        for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = image.pixels[i * 4 + 1];
+        const ZXing::ImageView view(grey.data(), static_cast<int>(image.width), static_cast<int>(image.height),
+                                    ZXing::ImageFormat::Lum);
+        const auto result = ZXing::ReadBarcode(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode));
+        ASSERT_TRUE(result.isValid());
+        EXPECT_EQ(result.hasECI(), c.eci);
+        EXPECT_EQ(result.text(), c.text);
+        if (c.eci) {
+            // The ECI protocol form: the symbology identifier, then designator 26 before the bytes.
+            const auto protocol = result.bytesECI();
+            EXPECT_EQ(std::string(protocol.begin(), protocol.begin() + 10), "]Q2\\000026");
         }
     }
 }
