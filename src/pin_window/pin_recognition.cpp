@@ -1,7 +1,7 @@
 #include "pin_window/pin_recognition.hpp"
 
 #include "annotation/document.hpp"
-#include "barcode/qr/decoding.hpp"
+#include "barcode/code_reading.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/table/copy_payload.hpp"
 #include "ocr/table/recognition.hpp"
@@ -42,7 +42,7 @@ core::Result<PinOcrFound> run_pin_ocr_job(PinOcrJob job) {
     PinOcrFound found;
     switch (job.kind) {
     case PinOcrKind::qr: {
-        auto text = barcode::recognize_qr_text(std::move(job.image));
+        auto text = barcode::recognize_code_text(std::move(job.image), job.token);
         BRIVANTA_TRY_VOID(job.token.check());
         if (!text) return std::unexpected(std::move(text).error());
         found.result.text = std::move(*text);

@@ -9,6 +9,9 @@
 // and the number forms that stored texts and command lines use.
 namespace brivanta::settings {
 
+// Whether `c` has the Unicode White_Space property.
+bool is_white_space(char32_t c);
+
 // Removes Unicode white space (the White_Space property) from both ends of UTF-8 text.
 std::string_view trim_unicode(std::string_view text);
 

@@ -9,6 +9,7 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/quick_action/code_step.hpp"
 #include "capture_view/quick_action/text_step.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
@@ -18,7 +19,7 @@ namespace brivanta::capture_view {
 
 namespace {
 
-const core::BilingualText kNotBuilt{"此功能尚未构建", "This feature is not built yet"};
+const core::BilingualText kUnsupportedStep{"不支持这个动作步骤", "Unsupported action step"};
 
 // Whether the window is free for a quick action step and its area is chosen.
 bool quick_action_idle(const CaptureView& view) {
@@ -152,10 +153,12 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
         case 3: quick_save_step(view, host); break;
         case 4:
         case 5: recognition_step(view, host, step); break;
+        case 6:
+        case 7: run_code_step(view, host, step); break;
         case 8: translate_step(view, host); break;
         default:
-            // The QR steps come with the code reader's handlers.
-            report_quick_action_failure(view, host, kNotBuilt);
+            // A checked recipe holds no other step.
+            report_quick_action_failure(view, host, kUnsupportedStep);
             break;
     }
     host.redraw();
