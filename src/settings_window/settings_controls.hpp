@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "settings/immediate_choices.hpp"
+
+// The controls of the General, Capture and Pin tabs that store their value the moment they are
+// clicked, found by element id: each re-reads settings.json under its lock and stores only its own
+// field, so what another process stored meanwhile stays.
+namespace brivanta::settings_window {
+
+// Runs the control `id` names: none when the id is no such control, otherwise whether it saved.
+std::optional<bool> run_settings_control(settings::SettingsDraft& draft, const settings::SettingsPlaces& places,
+                                         std::string_view id, const settings::ChoiceEffects& effects);
+
+// Whether the control `id` names is the one selected in the working copy (switches: on).
+std::optional<bool> settings_control_selected(const settings::Settings& working, std::string_view id);
+
+}  // namespace brivanta::settings_window
