@@ -6,7 +6,6 @@
 #include "core/json/utf8.hpp"
 #include "mailbox/resident_window.hpp"
 #include "platform/window_lookup.hpp"
-#include "platform/window_system.hpp"
 #include "settings/command_binding.hpp"
 
 namespace brivanta::settings_window {
@@ -25,12 +24,9 @@ std::optional<Number> decimal(std::string_view text) {
 std::optional<std::uint32_t> resident_window_pid() {
     const auto found = platform::find_window_by_class(mailbox::kResidentWindowClass);
     if (!found || !*found) return std::nullopt;
-    const auto windows = platform::window_system().top_level_windows();
-    if (!windows) return std::nullopt;
-    for (const auto& window : *windows) {
-        if (window.id == **found && window.pid > 0) return static_cast<std::uint32_t>(window.pid);
-    }
-    return std::nullopt;
+    const auto pid = platform::window_process_id(**found);
+    if (!pid || !*pid) return std::nullopt;
+    return static_cast<std::uint32_t>(**pid);
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ std::string reset_tooltip(AppCommand command) {
 }
 
 ui::Element key_caps(const std::vector<std::string>& names, const WidgetContext& widgets) {
-    auto caps = ui::div().flex_row().gap(4).items(ui::Align::center).padding(ui::Edges::xy(4, 0));
+    auto caps = tight(ui::div()).flex_row().gap(4).items(ui::Align::center).padding(ui::Edges::xy(4, 0));
     for (const auto& name : names) {
-        caps = std::move(caps).child(ui::div().padding(ui::Edges::xy(6, 2)).rounded(ui::Corners::all(4))
+        caps = std::move(caps).child(tight(ui::div()).padding(ui::Edges::xy(6, 2)).rounded(ui::Corners::all(4))
                                          .bg(ui::rgb(widgets.palette.hover)).border(ui::Edges::all(1))
                                          .border_color(ui::rgb(widgets.palette.border)).font_size(12)
                                          .child(ui::text(name).no_wrap(false)));
@@ -63,8 +63,8 @@ ui::Element hotkey_row(const HotkeyPage& page, AppCommand command, const WidgetC
         return muted_text(std::string(pick_ui_text(info.description_zh, info.description_en)), widgets);
     }();
     auto left = ui::div().flex_col().gap(2).grow(1).min_w(ui::Length::px(0))
-                    .child(ui::text(std::string(pick_ui_text(info.name_zh, info.name_en))).font_size(14))
-                    .child(std::move(line));
+                    .child(tight(ui::text(std::string(pick_ui_text(info.name_zh, info.name_en)))).font_size(14))
+                    .child(tight(std::move(line)));
 
     auto field = ui::div().flex_row().items(ui::Align::center).gap(4).min_w(ui::Length::px(200)).h(ui::Length::px(34))
                      .rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).font_size(13);
@@ -108,7 +108,7 @@ std::string hotkey_control_id(AppCommand command, std::string_view what) {
 }
 
 ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, const HotkeysTabActions& actions) {
-    auto tab = ui::div().flex_col().gap(24).max_w(ui::Length::px(760))
+    auto tab = tight(ui::div()).flex_col().gap(24).max_w(ui::Length::px(760))
                    .child(muted_text(std::string(pick_ui_text("点击快捷键框后按下组合键即保存；Esc 取消，Backspace 停用。",
                                                               "Click a box and press a combination to save it; Esc "
                                                               "cancels, Backspace disables.")),

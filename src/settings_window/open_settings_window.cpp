@@ -44,7 +44,7 @@ platform::PhysicalRect settings_window_bounds(std::optional<platform::PhysicalRe
 }
 
 core::Result<std::optional<ui::WindowHandle>> open_main_window_page(ui::App& app, const SettingsViewServices& services,
-                                                                    SettingsPage page) {
+                                                                    SettingsPage page, SettingsTab tab) {
     BRIVANTA_TRY(const auto mutex, take_creation_mutex(services));
     for (const auto handle : app.windows()) {
         auto shown = app.update_root<SettingsView>(handle, [page](SettingsView& view, ui::Window& window) {
@@ -57,8 +57,8 @@ core::Result<std::optional<ui::WindowHandle>> open_main_window_page(ui::App& app
     ui::WindowOptions options;
     options.bounds = settings_window_bounds(primary_display());
     options.title = "Lumetra";
-    BRIVANTA_TRY(const auto handle, app.open_window(options, [&services, page](ui::Window& window) {
-        return std::make_shared<SettingsView>(window, services, page);
+    BRIVANTA_TRY(const auto handle, app.open_window(options, [&services, page, tab](ui::Window& window) {
+        return std::make_shared<SettingsView>(window, services, page, tab);
     }));
     return std::optional<ui::WindowHandle>(handle);
 }

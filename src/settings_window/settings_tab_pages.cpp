@@ -40,7 +40,7 @@ ui::Element titled(const ChoicePageInput& input, std::string_view zh, std::strin
 }
 
 ui::Element page(std::vector<ui::Element> sections) {
-    return ui::div().flex_col().gap(24).max_w(ui::Length::px(760)).children_from(std::move(sections));
+    return tight(ui::div()).flex_col().gap(24).max_w(ui::Length::px(760)).children_from(std::move(sections));
 }
 
 }  // namespace

@@ -30,6 +30,10 @@ std::uint64_t counter_now() {
 
 }  // namespace
 
+SettingsNavigation::SettingsNavigation(SettingsPage page, SettingsTab tab)
+    : page_(page == SettingsPage::none || tab != SettingsTab::none ? SettingsPage::settings : page),
+      tab_(tab == SettingsTab::none ? SettingsTab::general : tab) {}
+
 bool SettingsNavigation::switch_page(SettingsPage page) {
     if (page == SettingsPage::none || page == page_) return false;
     page_ = page;
@@ -43,10 +47,10 @@ bool SettingsNavigation::switch_tab(SettingsTab tab) {
     return true;
 }
 
-SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, SettingsPage page)
+SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, SettingsPage page, SettingsTab tab)
     : services_(std::move(services)),
       native_(window.native_window()),
-      navigation_(page),
+      navigation_(page, tab),
       draft_{settings::load_settings(services_.places), std::nullopt},
       hotkeys_({services_.places, [env = services_.environment] { notify_resident_settings_changed(env); },
                 [env = services_.environment, native = native_](bool start) {
@@ -183,13 +187,13 @@ void SettingsView::await_registration(ui::Window& window) {
 ui::Element SettingsView::navigation_column(const WidgetContext& widgets) {
     const auto& palette = widgets.palette;
     auto entry = [&](const std::string& id, std::string label, bool selected, ControlAction action) {
-        auto item = ui::div().flex_row().items(ui::Align::center).padding(ui::Edges::xy(12, 8)).rounded(ui::Corners::all(6))
+        auto item = tight(ui::div()).flex_row().items(ui::Align::center).padding(ui::Edges::xy(12, 8)).rounded(ui::Corners::all(6))
                         .font_size(14).child(ui::text(std::move(label)).no_wrap());
         if (selected) item = std::move(item).bg(ui::rgb(palette.selected)).font_weight(ui::FontWeight::semibold);
         else item = std::move(item).hover_bg(ui::rgb(palette.hover));
         return control(std::move(item), id, widgets, std::move(action));
     };
-    auto column = ui::div().flex_col().gap(2).w(ui::Length::px(200)).padding(ui::Edges{12, 8, 12, 8})
+    auto column = ui::div().flex_col().gap(2).w(ui::Length::px(200)).min_w(ui::Length::px(200)).min_h(ui::Length::px(0)).padding(ui::Edges{12, 8, 12, 8})
                       .bg(ui::rgb(palette.control)).border(ui::Edges{0, 1, 0, 0}).border_color(ui::rgb(palette.border))
                       .child(ui::div().h(ui::Length::px(48)).flex_row().items(ui::Align::center).padding(ui::Edges::xy(12, 0))
                                  .child(ui::text("Lumetra").font_size(16).font_weight(ui::FontWeight::semibold)))
@@ -263,14 +267,14 @@ ui::Element SettingsView::render(ui::Window& window) {
     const auto scroll_id = "settings-scroll-" + std::to_string(navigation_.page() == SettingsPage::help
                                                                     ? 104
                                                                     : static_cast<int>(navigation_.tab()));
-    auto main = ui::div().flex_col().grow(1).min_w(ui::Length::px(0))
-                    .child(ui::div().flex_col().gap(4).padding(ui::Edges{20, 32, 12, 32})
-                               .child(ui::text(title).font_size(24).font_weight(ui::FontWeight::semibold).no_wrap())
+    auto main = tight(ui::div()).flex_col().grow(1).basis(ui::Length::px(0))
+                    .child(tight(ui::div()).flex_col().gap(4).padding(ui::Edges{20, 32, 12, 32})
+                               .child(tight(ui::text(title)).font_size(24).font_weight(ui::FontWeight::semibold).no_wrap())
                                .child(muted_text(subtitle, widgets, 13)))
-                    .child(ui::div().id_as(scroll_id).overflow_y_scroll().grow(1).padding(ui::Edges{4, 32, 32, 32})
+                    .child(tight(ui::div()).id_as(scroll_id).overflow_y_scroll().grow(1).basis(ui::Length::px(0)).padding(ui::Edges{4, 32, 32, 32})
                                .child(content(widgets)));
     if (draft_.status) {
-        main = std::move(main).child(ui::div().id_as("settings-status").padding(ui::Edges::xy(32, 10))
+        main = std::move(main).child(tight(ui::div()).id_as("settings-status").padding(ui::Edges::xy(32, 10))
                                          .border(ui::Edges{1, 0, 0, 0}).border_color(ui::rgb(palette.border))
                                          .child(ui::text(settings::pick_ui_text_pair(*draft_.status)).font_size(13)));
     }

@@ -22,7 +22,8 @@ struct SettingsViewServices {
 // Where the window is: a page, and on the settings page one of its tabs.
 class SettingsNavigation {
 public:
-    explicit SettingsNavigation(SettingsPage page) : page_(page == SettingsPage::none ? SettingsPage::settings : page) {}
+    // No page is the settings page; a tab given opens the settings page on it.
+    SettingsNavigation(SettingsPage page, SettingsTab tab);
     SettingsPage page() const { return page_; }
     SettingsTab tab() const { return tab_; }
     // False when it is already there.
@@ -36,7 +37,7 @@ private:
 
 class SettingsView : public ui::View {
 public:
-    SettingsView(ui::Window& window, SettingsViewServices services, SettingsPage page);
+    SettingsView(ui::Window& window, SettingsViewServices services, SettingsPage page, SettingsTab tab);
     ~SettingsView() override;
     ui::Element render(ui::Window& window) override;
 

@@ -8,6 +8,10 @@ std::optional<ui::Point> PositionProbes::find(const std::string& id) const {
     return it->second;
 }
 
+ui::Element tight(ui::Element element) {
+    return std::move(element).min_w(ui::Length::px(0)).min_h(ui::Length::px(0));
+}
+
 ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {
     auto* probes = &context.probes;
     return std::move(element)
@@ -22,28 +26,28 @@ ui::Element control(ui::Element element, const std::string& id, const WidgetCont
 
 ui::Element section(const std::string& title, std::vector<ui::Element> rows, const WidgetContext& context) {
     const auto& palette = context.palette;
-    auto panel = ui::div().flex_col().rounded(ui::Corners::all(8)).border(ui::Edges::all(1))
+    auto panel = tight(ui::div()).flex_col().rounded(ui::Corners::all(8)).border(ui::Edges::all(1))
                      .border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.control));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) panel = std::move(panel).child(ui::div().h(ui::Length::px(1)).bg(ui::rgb(palette.border)));
-        panel = std::move(panel).child(std::move(rows[i]));
+        panel = std::move(panel).child(tight(std::move(rows[i])));
     }
-    return ui::div().flex_col().gap(8).child(
-        ui::text(title).font_size(13).font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted)))
+    return tight(ui::div()).flex_col().gap(8).child(
+        tight(ui::text(title)).font_size(13).font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted)))
         .child(std::move(panel));
 }
 
 ui::Element muted_text(std::string content, const WidgetContext& context, float size) {
-    return ui::text(std::move(content)).font_size(size).text_color(ui::rgb(context.palette.text_muted));
+    return tight(ui::text(std::move(content))).font_size(size).text_color(ui::rgb(context.palette.text_muted));
 }
 
 ui::Element setting_row(const std::string& title, const std::string& description, ui::Element trailing,
                         const WidgetContext& context) {
     auto left = ui::div().flex_col().gap(2).grow(1).min_w(ui::Length::px(0))
-                    .child(ui::text(title).font_size(14).text_color(ui::rgb(context.palette.text_primary)));
+                    .child(tight(ui::text(title)).font_size(14).text_color(ui::rgb(context.palette.text_primary)));
     if (!description.empty()) left = std::move(left).child(muted_text(description, context));
     return ui::div().flex_row().items(ui::Align::center).gap(12).padding(ui::Edges::xy(16, 12))
-        .min_h(ui::Length::px(56)).child(std::move(left)).child(std::move(trailing));
+        .min_h(ui::Length::px(56)).child(std::move(left)).child(tight(std::move(trailing)));
 }
 
 ui::Element segmented(std::vector<Segment> segments, const WidgetContext& context,

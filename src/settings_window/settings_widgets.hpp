@@ -30,6 +30,10 @@ struct WidgetContext {
 
 using ControlAction = std::function<void(ui::Window&)>;
 
+// No content-based minimum size: the layout measures each element's content once per pass instead
+// of again for its minimum, which the deep rows of these pages would pay for at every level.
+ui::Element tight(ui::Element element);
+
 // A control's outer element: its id, the hand cursor, its probe and its click.
 ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action);
 

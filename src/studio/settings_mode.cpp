@@ -22,11 +22,21 @@ settings_window::SettingsPage requested_page(std::span<const std::string> args) 
     return page;
 }
 
+// "--page hotkeys" opens the settings page on its Hotkeys tab; handed to a running window it is
+// the settings page.
+settings_window::SettingsTab requested_tab(std::span<const std::string> args) {
+    const auto page = std::find(args.begin(), args.end(), "--page");
+    if (page != args.end() && std::next(page) != args.end() && *std::next(page) == "hotkeys")
+        return settings_window::SettingsTab::hotkeys;
+    return settings_window::SettingsTab::none;
+}
+
 }  // namespace
 
 core::Result<void> run_settings_mode(std::span<const std::string> args, const core::Environment& environment) {
     BRIVANTA_TRY(const auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
-    const auto page = requested_page(args);
+    const auto tab = requested_tab(args);
+    const auto page = tab == settings_window::SettingsTab::none ? requested_page(args) : settings_window::SettingsPage::settings;
     // Another process's window takes the page without this one starting its interface.
     if (settings_window::hand_page_to_settings_window(data_dir, page)) return core::ok();
     settings::resolve_ui_language_at_start(environment);
@@ -37,7 +47,7 @@ core::Result<void> run_settings_mode(std::span<const std::string> args, const co
         theme::ensure_theme_state(running, [places = services.places] {
             return theme::theme_settings_of(settings::load_settings(places));
         });
-        auto opened = settings_window::open_main_window_page(running, services, page);
+        auto opened = settings_window::open_main_window_page(running, services, page, tab);
         if (!opened) {
             failed = std::move(opened).error();
             return running.quit();
