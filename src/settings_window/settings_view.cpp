@@ -12,6 +12,8 @@
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tab_pages.hpp"
 #include "settings_window/settings_window_registry.hpp"
+#include "settings_window/toolbar_tab.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::settings_window {
@@ -21,7 +23,8 @@ using settings::pick_ui_text;
 
 constexpr int kTickMs = 250;
 // The tabs whose contents this window shows, in navigation order.
-constexpr SettingsTab kShownTabs[] = {SettingsTab::general, SettingsTab::capture, SettingsTab::pin, SettingsTab::hotkeys};
+constexpr SettingsTab kShownTabs[] = {SettingsTab::general, SettingsTab::capture, SettingsTab::pin, SettingsTab::hotkeys,
+                                      SettingsTab::toolbar};
 
 std::uint64_t counter_now() {
     const auto now = core::qpc_now();
@@ -56,7 +59,11 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
                 [env = services_.environment, native = native_](bool start) {
                     notify_resident_hotkey_recording(env, native, start);
                 },
-                counter_now}) {
+                counter_now}),
+      toolbar_(toolbar::load_toolbar_config(services_.places.data_dir),
+               [dir = services_.places.data_dir](const toolbar::ToolbarConfig& config) {
+                   return toolbar::save_toolbar_config(dir, config);
+               }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -218,6 +225,11 @@ ui::Element SettingsView::content(const WidgetContext& widgets) {
     switch (navigation_.tab()) {
         case SettingsTab::capture: return capture_tab(input);
         case SettingsTab::pin: return pin_tab(input);
+        case SettingsTab::toolbar: {
+            auto tab = toolbar_tab(toolbar_, widgets);
+            draft_.status = toolbar_.status().zh.empty() ? draft_.status : std::optional(toolbar_.status());
+            return tab;
+        }
         case SettingsTab::hotkeys: {
             const auto after = [this](ui::Window& window) {
                 draft_.status = hotkeys_.status();

@@ -8,6 +8,7 @@
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
+#include "toolbar/toolbar_config.hpp"
 #include "ui/executor.hpp"
 #include "ui/window.hpp"
 
@@ -66,6 +67,7 @@ private:
     SettingsNavigation navigation_;
     settings::SettingsDraft draft_;
     HotkeyPage hotkeys_;
+    toolbar::ToolbarSettings toolbar_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;
