@@ -83,6 +83,32 @@ bool store_remote_display_choice(SettingsDraft& draft, const SettingsPlaces& pla
     return store_choice(draft, places, &Settings::remote_display, &SettingsFile::remote_display, mode, effects);
 }
 
+bool store_translate_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
+                                    const ChoiceEffects& effects) {
+    // The choice reads back only beside a stored profile list: a file without one takes the
+    // built-in services and their default choice, so the list as read now is stored with it.
+    const auto stored = update_stored_settings(
+        places, [&](Settings& fresh) { fresh.translate_profile = profile; },
+        [&](SettingsFile& file, const Settings& fresh) {
+            const auto written = settings_to_file(fresh);
+            file.translate_profile = written.translate_profile;
+            if (!file.service_profiles) file.service_profiles = written.service_profiles;
+        });
+    if (!stored) {
+        report_failure(draft, stored.error());
+        return false;
+    }
+    draft.working.translate_profile = stored->translate_profile;
+    draft.status = saved_for_new_sessions_text();
+    call(effects.notify_resident);
+    return true;
+}
+
+bool store_translation_target_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& target,
+                                     const ChoiceEffects& effects) {
+    return store_choice(draft, places, &Settings::translate_target, &SettingsFile::translate_target, target, effects);
+}
+
 bool toggle_stored_switch(SettingsDraft& draft, const SettingsPlaces& places, bool SettingsToggles::*member,
                           const ChoiceEffects& effects) {
     const auto stored = update_stored_settings(

@@ -67,6 +67,24 @@ const SwitchRow* find_switch(std::string_view id) {
     return nullptr;
 }
 
+constexpr std::string_view kTargetPrefix = "settings-translation-target-";
+constexpr std::string_view kServicePrefix = "settings-translation-translate-option-";
+
+// The stored value a Translation control names: the target code, or the service's profile id.
+std::optional<std::string> translation_target_of(std::string_view id) {
+    if (!id.starts_with(kTargetPrefix)) return std::nullopt;
+    if (id == translation_target_id("auto")) return "auto";
+    for (const auto code : kTranslationTargets)
+        if (id == translation_target_id(code)) return std::string(code);
+    return std::nullopt;
+}
+
+std::optional<std::string> translate_service_of(std::string_view id) {
+    if (!id.starts_with(kServicePrefix)) return std::nullopt;
+    const auto rest = id.substr(kServicePrefix.size());
+    return rest == "off" ? std::string() : std::string(rest);
+}
+
 template <class... Ts>
 struct Overloaded : Ts... {
     using Ts::operator()...;
@@ -112,14 +130,30 @@ bool segment_selected(const Settings& working, const SegmentValue& value) {
 
 }  // namespace
 
+std::string translation_target_id(std::string_view code) {
+    std::string id(kTargetPrefix);
+    for (const char c : code) id += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return id;
+}
+
+std::string translate_service_id(std::string_view profile) {
+    return std::string(kServicePrefix) + (profile.empty() ? "off" : std::string(profile));
+}
+
 std::optional<bool> run_settings_control(SettingsDraft& draft, const SettingsPlaces& places, std::string_view id,
                                          const ChoiceEffects& effects) {
+    if (const auto target = translation_target_of(id))
+        return settings::store_translation_target_choice(draft, places, *target, effects);
+    if (const auto profile = translate_service_of(id))
+        return settings::store_translate_profile_choice(draft, places, *profile, effects);
     if (const auto* segment = find_segment(id)) return store_segment(draft, places, segment->value, effects);
     if (const auto* row = find_switch(id)) return settings::toggle_stored_switch(draft, places, row->member, effects);
     return std::nullopt;
 }
 
 std::optional<bool> settings_control_selected(const Settings& working, std::string_view id) {
+    if (const auto target = translation_target_of(id)) return working.translate_target == *target;
+    if (const auto profile = translate_service_of(id)) return working.translate_profile == *profile;
     if (const auto* segment = find_segment(id)) return segment_selected(working, segment->value);
     if (const auto* row = find_switch(id)) return working.*(row->member);
     return std::nullopt;

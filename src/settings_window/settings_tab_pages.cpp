@@ -4,6 +4,7 @@
 
 #include "settings/ui_language.hpp"
 #include "settings_window/settings_controls.hpp"
+#include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
 namespace {
@@ -145,6 +146,56 @@ ui::Element pin_tab(const ChoicePageInput& input) {
                                {{"settings-pin-title-bottom", "图片下方", "Below"},
                                 {"settings-pin-title-top", "图片上方", "Above"}}));
     sections.push_back(titled(input, "贴图标题", "Pin title", std::move(title)));
+    return page(std::move(sections));
+}
+
+// The two choices of the Translation tab that store at once: the service of text translation and
+// the language it translates into, each offered as a row of choices.
+ui::Element translation_tab(const ChoicePageInput& input) {
+    const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
+    const bool translating = !input.working.translate_profile.empty();
+    std::vector<Segment> services;
+    const auto off = translate_service_id("");
+    services.push_back({off, std::string(pick_ui_text("关闭", "Off")), selected(off)});
+    for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::translate)) {
+        const auto id = translate_service_id(option.id);
+        services.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
+    }
+    std::vector<Segment> targets;
+    const auto automatic = translation_target_id("auto");
+    targets.push_back({automatic, std::string(pick_ui_text("自动", "Auto")), selected(automatic)});
+    for (const auto code : kTranslationTargets) {
+        const auto language = settings::find_translation_language(code);
+        const auto id = translation_target_id(code);
+        targets.push_back({id, language ? std::string(language->native_name) : std::string(code), selected(id)});
+    }
+    const auto target_hint = [&]() -> std::string {
+        if (!translating)
+            return std::string(pick_ui_text("文字翻译已关闭，可在上一行选择服务开启。",
+                                            "Text translation is off. Choose a service in the row above."));
+        const auto choice = translate::parse_target_choice(input.working.translate_target);
+        if (std::holds_alternative<translate::AutoTarget>(choice))
+            return std::string(pick_ui_text("中文译成英文，其它语言译成简体中文。",
+                                            "Chinese becomes English; other languages become Simplified Chinese."));
+        const auto label = translate::target_choice_label(choice);
+        return settings::pick_ui_text_pair({"所有识别文字都译成" + label.zh + "。",
+                                            "All recognized text is translated into " + label.en + "."});
+    }();
+    const auto block = [&](std::string title, std::string hint, std::vector<Segment> segments) {
+        return tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
+            .child(tight(ui::text(std::move(title))).font_size(14))
+            .child(muted_text(std::move(hint), input.widgets))
+            .child(segmented(std::move(segments), input.widgets, input.run).flex_wrap());
+    };
+    std::vector<ui::Element> rows;
+    rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::translate)),
+                         translating ? std::string()
+                                     : std::string(pick_ui_text("已关闭；OCR 结果不再显示翻译入口。",
+                                                                "Off; OCR results no longer offer translation.")),
+                         std::move(services)));
+    rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
+    std::vector<ui::Element> sections;
+    sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
     return page(std::move(sections));
 }
 

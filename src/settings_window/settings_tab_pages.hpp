@@ -21,5 +21,6 @@ struct ChoicePageInput {
 ui::Element general_tab(const ChoicePageInput& input);
 ui::Element capture_tab(const ChoicePageInput& input);
 ui::Element pin_tab(const ChoicePageInput& input);
+ui::Element translation_tab(const ChoicePageInput& input);
 
 }  // namespace brivanta::settings_window

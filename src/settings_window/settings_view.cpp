@@ -23,8 +23,8 @@ using settings::pick_ui_text;
 
 constexpr int kTickMs = 250;
 // The tabs whose contents this window shows, in navigation order.
-constexpr SettingsTab kShownTabs[] = {SettingsTab::general, SettingsTab::capture, SettingsTab::pin, SettingsTab::hotkeys,
-                                      SettingsTab::toolbar};
+constexpr SettingsTab kShownTabs[] = {SettingsTab::general, SettingsTab::capture, SettingsTab::pin,
+                                      SettingsTab::translation, SettingsTab::hotkeys, SettingsTab::toolbar};
 
 std::uint64_t counter_now() {
     const auto now = core::qpc_now();
@@ -225,6 +225,7 @@ ui::Element SettingsView::content(const WidgetContext& widgets) {
     switch (navigation_.tab()) {
         case SettingsTab::capture: return capture_tab(input);
         case SettingsTab::pin: return pin_tab(input);
+        case SettingsTab::translation: return translation_tab(input);
         case SettingsTab::toolbar: {
             auto tab = toolbar_tab(toolbar_, widgets);
             draft_.status = toolbar_.status().zh.empty() ? draft_.status : std::optional(toolbar_.status());

@@ -56,6 +56,9 @@ TEST_F(SettingsControls, EachControlStoresItsOwnFieldAndTellsTheResident) {
          saved},
         {"settings-pin-title-top", [](const Settings& s) { return s.pin_title_position == PinTitlePosition::top; },
          saved},
+        {"settings-translation-target-zh-cn", [](const Settings& s) { return s.translate_target == "zh-CN"; }, saved},
+        {"settings-translation-translate-option-off", [](const Settings& s) { return s.translate_profile.empty(); },
+         saved},
         // Switches invert what is stored, each from its default.
         {"settings-magnifier", [](const Settings& s) { return !s.magnifier; }, saved, false},
         {"settings-guides", [](const Settings& s) { return s.guides; }, saved},
@@ -90,11 +93,14 @@ TEST_F(SettingsControls, EachControlStoresItsOwnFieldAndTellsTheResident) {
         stored.remote_display = defaults.remote_display;
         stored.pin_zoom_anchor = defaults.pin_zoom_anchor;
         stored.pin_title_position = defaults.pin_title_position;
+        stored.translate_target = defaults.translate_target;
+        stored.translate_profile = defaults.translate_profile;
         static_cast<SettingsToggles&>(stored) = defaults;
         EXPECT_EQ(settings_to_file(stored), settings_to_file(defaults));
     }
     SettingsDraft draft{load_settings(places_), std::nullopt};
     EXPECT_EQ(run_settings_control(draft, places_, "quick-finish-copy", effects_), std::nullopt);
+    EXPECT_EQ(run_settings_control(draft, places_, "settings-translation-target-xx", effects_), std::nullopt);
     EXPECT_EQ(notices_, expected_notices);
 }
 
@@ -115,22 +121,32 @@ TEST_F(SettingsControls, ASwitchClickedTwiceSavesTwiceAndStaysOnStoredState) {
 TEST_F(SettingsControls, ConcurrentWriterInAnotherProcessKeepsItsFields) {
     ASSERT_TRUE(settings::save_settings(places_, settings::load_settings(places_)));
     constexpr int kRounds = 15;
+    constexpr int kAttempts = 50;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         int failures = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const auto stored = settings::update_stored_settings(
-                places_, [&](Settings& fresh) { fresh.translate_target = "target-" + std::to_string(round); },
-                [](settings::SettingsFile& file, const Settings& fresh) { file.translate_target = fresh.translate_target; });
-            if (!stored) ++failures;
+            // A busy lock is retried, as the window's user would; any other failure counts.
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                const auto stored = settings::update_stored_settings(
+                    places_, [&](Settings& fresh) { fresh.translate_target = "target-" + std::to_string(round); },
+                    [](settings::SettingsFile& file, const Settings& fresh) { file.translate_target = fresh.translate_target; });
+                if (stored) break;
+                if (stored.error().kind() != core::ErrorKind::busy || attempt + 1 == kAttempts) ++failures;
+            }
         }
         ::_exit(failures == 0 ? 0 : 1);
     }
     settings::SettingsDraft draft{settings::load_settings(places_), std::nullopt};
     int saved = 0;
     for (int round = 0; round < kRounds; ++round) {
-        if (run_settings_control(draft, places_, "settings-cursor", effects_) == std::optional<bool>(true)) ++saved;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            if (run_settings_control(draft, places_, "settings-cursor", effects_) == std::optional<bool>(true)) {
+                ++saved;
+                break;
+            }
+        }
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
