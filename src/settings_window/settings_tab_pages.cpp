@@ -182,10 +182,10 @@ ui::Element translation_tab(const ChoicePageInput& input) {
                                             "All recognized text is translated into " + label.en + "."});
     }();
     const auto block = [&](std::string title, std::string hint, std::vector<Segment> segments) {
-        return tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
-            .child(tight(ui::text(std::move(title))).font_size(14))
-            .child(muted_text(std::move(hint), input.widgets))
-            .child(segmented(std::move(segments), input.widgets, input.run).flex_wrap());
+        auto column = tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
+                          .child(tight(ui::text(std::move(title))).font_size(14));
+        if (!hint.empty()) column = std::move(column).child(muted_text(std::move(hint), input.widgets));
+        return std::move(column).child(segmented(std::move(segments), input.widgets, input.run).flex_wrap());
     };
     std::vector<ui::Element> rows;
     rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::translate)),
