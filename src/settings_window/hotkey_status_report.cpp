@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/file_io/bounded_read.hpp"
+#include "core/key_value_lines.hpp"
 #include "core/json/utf8.hpp"
 #include "mailbox/resident_window.hpp"
 #include "platform/window_lookup.hpp"
@@ -32,14 +33,8 @@ std::optional<std::uint32_t> resident_window_pid() {
 }  // namespace
 
 std::optional<std::string_view> find_ini_value(std::string_view text, std::string_view key) {
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const auto equals = line.find('=');
-        if (equals != std::string_view::npos && line.substr(0, equals) == key) return line.substr(equals + 1);
-    }
+    for (const auto& line : core::key_value_lines(text))
+        if (line.key == key) return line.value;
     return std::nullopt;
 }
 

@@ -33,12 +33,19 @@ std::uint64_t counter_now() {
 
 }  // namespace
 
+namespace {
+
+// The pins and library pages are not built: a request for them shows the settings page.
+bool shown_here(SettingsPage page) { return page == SettingsPage::settings || page == SettingsPage::help; }
+
+}  // namespace
+
 SettingsNavigation::SettingsNavigation(SettingsPage page, SettingsTab tab)
-    : page_(page == SettingsPage::none || tab != SettingsTab::none ? SettingsPage::settings : page),
+    : page_(!shown_here(page) || tab != SettingsTab::none ? SettingsPage::settings : page),
       tab_(tab == SettingsTab::none ? SettingsTab::general : tab) {}
 
 bool SettingsNavigation::switch_page(SettingsPage page) {
-    if (page == SettingsPage::none || page == page_) return false;
+    if (!shown_here(page) || page == page_) return false;
     page_ = page;
     return true;
 }

@@ -233,6 +233,8 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
 
     const TableJob job = pick_table_job(args);
+    // The library page is not built: "--history" alone still says so.
+    if (job.main_window && job.option == "--history") return report(environment, self_test, not_built(job.option));
     if (job.main_window) {
         if (auto shown = run_settings_mode(args, environment); !shown)
             return report(environment, self_test, job_error(std::move(shown).error()));
