@@ -16,6 +16,8 @@
 #include "settings_window/hotkeys_tab.hpp"
 #include "settings_window/open_settings_window.hpp"
 #include "settings_window/settings_view.hpp"
+#include "settings_window/settings_window_registry.hpp"
+#include "platform/window_system.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/app.hpp"
 
@@ -159,6 +161,43 @@ TEST_F(SettingsWindowDisplay, RecordedCombinationIsStoredAndRegisteredAndATakenO
     EXPECT_EQ(view()->hotkeys().row_error()->command, AppCommand::pin_restore);
     EXPECT_EQ(status_value("ok"), "false");
     EXPECT_EQ(view()->draft().status->en, status_value("message"));
+}
+
+// A second start with a page hands it to the window the first start shows and ends without a
+// window of its own; the first window takes the request and draws the page.
+TEST(SettingsWindowHandOver, ASecondStartHandsItsPageToTheRunningWindow) {
+    testing::TempDataDir dir;
+    const auto studio = build_dir() / "lumetra-studio";
+    const std::vector<std::string> environment{dir.environment_entry(), "BRIVANTA_QA_NO_RESIDENT_NOTIFY=1"};
+    auto first = platform::Process::spawn({studio, {"--settings"}, environment});
+    ASSERT_TRUE(first);
+    auto& windows = platform::window_system();
+    std::optional<platform::NativeWindow> window;
+    std::uint64_t serial = 0;
+    for (int i = 0; i < 400 && serial == 0; ++i) {
+        std::this_thread::sleep_for(50ms);
+        window = find_settings_window(dir.path());
+        if (window) serial = windows.get_window_property(*window, ui::kPresentSerialProperty).value_or(0);
+    }
+    ASSERT_TRUE(window);
+    ASSERT_NE(serial, 0u);
+
+    auto second = platform::Process::spawn({studio, {"--settings", "--page", "help"}, environment});
+    ASSERT_TRUE(second);
+    const auto ended = second->wait(30'000);
+    ASSERT_TRUE(ended && ended->has_value());
+    EXPECT_EQ(**ended, 0);
+    // The request is taken and the help page drawn.
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const auto request = windows.get_window_property(*window, kPageRequestProperty).value_or(1);
+        drawn = request == 0 && windows.get_window_property(*window, ui::kPresentSerialProperty).value_or(0) > serial;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(find_settings_window(dir.path()), window);  // still the only one
+    (void)first->kill(SIGTERM);
+    (void)first->wait(10'000);
 }
 
 }  // namespace
