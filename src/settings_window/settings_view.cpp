@@ -233,11 +233,11 @@ ui::Element SettingsView::content(const WidgetContext& widgets) {
         case SettingsTab::capture: return capture_tab(input);
         case SettingsTab::pin: return pin_tab(input);
         case SettingsTab::translation: return translation_tab(input);
-        case SettingsTab::toolbar: {
-            auto tab = toolbar_tab(toolbar_, widgets);
-            draft_.status = toolbar_.status().zh.empty() ? draft_.status : std::optional(toolbar_.status());
-            return tab;
-        }
+        case SettingsTab::toolbar:
+            return toolbar_tab(toolbar_, widgets, [this](ui::Window& window) {
+                draft_.status = toolbar_.status();
+                window.refresh();
+            });
         case SettingsTab::hotkeys: {
             const auto after = [this](ui::Window& window) {
                 draft_.status = hotkeys_.status();

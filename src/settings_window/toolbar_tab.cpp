@@ -32,7 +32,7 @@ std::string toolbar_slot_key(toolbar::ToolbarSlot slot) {
     return std::string(toolbar::tool_name(slot.tool()));
 }
 
-ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& widgets) {
+ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& widgets, const ControlAction& changed) {
     const auto& palette = widgets.palette;
     const bool grouped = model.config().grouped;
     std::vector<ui::Element> layout;
@@ -45,9 +45,9 @@ ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& wi
         segmented({{"toolbar-grouped-on", std::string(pick_ui_text("同类合并", "Grouped")), grouped},
                    {"toolbar-grouped-off", std::string(pick_ui_text("逐个显示", "Separate")), !grouped}},
                   widgets,
-                  [&model](const std::string& id, ui::Window& window) {
+                  [&model, changed](const std::string& id, ui::Window& window) {
                       model.set_grouped_and_save(id == "toolbar-grouped-on");
-                      window.refresh();
+                      changed(window);
                   }),
         widgets));
 
@@ -67,9 +67,9 @@ ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& wi
         rows.push_back(tight(ui::div()).id_as("toolbar-slot-" + key).flex_row().items(ui::Align::center).gap(12)
                            .h(ui::Length::px(52)).padding(ui::Edges::xy(12, 0)).child(std::move(badge)).child(std::move(text))
                            .child(control(std::move(remove), "toolbar-remove-" + key, widgets,
-                                          [&model, slot](ui::Window& window) {
+                                          [&model, slot, changed](ui::Window& window) {
                                               model.remove_slot_and_save(slot);
-                                              window.refresh();
+                                              changed(window);
                                           })));
     }
     if (rows.empty()) {
@@ -93,9 +93,9 @@ ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& wi
                             .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover)).font_size(13)
                             .child(ui::text(slot_label(slot)).no_wrap(false));
             chips = std::move(chips).child(control(std::move(chip), "toolbar-add-" + toolbar_slot_key(slot), widgets,
-                                                   [&model, slot](ui::Window& window) {
+                                                   [&model, slot, changed](ui::Window& window) {
                                                        model.add_slot_and_save(slot);
-                                                       window.refresh();
+                                                       changed(window);
                                                    }));
         }
         std::vector<ui::Element> palette_rows;

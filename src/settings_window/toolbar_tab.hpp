@@ -13,6 +13,7 @@ namespace brivanta::settings_window {
 // A group's key ("group-shape"…) or the tool's stored name.
 std::string toolbar_slot_key(toolbar::ToolbarSlot slot);
 
-ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& widgets);
+// `changed` runs after every edit, to show the model's status and draw again.
+ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& widgets, const ControlAction& changed);
 
 }  // namespace brivanta::settings_window
