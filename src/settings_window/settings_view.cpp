@@ -12,6 +12,7 @@
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tab_pages.hpp"
 #include "settings_window/settings_window_registry.hpp"
+#include "settings_window/save_tab.hpp"
 #include "settings_window/toolbar_tab.hpp"
 #include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
@@ -24,7 +25,8 @@ using settings::pick_ui_text;
 constexpr int kTickMs = 250;
 // The tabs whose contents this window shows, in navigation order.
 constexpr SettingsTab kShownTabs[] = {SettingsTab::general, SettingsTab::capture, SettingsTab::pin,
-                                      SettingsTab::translation, SettingsTab::hotkeys, SettingsTab::toolbar};
+                                      SettingsTab::translation, SettingsTab::hotkeys, SettingsTab::save,
+                                      SettingsTab::toolbar};
 
 std::uint64_t counter_now() {
     const auto now = core::qpc_now();
@@ -70,7 +72,8 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       toolbar_(toolbar::load_toolbar_config(services_.places.data_dir),
                [dir = services_.places.data_dir](const toolbar::ToolbarConfig& config) {
                    return toolbar::save_toolbar_config(dir, config);
-               }) {
+               }),
+      save_(services_.places) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -233,6 +236,11 @@ ui::Element SettingsView::content(const WidgetContext& widgets) {
         case SettingsTab::capture: return capture_tab(input);
         case SettingsTab::pin: return pin_tab(input);
         case SettingsTab::translation: return translation_tab(input);
+        case SettingsTab::save:
+            return save_tab(save_, widgets, [this](ui::Window& window) {
+                draft_.status = save_.status();
+                window.refresh();
+            });
         case SettingsTab::toolbar:
             return toolbar_tab(toolbar_, widgets, [this](ui::Window& window) {
                 draft_.status = toolbar_.status();

@@ -6,6 +6,7 @@
 #include "core/environment.hpp"
 #include "settings/immediate_choices.hpp"
 #include "settings_window/hotkey_page.hpp"
+#include "settings_window/save_page.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
 #include "toolbar/toolbar_config.hpp"
@@ -68,6 +69,7 @@ private:
     settings::SettingsDraft draft_;
     HotkeyPage hotkeys_;
     toolbar::ToolbarSettings toolbar_;
+    SaveSettings save_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;
