@@ -7,6 +7,7 @@
 
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tabs.hpp"
+#include "settings_window/settings_view.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::settings_window {
@@ -173,6 +174,37 @@ TEST(SettingsTabs, ElementIdsFindTheirTab) {
     for (const auto& [id, tab] : cases) EXPECT_EQ(find_settings_tab_for_element(id), tab) << id;
     EXPECT_EQ(settings_tab_title(SettingsTab::toolbar).en, "Toolbar");
     EXPECT_EQ(settings_tab_title(SettingsTab::none).en, "General");
+}
+
+// Where a window opens and what a page request does: the pins and library pages are not shown by
+// this window, so asking for them shows the settings page; a tab opens the settings page on it.
+TEST(SettingsTabs, NavigationOpensOnShownPagesOnly) {
+    struct Case {
+        SettingsPage page;
+        SettingsTab tab;
+        SettingsPage opens;
+        SettingsTab on;
+    };
+    const Case cases[] = {
+        {SettingsPage::none, SettingsTab::none, SettingsPage::settings, SettingsTab::general},
+        {SettingsPage::help, SettingsTab::none, SettingsPage::help, SettingsTab::general},
+        {SettingsPage::pins, SettingsTab::none, SettingsPage::settings, SettingsTab::general},
+        {SettingsPage::library, SettingsTab::none, SettingsPage::settings, SettingsTab::general},
+        {SettingsPage::help, SettingsTab::hotkeys, SettingsPage::settings, SettingsTab::hotkeys},
+    };
+    for (const auto& c : cases) {
+        const SettingsNavigation navigation(c.page, c.tab);
+        EXPECT_EQ(navigation.page(), c.opens) << static_cast<int>(c.page);
+        EXPECT_EQ(navigation.tab(), c.on) << static_cast<int>(c.page);
+    }
+    SettingsNavigation navigation(SettingsPage::settings, SettingsTab::none);
+    EXPECT_FALSE(navigation.switch_page(SettingsPage::library));
+    EXPECT_TRUE(navigation.switch_page(SettingsPage::help));
+    EXPECT_FALSE(navigation.switch_page(SettingsPage::help));
+    // A tab from the help page goes back to the settings page, even on the current tab.
+    EXPECT_TRUE(navigation.switch_tab(SettingsTab::general));
+    EXPECT_EQ(navigation.page(), SettingsPage::settings);
+    EXPECT_FALSE(navigation.switch_tab(SettingsTab::general));
 }
 
 }  // namespace
