@@ -10,8 +10,13 @@ namespace brivanta::mailbox {
 
 inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
 
+// WM_APP+9: settings.json or quick_actions.json changed; the resident reloads its bindings.
+inline constexpr std::uint32_t kSettingsChanged = platform::kWmApp + 9;
 // WM_APP+11: a capture process started (wParam: its pid).
 inline constexpr std::uint32_t kCaptureStarted = platform::kWmApp + 11;
+// WM_APP+13: the settings window records a hotkey (wParam: its pid; lParam: +window at the
+// start, -window at the end).
+inline constexpr std::uint32_t kHotkeyRecording = platform::kWmApp + 13;
 // WM_APP+15: a standby capture process is ready, or refuses (see `capture::StandbyController`).
 inline constexpr std::uint32_t kStandbyReady = platform::kWmApp + 15;
 // WM_APP+16: a capture process shows its first surface (wParam: its pid).

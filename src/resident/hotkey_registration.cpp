@@ -51,6 +51,9 @@ TriggerSink trigger_sink(ResidentState& state) {
 }  // namespace
 
 void register_startup_bindings(ResidentState& state) {
+    // The report names the bindings asked for, not those left after a refusal, so the settings
+    // window that saved them recognises the answer.
+    const settings::Settings requested = state.settings;
     std::vector<std::string> messages;
     bool failed = false;
     // A later command bound like an earlier one stays off for this run.
@@ -104,7 +107,7 @@ void register_startup_bindings(ResidentState& state) {
     update_tray_tooltip(state);
     register_quick_action_hotkeys(state);
     const auto text = join(messages);
-    write_hotkey_status(state.data_dir, state.settings, !failed, text);
+    write_hotkey_status(state.data_dir, requested, !failed, text);
     if (failed) {
         show_balloon(state, text, true);
     } else if (!state.run.idle_probe && !state.run.smoke && !state.options.tray && !state.options.request_at_start()) {
@@ -272,6 +275,7 @@ void recover_trigger_listener(ResidentState& state, Reload& work, const core::Er
 
 void reload_bindings(ResidentState& state) {
     Reload work{settings::load_settings(state.places), state.settings, {}, {}, {}};
+    const settings::Settings requested = work.candidate;
     settings::resolve_ui_language(work.candidate.language);
     if (const auto conflict = settings::find_binding_conflict(work.candidate)) {
         work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与 {} 的全局快捷键冲突，保留原有组合。",
@@ -298,7 +302,7 @@ void reload_bindings(ResidentState& state) {
     }
     state.settings = work.candidate;
     register_quick_action_hotkeys(state);
-    write_hotkey_status(state.data_dir, state.settings, !reverted, text);
+    write_hotkey_status(state.data_dir, requested, !reverted, text);
     if (reverted) show_balloon(state, text, true);
     update_tray_tooltip(state);
 }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "core/file_io/atomic_write.hpp"
 #include "core/time.hpp"
@@ -16,12 +15,6 @@ namespace {
 
 constexpr std::size_t kMessageCharacters = 1024;
 
-std::vector<settings::AppCommand> every_command() {
-    std::vector<settings::AppCommand> commands;
-    for (const auto& info : settings::all_commands()) commands.push_back(info.command);
-    return commands;
-}
-
 }  // namespace
 
 std::string hotkey_status_text(const settings::Settings& requested, bool ok, std::string_view message,
@@ -30,7 +23,7 @@ std::string hotkey_status_text(const settings::Settings& requested, bool ok, std
     for (auto& c : flat) {
         if (c == '\r' || c == '\n') c = ' ';
     }
-    const auto requested_text = fmt::format("{}", fmt::join(settings::command_binding_signature(requested, every_command()), ";"));
+    const auto requested_text = settings::requested_bindings_signature(requested);
     return fmt::format("version=1\npid={}\nrequested={}\nackCounter={}\nok={}\nmessage={}\n", pid, requested_text,
                        ack_counter > 0 ? ack_counter : 0, ok ? "true" : "false",
                        core::utf8_prefix(flat, kMessageCharacters));

@@ -1,6 +1,7 @@
 #include "settings/command_binding.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "settings/ui_language.hpp"
 
@@ -137,6 +138,12 @@ std::vector<std::string> command_binding_signature(const Settings& settings, con
                                     trigger_text(command_trigger_slot(settings, command))));
     }
     return lines;
+}
+
+std::string requested_bindings_signature(const Settings& settings) {
+    std::vector<AppCommand> commands;
+    for (const auto& info : all_commands()) commands.push_back(info.command);
+    return fmt::format("{}", fmt::join(command_binding_signature(settings, commands), ";"));
 }
 
 void set_command_mode(Settings& settings, AppCommand command, std::uint8_t mode) {

@@ -27,6 +27,9 @@ std::vector<std::pair<AppCommand, InputBinding>> all_command_bindings(const Sett
 std::optional<std::pair<AppCommand, AppCommand>> find_binding_conflict(const Settings& settings);
 // One "id:mode:modifiers:key:trigger" line per command.
 std::vector<std::string> command_binding_signature(const Settings& settings, const std::vector<AppCommand>& commands);
+// The lines of every command in index order joined by ";": what the resident reports it
+// registered and the settings window compares with what it saved.
+std::string requested_bindings_signature(const Settings& settings);
 
 void set_command_mode(Settings& settings, AppCommand command, std::uint8_t mode);
 void set_command_hotkey(Settings& settings, AppCommand command, const settings::Hotkey& hotkey);

@@ -29,6 +29,7 @@
 #include "studio/error_box.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
+#include "studio/settings_mode.hpp"
 
 namespace brivanta::studio {
 
@@ -232,7 +233,13 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
 
     const TableJob job = pick_table_job(args);
-    if (job.main_window) return report(environment, self_test, not_built(job.option));
+    // The library page is not built: "--history" alone still says so.
+    if (job.main_window && job.option == "--history") return report(environment, self_test, not_built(job.option));
+    if (job.main_window) {
+        if (auto shown = run_settings_mode(args, environment); !shown)
+            return report(environment, self_test, job_error(std::move(shown).error()));
+        return kExitOk;
+    }
     if (job.capture_mode == capture::CaptureRunMode::StartupSurfaceSmoke ||
         job.capture_mode == capture::CaptureRunMode::StartupProbe) {
         if (!runtime) return report(environment, self_test, {runtime.error()});

@@ -9,29 +9,13 @@
 
 #include <fmt/format.h>
 
+#include "core/key_value_lines.hpp"
 #include "pin/workspace/ids.hpp"
 
 namespace brivanta::pin {
 namespace {
 
-struct Line {
-    std::string_view key;
-    std::string_view value;
-};
-
-std::vector<Line> state_lines(std::string_view text) {
-    std::vector<Line> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos) continue;
-        lines.push_back({line.substr(0, equals), line.substr(equals + 1)});
-    }
-    return lines;
-}
+using Line = core::KeyValueLine;
 
 std::optional<std::string_view> last_value(const std::vector<Line>& lines, std::string_view key) {
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
@@ -118,11 +102,11 @@ std::string format_closed_pin_state(const ClosedPinState& closed) {
 }
 
 std::optional<std::string_view> closed_pin_state_value(std::string_view text, std::string_view key) {
-    return last_value(state_lines(text), key);
+    return last_value(core::key_value_lines(text), key);
 }
 
 core::Result<ClosedPinState> parse_closed_pin_state(std::string_view text) {
-    const auto lines = state_lines(text);
+    const auto lines = core::key_value_lines(text);
     BRIVANTA_TRY(const auto version, required(lines, "version"));
     if (version != "1") return std::unexpected(workspace_fault("不支持的贴图记录版本"));
     ClosedPinState closed;
@@ -153,7 +137,7 @@ core::Result<ClosedPinState> parse_closed_pin_state(std::string_view text) {
 }
 
 core::Result<void> check_original_adjustment_lines(std::string_view text, const WireAdjustments& parsed) {
-    const auto lines = state_lines(text);
+    const auto lines = core::key_value_lines(text);
     for (const auto key : kAdjustmentKeys) {
         const auto count = std::ranges::count(lines, key, &Line::key);
         if (count > 1) return std::unexpected(workspace_fault("图像处理历史的原始参数字段重复"));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/x11/client_owner.hpp"
 #include "platform/x11/connection.hpp"
 
 namespace brivanta::platform {
@@ -38,6 +39,16 @@ core::Result<std::optional<NativeWindow>> find_window_by_class(std::string_view 
         if (klass == class_name) found = children[i];
     }
     return found;
+}
+
+core::Result<std::optional<std::int32_t>> window_process_id(NativeWindow window) {
+    BRIVANTA_TRY(auto* connection, Connection::for_this_thread());
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto reply = own(xcb_res_query_client_ids_reply(connection->raw(), xcb_res_query_client_ids(connection->raw(), 1, &spec),
+                                                    nullptr));
+    const auto owner = x11::read_client_owner(reply.get());
+    if (owner.pid <= 0) return std::optional<std::int32_t>{};
+    return std::optional<std::int32_t>(owner.pid);
 }
 
 }  // namespace brivanta::platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "settings/settings_record.hpp"
+#include "settings_window/settings_widgets.hpp"
+
+// The General, Capture and Pin tabs: rebuilt from the working copy every frame; every control
+// stores its value at once through `run`, called with its element id.
+namespace brivanta::settings_window {
+
+struct ChoicePageInput {
+    const settings::Settings& working;
+    // The theme in force (the segment selected follows it, not the stored word).
+    settings::Theme theme;
+    const WidgetContext& widgets;
+    std::function<void(const std::string& id, ui::Window&)> run;
+};
+
+ui::Element general_tab(const ChoicePageInput& input);
+ui::Element capture_tab(const ChoicePageInput& input);
+ui::Element pin_tab(const ChoicePageInput& input);
+ui::Element translation_tab(const ChoicePageInput& input);
+
+}  // namespace brivanta::settings_window

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "toolbar/theme.hpp"
+#include "ui/element.hpp"
+
+// The settings window's building blocks: sections, rows, segmented controls, switches and the
+// position probe every interactive control carries, so that self-tests find it by its id.
+namespace brivanta::settings_window {
+
+// The centre of each control by element id, window coordinates; refilled while a frame paints.
+class PositionProbes {
+public:
+    void clear() { centres_.clear(); }
+    void record(const std::string& id, ui::Point centre) { centres_[id] = centre; }
+    std::optional<ui::Point> find(const std::string& id) const;
+
+private:
+    std::map<std::string, ui::Point> centres_;
+};
+
+struct WidgetContext {
+    const theme::ThemePalette& palette;
+    PositionProbes& probes;
+};
+
+using ControlAction = std::function<void(ui::Window&)>;
+
+// No content-based minimum size: the layout measures each element's content once per pass instead
+// of again for its minimum, which the deep rows of these pages would pay for at every level.
+ui::Element tight(ui::Element element);
+
+// A control's outer element: its id, the hand cursor, its probe and its click.
+ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action);
+
+ui::Element section(const std::string& title, std::vector<ui::Element> rows, const WidgetContext& context);
+// A row with a title, an optional description and a control at its right.
+ui::Element setting_row(const std::string& title, const std::string& description, ui::Element trailing,
+                        const WidgetContext& context);
+
+struct Segment {
+    std::string id;
+    std::string label;
+    bool selected = false;
+};
+ui::Element segmented(std::vector<Segment> segments, const WidgetContext& context,
+                      const std::function<void(const std::string& id, ui::Window&)>& choose);
+
+// A whole switch row: a click anywhere on it runs `toggle`.
+ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
+                       const WidgetContext& context, ControlAction toggle);
+
+ui::Element muted_text(std::string content, const WidgetContext& context, float size = 12);
+
+}  // namespace brivanta::settings_window

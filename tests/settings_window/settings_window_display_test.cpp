@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/global_hotkeys.hpp"
+#include "platform/process.hpp"
+#include "platform/window_lookup.hpp"
+#include "settings/command_binding.hpp"
+#include "settings/preferences.hpp"
+#include "settings_window/hotkey_status_report.hpp"
+#include "settings_window/hotkeys_tab.hpp"
+#include "settings_window/open_settings_window.hpp"
+#include "settings_window/settings_view.hpp"
+#include "settings_window/settings_window_registry.hpp"
+#include "platform/window_system.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/app.hpp"
+
+// The settings window beside the real resident program on a display of its own: a combination
+// recorded with real key presses is stored, the resident registers it and says so, and a
+// combination another client holds is reported as taken on its row.
+namespace brivanta::settings_window {
+namespace {
+
+using namespace std::chrono_literals;
+using settings::AppCommand;
+
+std::filesystem::path build_dir() { return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path(); }
+
+void xdotool(std::vector<std::string> arguments) {
+    auto process = platform::Process::spawn({"/usr/bin/xdotool", std::move(arguments), {}});
+    ASSERT_TRUE(process) << process.error().message().en;
+    auto code = process->wait(10'000);
+    ASSERT_TRUE(code && code->has_value());
+    EXPECT_EQ(**code, 0);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the app's loop until `done` holds or the time is up.
+bool run_until(ui::App& app, const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
+    bool held = false;
+    ui::Task poll;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    app.run([&](ui::App& running) {
+        poll = ui::timer_repeat(50, [&] {
+            held = done();
+            if (held || std::chrono::steady_clock::now() > deadline) running.quit();
+        });
+    });
+    return held;
+}
+
+class SettingsWindowDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment_.data_dir = dir_.path().string();
+        environment_.home = dir_.path().string();
+        environment_.language = "en";
+        auto resident = platform::Process::spawn(
+            {build_dir() / "lumetra", {}, {dir_.environment_entry(), "BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_LANGUAGE=en"}});
+        ASSERT_TRUE(resident) << resident.error().message().en;
+        resident_.emplace(std::move(*resident));
+        for (int i = 0; i < 400 && !std::filesystem::exists(status_file()); ++i) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(std::filesystem::exists(status_file()));
+        settings::resolve_ui_language(settings::UiLanguage::english);
+        auto app = ui::App::create();
+        ASSERT_TRUE(app) << app.error().message().en;
+        app_ = std::move(*app);
+    }
+    void TearDown() override {
+        app_.reset();
+        if (resident_) {
+            (void)resident_->kill(SIGTERM);
+            (void)resident_->wait(10'000);
+        }
+    }
+
+    std::filesystem::path status_file() const { return dir_.path() / kHotkeyStatusFileName; }
+    std::string status_value(std::string_view key) const {
+        return std::string(find_ini_value(read_text(status_file()), key).value_or(""));
+    }
+
+    SettingsView* view() {
+        auto* window = handle_ ? app_->window(*handle_) : nullptr;
+        return window ? dynamic_cast<SettingsView*>(&window->root()) : nullptr;
+    }
+
+    void open_hotkeys_tab() {
+        ASSERT_TRUE(run_until(*app_, [&] {
+            if (!handle_) {
+                const SettingsViewServices services{environment_, settings::settings_places(dir_.path(), environment_)};
+                auto opened = open_main_window_page(*app_, services, SettingsPage::settings, SettingsTab::hotkeys);
+                if (!opened || !*opened) return false;
+                handle_ = **opened;
+            }
+            auto* window = app_->window(*handle_);
+            return window->is_active() && view()->probes().find(hotkey_control_id(AppCommand::capture_region, "record"));
+        }));
+    }
+
+    // A click on the control with real pointer input.
+    void click(const std::string& id) {
+        auto* window = app_->window(*handle_);
+        const auto centre = view()->probes().find(id);
+        ASSERT_TRUE(centre) << id;
+        const auto bounds = window->physical_bounds();
+        const float scale = window->scale_factor();
+        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
+                 std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
+    }
+
+    testing::TempDataDir dir_;
+    core::Environment environment_;
+    std::optional<platform::Process> resident_;
+    std::unique_ptr<ui::App> app_;
+    std::optional<ui::WindowHandle> handle_;
+};
+
+TEST_F(SettingsWindowDisplay, RecordedCombinationIsStoredAndRegisteredAndATakenOneIsReported) {
+    open_hotkeys_tab();
+    click(hotkey_control_id(AppCommand::capture_region, "record"));
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().recording() == AppCommand::capture_region; }));
+    xdotool({"key", "ctrl+shift+k"});
+    const auto places = settings::settings_places(dir_.path(), environment_);
+    ASSERT_TRUE(run_until(*app_, [&] {
+        return !view()->hotkeys().pending() && view()->draft().status &&
+               settings::effective_command_hotkey(settings::load_settings(places), AppCommand::capture_region) ==
+                   settings::Hotkey{settings::kCtrl | settings::kShift, 0x4B};
+    }));
+    EXPECT_FALSE(view()->hotkeys().recording());
+    EXPECT_FALSE(view()->hotkeys().row_error());
+    EXPECT_EQ(status_value("ok"), "true");
+    EXPECT_EQ(status_value("requested"), settings::requested_bindings_signature(settings::load_settings(places)));
+    EXPECT_NE(status_value("message").find("Ctrl+Shift+K"), std::string::npos) << status_value("message");
+    // The window shows the resident's own answer, not the no-answer message.
+    EXPECT_EQ(view()->draft().status->en, status_value("message"));
+
+    // Another client holds Ctrl+Shift+J: the resident cannot register it and the row says so.
+    // The holder's grab takes that key from the display, so the window is handed it directly.
+    auto holder = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(holder->register_hotkey(1, platform::kHotkeyControl | platform::kHotkeyShift, 0x6a));
+    click(hotkey_control_id(AppCommand::pin_restore, "record"));
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().recording() == AppCommand::pin_restore; }));
+    ui::KeyDownEvent key{"j", "J", {}, false};
+    key.modifiers.control = key.modifiers.shift = true;
+    ui::post_input(*app_->window(*handle_), key, 7);
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().row_error().has_value(); }))
+        << (view()->draft().status ? view()->draft().status->en : "") << "\n" << read_text(status_file());
+    EXPECT_EQ(view()->hotkeys().row_error()->command, AppCommand::pin_restore);
+    EXPECT_EQ(status_value("ok"), "false");
+    EXPECT_EQ(view()->draft().status->en, status_value("message"));
+}
+
+// A second start with a page hands it to the window the first start shows and ends without a
+// window of its own; the first window takes the request and draws the page.
+TEST(SettingsWindowHandOver, ASecondStartHandsItsPageToTheRunningWindow) {
+    testing::TempDataDir dir;
+    const auto studio = build_dir() / "lumetra-studio";
+    const std::vector<std::string> environment{dir.environment_entry(), "BRIVANTA_QA_NO_RESIDENT_NOTIFY=1"};
+    auto first = platform::Process::spawn({studio, {"--settings"}, environment});
+    ASSERT_TRUE(first);
+    auto& windows = platform::window_system();
+    std::optional<platform::NativeWindow> window;
+    std::uint64_t serial = 0;
+    for (int i = 0; i < 400 && serial == 0; ++i) {
+        std::this_thread::sleep_for(50ms);
+        window = find_settings_window(dir.path());
+        if (window) serial = windows.get_window_property(*window, ui::kPresentSerialProperty).value_or(0);
+    }
+    ASSERT_TRUE(window);
+    ASSERT_NE(serial, 0u);
+
+    auto second = platform::Process::spawn({studio, {"--settings", "--page", "help"}, environment});
+    ASSERT_TRUE(second);
+    const auto ended = second->wait(30'000);
+    ASSERT_TRUE(ended && ended->has_value());
+    EXPECT_EQ(**ended, 0);
+    // The request is taken and the help page drawn.
+    bool drawn = false;
+    for (int i = 0; i < 200 && !drawn; ++i) {
+        std::this_thread::sleep_for(50ms);
+        const auto request = windows.get_window_property(*window, kPageRequestProperty).value_or(1);
+        drawn = request == 0 && windows.get_window_property(*window, ui::kPresentSerialProperty).value_or(0) > serial;
+    }
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(find_settings_window(dir.path()), window);  // still the only one
+    (void)first->kill(SIGTERM);
+    (void)first->wait(10'000);
+}
+
+}  // namespace
+}  // namespace brivanta::settings_window
