@@ -29,6 +29,7 @@
 #include "studio/error_box.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
+#include "studio/tool_modes.hpp"
 
 namespace brivanta::studio {
 
@@ -227,6 +228,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (!code) return report(environment, self_test, {code.error()});
     if (auto pinned = run_pin_mode_of(args, environment)) {
         if (!*pinned) return report(environment, self_test, job_error(pinned->error()));
+        return kExitOk;
+    }
+    if (auto tool = run_tool_mode_of(args, environment)) {
+        if (!*tool) return report(environment, self_test, job_error(tool->error()));
         return kExitOk;
     }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
