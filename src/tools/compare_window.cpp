@@ -110,13 +110,15 @@ private:
         painter.paint_image(ui::RenderImage::from_image(std::move(*sampled)), bounds);
     }
 
+    // The panes are canvases, whose drawing frame damage cannot compare: a change of the view
+    // repaints the whole window.
     void wheel(int side, const ui::ScrollWheelEvent& event, ui::Window& window) {
         const auto shown = layout(side);
         if (!shown) return;
         const double units = event.in_pixels ? event.delta.y : event.delta.y * 48.0;
         if (compare_zoom_at(view_, panes_[static_cast<std::size_t>(side)], *shown, compare_wheel_factor(units),
                             event.position.x, event.position.y)) {
-            window.refresh();
+            window.refresh_whole();
         }
     }
 
@@ -131,7 +133,7 @@ private:
         const double dy = event.position.y - drag_->y;
         drag_->x = event.position.x;
         drag_->y = event.position.y;
-        if (shown && compare_pan_by(view_, *shown, dx, dy)) window.refresh();
+        if (shown && compare_pan_by(view_, *shown, dx, dy)) window.refresh_whole();
     }
 
     void key(const ui::InputEvent& event, ui::Window& window) {
@@ -156,7 +158,7 @@ private:
             window.close();
             return;
         }
-        if (changed) window.refresh();
+        if (changed) window.refresh_whole();
     }
 
     struct Drag {
