@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
     tools::BatchResultSlots slots;
     slots.slots.resize(sources.size());
-    const auto report = tools::run_batch_items(*plan, 1, indices, {}, {}, slots, std::thread::hardware_concurrency());
+    const auto report = tools::run_batch_items(*plan, 1, indices, {}, std::nullopt, {}, slots, std::thread::hardware_concurrency());
     if (!report) {
         std::fprintf(stderr, "%s\n", report.error().message().en.c_str());
         return 1;

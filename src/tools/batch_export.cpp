@@ -68,7 +68,8 @@ core::Result<void> check_source_conflict(const BatchExportPlan& plan, const fs::
 
 // Steps 1 to 16 of one item; `result.output` is set as soon as the item has its name.
 core::Result<SavedToolOutput> process_item(const BatchExportPlan& plan, std::size_t index,
-                                           const ColourSteps& steps, const core::CancelToken& cancel,
+                                           const ColourSteps& steps, const std::optional<WatermarkOptions>& watermark,
+                                           const core::CancelToken& cancel,
                                            RunTotals& totals, BatchItemResult& result) {
     const BatchPlanEntry& entry = plan.entries[index];
     const BatchLimits& limits = plan.limits;
@@ -106,8 +107,9 @@ core::Result<SavedToolOutput> process_item(const BatchExportPlan& plan, std::siz
     BRIVANTA_TRY_VOID(check_source_conflict(plan, output));
     if (!claim(totals.output, output_pixels, limits.total_output_pixels)) return total_pixels_exceeded();
 
-    BRIVANTA_TRY(const ToolResultImage processed, apply_transform_plan(transform, decoded.pixels, steps, cancel));
+    BRIVANTA_TRY(ToolResultImage processed, apply_transform_plan(transform, decoded.pixels, steps, cancel));
     decoded.pixels = {};  // the source's pixels are not needed past this point
+    if (watermark) BRIVANTA_TRY_VOID(apply_watermark(processed.image, *watermark, limits.processing, cancel));
     BRIVANTA_TRY_VOID(image::check_output_folder(plan.options.folder));
     const fs::path protected_source[] = {entry.path};
     return save_tool_output(processed, plan.token, output, plan.options.encoding, protected_source, cancel);
@@ -195,7 +197,9 @@ core::Result<fs::path> batch_output_path(const BatchExportPlan& plan, std::size_
 
 core::Result<BatchRunReport> run_batch_items(const BatchExportPlan& plan, std::uint64_t token,
                                              std::span<const std::size_t> indices,
-                                             const ColourSteps& steps, const core::CancelToken& cancel,
+                                             const ColourSteps& steps,
+                                             const std::optional<WatermarkOptions>& watermark,
+                                             const core::CancelToken& cancel,
                                              BatchResultSlots& slots, unsigned threads) {
     for (std::size_t i = 0; i < indices.size(); ++i) {
         if (indices[i] >= plan.entries.size() || (i > 0 && indices[i] <= indices[i - 1])) {
@@ -206,6 +210,7 @@ core::Result<BatchRunReport> run_batch_items(const BatchExportPlan& plan, std::u
     BRIVANTA_TRY_VOID(check_preview_is_current(plan.token, token));
     BRIVANTA_TRY_VOID(check_adjustment_values(steps.contrast, steps.saturation));
     BRIVANTA_TRY_VOID(check_sharpen_amount(steps.sharpen_amount));
+    if (watermark) BRIVANTA_TRY_VOID(check_watermark_options(*watermark));
 
     BatchRunReport report;
     std::vector<BatchItemResult> results;
@@ -224,7 +229,7 @@ core::Result<BatchRunReport> run_batch_items(const BatchExportPlan& plan, std::u
             result.source = plan.entries[index].path;
             result.index = index;
             if (!stopped.load()) {
-                auto saved = process_item(plan, index, steps, cancel, totals, result);
+                auto saved = process_item(plan, index, steps, watermark, cancel, totals, result);
                 if (saved) {
                     result.outcome = BatchItemOutcomeKind::Saved;
                     result.saved = std::move(*saved);

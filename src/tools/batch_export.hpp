@@ -18,6 +18,7 @@
 #include "tools/processing_limits.hpp"
 #include "tools/tool_output.hpp"
 #include "tools/transform_plan.hpp"
+#include "tools/watermark.hpp"
 
 // The batch export without its window: the options are checked and the sources resolved once
 // into a plan; items are then processed (all of them, or only the unsaved ones on a retry) into
@@ -102,12 +103,15 @@ core::Result<BatchExportPlan> plan_batch_export(std::span<const std::filesystem:
 core::Result<std::filesystem::path> batch_output_path(const BatchExportPlan& plan, std::size_t index,
                                                       std::uint32_t width, std::uint32_t height);
 
-// Processes the items at `indices` (strictly increasing, in range) on up to `threads` threads.
+// Processes the items at `indices` (strictly increasing, in range) on up to `threads` threads,
+// stamping the watermark when one is given.
 // Only a cancel stops the run: the items not finished by then are reported cancelled; every other
 // failure is its item's and the next item follows. Files already saved are never touched.
 core::Result<BatchRunReport> run_batch_items(const BatchExportPlan& plan, std::uint64_t token,
                                              std::span<const std::size_t> indices,
-                                             const ColourSteps& steps, const core::CancelToken& cancel,
+                                             const ColourSteps& steps,
+                                             const std::optional<WatermarkOptions>& watermark,
+                                             const core::CancelToken& cancel,
                                              BatchResultSlots& slots, unsigned threads);
 
 }  // namespace brivanta::tools

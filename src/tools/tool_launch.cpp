@@ -77,7 +77,7 @@ core::Result<BilingualText> run_batch(const std::vector<fs::path>& sources) {
     BatchResultSlots slots;
     slots.slots.resize(sources.size());
     BRIVANTA_TRY(const BatchRunReport report,
-                 run_batch_items(plan, plan.token, indices, {}, {}, slots, std::thread::hardware_concurrency()));
+                 run_batch_items(plan, plan.token, indices, {}, std::nullopt, {}, slots, std::thread::hardware_concurrency()));
     std::size_t counts[3] = {0, 0, 0};
     for (const BatchItemResult& item : report.items) ++counts[static_cast<int>(item.outcome)];
     return finished(counts[0], counts[1], counts[2]);

@@ -39,7 +39,7 @@ BatchRunReport run_all(const BatchExportPlan& plan, unsigned threads, const core
     BatchResultSlots slots;
     slots.slots.resize(plan.entries.size());
     const std::vector<std::size_t> indices = all_indices(plan);
-    auto report = run_batch_items(plan, plan.token, indices, {}, cancel, slots, threads);
+    auto report = run_batch_items(plan, plan.token, indices, {}, std::nullopt, cancel, slots, threads);
     EXPECT_TRUE(report) << report.error().message().en;
     EXPECT_TRUE(slots.changed);
     return report ? *report : BatchRunReport{};
@@ -167,11 +167,14 @@ TEST(BatchRun, RetryIndicesCancelAndTotalBudget) {
     BatchResultSlots slots;
     slots.slots.resize(3);
     for (const std::vector<std::size_t>& bad : {std::vector<std::size_t>{2, 2}, {2, 1}, {3}}) {
-        EXPECT_EQ(run_batch_items(*plan, 3, bad, {}, {}, slots, 1).error().message().en,
+        EXPECT_EQ(run_batch_items(*plan, 3, bad, {}, std::nullopt, {}, slots, 1).error().message().en,
                   "Retry indices must be ordered, unique, and in range");
     }
     const std::vector<std::size_t> all = {0, 1, 2};
-    EXPECT_EQ(run_batch_items(*plan, 4, all, {}, {}, slots, 1).error().message().en,
+    // A watermark switched on without text ends the run before any item.
+    EXPECT_EQ(run_batch_items(*plan, 3, all, {}, WatermarkOptions{" ", 28, 0, 0.5F}, {}, slots, 1).error().message().en,
+              "Enter text when the watermark is enabled");
+    EXPECT_EQ(run_batch_items(*plan, 4, all, {}, std::nullopt, {}, slots, 1).error().message().en,
               "The source or options changed; wait for the current preview before saving");
 
     core::CancelSource cancel;
