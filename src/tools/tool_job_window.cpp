@@ -26,7 +26,7 @@ class ToolJobView final : public ui::View {
 public:
     ToolJobView(ui::App& app, ToolJob job) : app_(app), job_(std::move(job)) {}
 
-    ui::Element render(ui::Window& window) override {
+    ui::Element render(ui::Window&) override {
         const theme::ThemePalette& palette = theme::theme_palette(app_);
         std::vector<ui::Element> names;
         for (std::size_t i = 0; i < job_.sources.size() && i < kListedSources; ++i) {
@@ -68,10 +68,9 @@ public:
             .child(ui::div().flex_col().gap(4).children_from(std::move(names)))
             .child(ui::div().flex_row().child(std::move(start)))
             .child(ui::text(state_.status).text_color(status_colour));
-        (void)window;
     }
 
-    bool busy() const { return state_.running; }
+    bool running() const { return state_.running; }
 
 private:
     void start(ui::Window& window) {
@@ -100,8 +99,15 @@ core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, ToolJob job) {
     ui::WindowOptions options;
     options.bounds = {200, 120, 720, 520};
     options.title = job.title;
-    return app.open_window(options, [&app, job = std::move(job)](ui::Window&) mutable {
-        return std::make_shared<ToolJobView>(app, std::move(job));
+    return app.open_window(options, [&app, job = std::move(job)](ui::Window& window) mutable {
+        auto view = std::make_shared<ToolJobView>(app, std::move(job));
+        // A job in progress keeps its window: what it has written stays, and its answer has a
+        // place to go.
+        window.on_should_close([weak = std::weak_ptr<ToolJobView>(view)](ui::Window&) {
+            const auto shown = weak.lock();
+            return !shown || !shown->running();
+        });
+        return view;
     });
 }
 
