@@ -17,6 +17,7 @@ constexpr std::size_t kListedSources = 12;
 
 struct JobState {
     bool running = false;
+    core::CancelSource cancel;
     std::string status;
     bool error = false;
     ui::Task task;
@@ -50,6 +51,19 @@ public:
         if (!state_.running) {
             start = std::move(start).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) { this->start(cx.window()); });
         }
+        ui::Element buttons = ui::div().flex_row().gap(8).child(std::move(start));
+        if (state_.running) {
+            const std::string cancel_label{settings::pick_ui_text("取消", "Cancel")};
+            buttons = std::move(buttons).child(
+                ui::div()
+                    .id_as(ui::ElementId("tool-job-cancel"))
+                    .child(ui::text(cancel_label).text_color(ui::rgb(palette.text_primary)))
+                    .bg(ui::rgb(palette.control))
+                    .padding(ui::Edges::xy(16, 6))
+                    .rounded(ui::Corners::all(6))
+                    .cursor(ui::CursorKind::pointing_hand)
+                    .on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) { cancel(cx.window()); }));
+        }
         const ui::Rgba status_colour = ui::rgb(state_.error ? palette.danger : palette.text_muted);
         return ui::div()
             .flex_col()
@@ -63,10 +77,11 @@ public:
                 [this](const ui::InputEvent& event, ui::EventContext& cx) {
                     const auto& key = std::get<ui::KeyDownEvent>(event);
                     if (key.key == "enter" && !state_.running) this->start(cx.window());
+                    if (key.key == "escape" && state_.running) cancel(cx.window());
                 })
             .child(ui::text(job_.title).font_size(18).text_color(ui::rgb(palette.text_primary)))
             .child(ui::div().flex_col().gap(4).children_from(std::move(names)))
-            .child(ui::div().flex_row().child(std::move(start)))
+            .child(std::move(buttons))
             .child(ui::text(state_.status).text_color(status_colour));
     }
 
@@ -77,14 +92,22 @@ private:
         state_.running = true;
         state_.error = false;
         state_.status.clear();
+        state_.cancel = core::CancelSource();
         window.refresh();
         state_.task = window.spawn_background<core::Result<core::BilingualText>>(
-            job_.run, [this](core::Result<core::BilingualText> done, ui::Window& w) {
+            [run = job_.run, token = core::CancelToken(state_.cancel)] { return run(token); }, [this](core::Result<core::BilingualText> done, ui::Window& w) {
                 state_.running = false;
                 state_.error = !done;
                 state_.status = std::string(settings::pick_ui_text_pair(done ? *done : done.error().message()));
                 w.refresh();
             });
+    }
+
+    // Files already written stay; the job reports the rest as cancelled.
+    void cancel(ui::Window& window) {
+        (void)state_.cancel.cancel();
+        state_.status = std::string(settings::pick_ui_text("正在取消，已成功的文件保留…", "Cancelling; saved files will be kept…"));
+        window.refresh();
     }
 
     ui::App& app_;

@@ -66,7 +66,7 @@ core::Result<std::vector<image::BgraImage>> load_all(const std::vector<fs::path>
 
 // Outputs go beside the first source, never over one: every writer below refuses an existing
 // file and every source path.
-core::Result<BilingualText> run_batch(const std::vector<fs::path>& sources) {
+core::Result<BilingualText> run_batch(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
     BatchExportOptions options;
     options.folder = folder_of(sources.front());
     options.naming.suffix = "_processed";
@@ -77,13 +77,13 @@ core::Result<BilingualText> run_batch(const std::vector<fs::path>& sources) {
     BatchResultSlots slots;
     slots.slots.resize(sources.size());
     BRIVANTA_TRY(const BatchRunReport report,
-                 run_batch_items(plan, plan.token, indices, {}, std::nullopt, {}, slots, std::thread::hardware_concurrency()));
+                 run_batch_items(plan, plan.token, indices, {}, std::nullopt, cancel, slots, std::thread::hardware_concurrency()));
     std::size_t counts[3] = {0, 0, 0};
     for (const BatchItemResult& item : report.items) ++counts[static_cast<int>(item.outcome)];
     return finished(counts[0], counts[1], counts[2]);
 }
 
-core::Result<BilingualText> run_split(const fs::path& source) {
+core::Result<BilingualText> run_split(const fs::path& source, const core::CancelToken& cancel) {
     BRIVANTA_TRY(const image::BgraImage image, load_tool_source_image(source));
     BRIVANTA_TRY(const SplitPlan plan,
                  build_split_plan(image, EqualCount{std::min(image.width, 2U)}, EqualCount{std::min(image.height, 2U)},
@@ -91,35 +91,35 @@ core::Result<BilingualText> run_split(const fs::path& source) {
     BRIVANTA_TRY(const SplitOutput output, prepare_split_output(folder_of(source), source.stem().string() + "_split", {}));
     SplitProgress progress;
     const fs::path sources[] = {source};
-    BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, {}, progress));
+    BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, cancel, progress));
     return finished(progress.saved, progress.failed, progress.cancelled);
 }
 
-core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources) {
+core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
     BRIVANTA_TRY(const std::vector<image::BgraImage> images, load_all(sources));
     const fs::path output = folder_of(sources.front()) / (sources.front().stem().string() + "_pages.pdf");
     const image::PdfPageOptions page{image::PdfPageMode::A4Portrait, 96.0, 10.0};
-    BRIVANTA_TRY(const image::PdfWritten written, image::write_images_pdf(images, page, {}, output, sources, {}));
+    BRIVANTA_TRY(const image::PdfWritten written, image::write_images_pdf(images, page, {}, output, sources, cancel));
     return BilingualText{fmt::format("已保存 {}（{} 页）", written.path.filename().string(), written.pages),
                          fmt::format("Saved {} ({} pages)", written.path.filename().string(), written.pages)};
 }
 
-core::Result<BilingualText> run_collage(const std::vector<fs::path>& sources) {
+core::Result<BilingualText> run_collage(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
     BRIVANTA_TRY(const std::vector<image::BgraImage> images, load_all(sources));
     std::vector<const image::BgraImage*> pointers;
     for (const image::BgraImage& image : images) pointers.push_back(&image);
     CollageOptions options;
     options.layout = CollageLayout::Column;
     options.alignment = CollageAlignment::Center;
-    BRIVANTA_TRY(const ToolResultImage composed, compose_collage(pointers, options, true, kCollageLimits, 1, {}));
+    BRIVANTA_TRY(const ToolResultImage composed, compose_collage(pointers, options, true, kCollageLimits, 1, cancel));
     const fs::path output = folder_of(sources.front()) / (std::string(settings::pick_ui_text("拼接结果", "Collage")) + ".png");
-    BRIVANTA_TRY(const SavedToolOutput saved, save_tool_output(composed, 1, output, {}, sources, {}));
+    BRIVANTA_TRY(const SavedToolOutput saved, save_tool_output(composed, 1, output, {}, sources, cancel));
     return BilingualText{fmt::format("已保存 {}（{} × {}）", saved.path.filename().string(), saved.width, saved.height),
                          fmt::format("Saved {} ({} × {})", saved.path.filename().string(), saved.width, saved.height)};
 }
 
 core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::vector<fs::path>& sources) {
-    const auto job = [&](BilingualText zh_en, std::function<core::Result<BilingualText>()> run) -> core::Result<void> {
+    const auto job = [&](BilingualText zh_en, std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
         BRIVANTA_TRY_VOID(open_tool_job_window(app, {std::string(settings::pick_ui_text_pair(zh_en)), sources, std::move(run)}));
         return {};
     };
@@ -131,15 +131,15 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         if (sources.size() > kCollageLimits.item_limit) {
             return Error::bad_input({"最多添加 128 张图片", "Add at most 128 images"});
         }
-        return job({"Lumetra · 图片拼接", "Lumetra · Image collage"}, [sources] { return run_collage(sources); });
+        return job({"Lumetra · 图片拼接", "Lumetra · Image collage"}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
     case ToolKind::pdf:
         if (sources.size() > 128) return Error::bad_input({"PDF 图片数量超过上限", "Too many PDF images"});
-        return job({"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, [sources] { return run_pdf(sources); });
+        return job({"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
     case ToolKind::batch:
         if (sources.size() > kToolWindowLimits.item_limit) {
             return Error::bad_input({"批处理图片数量超过上限", "Too many batch images"});
         }
-        return job({"Lumetra · 批量导出", "Lumetra · Batch export"}, [sources] { return run_batch(sources); });
+        return job({"Lumetra · 批量导出", "Lumetra · Batch export"}, [sources](const core::CancelToken& cancel) { return run_batch(sources, cancel); });
     default:
         break;
     }
@@ -149,7 +149,7 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
     }
     BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
     if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
-    return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()] { return run_split(source); });
+    return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
 }
 
 }  // namespace
