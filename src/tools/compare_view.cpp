@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+
+#include "core/utf8.hpp"
 #include "image/image_limits.hpp"
 #include "tools/tool_services.hpp"
 
@@ -126,6 +129,17 @@ core::Result<image::BgraImage> sample_compare_viewport(const image::BgraImage& i
     out.width = size.width;
     out.height = size.height;
     return out;
+}
+
+std::string compare_label_for_path(std::string_view label) {
+    const std::string name = std::filesystem::path(label).filename().string();
+    const std::string_view shown = name.empty() ? label : std::string_view(name);
+    std::vector<std::size_t> starts;  // the byte offset of every character
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        if (!core::is_utf8_continuation(shown[at])) starts.push_back(at);
+    }
+    if (starts.size() <= 110) return std::string(shown);
+    return std::string(shown.substr(0, starts[40])) + "…" + std::string(shown.substr(starts[starts.size() - 68]));
 }
 
 }  // namespace brivanta::tools

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
@@ -61,5 +63,9 @@ core::Result<SampleSize> compare_sampling_size(double pane_width, double pane_he
 core::Result<image::BgraImage> sample_compare_viewport(const image::BgraImage& image, const CompareViewState& view,
                                                        const ComparePane& pane, const SampleSize& size,
                                                        const core::CancelToken& cancel);
+
+// A pane's header label: the last component of the label read as a path (the whole label when it
+// has none), with more than 110 characters cut to the first 40, "…" and the last 68.
+std::string compare_label_for_path(std::string_view label);
 
 }  // namespace brivanta::tools

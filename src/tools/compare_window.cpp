@@ -182,7 +182,7 @@ core::Result<void> open_compare_window(ui::App& app, const fs::path& first, cons
     std::uint64_t remaining = kPairPixelBudget;
     const fs::path paths[2] = {first, second};
     for (std::size_t i = 0; i < 2; ++i) {
-        const std::string name = paths[i].filename().string();
+        const std::string name = compare_label_for_path(paths[i].string());
         BRIVANTA_TRY(CompareImage loaded, load_compare_image(paths[i], name, remaining, 0, {}));
         remaining -= loaded.pixels;
         sides[i] = {name, std::move(loaded.image.pixels)};

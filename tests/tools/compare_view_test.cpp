@@ -112,5 +112,19 @@ TEST(CompareSampling, SamplesTheVisibleRegionNearestNeighbour) {
     EXPECT_EQ(pixel(*small, 5, 4), (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
+TEST(CompareLabel, KeepsTheFileNameAndShortensLongOnes) {
+    EXPECT_EQ(compare_label_for_path("/home/u/shots/before.png"), "before.png");
+    EXPECT_EQ(compare_label_for_path("Result (as saved)"), "Result (as saved)");
+    std::string wide;
+    for (int i = 0; i < 111; ++i) wide += i < 40 ? "前" : "后";
+    std::string expected;
+    for (int i = 0; i < 40; ++i) expected += "前";
+    expected += "…";
+    for (int i = 0; i < 68; ++i) expected += "后";
+    EXPECT_EQ(compare_label_for_path("/d/" + wide), expected);
+    const std::string exactly(110, 'x');
+    EXPECT_EQ(compare_label_for_path(exactly), exactly);
+}
+
 }  // namespace
 }  // namespace brivanta::tools
