@@ -10,7 +10,7 @@
 #include "image/decode/image_collection.hpp"
 #include "image/pdf/writer.hpp"
 #include "settings/ui_language.hpp"
-#include "tools/batch_export.hpp"
+#include "tools/batch_run.hpp"
 #include "tools/collage_layout.hpp"
 #include "tools/compare_window.hpp"
 #include "tools/split_plan.hpp"
@@ -29,10 +29,6 @@ using settings::ToolKind;
 // What a decode of a tool's source may produce: 32,000,000 pixels.
 constexpr std::uint64_t kSourceDecodeBudget = 128'000'000;
 
-BilingualText finished(std::size_t saved, std::size_t failed, std::size_t cancelled) {
-    return {fmt::format("完成：成功 {}，失败 {}，取消 {}", saved, failed, cancelled),
-            fmt::format("Finished: {} saved, {} failed, {} cancelled", saved, failed, cancelled)};
-}
 
 fs::path folder_of(const fs::path& source) {
     std::error_code error;
@@ -65,22 +61,14 @@ core::Result<std::vector<image::BgraImage>> load_all(const std::vector<fs::path>
 }
 
 // Outputs go beside the first source, never over one: every writer below refuses an existing
-// file and every source path.
-core::Result<BilingualText> run_batch(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
-    BatchExportOptions options;
-    options.folder = folder_of(sources.front());
-    options.naming.suffix = "_processed";
-    options.encoding.format = image::ImageFormat::Jpeg;
-    BRIVANTA_TRY(const BatchExportPlan plan, plan_batch_export(sources, options, kBatchJobLimits, 1));
-    std::vector<std::size_t> indices(sources.size());
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = i;
-    BatchResultSlots slots;
-    slots.slots.resize(sources.size());
-    BRIVANTA_TRY(const BatchRunReport report,
-                 run_batch_items(plan, plan.token, indices, {}, std::nullopt, cancel, slots, std::thread::hardware_concurrency()));
-    std::size_t counts[3] = {0, 0, 0};
-    for (const BatchItemResult& item : report.items) ++counts[static_cast<int>(item.outcome)];
-    return finished(counts[0], counts[1], counts[2]);
+// file and every source path. A later Start of the batch retries its unsaved items.
+core::Result<BilingualText> run_batch(BatchSession& session, const fs::path& folder, const core::CancelToken& cancel) {
+    BatchRunSettings settings;
+    settings.options.folder = folder;
+    settings.options.naming.suffix = "_processed";
+    settings.options.encoding.format = image::ImageFormat::Jpeg;
+    settings.threads = std::thread::hardware_concurrency();
+    return session.start(settings, 1, cancel);
 }
 
 core::Result<BilingualText> run_split(const fs::path& source, const core::CancelToken& cancel) {
@@ -92,7 +80,7 @@ core::Result<BilingualText> run_split(const fs::path& source, const core::Cancel
     SplitProgress progress;
     const fs::path sources[] = {source};
     BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, cancel, progress));
-    return finished(progress.saved, progress.failed, progress.cancelled);
+    return batch_finish_message({progress.saved, progress.failed, progress.cancelled});
 }
 
 core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
@@ -139,7 +127,9 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         if (sources.size() > kToolWindowLimits.item_limit) {
             return Error::bad_input({"批处理图片数量超过上限", "Too many batch images"});
         }
-        return job({"Lumetra · 批量导出", "Lumetra · Batch export"}, [sources](const core::CancelToken& cancel) { return run_batch(sources, cancel); });
+        return job({"Lumetra · 批量导出", "Lumetra · Batch export"},
+                   [session = std::make_shared<BatchSession>(sources), folder = folder_of(sources.front())](
+                       const core::CancelToken& cancel) { return run_batch(*session, folder, cancel); });
     default:
         break;
     }
