@@ -47,11 +47,17 @@ bool compare_pan_by(CompareViewState& view, const CompareImageRect& shown, doubl
 bool compare_zoom_at(CompareViewState& view, const ComparePane& pane, const CompareImageRect& shown,
                      double factor, double point_x, double point_y) {
     if (!finite({factor, point_x, point_y}) || factor <= 0) return false;
-    if (point_x < pane.x || point_y < pane.y || point_x > pane.x + pane.width || point_y > pane.y + pane.height) {
+    if (point_x < pane.x || point_y < pane.y || point_x >= pane.x + pane.width || point_y >= pane.y + pane.height) {
         return false;
     }
     const double zoom = std::clamp(view.zoom * factor, kCompareMinZoom, kCompareMaxZoom);
-    if (zoom == view.zoom) return false;
+    if (zoom == view.zoom) {
+        // At a limit the view only takes its centre back into the image.
+        const CompareViewState clamped{view.zoom, std::clamp(view.pan_x, 0.0, 1.0), std::clamp(view.pan_y, 0.0, 1.0)};
+        const bool changed = clamped != view;
+        view = clamped;
+        return changed;
+    }
     const double width = shown.width / view.zoom * zoom;
     const double height = shown.height / view.zoom * zoom;
     const double ex = point_x - (pane.x + pane.width / 2);
@@ -75,25 +81,20 @@ double compare_wheel_factor(double delta_units) { return std::exp(std::clamp(del
 
 core::Result<SampleSize> compare_sampling_size(double pane_width, double pane_height, double scale) {
     const core::Error invalid = core::Error::bad_input({"对照采样尺寸无效", "Invalid comparison sampling size"});
-    if (!finite({pane_width, pane_height, scale}) || scale <= 0) return invalid;
+    if (!finite({pane_width, pane_height, scale}) || pane_width <= 0 || pane_height <= 0 || scale <= 0) return invalid;
     const double device_width = std::max(1.0, std::ceil(pane_width * scale));
     const double device_height = std::max(1.0, std::ceil(pane_height * scale));
-    double width = device_width, height = device_height;
-    const double side = std::max(width, height);
-    if (side > kMaxSampleSide) {
-        width *= kMaxSampleSide / side;
-        height *= kMaxSampleSide / side;
-    }
-    if (width * height > kMaxSamplePixels) {
-        const double shrink = std::sqrt(kMaxSamplePixels / (width * height));
-        width *= shrink;
-        height *= shrink;
-    }
-    width = std::max(1.0, std::floor(width));
-    height = std::max(1.0, std::floor(height));
+    if (!finite({device_width, device_height})) return invalid;
+    // First within the side cap, then within the pixel cap, each step floored.
+    const double f = std::min({kMaxSampleSide / device_width, kMaxSampleSide / device_height, 1.0});
+    const double w1 = std::clamp(std::floor(device_width * f), 1.0, 4294967295.0);
+    const double h1 = std::clamp(std::floor(device_height * f), 1.0, 4294967295.0);
+    const double g = std::min(1.0, std::sqrt(kMaxSamplePixels / (w1 * h1)));
+    const double width = std::max(1.0, std::floor(w1 * g));
+    const double height = std::max(1.0, std::floor(h1 * g));
     if (width > kMaxSampleSide || height > kMaxSampleSide || width * height > kMaxSamplePixels) return invalid;
     return SampleSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                      width < device_width || height < device_height};
+                      device_width > width || device_height > height};
 }
 
 core::Result<image::BgraImage> sample_compare_viewport(const image::BgraImage& image, const CompareViewState& view,
