@@ -189,6 +189,7 @@ std::string studio_usage_text() {
            line("--pin-edit-file image.png", "贴图并开始标注", "pin an image file and annotate it") +
            line("--pin-clipboard [--at x,y]", "剪贴板图片或纯文本贴图", "pin the clipboard's image or plain text") +
            line("--pin-restore", "恢复最近关闭的贴图", "restore the pin closed last") +
+           line("--edit-file image.png", "在图片编辑器中标注，保存为旁边的副本", "annotate an image; saving writes a copy beside it") +
            line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split",
                 "open an image tool: compare collage pdf batch split") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"

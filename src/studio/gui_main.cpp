@@ -26,6 +26,7 @@
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
+#include "studio/edit_file_mode.hpp"
 #include "studio/error_box.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
@@ -228,6 +229,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (!code) return report(environment, self_test, {code.error()});
     if (auto pinned = run_pin_mode_of(args, environment)) {
         if (!*pinned) return report(environment, self_test, job_error(pinned->error()));
+        return kExitOk;
+    }
+    if (auto edited = run_edit_file_mode_of(args, environment)) {
+        if (!*edited) return report(environment, self_test, job_error(edited->error()));
         return kExitOk;
     }
     if (auto tool = run_tool_mode_of(args, environment)) {

@@ -94,5 +94,45 @@ TEST(OpenToolDisplay, SplitPiecesRebuildTheSourcePixelForPixel) {
     EXPECT_EQ(mosaic.pixels, source.pixels);
 }
 
+// The editor opens the file in the annotation editor named after it; an arrow drawn and saved
+// with Ctrl+S lands in a copy beside the file, which itself stays as it was.
+TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
+    brivanta::testing::TempDataDir dir;
+    const image::BgraImage source = brivanta::testing::asymmetric_pattern(640, 480);
+    const fs::path shot = dir.path() / "shot.png";
+    write_png(shot, source);
+    const std::string before = brivanta::testing::read_file(shot);
+    display::Studio studio(dir.path(), "edit", {"--edit-file", shot.string()});
+    std::string id;
+    for (int i = 0; i < 1000 && id.empty(); ++i) {
+        id = shell("xdotool search --name '^shot.png - Lumetra · Image editor$' 2>/dev/null | head -1");
+        if (id.empty()) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(id.empty()) << studio.errors();
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    shell("xdotool windowactivate --sync " + id);
+    std::this_thread::sleep_for(1s);  // the editor takes the whole image as its selection
+    // The arrow tool (key 2), an arrow dragged across the image, then Ctrl+S.
+    shell("xdotool mousemove 300 300");
+    std::this_thread::sleep_for(300ms);
+    shell("xdotool key 2");
+    std::this_thread::sleep_for(500ms);
+    // Below the bars, which sit over the top of so small an image.
+    shell("xdotool mousemove 150 300 mousedown 1 mousemove 250 360 mousemove 420 430 mouseup 1");
+    std::this_thread::sleep_for(500ms);
+    shell("xdotool key ctrl+s");
+    const fs::path copy = dir.path() / "shot_edited.png";
+    ASSERT_TRUE(wait_for(copy)) << studio.errors();
+    std::this_thread::sleep_for(100ms);
+    const auto edited = image::decode_image_file_blocking(copy);
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(edited->pixels.width, 640u);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < source.pixels.size(); i += 4) changed += source.pixels[i] != edited->pixels.pixels[i];
+    EXPECT_GT(changed, 200u) << "the arrow is in the copy";
+    EXPECT_LT(changed, source.pixels.size() / 4 / 4) << "and the rest is the image";
+    EXPECT_EQ(brivanta::testing::read_file(shot), before);
+}
+
 }  // namespace
 }  // namespace brivanta::studio

@@ -68,12 +68,12 @@ FileDialogAnswer file_dialog_answer(FileDialogKind kind, int exit_code, const st
     return std::optional<std::filesystem::path>{std::filesystem::path(path)};
 }
 
-FileDialogAnswer run_file_dialog(const FileDialogRequest& request) {
+FileDialogAnswer run_file_dialog(const FileDialogRequest& request, const std::filesystem::path& suggested) {
     std::vector<std::string> arguments{"--file-selection"};
     if (request.kind == FileDialogKind::choose_folder) arguments.emplace_back("--directory");
     if (request.kind == FileDialogKind::save_file) {
         arguments.emplace_back("--save");
-        if (!request.suggested.empty()) arguments.push_back("--filename=" + request.suggested.string());
+        if (!suggested.empty()) arguments.push_back("--filename=" + suggested.string());
     }
     arguments.push_back("--title=" + request.title);
     auto ran = run_dialog_program(std::move(arguments));
