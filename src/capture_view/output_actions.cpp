@@ -90,7 +90,9 @@ void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
 }
 
 void capture_save_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, CaptureHost& host) {
+    const bool cancelled = view.jobs.quick_save_cancelled();
     const bool quick = view.jobs.end_save();
+    if (quick_save_step_finished(view, outcome, cancelled, host)) return;
     if (!outcome) {
         set_status(view, outcome.error().message());
         host.redraw();

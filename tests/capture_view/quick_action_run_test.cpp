@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/output_actions.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "view_fixture.hpp"
@@ -119,6 +122,68 @@ TEST_F(QuickAction, AStepThatFindsNothingToCopyStopsTheRunAndKeepsTheCapture) {
         EXPECT_EQ(fresh.host.closed, 0);
         EXPECT_FALSE(fresh.view.quick_run.running);
     }
+}
+
+TEST_F(QuickAction, CopyThenQuickSaveEndsWithTheSavedTextAndAFailedSaveKeepsTheCapture) {
+    struct Case {
+        const char* name;
+        core::Result<core::BilingualText> outcome;
+        int closed;
+        const char* status;  // after the save came back
+    };
+    const Case cases[] = {
+        {"saved", core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, 1, "已保存：/tmp/a.png"},
+        {"refused", std::unexpected(core::Error::io({"磁盘已满", "The disk is full"})), 0,
+         "已完成 1 步，后续失败：磁盘已满"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldCapture fresh{PixelRect{10, 5, 30, 20}};
+        fresh.view.quick_action = recipe({1, 3, 0});
+        maybe_start_quick_action(fresh.view, fresh.host);
+        ASSERT_TRUE(fresh.host.copied);
+        // The save runs with the finished output, as a quick save without the panel.
+        ASSERT_TRUE(fresh.host.saved);
+        EXPECT_FALSE(fresh.host.save_panel);
+        EXPECT_TRUE(fresh.view.quick_run.running);
+        capture_save_finished(fresh.view, c.outcome, fresh.host);
+        EXPECT_EQ(fresh.host.closed, c.closed);
+        if (c.closed) {
+            ASSERT_FALSE(fresh.host.toasts.empty());
+            EXPECT_EQ(fresh.host.toasts.back().first, c.status);
+        } else {
+            EXPECT_EQ(fresh.view.status_message, c.status);
+        }
+    }
+}
+
+TEST_F(QuickAction, EscapeDuringTheSaveStepKeepsWhatWasWrittenAndStopsTheRest) {
+    arm({3, 0, 0});
+    maybe_start_quick_action(capture.view, capture.host);
+    ASSERT_TRUE(capture.host.saved);
+    EXPECT_TRUE(cancel_quick_action(capture.view, capture.host));
+    EXPECT_TRUE(capture.host.save_cancel.is_cancelled());
+    capture_save_finished(capture.view, core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, capture.host);
+    EXPECT_EQ(capture.view.status_message, "已保存：/tmp/a.png；后续步骤已取消");
+    EXPECT_EQ(capture.host.closed, 0);
+}
+
+TEST_F(QuickAction, ThePinStepHandsTheCaptureToThePinAndATranslateStepWithoutAServiceFails) {
+    arm({2, 0, 0});
+    maybe_start_quick_action(capture.view, capture.host);
+    // The recording host starts no hand-over: the step reports the window's own text.
+    EXPECT_EQ(capture.host.pin_commands, 1);
+    EXPECT_FALSE(capture.view.quick_run.running);
+
+    HeldCapture fresh{PixelRect{10, 5, 30, 20}};
+    fresh.view.quick_action = recipe({8, 0, 0});
+    fresh.view.settings_places = settings::SettingsPlaces{fresh.folder.path(), fresh.folder.path()};
+    std::ofstream(fresh.folder.path() / "settings.json")
+        << R"({"service_profiles":[{"id":"mine","endpoint":"","model":"m"}],"translate_profile":"mine"})";
+    maybe_start_quick_action(fresh.view, fresh.host);
+    EXPECT_FALSE(fresh.view.quick_run.running);
+    EXPECT_EQ(fresh.view.status_message, "翻译服务未配置；请在 设置 ▸ 翻译 中填写接口地址");
+    EXPECT_EQ(fresh.host.closed, 0);
 }
 
 TEST_F(QuickAction, AFailureAfterACompletedStepSaysHowManyStepsWereDone) {

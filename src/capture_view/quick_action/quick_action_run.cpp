@@ -11,6 +11,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/quick_action/text_step.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
+#include "capture_view/translation/capture_image_translate.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
@@ -65,6 +66,39 @@ void recognition_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
     if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.status_message));
 }
 
+core::BilingualText status_text(const CaptureView& view) { return core::BilingualText::untranslated(view.status_message); }
+
+// The pin hand-over removes the window once the pin has shown, which ends the run.
+void pin_step(CaptureView& view, CaptureHost& host) {
+    host.start_pin();
+    if (!view.jobs.handing_over()) report_quick_action_failure(view, host, status_text(view));
+}
+
+void quick_save_step(CaptureView& view, CaptureHost& host) {
+    start_capture_save(view, host, false);
+    if (!view.jobs.saving()) report_quick_action_failure(view, host, status_text(view));
+}
+
+// The translation lays its text over the capture; the pin follows once it has (see
+// `maybe_start_quick_action`).
+void translate_step(CaptureView& view, CaptureHost& host) {
+    view.image_translation.last_local_translation_complete = false;
+    start_capture_image_translation(view, host);
+    const auto& state = view.image_translation;
+    if (!state.running() && !state.translate_after_recognition && !view.jobs.recognising())
+        report_quick_action_failure(view, host, status_text(view));
+}
+
+// A translate step whose translation has ended: a complete one is pinned with its text laid over
+// the capture, any other leaves its text as the step's failure.
+void finish_translate_step(CaptureView& view, CaptureHost& host) {
+    if (std::exchange(view.image_translation.last_local_translation_complete, false)) {
+        pin_step(view, host);
+        return;
+    }
+    report_quick_action_failure(view, host, status_text(view));
+}
+
 }  // namespace
 
 void advance_quick_action(CaptureView& view) {
@@ -80,6 +114,12 @@ std::uint8_t current_quick_step(const CaptureView& view) {
 
 void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
     if (view.session.closing() || !is_plain_desktop_capture(view) || !view.session.activated()) return;
+    const auto& translation = view.image_translation;
+    if (current_quick_step(view) == 8 && !translation.running() && !translation.translate_after_recognition &&
+        !view.jobs.recognising() && !view.jobs.handing_over()) {
+        finish_translate_step(view, host);
+        return;
+    }
     if (!quick_action_idle(view) || view.quick_action->edit_first || view.quick_run.started) return;
     view.quick_run.started = true;
     view.quick_run.running = true;
@@ -108,10 +148,13 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
             end_capture(view, host);
             return;
         case 1: copy_step(view, host); break;
+        case 2: pin_step(view, host); break;
+        case 3: quick_save_step(view, host); break;
         case 4:
         case 5: recognition_step(view, host, step); break;
+        case 8: translate_step(view, host); break;
         default:
-            // Pin, quick save, QR and translation steps come with their own handlers.
+            // The QR steps come with the code reader's handlers.
             report_quick_action_failure(view, host, kNotBuilt);
             break;
     }
@@ -121,8 +164,35 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
 bool cancel_quick_action(CaptureView& view, CaptureHost& host) {
     if (!view.quick_run.running) return false;
     cancel_capture_recognition(view, "取消快捷动作");
-    ++view.quick_run.generation;
+    // A quick save still finishes (what it wrote counts); everything else that comes back is dropped.
+    if (!view.jobs.cancel_quick_save()) ++view.quick_run.generation;
+    (void)cancel_image_translation(view);
     report_quick_action_failure(view, host, {"已取消快捷动作，选区已保留", "Action canceled; selection kept"});
+    return true;
+}
+
+bool quick_save_step_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, bool cancelled,
+                              CaptureHost& host) {
+    if (current_quick_step(view) != 3 && !(cancelled && view.quick_run.position <= 2 && view.quick_action &&
+                                           view.quick_action->steps[view.quick_run.position] == 3))
+        return false;
+    if (cancelled) {
+        // The cancel was reported already; a file that was written still counts.
+        if (!outcome) return true;
+        view.quick_run.summary = *outcome;
+        advance_quick_action(view);
+        const auto& saved = *outcome;
+        set_status(view, {saved.zh + "；后续步骤已取消", saved.en + "; remaining steps canceled"});
+        host.redraw();
+        return true;
+    }
+    if (!outcome) {
+        report_quick_action_failure(view, host, outcome.error().message());
+        return true;
+    }
+    view.quick_run.summary = *outcome;
+    advance_quick_action(view);
+    run_capture_quick_action(view, host);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bilingual_text.hpp"
+#include "core/error.hpp"
 
 // How far the capture's quick action has come: its steps run one at a time on the capture's
 // output, each starting once the one before has finished; a failure stops the run with one
@@ -45,6 +46,11 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host);
 
 // Escape while a step runs: the run stops with "已取消快捷动作，选区已保留"; true when one ran.
 bool cancel_quick_action(CaptureView& view, CaptureHost& host);
+
+// The quick save of a quick action's save step came back (`cancelled`: Escape stopped the run
+// meanwhile). False when no save step waited for it.
+bool quick_save_step_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, bool cancelled,
+                              CaptureHost& host);
 
 // Stops the run with `message` (prefixed by the count of finished steps, followed by the notes)
 // and shows the toolbar again.

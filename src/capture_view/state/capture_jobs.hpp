@@ -34,6 +34,7 @@ public:
         return true;
     }
     bool quick_saving() const { return quick_save_cancel_.has_value(); }
+    bool quick_save_cancelled() const { return quick_save_cancel_ && quick_save_cancel_->is_cancelled(); }
     // True when the save that ends was a quick one.
     bool end_save() {
         saving_ = false;
