@@ -55,6 +55,9 @@ struct CaptureWindowServices {
     // Told each presentation status of a recognised result as the click trace writes it (one
     // status line each); none: only the trace itself is written.
     std::function<void(std::string_view)> ocr_click_trace;
+    // An editor of an image file saves there instead (a copy beside the file), on a worker; none:
+    // the save rules and the save panel.
+    std::function<core::Result<core::BilingualText>(const image::BgraImage&, const core::CancelToken&)> save_copy;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

@@ -728,6 +728,15 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
 }
 
 void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) {
+    if (services_.save_copy) {
+        std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
+        jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
+            [save = services_.save_copy, image = std::move(image), cancel = std::move(cancel)] { return save(image, cancel); },
+            [this](core::Result<core::BilingualText> outcome, ui::Window&) {
+                capture_view::capture_save_finished(view_, outcome, *this);
+            }));
+        return;
+    }
     if (with_panel) {
         open_save_panel(std::move(image));
         return;

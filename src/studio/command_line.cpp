@@ -190,6 +190,9 @@ std::string studio_usage_text() {
            line("--pin-clipboard [--at x,y]", "剪贴板图片或纯文本贴图", "pin the clipboard's image or plain text") +
            line("--pin-restore", "恢复最近关闭的贴图", "restore the pin closed last") +
            line("--settings [--page help|hotkeys]", "打开设置窗口", "open the settings window") +
+           line("--edit-file image.png", "在图片编辑器中标注，保存为旁边的副本", "annotate an image; saving writes a copy beside it") +
+           line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split",
+                "open an image tool: compare collage pdf batch split") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
                     : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }

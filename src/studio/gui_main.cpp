@@ -26,10 +26,12 @@
 #include "platform/runtime_dir.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
+#include "studio/edit_file_mode.hpp"
 #include "studio/error_box.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
 #include "studio/settings_mode.hpp"
+#include "studio/tool_modes.hpp"
 
 namespace brivanta::studio {
 
@@ -228,6 +230,14 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (!code) return report(environment, self_test, {code.error()});
     if (auto pinned = run_pin_mode_of(args, environment)) {
         if (!*pinned) return report(environment, self_test, job_error(pinned->error()));
+        return kExitOk;
+    }
+    if (auto edited = run_edit_file_mode_of(args, environment)) {
+        if (!*edited) return report(environment, self_test, job_error(edited->error()));
+        return kExitOk;
+    }
+    if (auto tool = run_tool_mode_of(args, environment)) {
+        if (!*tool) return report(environment, self_test, job_error(tool->error()));
         return kExitOk;
     }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));

@@ -22,7 +22,7 @@ core::Result<CompressedImageSaved> save_compressed_image(const CompressionResult
                                                          std::span<const fs::path> sources,
                                                          const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_preview_is_current(result.generation, host.current_preview_generation()));
-    BRIVANTA_TRY_VOID(save_tool_output(output, result.encoding, sources, cancel));
+    BRIVANTA_TRY_VOID(check_tool_output_target(output, result.encoding, sources, cancel));
     BRIVANTA_TRY_VOID(check_cancel_flag(cancel));
     std::error_code error;
     const fs::path absolute = fs::absolute(output, error);

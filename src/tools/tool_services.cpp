@@ -87,7 +87,7 @@ core::Result<void> map_tool_write_result(const core::Result<bool>& written,
     return written.error();
 }
 
-core::Result<void> save_tool_output(const fs::path& output, const image::ImageEncoding& encoding,
+core::Result<void> check_tool_output_target(const fs::path& output, const image::ImageEncoding& encoding,
                                     std::span<const fs::path> sources,
                                     const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_cancel_flag(cancel));

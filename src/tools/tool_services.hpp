@@ -34,7 +34,7 @@ core::Result<void> map_tool_write_result(const core::Result<bool>& written,
 // extension against the format, an existing output folder, every source path (a local file), and
 // an output that is none of the sources (also not through a link or a hard link to one); stopped
 // when the job was cancelled meanwhile.
-core::Result<void> save_tool_output(const std::filesystem::path& output,
+core::Result<void> check_tool_output_target(const std::filesystem::path& output,
                                     const image::ImageEncoding& encoding,
                                     std::span<const std::filesystem::path> sources,
                                     const core::CancelToken& cancel);

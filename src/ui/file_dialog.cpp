@@ -13,4 +13,13 @@ void ask_file_dialog(App& app, platform::FileDialogRequest request,
         .detach();
 }
 
+void ask_files_dialog(App& app, platform::FileDialogRequest request,
+                      std::function<void(platform::FilesDialogAnswer)> done) {
+    app.background()
+        .spawn<platform::FilesDialogAnswer>(
+            [request = std::move(request)] { return platform::run_files_dialog(request); },
+            [done = std::move(done)](platform::FilesDialogAnswer answer) { done(std::move(answer)); })
+        .detach();
+}
+
 }  // namespace brivanta::ui

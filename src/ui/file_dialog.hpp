@@ -12,4 +12,8 @@ namespace brivanta::ui {
 void ask_file_dialog(App& app, platform::FileDialogRequest request,
                      std::function<void(platform::FileDialogAnswer)> done);
 
+// The same for a dialog that picks several files at once.
+void ask_files_dialog(App& app, platform::FileDialogRequest request,
+                      std::function<void(platform::FilesDialogAnswer)> done);
+
 }  // namespace brivanta::ui

@@ -93,12 +93,19 @@ TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
 // no display, fails on the display instead).
 TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     testing::TempDataDir folder;
-    for (const char* arguments : {"--view-image", "--view-image missing.png", "--view-video missing.mp4",
-                                  "--edit-file missing.png", "--open-tool compare missing.png"}) {
+    for (const char* arguments : {"--view-image", "--view-image missing.png", "--view-video missing.mp4"}) {
         const auto run = run_studio(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
     }
+    // A missing file to edit ends the editor with the file's message before any window.
+    const auto edit = run_studio(folder.path(), "--edit-file missing.png");
+    EXPECT_EQ(edit.status, 1);
+    EXPECT_NE(edit.error.find("missing.png"), std::string::npos) << edit.error;
+    // A tool is its own window: without a display it fails as a job, and still starts no capture.
+    const auto tool = run_studio(folder.path(), "--open-tool compare missing.png");
+    EXPECT_EQ(tool.status, 1);
+    EXPECT_NE(tool.error.find("DISPLAY"), std::string::npos) << tool.error;
 }
 
 // A display that cannot be reached fails the job; the error box that would follow needs that

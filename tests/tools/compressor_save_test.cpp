@@ -141,15 +141,15 @@ TEST(ImageToolServices, OutputChecks) {
     const fs::path missing_source[] = {dir.path() / "gone.png"};
     core::CancelSource set;
     set.cancel_and_drop();
-    EXPECT_TRUE(save_tool_output(dir.path() / "a.WebP", webp, {}, {}));
-    EXPECT_EQ(save_tool_output(dir.path() / ".webp", webp, {}, {}).error().message().en,
+    EXPECT_TRUE(check_tool_output_target(dir.path() / "a.WebP", webp, {}, {}));
+    EXPECT_EQ(check_tool_output_target(dir.path() / ".webp", webp, {}, {}).error().message().en,
               "Invalid output file name");
-    EXPECT_EQ(save_tool_output(dir.path() / "a\x01.webp", webp, {}, {}).error().message().en,
+    EXPECT_EQ(check_tool_output_target(dir.path() / "a\x01.webp", webp, {}, {}).error().message().en,
               "Invalid output file name");
-    EXPECT_EQ(save_tool_output(dir.path() / "a.webp", bad_quality, {}, {}).error().message().en,
+    EXPECT_EQ(check_tool_output_target(dir.path() / "a.webp", bad_quality, {}, {}).error().message().en,
               validate_image_encoding(bad_quality).error().message().en);
-    EXPECT_FALSE(save_tool_output(dir.path() / "a.webp", webp, missing_source, {}));
-    EXPECT_TRUE(core::is_cancelled_error(save_tool_output(dir.path() / "a.webp", webp, {}, set).error()));
+    EXPECT_FALSE(check_tool_output_target(dir.path() / "a.webp", webp, missing_source, {}));
+    EXPECT_TRUE(core::is_cancelled_error(check_tool_output_target(dir.path() / "a.webp", webp, {}, set).error()));
     EXPECT_TRUE(check_preview_is_current(3, 3));
 }
 

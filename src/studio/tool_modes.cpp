@@ -1,0 +1,33 @@
+#include "studio/tool_modes.hpp"
+
+#include <vector>
+
+#include "core/data_directory.hpp"
+#include "settings/file_launch_command.hpp"
+#include "settings/preferences.hpp"
+#include "settings/ui_language.hpp"
+#include "tools/tool_launch.hpp"
+
+namespace brivanta::studio {
+
+std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> args,
+                                                   const core::Environment& environment) {
+    const std::vector<std::string> arguments(args.begin(), args.end());
+    if (arguments.empty() || arguments.front() != "--open-tool") return std::nullopt;
+    auto parsed = settings::parse_file_launch_command(arguments);
+    if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
+    const auto* tool = *parsed ? std::get_if<settings::OpenTool>(&**parsed) : nullptr;
+    if (!tool) return std::nullopt;
+    settings::resolve_ui_language_at_start(environment);
+    // The windows follow the theme setting when the data folder can be found, else the defaults.
+    const auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment));
+    theme::ThemeSettingsReader theme_settings = [] { return theme::ThemeSettings{}; };
+    if (data_dir) {
+        theme_settings = [places = settings::settings_places(*data_dir, environment)] {
+            return theme::theme_settings_of(settings::load_settings(places));
+        };
+    }
+    return tools::run_tool_application(tool->tool, tool->paths, theme_settings);
+}
+
+}  // namespace brivanta::studio

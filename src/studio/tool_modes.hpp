@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/environment.hpp"
+#include "core/error.hpp"
+
+// The file option that opens an image tool: `--open-tool <kind> files…` runs one tool window.
+namespace brivanta::studio {
+
+// None when the arguments name no tool; otherwise the tool application's outcome.
+std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> args,
+                                                   const core::Environment& environment);
+
+}  // namespace brivanta::studio

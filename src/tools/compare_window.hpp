@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "ui/app.hpp"
+
+// The compare window: two images side by side in panes that share one zoom and one pan, so both
+// always show the same relative region. The wheel zooms about the pointer, a drag pans, F fits,
+// + and − zoom about the centre, X swaps the sides.
+namespace brivanta::tools {
+
+core::Result<void> open_compare_window(ui::App& app, const std::filesystem::path& first,
+                                       const std::filesystem::path& second);
+
+}  // namespace brivanta::tools

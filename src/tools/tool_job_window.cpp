@@ -1,0 +1,137 @@
+#include "tools/tool_job_window.hpp"
+
+#include <memory>
+#include <optional>
+
+#include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
+#include "ui/element.hpp"
+#include "ui/window.hpp"
+
+namespace brivanta::tools {
+
+namespace {
+
+// At most this many source names are listed; the rest are counted.
+constexpr std::size_t kListedSources = 12;
+
+struct JobState {
+    bool running = false;
+    core::CancelSource cancel;
+    std::string status;
+    bool error = false;
+    ui::Task task;
+};
+
+class ToolJobView final : public ui::View {
+public:
+    ToolJobView(ui::App& app, ToolJob job) : app_(app), job_(std::move(job)) {}
+
+    ui::Element render(ui::Window&) override {
+        const theme::ThemePalette& palette = theme::theme_palette(app_);
+        std::vector<ui::Element> names;
+        for (std::size_t i = 0; i < job_.sources.size() && i < kListedSources; ++i) {
+            names.push_back(ui::text(job_.sources[i].filename().string()).text_color(ui::rgb(palette.text_primary)));
+        }
+        if (job_.sources.size() > kListedSources) {
+            const std::size_t more = job_.sources.size() - kListedSources;
+            names.push_back(ui::text(std::string(settings::pick_ui_text_pair(
+                                         {"另有 " + std::to_string(more) + " 张", "and " + std::to_string(more) + " more"})))
+                                .text_color(ui::rgb(palette.text_muted)));
+        }
+        const std::string start_label{settings::pick_ui_text(state_.running ? "处理中…" : "开始", state_.running ? "Working…" : "Start")};
+        ui::Element start = ui::div()
+                                .id_as(ui::ElementId("tool-job-start"))
+                                .child(ui::text(start_label).text_color(ui::rgb(palette.on_accent)))
+                                .bg(ui::rgb(palette.accent))
+                                .padding(ui::Edges::xy(16, 6))
+                                .rounded(ui::Corners::all(6))
+                                .cursor(ui::CursorKind::pointing_hand)
+                                .opacity(state_.running ? 0.45F : 1.0F);
+        if (!state_.running) {
+            start = std::move(start).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) { this->start(cx.window()); });
+        }
+        ui::Element buttons = ui::div().flex_row().gap(8).child(std::move(start));
+        if (state_.running) {
+            const std::string cancel_label{settings::pick_ui_text("取消", "Cancel")};
+            buttons = std::move(buttons).child(
+                ui::div()
+                    .id_as(ui::ElementId("tool-job-cancel"))
+                    .child(ui::text(cancel_label).text_color(ui::rgb(palette.text_primary)))
+                    .bg(ui::rgb(palette.control))
+                    .padding(ui::Edges::xy(16, 6))
+                    .rounded(ui::Corners::all(6))
+                    .cursor(ui::CursorKind::pointing_hand)
+                    .on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) { cancel(cx.window()); }));
+        }
+        const ui::Rgba status_colour = ui::rgb(state_.error ? palette.danger : palette.text_muted);
+        return ui::div()
+            .flex_col()
+            .gap(10)
+            .p(20)
+            .w(ui::Length::full())
+            .h(ui::Length::full())
+            .bg(ui::rgb(palette.surface))
+            .track_focus(focus_)
+            .on(ui::EventType::key_down,
+                [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                    const auto& key = std::get<ui::KeyDownEvent>(event);
+                    if (key.key == "enter" && !state_.running) this->start(cx.window());
+                    if (key.key == "escape" && state_.running) cancel(cx.window());
+                })
+            .child(ui::text(job_.title).font_size(18).text_color(ui::rgb(palette.text_primary)))
+            .child(ui::div().flex_col().gap(4).children_from(std::move(names)))
+            .child(std::move(buttons))
+            .child(ui::text(state_.status).text_color(status_colour));
+    }
+
+    bool running() const { return state_.running; }
+
+private:
+    void start(ui::Window& window) {
+        state_.running = true;
+        state_.error = false;
+        state_.status.clear();
+        state_.cancel = core::CancelSource();
+        window.refresh();
+        state_.task = window.spawn_background<core::Result<core::BilingualText>>(
+            [run = job_.run, token = core::CancelToken(state_.cancel)] { return run(token); }, [this](core::Result<core::BilingualText> done, ui::Window& w) {
+                state_.running = false;
+                state_.error = !done;
+                state_.status = std::string(settings::pick_ui_text_pair(done ? *done : done.error().message()));
+                w.refresh();
+            });
+    }
+
+    // Files already written stay; the job reports the rest as cancelled.
+    void cancel(ui::Window& window) {
+        (void)state_.cancel.cancel();
+        state_.status = std::string(settings::pick_ui_text("正在取消，已成功的文件保留…", "Cancelling; saved files will be kept…"));
+        window.refresh();
+    }
+
+    ui::App& app_;
+    ToolJob job_;
+    JobState state_;
+    ui::FocusHandle focus_;
+};
+
+}  // namespace
+
+core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, ToolJob job) {
+    ui::WindowOptions options;
+    options.bounds = {200, 120, 720, 520};
+    options.title = job.title;
+    return app.open_window(options, [&app, job = std::move(job)](ui::Window& window) mutable {
+        auto view = std::make_shared<ToolJobView>(app, std::move(job));
+        // A job in progress keeps its window: what it has written stays, and its answer has a
+        // place to go.
+        window.on_should_close([weak = std::weak_ptr<ToolJobView>(view)](ui::Window&) {
+            const auto shown = weak.lock();
+            return !shown || !shown->running();
+        });
+        return view;
+    });
+}
+
+}  // namespace brivanta::tools

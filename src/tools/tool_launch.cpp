@@ -1,0 +1,181 @@
+#include "tools/tool_launch.hpp"
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "image/decode/entries.hpp"
+#include "image/decode/image_collection.hpp"
+#include "image/pdf/writer.hpp"
+#include "settings/ui_language.hpp"
+#include "tools/batch_run.hpp"
+#include "tools/collage_layout.hpp"
+#include "tools/compare_window.hpp"
+#include "tools/split_plan.hpp"
+#include "tools/tool_job_window.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::BilingualText;
+using core::Error;
+using settings::ToolKind;
+
+// What a decode of a tool's source may produce: 32,000,000 pixels.
+constexpr std::uint64_t kSourceDecodeBudget = 128'000'000;
+
+
+fs::path folder_of(const fs::path& source) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(source, error);
+    return error ? fs::path(".") : absolute.parent_path();
+}
+
+// Loads one source as the single-image tools take it: a local file, decoded within the tool
+// windows' limits.
+core::Result<image::BgraImage> load_tool_source_image(const fs::path& path) {
+    BRIVANTA_TRY_VOID(image::check_local_file_path(path));
+    BRIVANTA_TRY(image::DecodedImage decoded, image::read_and_decode_image_file(path, kSourceDecodeBudget, {}));
+    BRIVANTA_TRY_VOID(image::check_bgra_buffer(decoded.pixels, kToolWindowLimits.input()));
+    return std::move(decoded.pixels);
+}
+
+core::Result<std::vector<image::BgraImage>> load_all(const std::vector<fs::path>& sources) {
+    std::vector<image::BgraImage> images;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        auto loaded = load_tool_source_image(sources[i]);
+        if (!loaded) {
+            const BilingualText& why = loaded.error().message();
+            const std::string name = sources[i].filename().string();
+            return Error::bad_input({fmt::format("第 {} 张「{}」：{}", i + 1, name, why.zh),
+                                     fmt::format("Image {} ({}): {}", i + 1, name, why.en)});
+        }
+        images.push_back(std::move(*loaded));
+    }
+    return images;
+}
+
+// Outputs go beside the first source, never over one: every writer below refuses an existing
+// file and every source path. A later Start of the batch retries its unsaved items.
+core::Result<BilingualText> run_batch(BatchSession& session, const fs::path& folder, const core::CancelToken& cancel) {
+    BatchRunSettings settings;
+    settings.options.folder = folder;
+    settings.options.naming.suffix = "_processed";
+    settings.options.encoding.format = image::ImageFormat::Jpeg;
+    settings.threads = std::thread::hardware_concurrency();
+    return session.start(settings, 1, cancel);
+}
+
+core::Result<BilingualText> run_split(const fs::path& source, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const image::BgraImage image, load_tool_source_image(source));
+    BRIVANTA_TRY(const SplitPlan plan,
+                 build_split_plan(image, EqualCount{std::min(image.width, 2U)}, EqualCount{std::min(image.height, 2U)},
+                                  kToolWindowLimits, 1));
+    BRIVANTA_TRY(const SplitOutput output, prepare_split_output(folder_of(source), source.stem().string() + "_split", {}));
+    SplitProgress progress;
+    const fs::path sources[] = {source};
+    BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, cancel, progress));
+    return batch_finish_message({progress.saved, progress.failed, progress.cancelled});
+}
+
+core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const std::vector<image::BgraImage> images, load_all(sources));
+    const fs::path output = folder_of(sources.front()) / (sources.front().stem().string() + "_pages.pdf");
+    const image::PdfPageOptions page{image::PdfPageMode::A4Portrait, 96.0, 10.0};
+    BRIVANTA_TRY(const image::PdfWritten written, image::write_images_pdf(images, page, {}, output, sources, cancel));
+    return BilingualText{fmt::format("已保存 {}（{} 页）", written.path.filename().string(), written.pages),
+                         fmt::format("Saved {} ({} pages)", written.path.filename().string(), written.pages)};
+}
+
+core::Result<BilingualText> run_collage(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
+    BRIVANTA_TRY(const std::vector<image::BgraImage> images, load_all(sources));
+    std::vector<const image::BgraImage*> pointers;
+    for (const image::BgraImage& image : images) pointers.push_back(&image);
+    CollageOptions options;
+    options.layout = CollageLayout::Column;
+    options.alignment = CollageAlignment::Center;
+    BRIVANTA_TRY(const ToolResultImage composed, compose_collage(pointers, options, true, kCollageLimits, 1, cancel));
+    const fs::path output = folder_of(sources.front()) / (std::string(settings::pick_ui_text("拼接结果", "Collage")) + ".png");
+    BRIVANTA_TRY(const SavedToolOutput saved, save_tool_output(composed, 1, output, {}, sources, cancel));
+    return BilingualText{fmt::format("已保存 {}（{} × {}）", saved.path.filename().string(), saved.width, saved.height),
+                         fmt::format("Saved {} ({} × {})", saved.path.filename().string(), saved.width, saved.height)};
+}
+
+core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::vector<fs::path>& sources) {
+    const auto job = [&](BilingualText zh_en, std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
+        BRIVANTA_TRY_VOID(open_tool_job_window(app, {std::string(settings::pick_ui_text_pair(zh_en)), sources, std::move(run)}));
+        return {};
+    };
+    switch (kind) {
+    case ToolKind::compare:
+        if (sources.size() != 2) return Error::bad_input({"请选择恰好两张图片", "Choose exactly two images"});
+        return open_compare_window(app, sources[0], sources[1]);
+    case ToolKind::collage:
+        if (sources.size() > kCollageLimits.item_limit) {
+            return Error::bad_input({"最多添加 128 张图片", "Add at most 128 images"});
+        }
+        return job({"Lumetra · 图片拼接", "Lumetra · Image collage"}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
+    case ToolKind::pdf:
+        if (sources.size() > 128) return Error::bad_input({"PDF 图片数量超过上限", "Too many PDF images"});
+        return job({"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
+    case ToolKind::batch:
+        if (sources.size() > kToolWindowLimits.item_limit) {
+            return Error::bad_input({"批处理图片数量超过上限", "Too many batch images"});
+        }
+        return job({"Lumetra · 批量导出", "Lumetra · Batch export"},
+                   [session = std::make_shared<BatchSession>(sources), folder = folder_of(sources.front())](
+                       const core::CancelToken& cancel) { return run_batch(*session, folder, cancel); });
+    default:
+        break;
+    }
+    if (sources.size() != 1) {
+        const BilingualText title = tool_title(kind);
+        return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
+    }
+    BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
+    if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
+    return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
+}
+
+}  // namespace
+
+BilingualText tool_title(ToolKind kind) {
+    switch (kind) {
+    case ToolKind::view: return {"查看", "View"};
+    case ToolKind::pin: return {"贴出", "Pin"};
+    case ToolKind::edit: return {"编辑", "Edit"};
+    case ToolKind::compare: return {"对照", "Compare"};
+    case ToolKind::collage: return {"拼接", "Collage"};
+    case ToolKind::pdf: return {"转 PDF", "To PDF"};
+    case ToolKind::batch: return {"批量导出", "Batch export"};
+    case ToolKind::split: return {"分割", "Split"};
+    case ToolKind::measure: return {"取色与测量", "Color & measure"};
+    case ToolKind::barcode: return {"识别条码", "Read barcodes"};
+    case ToolKind::gif: return {"转 GIF", "To GIF"};
+    }
+    return {"", ""};
+}
+
+core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
+                                        const theme::ThemeSettingsReader& theme_settings) {
+    BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
+    std::optional<Error> failure;
+    app->run([&](ui::App& running) {
+        theme::ensure_theme_state(running, theme_settings);
+        if (auto launched = launch_tool_by_kind(running, kind, sources); !launched) {
+            failure = std::move(launched).error();
+            running.quit();
+        }
+        running.activate();
+    });
+    app.reset();
+    if (failure) return std::move(*failure);
+    return {};
+}
+
+}  // namespace brivanta::tools

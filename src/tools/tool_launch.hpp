@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "core/error.hpp"
+#include "settings/file_launch_command.hpp"
+#include "toolbar/theme.hpp"
+
+// `lumetra-studio --open-tool <kind> files…`: a GUI process whose only job is one tool window.
+// The sources are checked before any window opens; a refusal is the launch's error, returned
+// once the application has ended.
+namespace brivanta::tools {
+
+// The tools' titles as the history's Tools menu names them ("Split", "Color & measure", ...).
+core::BilingualText tool_title(settings::ToolKind kind);
+
+// Blocks the calling (main) thread for the application's life.
+core::Result<void> run_tool_application(settings::ToolKind kind, std::vector<std::filesystem::path> sources,
+                                        const theme::ThemeSettingsReader& theme_settings);
+
+}  // namespace brivanta::tools
