@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+// The full-pixel view's mapping from image pixels to device pixels: screen = image × zoom + offset.
+namespace brivanta::viewer {
+
+inline constexpr float kMinViewZoom = 0.0001f;
+inline constexpr float kMaxViewZoom = 8.0f;
+
+struct ImageViewTransform {
+    float offset_x = 0;
+    float offset_y = 0;
+    float zoom = 1.0f; // always within [kMinViewZoom, kMaxViewZoom]
+    friend bool operator==(const ImageViewTransform&, const ImageViewTransform&) = default;
+};
+
+// A rectangle of device (or image) pixels.
+struct PixelArea {
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    friend bool operator==(const PixelArea&, const PixelArea&) = default;
+};
+
+// Sets the zoom (clamped) about a device anchor, which stays where it is on screen; a zoom that is
+// not positive and finite changes nothing.
+void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, float anchor_y);
+
+// Fits the content rectangle of the image into the client rectangle, centred and never enlarged.
+void fit_view_transform(ImageViewTransform& view, const PixelArea& content, const PixelArea& client);
+
+}  // namespace brivanta::viewer
