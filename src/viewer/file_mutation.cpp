@@ -150,23 +150,67 @@ FileMutationResult perform_file_mutation(const FileMutationRequest& request) {
     return result;
 }
 
-FileMutationResult run_file_mutation(FileMutationRequest request) {
-    if (request.cancel.is_cancelled()) return perform_file_mutation(request);
-    auto shared = std::make_shared<std::optional<FileMutationResult>>();
-    {
-        core::NamedThread worker("image-file-mutation", [&request, shared](core::CancelToken) -> core::Result<void> {
-            *shared = perform_file_mutation(request);
-            return {};
-        });
-        worker.join();
+struct FileMutationTask::Slot {
+    std::mutex lock;
+    std::optional<FileMutationResult> result;
+    bool finished = false;   // the body returned or its exception left it
+    bool handed_out = false;
+};
+
+namespace {
+
+// Marks the slot finished however the body leaves, so a run that threw is told from one running.
+struct FinishOnExit {
+    FileMutationTask::Slot& slot;
+    ~FinishOnExit() {
+        std::lock_guard held(slot.lock);
+        slot.finished = true;
     }
-    if (*shared) return std::move(**shared);
-    return {check_source_after(request.path, request.expected),
-            Failed{{"文件操作线程异常结束，实际结果未确认", "The file worker stopped unexpectedly; the outcome is unconfirmed"}},
-            std::nullopt,
-            request.path,
-            request.serial,
-            request.expected};
+};
+
+}  // namespace
+
+FileMutationTask::FileMutationTask(FileMutationRequest request)
+    : request_(std::move(request)), slot_(std::make_shared<Slot>()) {
+    if (request_.cancel.is_cancelled()) {
+        slot_->result = perform_file_mutation(request_);
+        slot_->finished = true;
+        return;
+    }
+    thread_ = core::NamedThread("image-file-mutation", [request = request_, slot = slot_](core::CancelToken) -> core::Result<void> {
+        const FinishOnExit finish{*slot};
+        auto result = perform_file_mutation(request);
+        std::lock_guard held(slot->lock);
+        slot->result = std::move(result);
+        return {};
+    });
+}
+
+FileMutationTask::~FileMutationTask() { thread_.join(); }
+
+std::optional<FileMutationResult> FileMutationTask::take() {
+    {
+        std::lock_guard held(slot_->lock);
+        if (!slot_->finished || slot_->handed_out) return std::nullopt;
+    }
+    thread_.join();
+    std::lock_guard held(slot_->lock);
+    slot_->handed_out = true;
+    if (slot_->result) return std::exchange(slot_->result, std::nullopt);
+    return FileMutationResult{
+        check_source_after(request_.path, request_.expected),
+        Failed{{"文件操作线程异常结束，实际结果未确认", "The file worker stopped unexpectedly; the outcome is unconfirmed"}},
+        std::nullopt,
+        request_.path,
+        request_.serial,
+        request_.expected};
+}
+
+FileMutationResult FileMutationTask::wait() {
+    thread_.join();
+    if (auto result = take()) return std::move(*result);
+    return {SourceAfterState::Unknown, Failed{{"文件操作结果已取走", "The file operation's result was taken already"}},
+            std::nullopt, request_.path, request_.serial, request_.expected};
 }
 
 }  // namespace brivanta::viewer

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +12,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "core/file_io/file_identity.hpp"
+#include "core/named_thread.hpp"
 
 // Renaming the shown file, or moving it to the Trash, only while it is still the very file the
 // viewer loaded. Linux renames no open file by its descriptor, so the rename checks the identity
@@ -56,11 +59,29 @@ struct FileMutationResult {
 // or space, no "/" and no control character.
 core::Result<void> check_leaf_name(std::string_view name);
 
-// Runs the request on its own thread "image-file-mutation" and waits for it; a request cancelled
-// before it starts returns at once without a thread. Blocking: never call it on the UI thread.
-FileMutationResult run_file_mutation(FileMutationRequest request);
+// One request run on its own thread "image-file-mutation"; a request cancelled before it starts
+// is answered at once without a thread. The thread is joined when the task goes.
+class FileMutationTask {
+public:
+    explicit FileMutationTask(FileMutationRequest request);
+    ~FileMutationTask();
+    FileMutationTask(const FileMutationTask&) = delete;
+    FileMutationTask& operator=(const FileMutationTask&) = delete;
 
-// The worker body (run by the above).
+    // The result once the run has ended, handed out once.
+    std::optional<FileMutationResult> take();
+    // Blocks until the run ends (never on the UI thread).
+    FileMutationResult wait();
+
+    struct Slot;
+
+private:
+    FileMutationRequest request_;
+    std::shared_ptr<Slot> slot_;
+    core::NamedThread thread_;
+};
+
+// The worker body.
 FileMutationResult perform_file_mutation(const FileMutationRequest& request);
 
 SourceAfterState check_source_after(const std::filesystem::path& path, const core::FileIdentity& expected);

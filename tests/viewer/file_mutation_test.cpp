@@ -40,7 +40,7 @@ TEST(FileMutation, RenamesTheLoadedFileAndConfirmsItAtItsNewName) {
     const fs::path source = dir.path() / "a.png";
     write_text(source, "pixels");
     const auto expected = identity_of(source);
-    const auto result = run_file_mutation({.path = source, .expected = expected, .serial = 7, .new_name = "b.png"});
+    const auto result = FileMutationTask({.path = source, .expected = expected, .serial = 7, .new_name = "b.png"}).wait();
     const auto* renamed = std::get_if<Renamed>(&result.outcome);
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->destination, dir.path() / "b.png");
@@ -51,10 +51,10 @@ TEST(FileMutation, RenamesTheLoadedFileAndConfirmsItAtItsNewName) {
 
     // The same name again is no change at all; a change of letter case is a real rename.
     const fs::path moved = dir.path() / "b.png";
-    const auto same = run_file_mutation({.path = moved, .expected = expected, .new_name = "b.png"});
+    const auto same = FileMutationTask({.path = moved, .expected = expected, .new_name = "b.png"}).wait();
     EXPECT_TRUE(std::holds_alternative<Unchanged>(same.outcome));
     EXPECT_EQ(same.source_after, SourceAfterState::Same);
-    const auto cased = run_file_mutation({.path = moved, .expected = expected, .new_name = "B.png"});
+    const auto cased = FileMutationTask({.path = moved, .expected = expected, .new_name = "B.png"}).wait();
     EXPECT_TRUE(std::holds_alternative<Renamed>(cased.outcome));
 }
 
@@ -65,7 +65,7 @@ TEST(FileMutation, RefusesAnExistingNameAndAFileSwappedUnderIt) {
     write_text(dir.path() / "taken.png", "theirs");
     const auto expected = identity_of(source);
 
-    const auto taken = run_file_mutation({.path = source, .expected = expected, .new_name = "taken.png"});
+    const auto taken = FileMutationTask({.path = source, .expected = expected, .new_name = "taken.png"}).wait();
     ASSERT_TRUE(std::holds_alternative<Failed>(taken.outcome));
     EXPECT_EQ(read_text(dir.path() / "taken.png"), "theirs");
     EXPECT_EQ(read_text(source), "mine");
@@ -76,8 +76,8 @@ TEST(FileMutation, RefusesAnExistingNameAndAFileSwappedUnderIt) {
     write_text(dir.path() / "other.png", "swapped");
     fs::rename(dir.path() / "other.png", source);
     for (const std::optional<std::string>& new_name : {std::optional<std::string>("b.png"), std::optional<std::string>()}) {
-        const auto swapped = run_file_mutation({.path = source, .expected = expected, .new_name = new_name,
-                                                .trash_directory = dir.path() / "Trash"});
+        const auto swapped = FileMutationTask({.path = source, .expected = expected, .new_name = new_name,
+                                                .trash_directory = dir.path() / "Trash"}).wait();
         const auto* failed = std::get_if<Failed>(&swapped.outcome);
         ASSERT_TRUE(failed);
         EXPECT_EQ(failed->message.en, "The source changed; reopen it before this operation");
@@ -92,7 +92,7 @@ TEST(FileMutation, MovesTheFileToTheTrashWithItsRecord) {
     const fs::path source = dir.path() / "gone.png";
     write_text(source, "bytes");
     const fs::path trash = dir.path() / "Trash";
-    const auto result = run_file_mutation({.path = source, .expected = identity_of(source), .trash_directory = trash});
+    const auto result = FileMutationTask({.path = source, .expected = identity_of(source), .trash_directory = trash}).wait();
     ASSERT_TRUE(std::holds_alternative<Recycled>(result.outcome));
     EXPECT_EQ(result.source_after, SourceAfterState::Missing);
     EXPECT_EQ(read_text(trash / "files" / "gone.png"), "bytes");
@@ -106,7 +106,7 @@ TEST(FileMutation, ACancelledRequestTouchesNothing) {
     core::CancelSource cancel;
     (void)cancel.cancel();
     const auto result =
-        run_file_mutation({.path = source, .cancel = cancel.token(), .expected = identity_of(source), .new_name = "b.png"});
+        FileMutationTask({.path = source, .cancel = cancel.token(), .expected = identity_of(source), .new_name = "b.png"}).wait();
     EXPECT_TRUE(std::holds_alternative<Cancelled>(result.outcome));
     EXPECT_EQ(result.source_after, SourceAfterState::Unknown);
     EXPECT_TRUE(fs::exists(source));

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/input.hpp"
+#include "viewer/file_mutation.hpp"
+#include "viewer/image_properties.hpp"
+#include "viewer/state/viewer_mode.hpp"
+#include "viewer/state/viewer_navigation.hpp"
+#include "viewer/state/viewer_presentation.hpp"
+#include "viewer/viewer_worker.hpp"
+
+// The image viewer's state and operations on the UI thread: opening files, taking the worker's
+// deliveries, the keys, zoom and rotation. The window draws what it holds.
+namespace brivanta::viewer {
+
+enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close };
+
+class ImageViewer {
+public:
+    // `trash_directory`: where Delete moves the shown file.
+    explicit ImageViewer(std::filesystem::path trash_directory);
+    ~ImageViewer();
+    ImageViewer(const ImageViewer&) = delete;
+    ImageViewer& operator=(const ImageViewer&) = delete;
+
+    // Shows a file: the folder is listed again when `reset_navigation`; `page` asks for a page
+    // or size of the same file.
+    void open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page = {});
+    // Takes the worker's finished work; true when what is shown changed.
+    bool poll();
+    // Blocks until the worker delivers or the timeout passes (headless runs).
+    bool wait_for_worker(std::chrono::milliseconds timeout) { return worker_->wait_for_delivery(timeout); }
+
+    // The image area in physical pixels; a fitted view follows it.
+    void set_area(const PixelArea& area);
+    KeyOutcome handle_key(const ui::KeyDownEvent& key);
+    // Zoom about an anchor of the image area (physical pixels); clears the fit.
+    void zoom_view(float zoom, float anchor_x, float anchor_y);
+    void pan_view(float dx, float dy);
+
+    const ViewerMode& mode() const { return mode_; }
+    const ViewerNavigation& navigation() const { return navigation_; }
+    const ViewerPresentation& presentation() const { return presentation_; }
+    // One line: position in the folder, name, size, zoom and any notice.
+    std::string status_text() const;
+    std::vector<PropertyRow> property_rows() const;
+    // The neighbour to decode in advance (next, else previous), if any.
+    std::optional<std::filesystem::path> prefetch_target() const;
+
+private:
+    void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page);
+    void relayout();
+    void rotate(int quarter);
+    void page_step(int step);
+    void recycle_shown_file();
+    void take_mutation_result();
+    std::uint64_t resident_bytes() const;
+
+    std::unique_ptr<ViewerWorker> worker_;
+    std::filesystem::path trash_directory_;
+    ViewerMode mode_ = ViewerEmpty{};
+    ViewerNavigation navigation_;
+    ViewerPresentation presentation_;
+    PixelArea area_{};
+    std::optional<std::filesystem::path> last_prefetch_;
+    // The rename or Trash operation in flight; joined before the viewer goes.
+    std::unique_ptr<FileMutationTask> mutation_;
+    std::uint64_t mutation_serial_ = 0;
+};
+
+}  // namespace brivanta::viewer

@@ -1,0 +1,154 @@
+#include "viewer/image_viewer.hpp"
+
+#include <chrono>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "image/decode_corpus.hpp"
+#include "support/temp_data_dir.hpp"
+#include "viewer/page_fixture.hpp"
+
+namespace brivanta::viewer {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+ui::KeyDownEvent key(std::string name, bool control = false) {
+    ui::KeyDownEvent event;
+    event.key = std::move(name);
+    event.modifiers.control = control;
+    return event;
+}
+
+// Polls until the viewer shows a file (or failed), as the window's poll does.
+void settle(ImageViewer& viewer) {
+    for (int i = 0; i < 400 && !std::holds_alternative<ViewerShowing>(viewer.mode()) &&
+                    !std::holds_alternative<ViewerFailed>(viewer.mode());
+         ++i) {
+        (void)viewer.wait_for_worker(50ms);
+        (void)viewer.poll();
+    }
+}
+
+// Polls until the shown pixels are turned `turns` times.
+void settle_turns(ImageViewer& viewer, std::uint8_t turns) {
+    for (int i = 0; i < 400 && viewer.presentation().turns != turns; ++i) {
+        (void)viewer.wait_for_worker(50ms);
+        (void)viewer.poll();
+    }
+}
+
+struct Folder {
+    testing::TempDataDir dir;
+    Folder() {
+        // Three sizes, so each file is told apart by what is shown.
+        image::testing::write_png_file(dir.path() / "b1.png", image::testing::pattern_image(30, 20, true));
+        image::testing::write_png_file(dir.path() / "b2.png", image::testing::pattern_image(40, 10, true));
+        image::testing::write_png_file(dir.path() / "b10.png", image::testing::pattern_image(50, 60, true));
+    }
+};
+
+TEST(ImageViewer, StepsThroughTheFolderAndFitsEachImage) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b2.png", true);
+    settle(viewer);
+    EXPECT_EQ(viewer.navigation().position_text(), "2 / 3");
+    EXPECT_EQ(viewer.presentation().pixels->width, 40u);
+    EXPECT_EQ(viewer.prefetch_target(), folder.dir.path() / "b10.png");
+    // Never enlarged: centred at 100 %.
+    EXPECT_EQ(viewer.presentation().view, (ImageViewTransform{380, 295, 1}));
+
+    struct Step {
+        const char* key;
+        const char* position;
+        std::uint32_t width;
+    };
+    for (const Step s : {Step{"right", "3 / 3", 50}, {"right", "3 / 3", 50}, {"home", "1 / 3", 30}, {"end", "3 / 3", 50},
+                         {"left", "2 / 3", 40}}) {
+        EXPECT_EQ(viewer.handle_key(key(s.key)), KeyOutcome::Handled);
+        settle(viewer);
+        EXPECT_EQ(viewer.navigation().position_text(), s.position) << s.key;
+        EXPECT_EQ(viewer.presentation().pixels->width, s.width) << s.key;
+    }
+    EXPECT_EQ(viewer.handle_key(key("escape")), KeyOutcome::Close);
+}
+
+TEST(ImageViewer, KeysRotateZoomAndShowTheProperties) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    settle(viewer);
+    ASSERT_EQ(viewer.handle_key(key("bracketright")), KeyOutcome::Handled);
+    settle_turns(viewer, 1);
+    EXPECT_EQ(viewer.presentation().pixels->width, 20u);
+    EXPECT_EQ(viewer.presentation().pixels->height, 30u);
+    viewer.handle_key(key("bracketleft"));
+    viewer.handle_key(key("bracketleft"));
+    settle_turns(viewer, 3);
+    EXPECT_EQ(viewer.presentation().pixels->width, 20u);
+
+    viewer.handle_key(key("equal"));
+    EXPECT_FLOAT_EQ(viewer.presentation().view.zoom, 1.2f);
+    EXPECT_FALSE(viewer.presentation().fit_to_window);
+    viewer.handle_key(key("0", true));
+    EXPECT_FLOAT_EQ(viewer.presentation().view.zoom, 1.0f);
+
+    EXPECT_FALSE(viewer.presentation().properties_open);
+    viewer.handle_key(key("i"));
+    EXPECT_TRUE(viewer.presentation().properties_open);
+    const auto rows = viewer.property_rows();
+    const auto shown = std::ranges::find(rows, std::string("Current display dimensions"),
+                                         [](const PropertyRow& r) { return r.label.en; });
+    ASSERT_NE(shown, rows.end());
+    EXPECT_EQ(shown->value.en, "20 × 30 px");
+    ui::KeyDownEvent held = key("i");
+    held.is_repeat = true;
+    EXPECT_EQ(viewer.handle_key(held), KeyOutcome::Ignored);
+    EXPECT_EQ(viewer.handle_key(key("escape")), KeyOutcome::Handled); // closes the panel first
+    EXPECT_FALSE(viewer.presentation().properties_open);
+}
+
+TEST(ImageViewer, TurnsThePagesOfAMultipageFile) {
+    testing::TempDataDir dir;
+    const auto bytes = page_fixture::multipage_tiff(5, 10, 8);
+    std::ofstream(dir.path() / "scan.tif", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ImageViewer viewer(dir.path() / "Trash");
+    viewer.open_path(dir.path() / "scan.tif", true);
+    settle(viewer);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(viewer.handle_key(key("pagedown", true)), KeyOutcome::Handled);
+        settle(viewer);
+    }
+    EXPECT_EQ(viewer.presentation().image->page_index, 2u);
+    EXPECT_EQ(viewer.presentation().pixels->width, 12u);
+    EXPECT_NE(viewer.status_text().find("3 / 5"), std::string::npos);
+}
+
+TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
+    Folder folder;
+    const fs::path trash = folder.dir.path() / "Trash";
+    ImageViewer viewer(trash);
+    viewer.open_path(folder.dir.path() / "b2.png", true);
+    settle(viewer);
+    ASSERT_EQ(viewer.handle_key(key("delete")), KeyOutcome::Handled);
+    for (int i = 0; i < 400 && !fs::exists(trash / "files" / "b2.png"); ++i) std::this_thread::sleep_for(10ms);
+    // The result arrives at the next poll, which opens the neighbour.
+    for (int i = 0; i < 400 && viewer.navigation().path != folder.dir.path() / "b10.png"; ++i) {
+        (void)viewer.poll();
+        std::this_thread::sleep_for(10ms);
+    }
+    settle(viewer);
+    EXPECT_TRUE(fs::exists(trash / "files" / "b2.png"));
+    EXPECT_TRUE(fs::exists(trash / "info" / "b2.png.trashinfo"));
+    EXPECT_FALSE(fs::exists(folder.dir.path() / "b2.png"));
+    EXPECT_EQ(viewer.navigation().position_text(), "2 / 2");
+    EXPECT_EQ(viewer.presentation().pixels->width, 50u);
+}
+
+}  // namespace
+}  // namespace brivanta::viewer
