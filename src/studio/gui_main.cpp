@@ -29,6 +29,7 @@
 #include "studio/error_box.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
+#include "studio/view_modes.hpp"
 
 namespace brivanta::studio {
 
@@ -227,6 +228,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (!code) return report(environment, self_test, {code.error()});
     if (auto pinned = run_pin_mode_of(args, environment)) {
         if (!*pinned) return report(environment, self_test, job_error(pinned->error()));
+        return kExitOk;
+    }
+    if (auto viewed = run_view_mode_of(args, environment)) {
+        if (!*viewed) return report(environment, self_test, job_error(viewed->error()));
         return kExitOk;
     }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));

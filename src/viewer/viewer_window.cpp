@@ -1,0 +1,210 @@
+#include "viewer/viewer_window.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/file_manager.hpp"
+#include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/app.hpp"
+#include "ui/element.hpp"
+#include "ui/painter.hpp"
+#include "viewer/image_viewer.hpp"
+
+namespace brivanta::viewer {
+
+namespace {
+
+constexpr float kStatusHeight = 28;
+constexpr int kPollMs = 30;
+constexpr ui::Rgba kBackground{30, 30, 32, 255};
+constexpr ui::Rgba kPanel{44, 44, 48, 245};
+constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
+constexpr ui::Rgba kLabel{160, 160, 170, 255};
+constexpr ui::Rgba kText{232, 232, 236, 255};
+
+std::string window_title(const ImageViewer& viewer) {
+    const std::string app(settings::pick_ui_text("Lumetra · 图片查看", "Lumetra · Image viewer"));
+    const auto& path = viewer.navigation().path;
+    if (!path || !path->has_filename()) return app;
+    return path->filename().string() + " - " + app;
+}
+
+class ViewerView : public ui::View {
+public:
+    explicit ViewerView(std::filesystem::path trash) : viewer_(std::move(trash)) {}
+
+    ImageViewer& viewer() { return viewer_; }
+
+    ui::Element render(ui::Window& window) override {
+        const float scale = window.scale_factor();
+        const ui::Size size = window.viewport_size();
+        const float area_height = std::max(0.0f, size.height - kStatusHeight);
+        viewer_.set_area({0, 0, static_cast<std::uint32_t>(std::lround(size.width * scale)),
+                          static_cast<std::uint32_t>(std::lround(area_height * scale))});
+        if (const std::string title = window_title(viewer_); title != window.title()) window.set_title(title);
+        if (!focused_) {
+            window.focus(focus_);
+            focused_ = true;
+        }
+        ui::Element root = ui::div()
+                               .w(ui::Length::full())
+                               .h(ui::Length::full())
+                               .flex_col()
+                               .bg(kBackground)
+                               .track_focus(focus_)
+                               .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                                   if (!key) return;
+                                   const KeyOutcome outcome = viewer_.handle_key(*key);
+                                   if (outcome == KeyOutcome::Ignored) return;
+                                   cx.stop_propagation();
+                                   if (outcome == KeyOutcome::Close) cx.window().close();
+                                   else cx.window().refresh();
+                               })
+                               .on(ui::EventType::scroll_wheel, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event);
+                                   if (!wheel) return;
+                                   const float notches = ui::wheel_notches(*wheel);
+                                   viewer_.zoom_view(viewer_.presentation().view.zoom * std::pow(1.2f, notches),
+                                                     wheel->position.x * scale, wheel->position.y * scale);
+                                   cx.window().refresh();
+                               })
+                               .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext&) {
+                                   if (const auto* down = std::get_if<ui::MouseDownEvent>(&event))
+                                       if (down->button == ui::MouseButton::left) drag_from_ = down->position;
+                               })
+                               .on(ui::EventType::mouse_move, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
+                                   if (!move || !drag_from_ || move->pressed_button != ui::MouseButton::left) return;
+                                   viewer_.pan_view((move->position.x - drag_from_->x) * scale,
+                                                    (move->position.y - drag_from_->y) * scale);
+                                   drag_from_ = move->position;
+                                   cx.window().refresh();
+                               })
+                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent&, ui::EventContext&) { drag_from_.reset(); });
+        root = std::move(root).child(image_canvas(scale)).child(status_line());
+        if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
+        return root;
+    }
+
+private:
+    const ui::RenderImage& render_image() {
+        const auto& pixels = viewer_.presentation().pixels;
+        if (pixels.get() != cached_pixels_.get()) {
+            cached_pixels_ = pixels;
+            cached_image_ = pixels ? ui::RenderImage::create({pixels}) : ui::RenderImage();
+        }
+        return cached_image_;
+    }
+
+    ui::Element image_canvas(float scale) {
+        const ui::RenderImage& image = render_image();
+        const ImageViewTransform view = viewer_.presentation().view;
+        return ui::canvas([image, view, scale](const ui::Bounds& bounds, ui::Painter& painter) {
+                   if (image.is_empty()) return;
+                   const auto& frame = *image.frame(0);
+                   const ui::Bounds at{{bounds.origin.x + view.offset_x / scale, bounds.origin.y + view.offset_y / scale},
+                                       {static_cast<float>(frame.width) * view.zoom / scale,
+                                        static_cast<float>(frame.height) * view.zoom / scale}};
+                   // One image pixel on one device pixel is copied as it is.
+                   const int sampling = std::fabs(view.zoom - 1.0f) <= 1.0f / 8'388'608 ? 1 : 0;
+                   painter.with_clip(bounds, {}, [&] { painter.paint_image(image, at, 1, view.zoom > 1 ? 1 : sampling); });
+               })
+            .id_as("image-viewer-canvas")
+            .grow(1)
+            .overflow_hidden();
+    }
+
+    ui::Element status_line() {
+        return ui::div()
+            .id_as("image-viewer-status")
+            .h(ui::Length::px(kStatusHeight))
+            .flex_row()
+            .items(ui::Align::center)
+            .padding({0, 12, 0, 12})
+            .font_size(12)
+            .text_color(kText)
+            .child(ui::text(viewer_.status_text()).no_wrap());
+    }
+
+    ui::Element properties_panel() {
+        std::vector<ui::Element> rows;
+        for (const PropertyRow& row : viewer_.property_rows())
+            rows.push_back(ui::div()
+                               .flex_col()
+                               .gap(2)
+                               .child(ui::text(settings::pick_ui_text_pair(row.label)).text_color(kLabel))
+                               .child(ui::text(settings::pick_ui_text_pair(row.value)).font_size(11)));
+        return ui::div()
+            .id_as("image-viewer-properties")
+            .absolute()
+            .top(56)
+            .right(12)
+            .w(ui::Length::px(320))
+            .max_h(ui::Length::px(440))
+            .overflow_y_scroll()
+            .p(12)
+            .rounded(ui::Corners::all(6))
+            .bg(kPanel)
+            .border(ui::Edges::all(1))
+            .border_color(kPanelBorder)
+            .flex_col()
+            .gap(7)
+            .font_size(12)
+            .text_color(kText)
+            .children_from(std::move(rows));
+    }
+
+    ImageViewer viewer_;
+    ui::FocusHandle focus_;
+    bool focused_ = false;
+    std::optional<ui::Point> drag_from_;
+    std::shared_ptr<const image::BgraImage> cached_pixels_;
+    ui::RenderImage cached_image_;
+};
+
+platform::PhysicalRect centred_bounds() {
+    constexpr std::int32_t kWidth = 1000, kHeight = 720;
+    platform::PhysicalRect screen{0, 0, kWidth, kHeight};
+    if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) screen = monitors->front().work_area;
+    return {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - kHeight) / 2, kWidth, kHeight};
+}
+
+}  // namespace
+
+core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, const core::Environment& environment) {
+    BRIVANTA_TRY(const std::filesystem::path trash, platform::home_trash_directory(environment.xdg_data_home, environment.home));
+    BRIVANTA_TRY(auto app, ui::App::create());
+    std::optional<core::Error> failed;
+    ui::Task poll;
+    app->run([&](ui::App& running) {
+        auto view = std::make_shared<ViewerView>(trash);
+        if (path) view->viewer().open_path(*path, true);
+        ui::WindowOptions options;
+        options.bounds = centred_bounds();
+        options.title = window_title(view->viewer());
+        auto opened = running.open_window(options, [view](ui::Window&) { return view; });
+        if (!opened) {
+            failed = std::move(opened).error();
+            running.quit();
+            return;
+        }
+        const ui::WindowHandle handle = *opened;
+        // The worker's deliveries are collected every 30 ms; the app ends with the window.
+        poll = ui::timer_repeat(kPollMs, [&running, handle, view] {
+            ui::Window* window = running.window(handle);
+            if (!window || window->is_closing()) {
+                running.quit();
+                return;
+            }
+            if (view->viewer().poll()) window->refresh();
+        });
+    });
+    poll.cancel();
+    app.reset();
+    if (failed) return std::unexpected(std::move(*failed));
+    return {};
+}
+
+}  // namespace brivanta::viewer
