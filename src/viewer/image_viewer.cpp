@@ -1,5 +1,6 @@
 #include "viewer/image_viewer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -36,6 +37,7 @@ std::uint64_t ImageViewer::resident_bytes() const {
     }
     if (presentation_.pixels && (!presentation_.image || presentation_.pixels.get() != &presentation_.image->decoded.pixels))
         bytes += presentation_.pixels->pixels.capacity();
+    if (presentation_.region) bytes += presentation_.region->pixels->pixels.capacity();
     return bytes;
 }
 
@@ -71,6 +73,8 @@ bool ImageViewer::poll() {
             presentation_.animated = loaded->animated;
             presentation_.playing = loaded->animated;
             presentation_.frame.reset();
+            presentation_.region.reset();
+            asked_region_.reset();
             if (!same_file) presentation_.turns = presentation_.target_turns = 0;
             if (loaded->image->folder) {
                 navigation_.folder = loaded->image->folder;
@@ -99,6 +103,10 @@ bool ImageViewer::poll() {
                                                     presentation_.fit_to_window);
             }
             changed = true;
+        } else if (auto* region = std::get_if<RegionDelivery>(&delivery)) {
+            if (region->generation != navigation_.generation || !presentation_.image) continue;
+            presentation_.region = ShownRegion{region->rect, region->pixels};
+            changed = true;
         } else if (auto* failed = std::get_if<FailureDelivery>(&delivery)) {
             if (failed->generation != navigation_.generation) continue;
             if (std::holds_alternative<ViewerLoading>(mode_)) {
@@ -110,6 +118,7 @@ bool ImageViewer::poll() {
             changed = true;
         }
     }
+    if (std::holds_alternative<ViewerShowing>(mode_)) ask_for_region();
     // The next image of the folder is decoded while this one is looked at.
     if (std::holds_alternative<ViewerShowing>(mode_)) {
         if (auto target = prefetch_target(); target && target != last_prefetch_) {
@@ -118,6 +127,53 @@ bool ImageViewer::poll() {
         }
     }
     return changed;
+}
+
+std::optional<std::pair<image::PreviewRect, image::PreviewSize>> ImageViewer::wanted_region() const {
+    if (!presentation_.image || !presentation_.image->preview || !presentation_.pixels || area_.width == 0 || area_.height == 0)
+        return std::nullopt;
+    const auto& shown = *presentation_.pixels;
+    const auto& view = presentation_.view;
+    if (view.zoom <= 1.0f) return std::nullopt; // a preview pixel per device pixel or fewer
+    const auto [shown_w, shown_h] = presentation_.image->preview->displayed_size();
+    const double source_w = shown_w, source_h = shown_h;
+    const double ratio_x = source_w / shown.width, ratio_y = source_h / shown.height;
+    // The visible area in displayed source pixels, whole pixels and a margin of 2.
+    const double zoom = view.zoom, off_x = view.offset_x, off_y = view.offset_y;
+    const double left = std::max(0.0, (area_.x - off_x) / zoom * ratio_x);
+    const double top = std::max(0.0, (area_.y - off_y) / zoom * ratio_y);
+    const double right = std::min(source_w, (static_cast<double>(area_.x) + area_.width - off_x) / zoom * ratio_x);
+    const double bottom = std::min(source_h, (static_cast<double>(area_.y) + area_.height - off_y) / zoom * ratio_y);
+    if (right <= left || bottom <= top) return std::nullopt;
+    const double x0 = std::max(0.0, std::floor(left) - 2), y0 = std::max(0.0, std::floor(top) - 2);
+    const double x1 = std::min(source_w, std::ceil(right) + 2), y1 = std::min(source_h, std::ceil(bottom) + 2);
+    const image::PreviewRect rect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+    // Device pixels per source pixel; never more samples than source pixels.
+    const double device_per_source = zoom / ratio_x;
+    const auto samples = [device_per_source](std::uint32_t side) {
+        return static_cast<std::uint32_t>(std::clamp(std::ceil(side * device_per_source), 1.0, static_cast<double>(side)));
+    };
+    return std::pair{rect, image::PreviewSize{samples(rect.width), samples(rect.height)}};
+}
+
+void ImageViewer::ask_for_region() {
+    const auto wanted = wanted_region();
+    if (!wanted) {
+        asked_region_.reset();
+        return;
+    }
+    const auto& [rect, size] = *wanted;
+    // Already shown or on its way, or contained in what is shown at no coarser sampling.
+    const auto covers = [&](const image::PreviewRect& outer, std::uint32_t outer_width) {
+        return outer.x <= rect.x && outer.y <= rect.y && outer.x + outer.width >= rect.x + rect.width &&
+               outer.y + outer.height >= rect.y + rect.height &&
+               static_cast<double>(outer_width) / outer.width >= static_cast<double>(size.width) / rect.width;
+    };
+    if (presentation_.region && covers(presentation_.region->rect, presentation_.region->pixels->width)) return;
+    if (asked_region_ && covers(asked_region_->rect, asked_region_->width)) return;
+    asked_region_ = RegionRequest{navigation_.generation, rect, size.width, size.height, resident_bytes()};
+    worker_->submit(*asked_region_);
 }
 
 std::optional<std::filesystem::path> ImageViewer::prefetch_target() const {
@@ -139,7 +195,11 @@ void ImageViewer::relayout() {
 void ImageViewer::zoom_view(float zoom, float anchor_x, float anchor_y) {
     if (!presentation_.pixels) return;
     presentation_.fit_to_window = false;
-    zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y);
+    float source_per_pixel = 1.0f;
+    if (presentation_.image && presentation_.image->preview)
+        source_per_pixel = static_cast<float>(presentation_.image->preview->displayed_size().first) /
+                           static_cast<float>(presentation_.pixels->width);
+    zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y, source_per_pixel);
 }
 
 void ImageViewer::pan_view(float dx, float dy) {
@@ -261,8 +321,8 @@ std::string ImageViewer::status_text() const {
         line += "  ·  " + std::string(settings::pick_ui_text("加载中…", "Loading…"));
     } else if (presentation_.image) {
         const auto& d = presentation_.image->decoded;
-        const std::uint32_t w = presentation_.image->preview ? presentation_.image->preview->source_width : d.width;
-        const std::uint32_t h = presentation_.image->preview ? presentation_.image->preview->source_height : d.height;
+        const auto [w, h] = presentation_.image->preview ? presentation_.image->preview->displayed_size()
+                                                         : std::pair{d.width, d.height};
         // A sampled preview's zoom is told in source pixels.
         const double ratio = presentation_.image->preview ? static_cast<double>(d.width) / w : 1.0;
         line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(presentation_.view.zoom * ratio * 100.0));

@@ -52,12 +52,17 @@ public:
     std::vector<PropertyRow> property_rows() const;
     // The neighbour to decode in advance (next, else previous), if any.
     std::optional<std::filesystem::path> prefetch_target() const;
+    // The part of a sampled preview that needs full pixels at the view's zoom: the displayed
+    // source rectangle (widened by 2 pixels) and the size to read it at; none while the preview's
+    // own pixels suffice.
+    std::optional<std::pair<image::PreviewRect, image::PreviewSize>> wanted_region() const;
 
 private:
     void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page);
     void relayout();
     void rotate(int quarter);
     void page_step(int step);
+    void ask_for_region();
     void recycle_shown_file();
     void take_mutation_result();
     std::uint64_t resident_bytes() const;
@@ -69,6 +74,7 @@ private:
     ViewerPresentation presentation_;
     PixelArea area_{};
     std::optional<std::filesystem::path> last_prefetch_;
+    std::optional<RegionRequest> asked_region_;
     // The rename or Trash operation in flight; joined before the viewer goes.
     std::unique_ptr<FileMutationTask> mutation_;
     std::uint64_t mutation_serial_ = 0;

@@ -5,9 +5,9 @@
 
 namespace brivanta::viewer {
 
-void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, float anchor_y) {
+void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, float anchor_y, float source_per_pixel) {
     if (!std::isfinite(zoom) || zoom <= 0) return;
-    const float next = std::clamp(zoom, kMinViewZoom, kMaxViewZoom);
+    const float next = std::clamp(zoom, kMinViewZoom, kMaxViewZoom * std::max(source_per_pixel, 1.0f));
     view.offset_x = anchor_x - (anchor_x - view.offset_x) / view.zoom * next;
     view.offset_y = anchor_y - next * (anchor_y - view.offset_y) / view.zoom;
     view.zoom = next;

@@ -11,7 +11,7 @@ inline constexpr float kMaxViewZoom = 8.0f;
 struct ImageViewTransform {
     float offset_x = 0;
     float offset_y = 0;
-    float zoom = 1.0f; // always within [kMinViewZoom, kMaxViewZoom]
+    float zoom = 1.0f; // within [kMinViewZoom, kMaxViewZoom], of the source's pixels for a preview
     friend bool operator==(const ImageViewTransform&, const ImageViewTransform&) = default;
 };
 
@@ -25,8 +25,10 @@ struct PixelArea {
 };
 
 // Sets the zoom (clamped) about a device anchor, which stays where it is on screen; a zoom that is
-// not positive and finite changes nothing.
-void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, float anchor_y);
+// not positive and finite changes nothing. A sampled preview, whose pixels each stand for
+// `source_per_pixel` source pixels, may be enlarged that many times further.
+void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, float anchor_y,
+                         float source_per_pixel = 1.0f);
 
 // Fits the content rectangle of the image into the client rectangle, centred and never enlarged.
 void fit_view_transform(ImageViewTransform& view, const PixelArea& content, const PixelArea& client);

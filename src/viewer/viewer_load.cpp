@@ -5,6 +5,7 @@
 
 #include "image/decode/input.hpp"
 #include "viewer/open_image.hpp"
+#include "viewer/oriented_preview.hpp"
 
 namespace brivanta::viewer {
 
@@ -34,6 +35,11 @@ core::Result<std::optional<image::GifAnimationSource>> open_animation(const Load
 }
 
 }  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> SampledPreview::displayed_size() const {
+    const bool swaps = exif_orientation_of_index(static_cast<std::uint8_t>(source->orientation)) >= 5;
+    return swaps ? std::pair{source_height, source_width} : std::pair{source_width, source_height};
+}
 
 core::Result<LoadedImage> load_viewer_file(const LoadJob& job, std::optional<PrefetchedEntry> prefetched) {
     BRIVANTA_TRY_VOID(job.cancel.check());

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
@@ -36,6 +37,8 @@ struct SampledPreview {
     std::uint32_t source_width = 0;
     std::uint32_t source_height = 0;
     std::shared_ptr<const image::FrozenPreviewSource> source;
+    // The source's size as it is displayed (its orientation applied).
+    std::pair<std::uint32_t, std::uint32_t> displayed_size() const;
 };
 
 struct LoadedImage {

@@ -89,27 +89,52 @@ public:
     }
 
 private:
-    const ui::RenderImage& render_image() {
-        const auto& pixels = viewer_.presentation().pixels;
-        if (pixels.get() != cached_pixels_.get()) {
-            cached_pixels_ = pixels;
-            cached_image_ = pixels ? ui::RenderImage::create({pixels}) : ui::RenderImage();
+    // The render image of shared pixels, made again only when the pixels change.
+    struct CachedImage {
+        std::shared_ptr<const image::BgraImage> pixels;
+        ui::RenderImage image;
+        const ui::RenderImage& of(const std::shared_ptr<const image::BgraImage>& next) {
+            if (next.get() != pixels.get()) {
+                pixels = next;
+                image = next ? ui::RenderImage::create({next}) : ui::RenderImage();
+            }
+            return image;
         }
-        return cached_image_;
-    }
+    };
 
     ui::Element image_canvas(float scale) {
-        const ui::RenderImage& image = render_image();
-        const ImageViewTransform view = viewer_.presentation().view;
-        return ui::canvas([image, view, scale](const ui::Bounds& bounds, ui::Painter& painter) {
+        const ViewerPresentation& shown = viewer_.presentation();
+        const ui::RenderImage& image = shown_image_.of(shown.pixels);
+        const ui::RenderImage& region = region_image_.of(shown.region ? shown.region->pixels : nullptr);
+        const ImageViewTransform view = shown.view;
+        // Where the region's source rectangle lies in the preview's pixels.
+        std::optional<ui::Bounds> region_at;
+        if (shown.region && shown.image && shown.image->preview && shown.pixels) {
+            const auto [source_w, source_h] = shown.image->preview->displayed_size();
+            const float per_x = static_cast<float>(shown.pixels->width) / static_cast<float>(source_w);
+            const float per_y = static_cast<float>(shown.pixels->height) / static_cast<float>(source_h);
+            const auto& r = shown.region->rect;
+            region_at = ui::Bounds{{static_cast<float>(r.x) * per_x, static_cast<float>(r.y) * per_y},
+                                   {static_cast<float>(r.width) * per_x, static_cast<float>(r.height) * per_y}};
+        }
+        return ui::canvas([image, region, region_at, view, scale](const ui::Bounds& bounds, ui::Painter& painter) {
                    if (image.is_empty()) return;
                    const auto& frame = *image.frame(0);
-                   const ui::Bounds at{{bounds.origin.x + view.offset_x / scale, bounds.origin.y + view.offset_y / scale},
-                                       {static_cast<float>(frame.width) * view.zoom / scale,
-                                        static_cast<float>(frame.height) * view.zoom / scale}};
-                   // One image pixel on one device pixel is copied as it is.
-                   const int sampling = std::fabs(view.zoom - 1.0f) <= 1.0f / 8'388'608 ? 1 : 0;
-                   painter.with_clip(bounds, {}, [&] { painter.paint_image(image, at, 1, view.zoom > 1 ? 1 : sampling); });
+                   const auto place = [&](float x, float y, float w, float h) {
+                       return ui::Bounds{{bounds.origin.x + (view.offset_x + x * view.zoom) / scale,
+                                          bounds.origin.y + (view.offset_y + y * view.zoom) / scale},
+                                         {w * view.zoom / scale, h * view.zoom / scale}};
+                   };
+                   // One image pixel on one device pixel is copied as it is; enlarged pixels stay sharp.
+                   const int sampling = view.zoom >= 1.0f - 1.0f / 8'388'608 ? 1 : 0;
+                   painter.with_clip(bounds, {}, [&] {
+                       painter.paint_image(image, place(0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)), 1,
+                                           sampling);
+                       if (!region.is_empty() && region_at)
+                           painter.paint_image(region, place(region_at->origin.x, region_at->origin.y, region_at->size.width,
+                                                             region_at->size.height),
+                                               1, 1);
+                   });
                })
             .id_as("image-viewer-canvas")
             .grow(1)
@@ -160,8 +185,8 @@ private:
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;
-    std::shared_ptr<const image::BgraImage> cached_pixels_;
-    ui::RenderImage cached_image_;
+    CachedImage shown_image_;
+    CachedImage region_image_;
 };
 
 platform::PhysicalRect centred_bounds() {

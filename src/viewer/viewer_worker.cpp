@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "viewer/image_rotation.hpp"
+#include "viewer/oriented_preview.hpp"
 
 namespace brivanta::viewer {
 
@@ -15,6 +16,7 @@ struct ViewerWorker::Mailbox {
     std::deque<ViewerRequest> requests;
     std::vector<ViewerDelivery> deliveries;
     core::CancelSource current;        // the running load's flag, replaced by every new load
+    core::CancelSource region;         // the running region read's flag, replaced by every new one
     bool stopping = false;
 
     void deliver(ViewerDelivery delivery) {
@@ -123,6 +125,30 @@ private:
         shown_.next_frame = Clock::now();
     }
 
+    void handle(RegionRequest& request) {
+        if (request.generation != shown_.generation || !shown_.image || !shown_.image->preview) return;
+        const SampledPreview& preview = *shown_.image->preview;
+        const auto index = static_cast<std::uint8_t>(preview.source->orientation);
+        const bool swaps = exif_orientation_of_index(index) >= 5;
+        const image::PreviewRect& r = request.rect;
+        // The displayed rectangle in the stored pixels it is read from, sampled as many times.
+        auto mapped = map_oriented_preview_region(preview.source_width, preview.source_height, {r.x, r.y, r.width, r.height},
+                                                  swaps ? request.height : request.width,
+                                                  swaps ? request.width : request.height, index);
+        if (!mapped) return;
+        const PreviewRegion& stored = mapped->stored;
+        auto pixels = image::read_png_preview_region(*preview.source, {stored.x, stored.y, stored.width, stored.height},
+                                                     {mapped->plan.preview_width, mapped->plan.preview_height},
+                                                     request.resident_bytes, request.cancel);
+        // A superseded read ends quietly; a refused one leaves the preview as it is.
+        if (!pixels) {
+            if (pixels.error().kind() != core::ErrorKind::cancelled && !request.cancel.is_cancelled())
+                box_->deliver(FailureDelivery{request.generation, pixels.error().message()});
+            return;
+        }
+        box_->deliver(RegionDelivery{request.generation, r, std::make_shared<const image::BgraImage>(std::move(*pixels))});
+    }
+
     void next_frame() {
         auto frame = image::next_gif_frame(*shown_.animation);
         if (!frame) {
@@ -163,6 +189,7 @@ ViewerWorker::~ViewerWorker() {
         std::lock_guard held(mailbox_->lock);
         mailbox_->stopping = true;
         mailbox_->current.cancel_and_drop();
+        mailbox_->region.cancel_and_drop();
     }
     mailbox_->wake.notify_all();
     // Joined here, before the window and the mailbox go, so no job outlives the viewer.
@@ -176,8 +203,14 @@ void ViewerWorker::submit(ViewerRequest request) {
             mailbox_->current.cancel_and_drop();
             mailbox_->current = core::CancelSource();
             load->job.cancel = mailbox_->current.token();
+            mailbox_->region.cancel_and_drop();
             // Requests of the superseded load are of no use any more.
             std::erase_if(mailbox_->requests, [](const ViewerRequest& r) { return !std::holds_alternative<PrefetchRequest>(r); });
+        }
+        if (auto* region = std::get_if<RegionRequest>(&request)) {
+            mailbox_->region.cancel_and_drop();
+            mailbox_->region = core::CancelSource();
+            region->cancel = mailbox_->region.token();
         }
         mailbox_->requests.push_back(std::move(request));
     }

@@ -14,6 +14,7 @@
 #include "core/cancel_token.hpp"
 #include "core/named_thread.hpp"
 #include "image/bgra_image.hpp"
+#include "image/png/preview.hpp"
 #include "viewer/viewer_load.hpp"
 
 // The viewer's worker thread and the mailbox it shares with the window: the window posts requests
@@ -37,7 +38,17 @@ struct PlayRequest {
     std::uint64_t generation = 0;
     bool playing = true;
 };
-using ViewerRequest = std::variant<LoadRequest, RotateRequest, PrefetchRequest, PlayRequest>;
+// Full pixels of a part of a sampled preview: `rect` in the displayed source's pixels, read at
+// `width` × `height` (no side above the rectangle's).
+struct RegionRequest {
+    std::uint64_t generation = 0;
+    image::PreviewRect rect;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint64_t resident_bytes = 0;
+    core::CancelToken cancel{}; // set by the mailbox: a newer region supersedes this one
+};
+using ViewerRequest = std::variant<LoadRequest, RotateRequest, PrefetchRequest, PlayRequest, RegionRequest>;
 
 // A loaded file (its animation stays with the worker, which plays it).
 struct LoadDelivery {
@@ -53,11 +64,16 @@ struct PixelsDelivery {
     std::shared_ptr<const image::BgraImage> pixels;
     std::optional<ShownAnimation> frame{};
 };
+struct RegionDelivery {
+    std::uint64_t generation = 0;
+    image::PreviewRect rect; // displayed source pixels
+    std::shared_ptr<const image::BgraImage> pixels;
+};
 struct FailureDelivery {
     std::uint64_t generation = 0;
     core::BilingualText message;
 };
-using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, FailureDelivery>;
+using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, FailureDelivery>;
 
 class ViewerWorker {
 public:
@@ -68,7 +84,8 @@ public:
     ViewerWorker(const ViewerWorker&) = delete;
     ViewerWorker& operator=(const ViewerWorker&) = delete;
 
-    // A load supersedes the load, rotation and animation before it (their jobs are cancelled).
+    // A load supersedes the load, rotation and animation before it (their jobs are cancelled), a
+    // region the region before it.
     void submit(ViewerRequest request);
     std::vector<ViewerDelivery> take_deliveries();
     // Blocks until a delivery waits or the timeout passes (for tests and headless runs).

@@ -20,6 +20,10 @@ TEST(ViewTransform, ZoomKeepsTheAnchorOnScreenWithinItsLimits) {
         EXPECT_NEAR(view.offset_x + 200 * view.zoom, 500, 1e-3);
         EXPECT_NEAR(view.offset_y + 125 * view.zoom, 300, 1e-3);
     }
+    // A preview whose pixels each stand for 10 source pixels goes up to 8 source pixels' worth.
+    ImageViewTransform preview{0, 0, 1};
+    zoom_view_transform(preview, 500, 0, 0, 10);
+    EXPECT_FLOAT_EQ(preview.zoom, 80);
     for (const float bad : {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
         ImageViewTransform view{100, 50, 2};
         zoom_view_transform(view, bad, 500, 300);
