@@ -195,11 +195,13 @@ void ImageViewer::relayout() {
 void ImageViewer::zoom_view(float zoom, float anchor_x, float anchor_y) {
     if (!presentation_.pixels) return;
     presentation_.fit_to_window = false;
-    float source_per_pixel = 1.0f;
-    if (presentation_.image && presentation_.image->preview)
-        source_per_pixel = static_cast<float>(presentation_.image->preview->displayed_size().first) /
-                           static_cast<float>(presentation_.pixels->width);
-    zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y, source_per_pixel);
+    zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y, source_per_pixel());
+}
+
+float ImageViewer::source_per_pixel() const {
+    if (!presentation_.image || !presentation_.image->preview || !presentation_.pixels) return 1.0f;
+    return static_cast<float>(presentation_.image->preview->displayed_size().first) /
+           static_cast<float>(presentation_.pixels->width);
 }
 
 void ImageViewer::pan_view(float dx, float dy) {
@@ -305,7 +307,8 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
             relayout();
             return KeyOutcome::Handled;
         }
-        if (k == "1") return zoom_view(1.0f, centre_x, centre_y), KeyOutcome::Handled;
+        // 100 %: one source pixel per device pixel, a sampled preview's too.
+        if (k == "1") return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
         if (k == "equal" || k == "plus") return zoom_view(presentation_.view.zoom * 1.2f, centre_x, centre_y), KeyOutcome::Handled;
         if (k == "minus") return zoom_view(presentation_.view.zoom / 1.2f, centre_x, centre_y), KeyOutcome::Handled;
     }

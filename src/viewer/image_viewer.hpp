@@ -63,6 +63,8 @@ private:
     void rotate(int quarter);
     void page_step(int step);
     void ask_for_region();
+    // Source pixels per shown pixel: more than 1 for a sampled preview.
+    float source_per_pixel() const;
     void recycle_shown_file();
     void take_mutation_result();
     std::uint64_t resident_bytes() const;

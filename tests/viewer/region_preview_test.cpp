@@ -30,10 +30,11 @@ TEST(RegionPreview, ZoomingInReadsTheFullPixelsOfTheVisiblePart) {
     EXPECT_FALSE(viewer.wanted_region()); // fitted: the preview's pixels suffice
     EXPECT_NE(viewer.status_text().find("70000 × 6"), std::string::npos);
 
-    // One source pixel per device pixel around the preview's middle.
-    const float preview_per_source = static_cast<float>(image.decoded.width) / 70'000.0f;
-    const auto& view = viewer.presentation().view;
-    viewer.zoom_view(1.0f / preview_per_source, view.offset_x + view.zoom * static_cast<float>(image.decoded.width) / 2, 300);
+    // 1 is one source pixel per device pixel, around the middle of the area (and of the picture).
+    ui::KeyDownEvent one;
+    one.key = "1";
+    ASSERT_EQ(viewer.handle_key(one), KeyOutcome::Handled);
+    EXPECT_NE(viewer.status_text().find("100%"), std::string::npos);
     const auto wanted = viewer.wanted_region();
     ASSERT_TRUE(wanted);
     EXPECT_EQ(wanted->first.height, 6u);

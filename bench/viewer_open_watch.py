@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+# viewer_open_watch.py WORK RUNS STUDIO
+#
+# The second X client of bench/viewer_open.sh. The viewer's window (1000 × 720) stands in the
+# middle of the 1920 × 1080 screen and fits the picture into it; feh gets a borderless window of
+# the same size at the same place, scaled down the same way. A picture is on screen once three
+# pixels around the screen's middle show neither the root's black nor the viewer's empty
+# background. Prints p50 and p95 in milliseconds and the viewer's p95 over feh's, the time from →
+# to the next picture, and the viewer's peak resident memory (VmHWM) with the huge picture.
+import ctypes
+import os
+import signal
+import subprocess
+import sys
+import time
+
+work, runs, studio = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+first, second = os.path.join(work, "pictures", "a.png"), os.path.join(work, "pictures", "b.png")
+huge = os.path.join(work, "huge", "huge.png")
+
+xcb = ctypes.CDLL("libxcb.so.1")
+libc = ctypes.CDLL(None)
+
+
+class ScreenIterator(ctypes.Structure):
+    _fields_ = [("data", ctypes.POINTER(ctypes.c_uint32)), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
+
+
+class Cookie(ctypes.Structure):
+    _fields_ = [("sequence", ctypes.c_uint)]
+
+
+xcb.xcb_connect.restype = ctypes.c_void_p
+xcb.xcb_get_setup.restype = ctypes.c_void_p
+xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+xcb.xcb_setup_roots_iterator.restype = ScreenIterator
+xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+xcb.xcb_get_image.restype = Cookie
+xcb.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16, ctypes.c_int16,
+                              ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
+xcb.xcb_get_image_reply.restype = ctypes.c_void_p
+xcb.xcb_get_image_reply.argtypes = [ctypes.c_void_p, Cookie, ctypes.c_void_p]
+xcb.xcb_get_image_data.restype = ctypes.POINTER(ctypes.c_uint8)
+xcb.xcb_get_image_data.argtypes = [ctypes.c_void_p]
+libc.free.argtypes = [ctypes.c_void_p]
+
+connection = xcb.xcb_connect(None, None)
+root = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data[0]  # xcb_screen_t starts with its root
+
+
+def pixel(x, y):
+    reply = xcb.xcb_get_image_reply(connection, xcb.xcb_get_image(connection, 2, root, x, y, 1, 1, 0xFFFFFFFF), None)
+    if not reply:
+        return None
+    data = xcb.xcb_get_image_data(reply)
+    bgr = (data[0], data[1], data[2])
+    libc.free(reply)
+    return bgr
+
+
+points = [(960, 540), (860, 480), (1060, 600)]
+empty = {(0, 0, 0), (32, 30, 30), None}  # the root, the viewer's background (B, G, R)
+
+
+def picture():
+    return [pixel(x, y) for x, y in points]
+
+
+def shown():
+    return all(p not in empty for p in picture())
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    gone = time.monotonic()
+    while shown() and time.monotonic() - gone < 5:
+        time.sleep(0.01)
+
+
+def wait_until(test, limit, start=None):
+    start = time.monotonic() if start is None else start
+    while time.monotonic() - start < limit:
+        if test():
+            return (time.monotonic() - start) * 1000
+        time.sleep(0.001)
+    return None
+
+
+def open_time(command):
+    start = time.monotonic()
+    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = wait_until(shown, 10, start)
+    stop(process)
+    return seen
+
+
+def next_time():
+    process = subprocess.Popen([studio, "--view-image", first], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    took = None
+    if wait_until(shown, 10) is not None:
+        time.sleep(1.5)  # the neighbour's decode in advance
+        before = picture()
+        subprocess.run(["xdotool", "key", "Right"], check=False)
+        took = wait_until(lambda: shown() and picture() != before, 5)
+    stop(process)
+    return took
+
+
+def peak_memory():
+    process = subprocess.Popen([studio, "--view-image", huge], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    peak = None
+    if wait_until(shown, 60) is not None:
+        subprocess.run(["xdotool", "key", "1"], check=False)  # 100 %: full pixels of the middle
+        time.sleep(8)
+        with open(f"/proc/{process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmHWM:"):
+                    peak = int(line.split()[1]) / 1024
+    stop(process)
+    return peak
+
+
+times = {"lumetra-studio --view-image": [], "feh": []}
+following = []
+for _ in range(runs):
+    times["lumetra-studio --view-image"].append(open_time([studio, "--view-image", first]))
+    times["feh"].append(open_time(["feh", "--borderless", "--scale-down", "--geometry", "1000x720+460+180", first]))
+    following.append(next_time())
+
+
+def percentile(values, q):
+    return values[int((len(values) - 1) * q)]
+
+
+p95 = {}
+for what, values in times.items():
+    done = sorted(v for v in values if v is not None)
+    if not done:
+        print(f"{what}: never on screen")
+        continue
+    p95[what] = percentile(done, 0.95)
+    print(f"open to first frame, 3840x2160 PNG, {what}: {len(done)} of {len(values)} runs, "
+          f"p50 {percentile(done, 0.5):.0f} ms, p95 {p95[what]:.0f} ms")
+if len(p95) == 2:
+    print(f"viewer: p95 {p95['lumetra-studio --view-image'] / p95['feh']:.2f} x feh's")
+done = sorted(v for v in following if v is not None)
+if done:
+    print(f"→ to the next 3840x2160 PNG, decoded in advance: {len(done)} of {len(following)} runs, "
+          f"p50 {percentile(done, 0.5):.0f} ms, p95 {percentile(done, 0.95):.0f} ms")
+peak = peak_memory()
+print("30000x20000 PNG opened and zoomed to 100 %: " +
+      (f"peak resident memory {peak:.0f} MiB" if peak is not None else "never on screen"))
