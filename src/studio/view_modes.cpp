@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "platform/clipboard_owner.hpp"
+#include "platform/file_manager.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/resident_notice.hpp"
 #include "viewer/viewer_window.hpp"
 
 namespace brivanta::studio {
@@ -20,7 +23,9 @@ std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> 
     if (view->path) {
         if (auto checked = settings::check_launch_input_file(*view->path); !checked) return checked;
     }
-    return viewer::open_image_viewer(view->path, environment);
+    BRIVANTA_TRY(auto trash, platform::home_trash_directory(environment.xdg_data_home, environment.home));
+    BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
+    return viewer::open_image_viewer(view->path, {std::move(trash), {resident_clipboard(environment), std::move(owner)}});
 }
 
 }  // namespace brivanta::studio

@@ -289,6 +289,8 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "end") return step_to(navigation_.end(true));
         if (k == "delete") return recycle_shown_file(), KeyOutcome::Handled;
         if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
+        if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
+        if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
         if (k == "escape") {
             if (presentation_.properties_open) {
                 presentation_.properties_open = false;
@@ -296,6 +298,12 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
             }
             return KeyOutcome::Close;
         }
+    }
+    if (ctrl(m) && k == "c" && m.shift && navigation_.path) return KeyOutcome::CopyPath;
+    if (ctrl(m) && k == "c" && presentation_.pixels) {
+        if (!presentation_.image->preview) return KeyOutcome::CopyImage;
+        presentation_.notice = core::BilingualText{"采样预览不能复制像素", "A sampled preview's pixels cannot be copied"};
+        return KeyOutcome::Handled;
     }
     if (ctrl(m) && (k == "pageup" || k == "pagedown") && presentation_.image && presentation_.image->pages) {
         page_step(k == "pageup" ? -1 : +1);

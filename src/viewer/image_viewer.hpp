@@ -19,7 +19,9 @@
 // deliveries, the keys, zoom and rotation. The window draws what it holds.
 namespace brivanta::viewer {
 
-enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close };
+// What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
+// services (the clipboard, the other windows of the program).
+enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile };
 
 class ImageViewer {
 public:
@@ -42,6 +44,8 @@ public:
     KeyOutcome handle_key(const ui::KeyDownEvent& key);
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
+    // A line the status shows until the next open (a hand-over's outcome).
+    void set_notice(core::BilingualText notice) { presentation_.notice = std::move(notice); }
     void pan_view(float dx, float dy);
 
     const ViewerMode& mode() const { return mode_; }

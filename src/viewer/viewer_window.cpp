@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/file_manager.hpp"
+#include "settings/file_launch_command.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
@@ -32,7 +32,8 @@ std::string window_title(const ImageViewer& viewer) {
 
 class ViewerView : public ui::View {
 public:
-    explicit ViewerView(std::filesystem::path trash) : viewer_(std::move(trash)) {}
+    explicit ViewerView(ViewerServices services)
+        : services_(std::move(services)), viewer_(services_.trash_directory) {}
 
     ImageViewer& viewer() { return viewer_; }
 
@@ -59,8 +60,9 @@ public:
                                    const KeyOutcome outcome = viewer_.handle_key(*key);
                                    if (outcome == KeyOutcome::Ignored) return;
                                    cx.stop_propagation();
-                                   if (outcome == KeyOutcome::Close) cx.window().close();
-                                   else cx.window().refresh();
+                                   if (outcome == KeyOutcome::Close) return cx.window().close();
+                                   hand_over(outcome, cx.window());
+                                   cx.window().refresh();
                                })
                                .on(ui::EventType::scroll_wheel, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event);
@@ -89,6 +91,45 @@ public:
     }
 
 private:
+    // The hand-overs a key asks for. A copy is encoded off the UI thread; the pin and the editor
+    // are other processes of the program, started with the file as one argument.
+    void hand_over(KeyOutcome outcome, ui::Window& window) {
+        const auto report = [this](const core::Result<void>& done, core::BilingualText success) {
+            viewer_.set_notice(done ? std::move(success) : done.error().message());
+        };
+        const ViewerPresentation& shown = viewer_.presentation();
+        switch (outcome) {
+        case KeyOutcome::CopyImage: {
+            auto pixels = shown.pixels;
+            viewer_.set_notice({"正在复制图片…", "Copying the image…"});
+            copying_ = window.spawn_background<core::Result<void>>(
+                [pixels, keeper = services_.clipboard] { return clipboard::copy_image_to_clipboard(*pixels, keeper); },
+                [this, report](core::Result<void> done, ui::Window& w) {
+                    report(done, {"已复制图片", "Image copied"});
+                    w.refresh();
+                });
+            break;
+        }
+        case KeyOutcome::CopyPath:
+            report(clipboard::copy_text_to_clipboard(viewer_.navigation().path->string(), services_.clipboard),
+                   {"已复制路径", "Path copied"});
+            break;
+        case KeyOutcome::PinFile: {
+            const ui::Point at = window.mouse_position();
+            const auto bounds = window.physical_bounds();
+            const float scale = window.scale_factor();
+            const settings::ScreenPosition where{bounds.x + static_cast<std::int32_t>(std::lround(at.x * scale)),
+                                                 bounds.y + static_cast<std::int32_t>(std::lround(at.y * scale))};
+            report(settings::launch_studio_for_file(settings::PinFile{shown.image->path, where}), {"已钉到屏幕", "Pinned"});
+            break;
+        }
+        case KeyOutcome::EditFile:
+            report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
+            break;
+        default: break;
+        }
+    }
+
     // The render image of shared pixels, made again only when the pixels change.
     struct CachedImage {
         std::shared_ptr<const image::BgraImage> pixels;
@@ -181,7 +222,9 @@ private:
             .children_from(std::move(rows));
     }
 
+    ViewerServices services_;
     ImageViewer viewer_;
+    ui::Task copying_;
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;
@@ -198,13 +241,12 @@ platform::PhysicalRect centred_bounds() {
 
 }  // namespace
 
-core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, const core::Environment& environment) {
-    BRIVANTA_TRY(const std::filesystem::path trash, platform::home_trash_directory(environment.xdg_data_home, environment.home));
+core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, ViewerServices services) {
     BRIVANTA_TRY(auto app, ui::App::create());
     std::optional<core::Error> failed;
     ui::Task poll;
     app->run([&](ui::App& running) {
-        auto view = std::make_shared<ViewerView>(trash);
+        auto view = std::make_shared<ViewerView>(std::move(services));
         if (path) view->viewer().open_path(*path, true);
         ui::WindowOptions options;
         options.bounds = centred_bounds();

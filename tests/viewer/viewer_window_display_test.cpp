@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "image/decode/entries.hpp"
 #include "image/decode_corpus.hpp"
 #include "image/gif_fixture.hpp"
 #include "studio/studio_process.hpp"
@@ -103,6 +104,20 @@ TEST(ViewerWindowDisplay, ShowsTheFilePixelExactStepsToTheNextAndTurnsIt) {
     Studio studio(dir.path(), "viewer", {"--view-image", (pictures / "shot.png").string()},
                   {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
     ASSERT_TRUE(wait_for(dir.path(), shot)) << studio.errors();
+    // Ctrl+Shift+C puts the path on the clipboard, Ctrl+C the pixels, read back by xclip.
+    key("ctrl+shift+c");
+    std::string path_text;
+    for (int i = 0; i < 50 && path_text != (pictures / "shot.png").string(); ++i, std::this_thread::sleep_for(100ms))
+        path_text = shell("xclip -selection clipboard -o 2>/dev/null");
+    EXPECT_EQ(path_text, (pictures / "shot.png").string());
+    key("ctrl+c");
+    std::optional<image::DecodedImage> copied;
+    for (int i = 0; i < 50 && !copied; ++i, std::this_thread::sleep_for(100ms)) {
+        (void)shell("xclip -selection clipboard -t image/png -o > '" + (dir.path() / "copied.png").string() + "' 2>/dev/null");
+        if (auto decoded = image::decode_image_file_blocking(dir.path() / "copied.png")) copied = std::move(*decoded);
+    }
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->pixels.pixels, shot.pixels);
     key("Right");
     ASSERT_TRUE(wait_for(dir.path(), next)) << studio.errors();
     key("bracketright");
