@@ -9,6 +9,7 @@
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
+#include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
 
 namespace brivanta::viewer {
@@ -78,13 +79,17 @@ public:
                                })
                                .on(ui::EventType::mouse_move, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
+                                   if (move && drag_file_from_) return maybe_drag_file(*move, cx.window());
                                    if (!move || !drag_from_ || move->pressed_button != ui::MouseButton::left) return;
                                    viewer_.pan_view((move->position.x - drag_from_->x) * scale,
                                                     (move->position.y - drag_from_->y) * scale);
                                    drag_from_ = move->position;
                                    cx.window().refresh();
                                })
-                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent&, ui::EventContext&) { drag_from_.reset(); });
+                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent&, ui::EventContext&) {
+                                   drag_from_.reset();
+                                   drag_file_from_.reset();
+                               });
         root = std::move(root).child(image_canvas(scale)).child(status_line());
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         return root;
@@ -183,15 +188,43 @@ private:
     }
 
     ui::Element status_line() {
-        return ui::div()
-            .id_as("image-viewer-status")
-            .h(ui::Length::px(kStatusHeight))
-            .flex_row()
-            .items(ui::Align::center)
-            .padding({0, 12, 0, 12})
-            .font_size(12)
-            .text_color(kText)
-            .child(ui::text(viewer_.status_text()).no_wrap());
+        ui::Element line = ui::div()
+                               .id_as("image-viewer-status")
+                               .h(ui::Length::px(kStatusHeight))
+                               .flex_row()
+                               .items(ui::Align::center)
+                               .justify(ui::Justify::space_between)
+                               .padding({0, 12, 0, 12})
+                               .font_size(12)
+                               .text_color(kText)
+                               .child(ui::text(viewer_.status_text()).no_wrap().shrink(1));
+        if (!viewer_.presentation().image) return line;
+        // The handle the file is dragged out by, to a file manager, a mail or another program.
+        return std::move(line).child(
+            ui::div()
+                .id_as("image-viewer-drag-file")
+                .padding({2, 8, 2, 8})
+                .rounded(ui::Corners::all(4))
+                .bg(kPanel)
+                .hover_bg(kPanelBorder)
+                .cursor(ui::CursorKind::open_hand)
+                .child(ui::text(std::string(settings::pick_ui_text("拖出文件", "Drag file"))).no_wrap())
+                .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                    const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                    if (!down || down->button != ui::MouseButton::left) return;
+                    drag_file_from_ = down->position;
+                    cx.stop_propagation();
+                }));
+    }
+
+    // A press on the drag handle becomes a drag once the pointer moved 4 pixels with the button down.
+    void maybe_drag_file(const ui::MouseMoveEvent& move, ui::Window& window) {
+        if (move.pressed_button != ui::MouseButton::left) return drag_file_from_.reset();
+        if (std::hypot(move.position.x - drag_file_from_->x, move.position.y - drag_file_from_->y) < 4) return;
+        drag_file_from_.reset();
+        const auto& image = viewer_.presentation().image;
+        if (!image) return;
+        dragging_ = window.spawn([path = image->path](ui::Window& w) { drag_file_out(w, path); });
     }
 
     ui::Element properties_panel() {
@@ -228,6 +261,8 @@ private:
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;
+    std::optional<ui::Point> drag_file_from_;
+    ui::Task dragging_;
     CachedImage shown_image_;
     CachedImage region_image_;
 };

@@ -128,6 +128,36 @@ TEST(ViewerWindowDisplay, ShowsTheFilePixelExactStepsToTheNextAndTurnsIt) {
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
 
+TEST(ViewerWindowDisplay, DragsTheFileOutToADropTarget) {
+    testing::TempDataDir dir;
+    const image::BgraImage shot = image::testing::pattern_image(300, 200, true);
+    const fs::path file = dir.path() / "drag me.png";
+    image::testing::write_png_file(file, shot);
+    const fs::path received = dir.path() / "received.txt";
+    const std::string peer = brivanta::testing::test_peer_path("viewer_drop_target").string();
+    (void)shell("'" + peer + "' '" + received.string() + "' >/dev/null 2>&1 &");
+    for (int i = 0; i < 100 && shell("xdotool search --name viewer-drop-target 2>/dev/null").empty(); ++i)
+        std::this_thread::sleep_for(50ms);
+    Studio studio(dir.path(), "viewer", {"--view-image", file.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    const auto at = wait_for(dir.path(), shot);
+    ASSERT_TRUE(at) << studio.errors();
+    // The image is centred in the 1000 × 692 image area; the drag handle ends the status line below.
+    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 246;
+    const std::string handle = std::to_string(left + 1000 - 45) + " " + std::to_string(top + 692 + 14);
+    (void)shell("xdotool mousemove " + handle + " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative -- -10 -10");
+    for (int step = 0; step <= 10; ++step) {
+        const int x = left + 955 + (220 - left - 955) * step / 10, y = top + 706 + (220 - top - 706) * step / 10;
+        (void)shell("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05");
+    }
+    (void)shell("xdotool mousemove 221 221 sleep 0.3 mouseup 1");
+    std::string uris;
+    for (int i = 0; i < 50 && uris.empty(); ++i, std::this_thread::sleep_for(100ms)) uris = shell("cat '" + received.string() + "' 2>/dev/null");
+    EXPECT_EQ(uris, "file://" + dir.path().string() + "/drag%20me.png\r\n");
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
 TEST(ViewerWindowDisplay, TurnsToThirdPageAndOpensThePropertiesPanel) {
     testing::TempDataDir dir;
     write_bytes(dir.path() / "scan.tif", page_fixture::multipage_tiff(5, 90, 60));
