@@ -30,19 +30,19 @@ core::Result<RotationPlan> check_rotation_size(std::uint32_t width, std::uint32_
     return RotationPlan{width, height, static_cast<std::uint8_t>(turns % 4)};
 }
 
-std::optional<PixelArea> map_rect_to_rotation(const RotationPlan& plan, const PixelArea& r) {
+std::optional<image::PixelRect> map_rect_to_rotation(const RotationPlan& plan, const image::PixelRect& r) {
     if (r.width == 0 || r.height == 0) return std::nullopt;
     if (std::uint64_t{r.x} + r.width > plan.width || std::uint64_t{r.y} + r.height > plan.height) return std::nullopt;
     const std::uint32_t w = plan.width, h = plan.height;
     switch (plan.turns % 4) {
-    case 1: return PixelArea{h - r.y - r.height, r.x, r.height, r.width};
-    case 2: return PixelArea{w - r.x - r.width, h - r.y - r.height, r.width, r.height};
-    case 3: return PixelArea{r.y, w - r.x - r.width, r.height, r.width};
+    case 1: return image::PixelRect{h - r.y - r.height, r.x, r.height, r.width};
+    case 2: return image::PixelRect{w - r.x - r.width, h - r.y - r.height, r.width, r.height};
+    case 3: return image::PixelRect{r.y, w - r.x - r.width, r.height, r.width};
     default: return r;
     }
 }
 
-core::Result<RotatedTile> rotate_tile(const RotationPlan& plan, const PixelArea& tile, const image::BgraImage& pixels,
+core::Result<RotatedTile> rotate_tile(const RotationPlan& plan, const image::PixelRect& tile, const image::BgraImage& pixels,
                                       std::uint64_t byte_budget, const core::CancelToken& cancel) {
     const auto mapped = map_rect_to_rotation(plan, tile);
     if (!mapped) return core::Error::bad_input({"图片旋转块超出原图", "Rotated tile lies outside the image"});
@@ -82,7 +82,7 @@ core::Result<RotatedTile> rotate_tile(const RotationPlan& plan, const PixelArea&
 }
 
 core::Result<RotationPlan> reanchor_rotated_viewport(const RotationPlan& current, std::uint8_t new_turns,
-                                                     ImageViewTransform& view, const PixelArea& area, bool fit) {
+                                                     ImageViewTransform& view, const image::PixelRect& area, bool fit) {
     if (area.width == 0 || area.height == 0)
         return core::Error::bad_input({"图片显示区域为空", "Image viewing area is empty"});
     const float W = static_cast<float>(current.width), H = static_cast<float>(current.height);

@@ -30,21 +30,21 @@ struct RotationPlan {
 core::Result<RotationPlan> check_rotation_size(std::uint32_t width, std::uint32_t height, std::uint8_t turns);
 
 // A rectangle of the unrotated image in the rotated one; none when empty or outside the image.
-std::optional<PixelArea> map_rect_to_rotation(const RotationPlan& plan, const PixelArea& rect);
+std::optional<image::PixelRect> map_rect_to_rotation(const RotationPlan& plan, const image::PixelRect& rect);
 
 // A tile's pixels turned by the plan, with the tile's place in the rotated image.
 struct RotatedTile {
     image::BgraImage pixels;
-    PixelArea rect;
+    image::PixelRect rect;
 };
 
 // Rotates one tile of the plan's image; `pixels` are the tile's own (its width × height).
-core::Result<RotatedTile> rotate_tile(const RotationPlan& plan, const PixelArea& tile, const image::BgraImage& pixels,
+core::Result<RotatedTile> rotate_tile(const RotationPlan& plan, const image::PixelRect& tile, const image::BgraImage& pixels,
                                       std::uint64_t byte_budget, const core::CancelToken& cancel);
 
 // The view after a change of turns: fitted to the area, or with the image point at the area's
 // centre kept there. Returns the new plan; the view changes only on success.
 core::Result<RotationPlan> reanchor_rotated_viewport(const RotationPlan& current, std::uint8_t new_turns,
-                                                     ImageViewTransform& view, const PixelArea& area, bool fit);
+                                                     ImageViewTransform& view, const image::PixelRect& area, bool fit);
 
 }  // namespace brivanta::viewer

@@ -129,7 +129,7 @@ bool ImageViewer::poll() {
     return changed;
 }
 
-std::optional<std::pair<image::PreviewRect, image::PreviewSize>> ImageViewer::wanted_region() const {
+std::optional<std::pair<image::PixelRect, image::PreviewSize>> ImageViewer::wanted_region() const {
     if (!presentation_.image || !presentation_.image->preview || !presentation_.pixels || area_.width == 0 || area_.height == 0)
         return std::nullopt;
     const auto& shown = *presentation_.pixels;
@@ -147,7 +147,7 @@ std::optional<std::pair<image::PreviewRect, image::PreviewSize>> ImageViewer::wa
     if (right <= left || bottom <= top) return std::nullopt;
     const double x0 = std::max(0.0, std::floor(left) - 2), y0 = std::max(0.0, std::floor(top) - 2);
     const double x1 = std::min(source_w, std::ceil(right) + 2), y1 = std::min(source_h, std::ceil(bottom) + 2);
-    const image::PreviewRect rect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+    const image::PixelRect rect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
                                   static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
     // Device pixels per source pixel; never more samples than source pixels.
     const double device_per_source = zoom / ratio_x;
@@ -165,7 +165,7 @@ void ImageViewer::ask_for_region() {
     }
     const auto& [rect, size] = *wanted;
     // Already shown or on its way, or contained in what is shown at no coarser sampling.
-    const auto covers = [&](const image::PreviewRect& outer, std::uint32_t outer_width) {
+    const auto covers = [&](const image::PixelRect& outer, std::uint32_t outer_width) {
         return outer.x <= rect.x && outer.y <= rect.y && outer.x + outer.width >= rect.x + rect.width &&
                outer.y + outer.height >= rect.y + rect.height &&
                static_cast<double>(outer_width) / outer.width >= static_cast<double>(size.width) / rect.width;
@@ -181,7 +181,7 @@ std::optional<std::filesystem::path> ImageViewer::prefetch_target() const {
     return navigation_.neighbour(-1);
 }
 
-void ImageViewer::set_area(const PixelArea& area) {
+void ImageViewer::set_area(const image::PixelRect& area) {
     if (area == area_) return;
     area_ = area;
     relayout();
@@ -225,14 +225,20 @@ void ImageViewer::page_step(int step) {
     submit_load(presentation_.image->path, false, static_cast<std::uint32_t>(next));
 }
 
-void ImageViewer::recycle_shown_file() {
+void ImageViewer::start_mutation(std::optional<std::string> new_name) {
     if (mutation_ || !presentation_.image) return;
+    presentation_.notice = new_name ? core::BilingualText{"正在重命名…", "Renaming…"}
+                                    : core::BilingualText{"正在移到回收站…", "Moving to the Trash…"};
     mutation_ = std::make_unique<FileMutationTask>(FileMutationRequest{.path = presentation_.image->path,
                                                                        .expected = presentation_.image->identity,
                                                                        .serial = ++mutation_serial_,
+                                                                       .new_name = std::move(new_name),
                                                                        .trash_directory = trash_directory_});
-    presentation_.notice = core::BilingualText{"正在移到回收站…", "Moving to the Trash…"};
 }
+
+void ImageViewer::recycle_shown_file() { start_mutation(std::nullopt); }
+
+void ImageViewer::rename_shown_file(std::string name) { start_mutation(std::move(name)); }
 
 void ImageViewer::take_mutation_result() {
     auto result = mutation_->take();
@@ -242,16 +248,21 @@ void ImageViewer::take_mutation_result() {
         presentation_.notice = failed->message;
         return;
     }
+    if (const auto* renamed = std::get_if<Renamed>(&result->outcome)) {
+        open_path(renamed->destination, true);
+        presentation_.notice = result->notes ? *result->notes : core::BilingualText{"已重命名", "Renamed"};
+        return;
+    }
     if (!std::holds_alternative<Recycled>(result->outcome)) {
         presentation_.notice.reset();
         return;
     }
-    presentation_.notice = core::BilingualText{"已移到回收站", "Moved to the Trash"};
     // The neighbour takes the place of the file that went; the listing is read again.
     auto next = navigation_.neighbour(+1);
     if (!next) next = navigation_.neighbour(-1);
     if (next) {
         open_path(*next, true);
+        presentation_.notice = core::BilingualText{"已移到回收站", "Moved to the Trash"};
     } else {
         navigation_ = ViewerNavigation{.generation = navigation_.generation + 1};
         presentation_ = ViewerPresentation{.properties_open = presentation_.properties_open,
@@ -263,7 +274,7 @@ void ImageViewer::take_mutation_result() {
 KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
     const std::string& k = key.key;
     const ui::Modifiers& m = key.modifiers;
-    static constexpr std::string_view kNoRepeat[] = {"escape", "f11", "e", "o", "space", "r", "i", "c", "x", "p", "g", "k", "delete"};
+    static constexpr std::string_view kNoRepeat[] = {"escape", "f11", "e", "o", "space", "r", "i", "c", "x", "p", "g", "k", "delete", "f2"};
     if (key.is_repeat && std::ranges::find(kNoRepeat, k) != std::end(kNoRepeat)) return KeyOutcome::Ignored;
     const float centre_x = static_cast<float>(area_.x) + static_cast<float>(area_.width) / 2;
     const float centre_y = static_cast<float>(area_.y) + static_cast<float>(area_.height) / 2;
@@ -290,6 +301,7 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "delete") return recycle_shown_file(), KeyOutcome::Handled;
         if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
         if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
+        if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;
         if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
         if (k == "escape") {
             if (presentation_.properties_open) {

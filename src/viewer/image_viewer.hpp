@@ -21,7 +21,7 @@ namespace brivanta::viewer {
 
 // What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
 // services (the clipboard, the other windows of the program).
-enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile };
+enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile, Rename };
 
 class ImageViewer {
 public:
@@ -40,10 +40,13 @@ public:
     bool wait_for_worker(std::chrono::milliseconds timeout) { return worker_->wait_for_delivery(timeout); }
 
     // The image area in physical pixels; a fitted view follows it.
-    void set_area(const PixelArea& area);
+    void set_area(const image::PixelRect& area);
     KeyOutcome handle_key(const ui::KeyDownEvent& key);
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
+    // Renames the shown file to the leaf `name` while it is still the file that was loaded; the
+    // viewer then shows it under its new name. The outcome comes with a later poll.
+    void rename_shown_file(std::string name);
     // A line the status shows until the next open (a hand-over's outcome).
     void set_notice(core::BilingualText notice) { presentation_.notice = std::move(notice); }
     void pan_view(float dx, float dy);
@@ -59,7 +62,7 @@ public:
     // The part of a sampled preview that needs full pixels at the view's zoom: the displayed
     // source rectangle (widened by 2 pixels) and the size to read it at; none while the preview's
     // own pixels suffice.
-    std::optional<std::pair<image::PreviewRect, image::PreviewSize>> wanted_region() const;
+    std::optional<std::pair<image::PixelRect, image::PreviewSize>> wanted_region() const;
 
 private:
     void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page);
@@ -70,6 +73,7 @@ private:
     // Source pixels per shown pixel: more than 1 for a sampled preview.
     float source_per_pixel() const;
     void recycle_shown_file();
+    void start_mutation(std::optional<std::string> new_name);
     void take_mutation_result();
     std::uint64_t resident_bytes() const;
 
@@ -78,7 +82,7 @@ private:
     ViewerMode mode_ = ViewerEmpty{};
     ViewerNavigation navigation_;
     ViewerPresentation presentation_;
-    PixelArea area_{};
+    image::PixelRect area_{};
     std::optional<std::filesystem::path> last_prefetch_;
     std::optional<RegionRequest> asked_region_;
     // The rename or Trash operation in flight; joined before the viewer goes.

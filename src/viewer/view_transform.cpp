@@ -13,7 +13,7 @@ void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, f
     view.zoom = next;
 }
 
-void fit_view_transform(ImageViewTransform& view, const PixelArea& content, const PixelArea& client) {
+void fit_view_transform(ImageViewTransform& view, const image::PixelRect& content, const image::PixelRect& client) {
     const float cw = static_cast<float>(content.width);
     const float ch = static_cast<float>(content.height);
     const float across = static_cast<float>(client.width) / std::max(cw, 1.0f);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "image/pixel_rect.hpp"
+
 // The full-pixel view's mapping from image pixels to device pixels: screen = image × zoom + offset.
 namespace brivanta::viewer {
 
@@ -15,15 +17,6 @@ struct ImageViewTransform {
     friend bool operator==(const ImageViewTransform&, const ImageViewTransform&) = default;
 };
 
-// A rectangle of device (or image) pixels.
-struct PixelArea {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const PixelArea&, const PixelArea&) = default;
-};
-
 // Sets the zoom (clamped) about a device anchor, which stays where it is on screen; a zoom that is
 // not positive and finite changes nothing. A sampled preview, whose pixels each stand for
 // `source_per_pixel` source pixels, may be enlarged that many times further.
@@ -31,6 +24,6 @@ void zoom_view_transform(ImageViewTransform& view, float zoom, float anchor_x, f
                          float source_per_pixel = 1.0f);
 
 // Fits the content rectangle of the image into the client rectangle, centred and never enlarged.
-void fit_view_transform(ImageViewTransform& view, const PixelArea& content, const PixelArea& client);
+void fit_view_transform(ImageViewTransform& view, const image::PixelRect& content, const image::PixelRect& client);
 
 }  // namespace brivanta::viewer

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "settings/file_launch_command.hpp"
+#include "toolbar/text_field.hpp"
+#include "toolbar/theme.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
@@ -92,6 +94,7 @@ public:
                                });
         root = std::move(root).child(image_canvas(scale)).child(status_line());
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
+        if (rename_field_) root = std::move(root).child(rename_bar(window));
         return root;
     }
 
@@ -128,11 +131,71 @@ private:
             report(settings::launch_studio_for_file(settings::PinFile{shown.image->path, where}), {"已钉到屏幕", "Pinned"});
             break;
         }
+        case KeyOutcome::Rename: begin_rename(window); break;
         case KeyOutcome::EditFile:
             report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
             break;
         default: break;
         }
+    }
+
+    // The rename bar: the file's name in a one-line input; Enter renames, Escape closes it.
+    void begin_rename(ui::Window& window) {
+        const auto& image = viewer_.presentation().image;
+        if (!image) return;
+        auto model = toolbar::TextFieldModel::plain(image->path.filename().string(),
+                                                    std::string(settings::pick_ui_text("新文件名", "New file name")));
+        toolbar::TextFieldOwner owner;
+        owner.on_event = [handle = window.handle(), &app = window.app()](toolbar::TextFieldEvent event) {
+            if (event != toolbar::TextFieldEvent::Changed) return;
+            if (ui::Window* w = app.window(handle)) w->refresh();
+        };
+        rename_field_ = toolbar::TextField::create(std::move(model), std::move(owner));
+        window.focus(rename_field_->focus_handle());
+    }
+
+    void end_rename(ui::Window& window) {
+        rename_field_.reset();
+        window.focus(focus_);
+        window.refresh();
+    }
+
+    ui::Element rename_bar(ui::Window& window) {
+        return ui::div()
+            .id_as("image-viewer-rename")
+            .absolute()
+            .top(12)
+            .left(12)
+            .w(ui::Length::px(360))
+            .p(10)
+            .rounded(ui::Corners::all(6))
+            .bg(kPanel)
+            .border(ui::Edges::all(1))
+            .border_color(kPanelBorder)
+            .flex_col()
+            .gap(6)
+            .font_size(12)
+            .text_color(kText)
+            .child(ui::text(std::string(settings::pick_ui_text("重命名源文件", "Rename source file"))))
+            .capture(ui::EventType::key_down,
+                     [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                         const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                         if (!key || key->is_repeat || key->modifiers != ui::Modifiers{} || !rename_field_) return;
+                         if (rename_field_->model().composing()) return;
+                         if (key->key == "enter") {
+                             viewer_.rename_shown_file(rename_field_->model().text());
+                             end_rename(cx.window());
+                         } else if (key->key == "escape") {
+                             end_rename(cx.window());
+                         } else {
+                             return;
+                         }
+                         cx.stop_propagation();
+                     })
+            // Typing never reaches the viewer's keys.
+            .on(ui::EventType::key_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+            .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+            .child(rename_field_->render(window, "image-viewer-rename-field", theme::theme_palette(window.app())));
     }
 
     // The render image of shared pixels, made again only when the pixels change.
@@ -258,6 +321,7 @@ private:
     ViewerServices services_;
     ImageViewer viewer_;
     ui::Task copying_;
+    std::shared_ptr<toolbar::TextField> rename_field_;
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;

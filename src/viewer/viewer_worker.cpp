@@ -130,14 +130,14 @@ private:
         const SampledPreview& preview = *shown_.image->preview;
         const auto index = static_cast<std::uint8_t>(preview.source->orientation);
         const bool swaps = exif_orientation_of_index(index) >= 5;
-        const image::PreviewRect& r = request.rect;
+        const image::PixelRect& r = request.rect;
         // The displayed rectangle in the stored pixels it is read from, sampled as many times.
-        auto mapped = map_oriented_preview_region(preview.source_width, preview.source_height, {r.x, r.y, r.width, r.height},
+        auto mapped = map_oriented_preview_region(preview.source_width, preview.source_height, r,
                                                   swaps ? request.height : request.width,
                                                   swaps ? request.width : request.height, index);
         if (!mapped) return;
         const PreviewRegion& stored = mapped->stored;
-        auto pixels = image::read_png_preview_region(*preview.source, {stored.x, stored.y, stored.width, stored.height},
+        auto pixels = image::read_png_preview_region(*preview.source, stored,
                                                      {mapped->plan.preview_width, mapped->plan.preview_height},
                                                      request.resident_bytes, request.cancel);
         // A superseded read ends quietly; a refused one leaves the preview as it is.

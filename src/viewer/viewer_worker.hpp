@@ -42,7 +42,7 @@ struct PlayRequest {
 // `width` × `height` (no side above the rectangle's).
 struct RegionRequest {
     std::uint64_t generation = 0;
-    image::PreviewRect rect;
+    image::PixelRect rect;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint64_t resident_bytes = 0;
@@ -66,7 +66,7 @@ struct PixelsDelivery {
 };
 struct RegionDelivery {
     std::uint64_t generation = 0;
-    image::PreviewRect rect; // displayed source pixels
+    image::PixelRect rect; // displayed source pixels
     std::shared_ptr<const image::BgraImage> pixels;
 };
 struct FailureDelivery {

@@ -47,8 +47,8 @@ TEST(ImageRotation, EveryTurnMatchesRepeatedQuarterTurns) {
 TEST(ImageRotation, TilesOfTheImageLandWhereTheirPixelsGo) {
     struct Case {
         std::uint8_t turns;
-        PixelArea tile;
-        PixelArea expected;
+        image::PixelRect tile;
+        image::PixelRect expected;
     };
     const Case cases[] = {
         {1, {0, 0, 100, 50}, {150, 0, 50, 100}},
@@ -98,7 +98,7 @@ TEST(ImageRotation, ReanchoringKeepsTheCentredImagePointOrFits) {
     // A 400 × 100 image at zoom 0.5 centred in an 800 × 600 area: the area's centre shows image
     // point (200, 50), the image's middle.
     const RotationPlan plan{400, 100, 0};
-    const PixelArea area{0, 0, 800, 600};
+    const image::PixelRect area{0, 0, 800, 600};
     ImageViewTransform view{300, 275, 0.5f};
     auto turned = reanchor_rotated_viewport(plan, 1, view, area, false);
     ASSERT_TRUE(turned);

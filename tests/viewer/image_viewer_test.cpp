@@ -150,5 +150,38 @@ TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
     EXPECT_EQ(viewer.presentation().pixels->width, 50u);
 }
 
+TEST(ImageViewer, RenamesTheShownFileAndShowsItUnderItsNewName) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.open_path(folder.dir.path() / "b2.png", true);
+    settle(viewer);
+    const auto wait_for_path = [&](const fs::path& path) {
+        for (int i = 0; i < 400 && viewer.navigation().path != path; ++i) {
+            (void)viewer.poll();
+            std::this_thread::sleep_for(10ms);
+        }
+        settle(viewer);
+    };
+    viewer.rename_shown_file("b3.png");
+    wait_for_path(folder.dir.path() / "b3.png");
+    EXPECT_TRUE(fs::exists(folder.dir.path() / "b3.png"));
+    EXPECT_FALSE(fs::exists(folder.dir.path() / "b2.png"));
+    EXPECT_EQ(viewer.navigation().position_text(), "2 / 3"); // b1, b3, b10 in natural order
+    ASSERT_TRUE(viewer.presentation().notice);
+    EXPECT_EQ(viewer.presentation().notice->en, "Renamed");
+
+    // A name another file holds is refused, and the status says why.
+    viewer.rename_shown_file("b1.png");
+    for (int i = 0; i < 400 && viewer.presentation().notice && viewer.presentation().notice->en == "Renaming…"; ++i) {
+        (void)viewer.poll();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(viewer.navigation().path, folder.dir.path() / "b3.png");
+    EXPECT_EQ(viewer.presentation().pixels->width, 40u);
+    ASSERT_TRUE(viewer.presentation().notice);
+    EXPECT_NE(viewer.presentation().notice->en, "Renamed");
+    EXPECT_TRUE(fs::exists(folder.dir.path() / "b1.png"));
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

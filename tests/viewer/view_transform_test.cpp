@@ -33,8 +33,8 @@ TEST(ViewTransform, ZoomKeepsTheAnchorOnScreenWithinItsLimits) {
 
 TEST(ViewTransform, FitCentresTheContentAndNeverEnlargesIt) {
     struct Case {
-        PixelArea content;
-        PixelArea client;
+        image::PixelRect content;
+        image::PixelRect client;
         ImageViewTransform expected;
     };
     const Case cases[] = {

@@ -124,6 +124,16 @@ TEST(ViewerWindowDisplay, ShowsTheFilePixelExactStepsToTheNextAndTurnsIt) {
     ASSERT_TRUE(wait_for(dir.path(), quarter_turn(next))) << studio.errors();
     key("bracketleft");
     ASSERT_TRUE(wait_for(dir.path(), next)) << studio.errors();
+    // F2 opens the name in an input; a new name typed over it and Enter rename the file.
+    key("F2");
+    std::this_thread::sleep_for(300ms);
+    key("ctrl+a");
+    (void)shell("xdotool type --delay 20 renamed.png");
+    key("Return");
+    for (int i = 0; i < 50 && !fs::exists(pictures / "renamed.png"); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(fs::exists(pictures / "renamed.png"));
+    EXPECT_FALSE(fs::exists(pictures / "shot2.png"));
+    ASSERT_TRUE(wait_for(dir.path(), next)) << studio.errors();
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }

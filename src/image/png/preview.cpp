@@ -403,7 +403,7 @@ build_png_preview(std::vector<std::uint8_t> source, std::uint64_t resident_bytes
     return std::shared_ptr<const FrozenPreviewSource>(std::move(frozen));
 }
 
-core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PreviewRect& stored,
+core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PixelRect& stored,
                                                 PreviewSize output, std::uint64_t resident_bytes,
                                                 const core::CancelToken& cancel) {
     BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));

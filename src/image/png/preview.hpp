@@ -9,6 +9,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/pixel_rect.hpp"
 #include "image/decode/image_orientation.hpp"
 
 namespace brivanta::image {
@@ -76,17 +77,10 @@ core::Result<std::array<std::uint8_t, 4>> read_png_preview_pixel(std::span<const
                                                                  std::uint64_t column,
                                                                  PngOutputType type,
                                                                  std::uint8_t bit_depth);
-// A rectangle of the stored (not oriented) source pixels.
-struct PreviewRect {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
 // The stored rectangle of a frozen preview's source read again from its retained bytes, sampled at
 // the centres of an `output` grid (no side above the rectangle's) and oriented as the preview is:
 // full pixels of the part a zoomed-in view shows. `resident_bytes` counts the retained source.
-core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PreviewRect& stored,
+core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PixelRect& stored,
                                                 PreviewSize output, std::uint64_t resident_bytes,
                                                 const core::CancelToken& cancel);
 // The frozen sources the viewer holds, each counted once, `left_out` not at all.

@@ -16,7 +16,7 @@ namespace brivanta::viewer {
 
 // Full pixels of the part of a sampled preview the view shows enlarged.
 struct ShownRegion {
-    image::PreviewRect rect; // in the displayed source's pixels
+    image::PixelRect rect; // in the displayed source's pixels
     std::shared_ptr<const image::BgraImage> pixels;
 };
 
