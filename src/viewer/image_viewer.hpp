@@ -36,6 +36,8 @@ public:
     void open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page = {});
     // Takes the worker's finished work; true when what is shown changed.
     bool poll();
+    // Called on the worker thread after each of its deliveries (see ViewerWorker).
+    void set_delivery_notice(std::function<void()> notice) { worker_->set_delivery_notice(std::move(notice)); }
     // Blocks until the worker delivers or the timeout passes (headless runs).
     bool wait_for_worker(std::chrono::milliseconds timeout) { return worker_->wait_for_delivery(timeout); }
 

@@ -341,12 +341,13 @@ platform::PhysicalRect centred_bounds() {
 }  // namespace
 
 core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, ViewerServices services) {
+    // The file is read and decoded while the toolkit starts and the window maps.
+    auto view = std::make_shared<ViewerView>(std::move(services));
+    if (path) view->viewer().open_path(*path, true);
     BRIVANTA_TRY(auto app, ui::App::create());
     std::optional<core::Error> failed;
     ui::Task poll;
     app->run([&](ui::App& running) {
-        auto view = std::make_shared<ViewerView>(std::move(services));
-        if (path) view->viewer().open_path(*path, true);
         ui::WindowOptions options;
         options.bounds = centred_bounds();
         options.title = window_title(view->viewer());
@@ -357,17 +358,24 @@ core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>&
             return;
         }
         const ui::WindowHandle handle = *opened;
-        // The worker's deliveries are collected every 30 ms; the app ends with the window.
-        poll = ui::timer_repeat(kPollMs, [&running, handle, view] {
+        // The worker's deliveries are collected every 30 ms, and at once when it tells of one;
+        // the app ends with the window.
+        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view)] {
+            auto live = weak.lock();
             ui::Window* window = running.window(handle);
-            if (!window || window->is_closing()) {
+            if (!live || !window || window->is_closing()) {
                 running.quit();
                 return;
             }
-            if (view->viewer().poll()) window->refresh();
-        });
+            if (live->viewer().poll()) window->refresh();
+        };
+        view->viewer().set_delivery_notice([collect] { ui::post_to_ui(collect); });
+        collect();
+        poll = ui::timer_repeat(kPollMs, collect);
     });
     poll.cancel();
+    // No notice may reach an app that is gone: the worker stops with the view, after the app.
+    view->viewer().set_delivery_notice({});
     app.reset();
     if (failed) return std::unexpected(std::move(*failed));
     return {};

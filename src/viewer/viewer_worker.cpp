@@ -18,13 +18,17 @@ struct ViewerWorker::Mailbox {
     core::CancelSource current;        // the running load's flag, replaced by every new load
     core::CancelSource region;         // the running region read's flag, replaced by every new one
     bool stopping = false;
+    std::function<void()> notice;
 
     void deliver(ViewerDelivery delivery) {
+        std::function<void()> tell;
         {
             std::lock_guard held(lock);
             deliveries.push_back(std::move(delivery));
+            tell = notice;
         }
         delivered.notify_all();
+        if (tell) tell();
     }
 };
 
@@ -215,6 +219,11 @@ void ViewerWorker::submit(ViewerRequest request) {
         mailbox_->requests.push_back(std::move(request));
     }
     mailbox_->wake.notify_all();
+}
+
+void ViewerWorker::set_delivery_notice(std::function<void()> notice) {
+    std::lock_guard held(mailbox_->lock);
+    mailbox_->notice = std::move(notice);
 }
 
 std::vector<ViewerDelivery> ViewerWorker::take_deliveries() {

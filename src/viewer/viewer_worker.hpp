@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,6 +89,9 @@ public:
     // region the region before it.
     void submit(ViewerRequest request);
     std::vector<ViewerDelivery> take_deliveries();
+    // Called on the worker thread after each delivery, so the window can collect it at once
+    // rather than at its next poll; set before the first request.
+    void set_delivery_notice(std::function<void()> notice);
     // Blocks until a delivery waits or the timeout passes (for tests and headless runs).
     bool wait_for_delivery(std::chrono::milliseconds timeout);
 
