@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,53 @@ TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
     EXPECT_FALSE(fs::exists(folder.dir.path() / "b2.png"));
     EXPECT_EQ(viewer.navigation().position_text(), "2 / 2");
     EXPECT_EQ(viewer.presentation().pixels->width, 50u);
+}
+
+// The CRC of a PNG chunk, bit by bit from its definition (polynomial 0xEDB88320).
+std::uint32_t chunk_crc(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose eXIf chunk records the original date: little-endian TIFF structure, IFD0 holding
+// only the pointer to the Exif IFD, which holds DateTimeOriginal.
+std::vector<std::uint8_t> photo_with_date(const image::BgraImage& pixels, const std::string& date) {
+    std::vector<std::uint8_t> exif = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto u16 = [&exif](std::uint32_t v) { exif.insert(exif.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
+    const auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u16(1), u16(34665), u16(4), u32(1), u32(26), u32(0);                          // IFD0 at 8, 18 bytes
+    u16(1), u16(36867), u16(2), u32(static_cast<std::uint32_t>(date.size() + 1)), u32(44), u32(0); // Exif IFD at 26
+    exif.insert(exif.end(), date.begin(), date.end());
+    exif.push_back(0);
+    std::vector<std::uint8_t> png = image::testing::png_file(pixels);
+    std::vector<std::uint8_t> chunk = {0, 0, 0, 0, 'e', 'X', 'I', 'f'};
+    for (int b = 0; b < 4; ++b) chunk[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(exif.size() >> (24 - 8 * b));
+    chunk.insert(chunk.end(), exif.begin(), exif.end());
+    const std::uint32_t crc = chunk_crc(std::vector<std::uint8_t>(chunk.begin() + 4, chunk.end()));
+    for (int b = 0; b < 4; ++b) chunk.push_back(static_cast<std::uint8_t>(crc >> (24 - 8 * b)));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end()); // after the signature and IHDR
+    return png;
+}
+
+TEST(ImageViewer, ThePropertiesOfAPhotoShowItsSizeAndTheDateItWasTaken) {
+    testing::TempDataDir dir;
+    const auto bytes = photo_with_date(image::testing::pattern_image(64, 48, true), "2024:05:17 14:03:59");
+    std::ofstream(dir.path() / "photo.png", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ImageViewer viewer(dir.path() / "Trash");
+    viewer.open_path(dir.path() / "photo.png", true);
+    settle(viewer);
+    ASSERT_TRUE(std::holds_alternative<ViewerShowing>(viewer.mode()));
+    viewer.handle_key(key("i"));
+    std::map<std::string, std::string> rows;
+    for (const PropertyRow& row : viewer.property_rows()) rows[row.label.en] = row.value.en;
+    EXPECT_EQ(rows["Normalized dimensions"], "64 × 48 px");
+    ASSERT_LT(bytes.size(), 1024u);
+    EXPECT_EQ(rows["Source size"], fmt::format("{} B", bytes.size()));
+    EXPECT_EQ(rows["Date taken"], "2024:05:17 14:03:59");
 }
 
 TEST(ImageViewer, RenamesTheShownFileAndShowsItUnderItsNewName) {
