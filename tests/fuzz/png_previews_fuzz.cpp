@@ -38,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& source = **preview;
     const std::uint32_t x = part(source.source_width, data[0]);
     const std::uint32_t y = part(source.source_height, data[1]);
-    const image::PreviewRect rect{x, y, std::max(1u, part(source.source_width - x, data[2])),
-                                  std::max(1u, part(source.source_height - y, data[3]))};
+    const image::PixelRect rect{x, y, std::max(1u, part(source.source_width - x, data[2])),
+                                std::max(1u, part(source.source_height - y, data[3]))};
     const image::PreviewSize output{std::max(1u, std::min(rect.width, std::uint32_t{data[4]} * 4 + data[5])),
                                     std::max(1u, std::min(rect.height, std::uint32_t{data[6]} * 4 + data[7]))};
     if (auto region = image::read_png_preview_region(source, rect, output, 201'326'592 + source.weight(), cancel))
