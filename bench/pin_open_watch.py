@@ -20,7 +20,8 @@ import sys
 import tempfile
 import time
 
-from x_root_pixels import pixel  # beside this script
+from run_stats import report  # beside this script
+from x_root_pixels import pixel
 
 png, width, height, runs, studio = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 
@@ -85,19 +86,7 @@ finally:
     shutil.rmtree(work, ignore_errors=True)
 
 
-def percentile(values, q):
-    return values[int((len(values) - 1) * q)]
-
-
-p95 = {}
-for what, values in times.items():
-    done = sorted(v for v in values if v is not None)
-    if not done:
-        print(f"{what}: never on screen")
-        continue
-    p95[what] = percentile(done, 0.95)
-    print(f"pin open to pixels on screen, {width}x{height} PNG, {what}: {len(done)} of {len(values)} runs, "
-          f"p50 {percentile(done, 0.5):.0f} ms, p95 {p95[what]:.0f} ms")
+p95 = report(f"pin open to pixels on screen, {width}x{height} PNG", times)
 if "feh" in p95:
     for what in ("lumetra, new workspace", "lumetra, existing workspace"):
         if what in p95:

@@ -13,7 +13,8 @@ import subprocess
 import sys
 import time
 
-from x_root_pixels import pixel  # beside this script
+from run_stats import percentile, report  # beside this script
+from x_root_pixels import pixel
 
 work, runs, studio = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 first = os.path.join(work, "pictures", "a.png")  # its neighbour b.png is the next picture
@@ -94,19 +95,7 @@ for _ in range(runs):
     following.append(next_time())
 
 
-def percentile(values, q):
-    return values[int((len(values) - 1) * q)]
-
-
-p95 = {}
-for what, values in times.items():
-    done = sorted(v for v in values if v is not None)
-    if not done:
-        print(f"{what}: never on screen")
-        continue
-    p95[what] = percentile(done, 0.95)
-    print(f"open to first frame, 3840x2160 PNG, {what}: {len(done)} of {len(values)} runs, "
-          f"p50 {percentile(done, 0.5):.0f} ms, p95 {p95[what]:.0f} ms")
+p95 = report("open to first frame, 3840x2160 PNG", times)
 if len(p95) == 2:
     print(f"viewer: p95 {p95['lumetra-studio --view-image'] / p95['feh']:.2f} x feh's")
 done = sorted(v for v in following if v is not None)

@@ -26,6 +26,21 @@ constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
 constexpr ui::Rgba kLabel{160, 160, 170, 255};
 constexpr ui::Rgba kText{232, 232, 236, 255};
 
+// A panel floating over the image: the face, border and text every panel of the viewer wears.
+ui::Element floating_panel(std::string id, float width) {
+    return ui::div()
+        .id_as(std::move(id))
+        .absolute()
+        .w(ui::Length::px(width))
+        .rounded(ui::Corners::all(6))
+        .bg(kPanel)
+        .border(ui::Edges::all(1))
+        .border_color(kPanelBorder)
+        .flex_col()
+        .font_size(12)
+        .text_color(kText);
+}
+
 std::string window_title(const ImageViewer& viewer) {
     const std::string app(settings::pick_ui_text("Lumetra · 图片查看", "Lumetra · Image viewer"));
     const auto& path = viewer.navigation().path;
@@ -161,21 +176,11 @@ private:
     }
 
     ui::Element rename_bar(ui::Window& window) {
-        return ui::div()
-            .id_as("image-viewer-rename")
-            .absolute()
+        return floating_panel("image-viewer-rename", 360)
             .top(12)
             .left(12)
-            .w(ui::Length::px(360))
             .p(10)
-            .rounded(ui::Corners::all(6))
-            .bg(kPanel)
-            .border(ui::Edges::all(1))
-            .border_color(kPanelBorder)
-            .flex_col()
             .gap(6)
-            .font_size(12)
-            .text_color(kText)
             .child(ui::text(std::string(settings::pick_ui_text("重命名源文件", "Rename source file"))))
             .capture(ui::EventType::key_down,
                      [this](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -298,23 +303,13 @@ private:
                                .gap(2)
                                .child(ui::text(settings::pick_ui_text_pair(row.label)).text_color(kLabel))
                                .child(ui::text(settings::pick_ui_text_pair(row.value)).font_size(11)));
-        return ui::div()
-            .id_as("image-viewer-properties")
-            .absolute()
+        return floating_panel("image-viewer-properties", 320)
             .top(56)
             .right(12)
-            .w(ui::Length::px(320))
             .max_h(ui::Length::px(440))
             .overflow_y_scroll()
             .p(12)
-            .rounded(ui::Corners::all(6))
-            .bg(kPanel)
-            .border(ui::Edges::all(1))
-            .border_color(kPanelBorder)
-            .flex_col()
             .gap(7)
-            .font_size(12)
-            .text_color(kText)
             .children_from(std::move(rows));
     }
 
