@@ -45,9 +45,9 @@ void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folde
     ++navigation_.generation;
     mode_ = ViewerLoading{navigation_.generation};
     presentation_.notice.reset();
-    // Only what the viewer keeps besides the image it is about to replace counts for the load.
+    // The image being replaced stays resident until the new one arrives, so it counts too.
     worker_->submit(LoadRequest{navigation_.generation, {.path = path, .page = page, .list_folder = list_folder,
-                                                        .resident_bytes = kViewerBaseBytes}});
+                                                        .resident_bytes = resident_bytes()}});
 }
 
 void ImageViewer::open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page) {
