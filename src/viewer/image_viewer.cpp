@@ -291,7 +291,17 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "bracketright") return rotate(+1), KeyOutcome::Handled;
         if (k == "space" && presentation_.animated) {
             presentation_.playing = !presentation_.playing;
-            worker_->submit(PlayRequest{navigation_.generation, presentation_.playing});
+            worker_->submit(PlayRequest{navigation_.generation, presentation_.playing ? PlayControl::Play : PlayControl::Pause});
+            return KeyOutcome::Handled;
+        }
+        if (k == "period" && presentation_.animated) {
+            presentation_.playing = false;
+            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Step});
+            return KeyOutcome::Handled;
+        }
+        if (k == "r" && presentation_.animated) {
+            presentation_.playing = true;
+            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Restart});
             return KeyOutcome::Handled;
         }
         if (k == "pageup" || k == "left") return step_to(navigation_.neighbour(-1));

@@ -125,7 +125,22 @@ private:
 
     void handle(PlayRequest& request) {
         if (request.generation != shown_.generation || !shown_.animation) return;
-        shown_.playing = request.playing;
+        switch (request.control) {
+        case PlayControl::Play: shown_.playing = true; break;
+        case PlayControl::Pause: shown_.playing = false; break;
+        case PlayControl::Step:
+            shown_.playing = false;
+            next_frame();
+            return;
+        case PlayControl::Restart:
+            if (auto restarted = image::restart_gif_source(*shown_.animation, {}); !restarted) {
+                box_->deliver(FailureDelivery{shown_.generation, image::animation_error_text(restarted.error())});
+                shown_.animation.reset();
+                return;
+            }
+            shown_.playing = true;
+            break;
+        }
         shown_.next_frame = Clock::now();
     }
 

@@ -35,9 +35,11 @@ struct PrefetchRequest {
     std::filesystem::path path;
     std::uint64_t resident_bytes = 0;
 };
+// The animation controls: play, pause, one frame on (paused), and again from the first frame.
+enum class PlayControl : std::uint8_t { Play, Pause, Step, Restart };
 struct PlayRequest {
     std::uint64_t generation = 0;
-    bool playing = true;
+    PlayControl control = PlayControl::Play;
 };
 // Full pixels of a part of a sampled preview: `rect` in the displayed source's pixels, read at
 // `width` × `height` (no side above the rectangle's).

@@ -90,6 +90,20 @@ TEST(ViewerWorker, PlaysAnAnimationFrameByFrameAndStopsWithTheWindow) {
         frames.push_back(frame.frame->frame_index);
     }
     EXPECT_EQ(frames, (std::vector<std::uint64_t>{0, 1, 2, 3, 0, 1})); // it loops for ever
+
+    // Paused, a step shows the next frame only; a restart plays from the first frame again. A
+    // frame made as the pause arrived may still come: the last one delivered is the one shown.
+    worker->submit(PlayRequest{9, PlayControl::Pause});
+    std::uint64_t shown = frames.back();
+    for (auto& d : pending) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+    pending.clear();
+    while (worker->wait_for_delivery(500ms))
+        for (auto& d : worker->take_deliveries()) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+    worker->submit(PlayRequest{9, PlayControl::Step});
+    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, (shown + 1) % 4);
+    EXPECT_FALSE(worker->wait_for_delivery(300ms)); // and stays there
+    worker->submit(PlayRequest{9, PlayControl::Restart});
+    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, 0u);
     worker.reset(); // joins the thread mid-animation
 }
 
