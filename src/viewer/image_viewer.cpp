@@ -314,6 +314,13 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;
         if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
         if (k == "escape") {
+            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
+                // The late delivery carries the old generation and is dropped.
+                ++navigation_.generation;
+                worker_->cancel_load();
+                mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+                return KeyOutcome::Handled;
+            }
             if (presentation_.properties_open) {
                 presentation_.properties_open = false;
                 return KeyOutcome::Handled;

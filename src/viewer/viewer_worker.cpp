@@ -236,6 +236,11 @@ void ViewerWorker::submit(ViewerRequest request) {
     mailbox_->wake.notify_all();
 }
 
+void ViewerWorker::cancel_load() {
+    std::lock_guard held(mailbox_->lock);
+    mailbox_->current.cancel_and_drop();
+}
+
 void ViewerWorker::set_delivery_notice(std::function<void()> notice) {
     std::lock_guard held(mailbox_->lock);
     mailbox_->notice = std::move(notice);

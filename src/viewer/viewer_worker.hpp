@@ -90,6 +90,8 @@ public:
     // A load supersedes the load, rotation and animation before it (their jobs are cancelled), a
     // region the region before it.
     void submit(ViewerRequest request);
+    // Stops the running load (its delivery never comes).
+    void cancel_load();
     std::vector<ViewerDelivery> take_deliveries();
     // Called on the worker thread after each delivery, so the window can collect it at once
     // rather than at its next poll; set before the first request.

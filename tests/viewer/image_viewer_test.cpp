@@ -116,6 +116,24 @@ TEST(ImageViewer, KeysRotateZoomAndShowTheProperties) {
     EXPECT_FALSE(viewer.presentation().properties_open);
 }
 
+TEST(ImageViewer, EscapeCancelsALoadWhoseLateResultIsThenDropped) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    ASSERT_TRUE(std::holds_alternative<ViewerLoading>(viewer.mode()));
+    EXPECT_EQ(viewer.handle_key(key("escape")), KeyOutcome::Handled);
+    ASSERT_TRUE(std::holds_alternative<ViewerFailed>(viewer.mode()));
+    EXPECT_EQ(std::get<ViewerFailed>(viewer.mode()).message.en, "Loading canceled");
+    // Whatever the worker still delivers for it is of the old generation.
+    for (int i = 0; i < 10; ++i) {
+        (void)viewer.wait_for_worker(50ms);
+        (void)viewer.poll();
+    }
+    EXPECT_TRUE(std::holds_alternative<ViewerFailed>(viewer.mode()));
+    EXPECT_FALSE(viewer.presentation().image);
+    EXPECT_EQ(viewer.handle_key(key("escape")), KeyOutcome::Close);
+}
+
 TEST(ImageViewer, TurnsThePagesOfAMultipageFile) {
     testing::TempDataDir dir;
     const auto bytes = page_fixture::multipage_tiff(5, 10, 8);

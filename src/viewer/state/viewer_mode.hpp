@@ -6,7 +6,7 @@
 #include "core/bilingual_text.hpp"
 
 // What the viewer is doing, as one value: nothing open yet, loading a file, showing one, or
-// reporting a file it could not show.
+// reporting a file it could not show (or whose load the user cancelled).
 namespace brivanta::viewer {
 
 struct ViewerEmpty {};
