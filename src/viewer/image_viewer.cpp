@@ -308,7 +308,7 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "pagedown" || k == "right") return step_to(navigation_.neighbour(+1));
         if (k == "home") return step_to(navigation_.end(false));
         if (k == "end") return step_to(navigation_.end(true));
-        if (k == "delete") return recycle_shown_file(), KeyOutcome::Handled;
+        if (k == "delete" && presentation_.image && !mutation_) return KeyOutcome::ConfirmRecycle;
         if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
         if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
         if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;

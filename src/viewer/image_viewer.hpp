@@ -21,7 +21,7 @@ namespace brivanta::viewer {
 
 // What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
 // services (the clipboard, the other windows of the program).
-enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile, Rename };
+enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile, Rename, ConfirmRecycle };
 
 class ImageViewer {
 public:
@@ -49,6 +49,9 @@ public:
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the
     // viewer then shows it under its new name. The outcome comes with a later poll.
     void rename_shown_file(std::string name);
+    // Moves the shown file to the Trash while it is still the file that was loaded; the viewer
+    // then shows its neighbour. The outcome comes with a later poll.
+    void recycle_shown_file();
     // A line the status shows until the next open (a hand-over's outcome).
     void set_notice(core::BilingualText notice) { presentation_.notice = std::move(notice); }
     void pan_view(float dx, float dy);
@@ -74,7 +77,6 @@ private:
     void ask_for_region();
     // Source pixels per shown pixel: more than 1 for a sampled preview.
     float source_per_pixel() const;
-    void recycle_shown_file();
     void start_mutation(std::optional<std::string> new_name);
     void take_mutation_result();
     std::uint64_t resident_bytes() const;

@@ -75,6 +75,10 @@ public:
                                .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* key = std::get_if<ui::KeyDownEvent>(&event);
                                    if (!key) return;
+                                   if (!key->is_repeat && answer_recycle(*key)) {
+                                       cx.stop_propagation();
+                                       return cx.window().refresh();
+                                   }
                                    const KeyOutcome outcome = viewer_.handle_key(*key);
                                    if (outcome == KeyOutcome::Ignored) return;
                                    cx.stop_propagation();
@@ -110,6 +114,7 @@ public:
         root = std::move(root).child(image_canvas(scale)).child(status_line());
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
+        if (confirm_recycle_) root = std::move(root).child(recycle_bar());
         return root;
     }
 
@@ -147,6 +152,10 @@ private:
             break;
         }
         case KeyOutcome::Rename: begin_rename(window); break;
+        case KeyOutcome::ConfirmRecycle:
+            confirm_recycle_ = true;
+            window.focus(focus_);
+            break;
         case KeyOutcome::EditFile:
             report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
             break;
@@ -201,6 +210,29 @@ private:
             .on(ui::EventType::key_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
             .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
             .child(rename_field_->render(window, "image-viewer-rename-field", theme::theme_palette(window.app())));
+    }
+
+    // The question before the Trash: Enter moves the file, Escape (or any other key) keeps it.
+    ui::Element recycle_bar() {
+        const auto& image = viewer_.presentation().image;
+        const std::string name = image ? image->path.filename().string() : std::string();
+        return floating_panel("image-viewer-recycle", 360)
+            .top(12)
+            .left(12)
+            .p(10)
+            .gap(6)
+            .child(ui::text(std::string(settings::pick_ui_text("移入回收站", "Move to Trash"))))
+            .child(ui::text(name).no_wrap())
+            .child(ui::text(std::string(settings::pick_ui_text("Enter 移入回收站 · Esc 取消", "Enter moves it · Esc cancels")))
+                       .text_color(kLabel));
+    }
+
+    // While the question is shown every key answers it.
+    bool answer_recycle(const ui::KeyDownEvent& key) {
+        if (!confirm_recycle_) return false;
+        confirm_recycle_ = false;
+        if (key.key == "enter" && key.modifiers == ui::Modifiers{}) viewer_.recycle_shown_file();
+        return true;
     }
 
     // The render image of shared pixels, made again only when the pixels change.
@@ -317,6 +349,7 @@ private:
     ImageViewer viewer_;
     ui::Task copying_;
     std::shared_ptr<toolbar::TextField> rename_field_;
+    bool confirm_recycle_ = false;
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;

@@ -156,7 +156,10 @@ TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
     ImageViewer viewer(trash);
     viewer.open_path(folder.dir.path() / "b2.png", true);
     settle(viewer);
-    ASSERT_EQ(viewer.handle_key(key("delete")), KeyOutcome::Handled);
+    // Delete asks the window to confirm; the confirmation moves the file.
+    ASSERT_EQ(viewer.handle_key(key("delete")), KeyOutcome::ConfirmRecycle);
+    EXPECT_TRUE(fs::exists(folder.dir.path() / "b2.png"));
+    viewer.recycle_shown_file();
     for (int i = 0; i < 400 && !fs::exists(trash / "files" / "b2.png"); ++i) std::this_thread::sleep_for(10ms);
     // The result arrives at the next poll, which opens the neighbour.
     for (int i = 0; i < 400 && viewer.navigation().path != folder.dir.path() / "b10.png"; ++i) {

@@ -164,6 +164,20 @@ TEST(ViewerWindowDisplay, DragsTheFileOutToADropTarget) {
     std::string uris;
     for (int i = 0; i < 50 && uris.empty(); ++i, std::this_thread::sleep_for(100ms)) uris = shell("cat '" + received.string() + "' 2>/dev/null");
     EXPECT_EQ(uris, "file://" + dir.path().string() + "/drag%20me.png\r\n");
+
+    // Delete asks first; Escape keeps the file, Enter moves it to the Trash with its record.
+    const fs::path trash = dir.path() / "data" / "Trash";
+    (void)shell("xdotool mousemove " + std::to_string(left + 500) + " " + std::to_string(top + 300) + " click 1");
+    key("Delete");
+    key("Escape");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(fs::exists(file));
+    key("Delete");
+    key("Return");
+    for (int i = 0; i < 50 && fs::exists(file); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(trash / "files" / "drag me.png"));
+    EXPECT_TRUE(fs::exists(trash / "info" / "drag me.png.trashinfo"));
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
