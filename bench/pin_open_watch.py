@@ -14,14 +14,13 @@
 # Prints p50 and p95 in milliseconds for each, and the pin's p95 over feh's.
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 from run_stats import report  # beside this script
-from x_root_pixels import pixel
+from x_root_pixels import pixel, stop_and_wait_gone
 
 png, width, height, runs, studio = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 
@@ -51,15 +50,7 @@ def time_one(command, env=None):
         if process.poll() is not None:
             break
         time.sleep(0.001)
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-    gone = time.monotonic()
-    while shown() and time.monotonic() - gone < 5:
-        time.sleep(0.01)
+    stop_and_wait_gone(process, shown)
     return seen
 
 

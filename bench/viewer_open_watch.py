@@ -8,13 +8,12 @@
 # background. Prints p50 and p95 in milliseconds and the viewer's p95 over feh's, the time from →
 # to the next picture, and the viewer's peak resident memory (VmHWM) with the huge picture.
 import os
-import signal
 import subprocess
 import sys
 import time
 
 from run_stats import percentile, report  # beside this script
-from x_root_pixels import pixel
+from x_root_pixels import pixel, stop_and_wait_gone
 
 work, runs, studio = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 first = os.path.join(work, "pictures", "a.png")  # its neighbour b.png is the next picture
@@ -33,15 +32,7 @@ def shown():
 
 
 def stop(process):
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-    gone = time.monotonic()
-    while shown() and time.monotonic() - gone < 5:
-        time.sleep(0.01)
+    stop_and_wait_gone(process, shown)
 
 
 def wait_until(test, limit, start=None):

@@ -1,7 +1,11 @@
 # x_root_pixels.py: one pixel of the X display's root window at a time, read through libxcb with
-# ctypes, for the benchmark watchers that time pictures appearing on screen. Imported by the
+# ctypes, and the end of a watched program, for the benchmark watchers that time pictures
+# appearing on screen. Imported by the
 # watchers beside it (python puts a script's own folder first on its path).
 import ctypes
+import signal
+import subprocess
+import time
 
 xcb = ctypes.CDLL("libxcb.so.1")
 libc = ctypes.CDLL(None)
@@ -42,3 +46,17 @@ def pixel(x, y):
     bgr = (data[0], data[1], data[2])
     libc.free(reply)
     return bgr
+
+
+def stop_and_wait_gone(process, shown):
+    """Ends a watched program (SIGTERM, SIGKILL after 5 s) and waits up to 5 s until its picture
+    has left the screen (`shown()` false), so the next run starts from a clear screen."""
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    gone = time.monotonic()
+    while shown() and time.monotonic() - gone < 5:
+        time.sleep(0.01)
