@@ -58,8 +58,9 @@ def next_time():
     if wait_until(shown, 10) is not None:
         time.sleep(1.5)  # the neighbour's decode in advance
         before = picture()
+        pressed = time.monotonic()  # the key's own delivery counts
         subprocess.run(["xdotool", "key", "Right"], check=False)
-        took = wait_until(lambda: shown() and picture() != before, 5)
+        took = wait_until(lambda: shown() and picture() != before, 5, pressed)
     stop(process)
     return took
 
