@@ -32,6 +32,7 @@
 #include "studio/resident_notice.hpp"
 #include "studio/settings_mode.hpp"
 #include "studio/tool_modes.hpp"
+#include "studio/view_modes.hpp"
 
 namespace brivanta::studio {
 
@@ -238,6 +239,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     }
     if (auto tool = run_tool_mode_of(args, environment)) {
         if (!*tool) return report(environment, self_test, job_error(tool->error()));
+        return kExitOk;
+    }
+    if (auto viewed = run_view_mode_of(args, environment)) {
+        if (!*viewed) return report(environment, self_test, job_error(viewed->error()));
         return kExitOk;
     }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));

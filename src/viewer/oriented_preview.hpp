@@ -3,18 +3,13 @@
 #include <cstdint>
 
 #include "core/error.hpp"
+#include "image/pixel_rect.hpp"
 
 // The image viewer's partial previews: a region the user sees in the displayed (oriented) image,
 // mapped back into the stored pixel grid it is decoded from.
 namespace brivanta::viewer {
 
-struct PreviewRegion {
-    std::uint32_t x = 0;
-    std::uint32_t y = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    friend bool operator==(const PreviewRegion&, const PreviewRegion&) = default;
-};
+using PreviewRegion = image::PixelRect;
 
 // A preview size checked against its source, with the viewer's orientation index.
 struct PreviewPlan {

@@ -93,7 +93,7 @@ TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
 // no display, fails on the display instead).
 TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     testing::TempDataDir folder;
-    for (const char* arguments : {"--view-image", "--view-image missing.png", "--view-video missing.mp4"}) {
+    for (const char* arguments : {"--view-video missing.mp4"}) {
         const auto run = run_studio(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
@@ -106,6 +106,22 @@ TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     const auto tool = run_studio(folder.path(), "--open-tool compare missing.png");
     EXPECT_EQ(tool.status, 1);
     EXPECT_NE(tool.error.find("DISPLAY"), std::string::npos) << tool.error;
+}
+
+// The image viewer refuses a file it cannot read before any window opens, and without a display
+// it says so; neither falls through to a capture.
+TEST(StudioProgram, TheImageViewerReportsWhatKeepsItFromOpening) {
+    testing::TempDataDir folder;
+    struct Case {
+        const char* arguments;
+        const char* error;
+    };
+    for (const Case c : {Case{"--view-image missing.png", "Lumetra Studio：读取“missing.png”失败：No such file or directory\n"},
+                         Case{"--view-image", "Lumetra Studio：没有 X 显示：未设置 DISPLAY\n"}}) {
+        const auto run = run_studio(folder.path(), c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments;
+        EXPECT_EQ(run.error, c.error) << c.arguments;
+    }
 }
 
 // A display that cannot be reached fails the job; the error box that would follow needs that

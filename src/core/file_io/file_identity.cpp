@@ -9,9 +9,16 @@
 
 namespace brivanta::core {
 
+namespace {
+
+Error not_regular_error() {
+    return Error::bad_input({"文件不是普通文件，未取得身份", "Cannot identify a non-regular file"});
+}
+
+}  // namespace
+
 Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::path& path) {
-    const Error not_regular =
-        Error::bad_input({"文件不是普通文件，未取得身份", "Cannot identify a non-regular file"});
+    const Error not_regular = not_regular_error();
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return std::optional<FileIdentity>{};
@@ -24,11 +31,16 @@ Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::pa
         if (errno == ELOOP) return not_regular;
         return Error::from_errno(errno, {"打开文件", "opening the file"});
     }
+    BRIVANTA_TRY(FileIdentity identity, read_descriptor_identity(fd.get()));
+    return std::optional<FileIdentity>{identity};
+}
+
+Result<FileIdentity> read_descriptor_identity(int fd) {
     struct statx details {};
-    if (::statx(fd.get(), "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &details) != 0) {
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &details) != 0) {
         return Error::from_errno(errno, {"读取文件身份", "reading the file identity"});
     }
-    if (!S_ISREG(details.stx_mode)) return not_regular;
+    if (!S_ISREG(details.stx_mode)) return not_regular_error();
     FileIdentity identity;
     identity.device =
         (static_cast<std::uint64_t>(details.stx_dev_major) << 32) | details.stx_dev_minor;
@@ -37,7 +49,7 @@ Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::pa
         identity.birth_seconds = details.stx_btime.tv_sec;
         identity.birth_nanoseconds = details.stx_btime.tv_nsec;
     }
-    return std::optional<FileIdentity>{identity};
+    return identity;
 }
 
 }  // namespace brivanta::core

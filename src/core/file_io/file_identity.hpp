@@ -24,4 +24,8 @@ struct FileIdentity {
 // links and other non-regular entries.
 Result<std::optional<FileIdentity>> read_path_identity(const std::filesystem::path& path);
 
+// The identity of the file an open descriptor (an O_PATH one included) refers to, wherever its
+// name has gone since; an error for anything but a regular file.
+Result<FileIdentity> read_descriptor_identity(int fd);
+
 }  // namespace brivanta::core

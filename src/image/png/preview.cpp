@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "core/checked_math.hpp"
@@ -124,35 +125,88 @@ PngOutputType output_type_of_libpng(int color_type) {
     }
 }
 
-// Streams every row and samples the preview rows and columns into `preview` (already oriented).
-core::Result<void> stream_rows(PngRowReader& decoder, const PngPreviewHeader& header,
-                               PreviewSize size, ImageOrientation orientation, BgraImage& preview,
-                               std::vector<std::uint8_t>& row) {
-    std::uint32_t next_preview_row = 0;
+// One row as libpng expands it, and whether the reader wants more rows after it.
+using RowSink = std::function<core::Result<bool>(std::uint32_t y, std::span<const std::uint8_t> row)>;
+
+// Streams the rows of a PNG whose header `read_png_preview_header` accepted through libpng, one at
+// a time, to `take_row` until it wants no more. The file's view (the metadata cut out) joins
+// `working` in the budget beside `resident` and `capacity`.
+core::Result<void> stream_png_rows(std::span<const std::uint8_t> source, const ContainerMetadata& metadata,
+                                   const PngPreviewHeader& header, std::uint64_t workspace, std::uint64_t working,
+                                   std::uint64_t resident, std::uint64_t capacity, const core::CancelToken& cancel,
+                                   const RowSink& take_row) {
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+    BRIVANTA_TRY(ImageView view, ImageView::build(source, metadata.edits, cancel));
+    const auto view_storage = view.storage_bytes();
+    if (!view_storage) return preview_budget_error();
+    BRIVANTA_TRY(const std::uint64_t with_view, sum_png_preview_budget({working, *view_storage}));
+    BRIVANTA_TRY_VOID(check_png_preview_total(resident, capacity, std::max(with_view, kWorkReserve)));
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+
+    PngRowReader decoder;
+    if (!decoder.open(view, cancel)) return preview_budget_error();
+    static constexpr png_byte kIgnored[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0";
+    const bool read = guarded(decoder, [&] {
+        png_set_user_limits(decoder.png, 0x7FFF'FFFF, 0x7FFF'FFFF);
+        png_set_chunk_malloc_max(decoder.png, static_cast<png_alloc_size_t>(workspace));
+        png_set_keep_unknown_chunks(decoder.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 5);
+        png_read_info(decoder.png, decoder.info);
+        png_set_expand(decoder.png);
+        png_read_update_info(decoder.png, decoder.info);
+    });
+    if (!read) return decoder_failure(decoder);
+    const auto width = png_get_image_width(decoder.png, decoder.info);
+    const auto height = png_get_image_height(decoder.png, decoder.info);
+    const int color_type = png_get_color_type(decoder.png, decoder.info);
+    const int bit_depth = png_get_bit_depth(decoder.png, decoder.info);
+    const auto row_bytes = png_get_rowbytes(decoder.png, decoder.info);
+    if (width != header.width || height != header.height ||
+        output_type_of_libpng(color_type) != header.output_type ||
+        bit_depth != (header.bit_depth == 16 ? 16 : 8) || row_bytes != header.output_row_length ||
+        png_get_interlace_type(decoder.png, decoder.info) != PNG_INTERLACE_NONE)
+        return preview_invalid();
+
+    BRIVANTA_TRY(auto row, allocate_png_preview_buffer(header.output_row_length, cancel));
     for (std::uint32_t y = 0; y < header.height; ++y) {
         BRIVANTA_TRY_VOID(check_png_preview_canceled(decoder.cancel));
         if (!guarded(decoder, [&] { png_read_row(decoder.png, row.data(), nullptr); }))
             return decoder_failure(decoder);
         BRIVANTA_TRY_VOID(check_png_preview_canceled(decoder.cancel));
-        while (next_preview_row < size.height &&
-               center_sample_index(next_preview_row, header.height, size.height) == y) {
-            for (std::uint32_t j = 0; j < size.width; ++j) {
-                if (j % 1024 == 0) BRIVANTA_TRY_VOID(check_png_preview_canceled(decoder.cancel));
-                const std::uint64_t sx = center_sample_index(j, header.width, size.width);
-                BRIVANTA_TRY(const auto pixel,
-                             read_png_preview_pixel(row, sx, header.output_type, header.bit_depth == 16 ? 16 : 8));
-                const PreviewPosition at =
-                    orient_preview_position(j, next_preview_row, size.width, size.height, orientation);
-                const std::uint64_t offset = (std::uint64_t{at.y} * preview.width + at.x) * 4;
-                if (at.x >= preview.width || offset + 4 > preview.pixels.size()) return preview_invalid();
-                std::copy(pixel.begin(), pixel.end(), preview.pixels.begin() + static_cast<std::ptrdiff_t>(offset));
-            }
-            ++next_preview_row;
-        }
+        BRIVANTA_TRY(const bool more, take_row(y, row));
+        if (!more) return {};
     }
     if (!guarded(decoder, [&] { png_read_end(decoder.png, nullptr); })) return decoder_failure(decoder);
     return {};
 }
+
+// Samples the rows and columns of the stored rectangle (x0, y0, sw × sh) at the centres of an
+// out_w × out_h grid into `out`, placed as the orientation puts them.
+struct RowSampler {
+    const PngPreviewHeader& header;
+    std::uint32_t x0 = 0, y0 = 0, sw = 0, sh = 0, out_w = 0, out_h = 0;
+    ImageOrientation orientation = ImageOrientation::Unchanged;
+    BgraImage& out;
+    const core::CancelToken& cancel;
+    bool read_to_end = false; // every row, so the file's trailing chunks are checked as well
+    std::uint32_t next_row = 0;
+
+    core::Result<bool> operator()(std::uint32_t y, std::span<const std::uint8_t> row) {
+        while (next_row < out_h && y0 + center_sample_index(next_row, sh, out_h) == y) {
+            for (std::uint32_t j = 0; j < out_w; ++j) {
+                if (j % 1024 == 0) BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+                const std::uint64_t sx = x0 + center_sample_index(j, sw, out_w);
+                BRIVANTA_TRY(const auto pixel,
+                             read_png_preview_pixel(row, sx, header.output_type, header.bit_depth == 16 ? 16 : 8));
+                const PreviewPosition at = orient_preview_position(j, next_row, out_w, out_h, orientation);
+                const std::uint64_t offset = (std::uint64_t{at.y} * out.width + at.x) * 4;
+                if (at.x >= out.width || offset + 4 > out.pixels.size()) return preview_invalid();
+                std::copy(pixel.begin(), pixel.end(), out.pixels.begin() + static_cast<std::ptrdiff_t>(offset));
+            }
+            ++next_row;
+        }
+        return read_to_end || next_row < out_h;
+    }
+};
 
 } // namespace
 
@@ -328,45 +382,15 @@ build_png_preview(std::vector<std::uint8_t> source, std::uint64_t resident_bytes
                                              ? ImageOrientation::Unchanged
                                              : metadata.facts.orientation;
     BRIVANTA_TRY_VOID(check_preview_size(header.width, header.height, size.width, size.height));
-    // The rows are read through the view that cuts the metadata out; its storage joins the work.
-    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
-    BRIVANTA_TRY(ImageView view, ImageView::build(source, metadata.edits, cancel));
-    const auto view_storage = view.storage_bytes();
-    if (!view_storage) return preview_budget_error();
-    BRIVANTA_TRY(const std::uint64_t with_view, sum_png_preview_budget({working, *view_storage}));
-    BRIVANTA_TRY_VOID(check_png_preview_total(resident_bytes, capacity, std::max(with_view, kWorkReserve)));
-    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
-
-    PngRowReader decoder;
-    if (!decoder.open(view, cancel)) return preview_budget_error();
-    static constexpr png_byte kIgnored[] = "iCCP\0tEXt\0zTXt\0iTXt\0eXIf\0";
-    const bool read = guarded(decoder, [&] {
-        png_set_user_limits(decoder.png, 0x7FFF'FFFF, 0x7FFF'FFFF);
-        png_set_chunk_malloc_max(decoder.png, static_cast<png_alloc_size_t>(workspace));
-        png_set_keep_unknown_chunks(decoder.png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 5);
-        png_read_info(decoder.png, decoder.info);
-        png_set_expand(decoder.png);
-        png_read_update_info(decoder.png, decoder.info);
-    });
-    if (!read) return decoder_failure(decoder);
-    const auto width = png_get_image_width(decoder.png, decoder.info);
-    const auto height = png_get_image_height(decoder.png, decoder.info);
-    const int color_type = png_get_color_type(decoder.png, decoder.info);
-    const int bit_depth = png_get_bit_depth(decoder.png, decoder.info);
-    const auto row_bytes = png_get_rowbytes(decoder.png, decoder.info);
-    if (width != header.width || height != header.height ||
-        output_type_of_libpng(color_type) != header.output_type ||
-        bit_depth != (header.bit_depth == 16 ? 16 : 8) || row_bytes != header.output_row_length ||
-        png_get_interlace_type(decoder.png, decoder.info) != PNG_INTERLACE_NONE)
-        return preview_invalid();
-
     const bool turned = is_quarter_turn(orientation);
-    BRIVANTA_TRY(auto row, allocate_png_preview_buffer(header.output_row_length, cancel));
     auto frozen = std::make_shared<FrozenPreviewSource>();
     frozen->preview.width = turned ? size.height : size.width;
     frozen->preview.height = turned ? size.width : size.height;
     BRIVANTA_TRY(frozen->preview.pixels, allocate_png_preview_buffer(preview_bytes, cancel));
-    BRIVANTA_TRY_VOID(stream_rows(decoder, header, size, orientation, frozen->preview, row));
+    RowSampler sampler{header, 0, 0, header.width, header.height, size.width, size.height, orientation,
+                       frozen->preview, cancel, true};
+    BRIVANTA_TRY_VOID(stream_png_rows(source, metadata, header, workspace, working, resident_bytes, capacity, cancel,
+                                      std::ref(sampler)));
     BRIVANTA_TRY(const std::uint64_t frozen_total,
                  sum_png_preview_budget({capacity, resident_bytes, preview_bytes, 65'536}));
     if (frozen_total > kCeiling)
@@ -377,6 +401,39 @@ build_png_preview(std::vector<std::uint8_t> source, std::uint64_t resident_bytes
     frozen->orientation = orientation;
     frozen->source = std::move(source);
     return std::shared_ptr<const FrozenPreviewSource>(std::move(frozen));
+}
+
+core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PixelRect& stored,
+                                                PreviewSize output, std::uint64_t resident_bytes,
+                                                const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+    const std::span<const std::uint8_t> source(frozen.source);
+    BRIVANTA_TRY(const PngPreviewHeader header, read_png_preview_header(source, cancel));
+    if (stored.width == 0 || stored.height == 0 || std::uint64_t{stored.x} + stored.width > header.width ||
+        std::uint64_t{stored.y} + stored.height > header.height || output.width == 0 || output.height == 0 ||
+        output.width > stored.width || output.height > stored.height)
+        return preview_invalid();
+    BRIVANTA_TRY_VOID(check_preview_size(header.width, header.height, output.width, output.height));
+    const std::uint64_t output_bytes = 4 * std::uint64_t{output.width} * output.height;
+    const std::uint64_t workspace = 24 * header.raw_row_length + 1'835'008;
+    if (workspace > kCeiling) return preview_budget_error();
+    BRIVANTA_TRY(const std::uint64_t working,
+                 sum_png_preview_budget({workspace, kReaderBuffer, header.output_row_length, output_bytes}));
+    // The retained source is the caller's already, counted in its resident bytes.
+    BRIVANTA_TRY_VOID(check_png_preview_total(resident_bytes, 0, std::max(working, kWorkReserve)));
+    BRIVANTA_TRY(const ContainerMetadata metadata, read_container_metadata(source, cancel));
+    const bool turned = is_quarter_turn(frozen.orientation);
+    BgraImage region;
+    region.width = turned ? output.height : output.width;
+    region.height = turned ? output.width : output.height;
+    BRIVANTA_TRY(region.pixels, allocate_png_preview_buffer(output_bytes, cancel));
+    RowSampler sampler{header, stored.x, stored.y, stored.width, stored.height, output.width, output.height,
+                       frozen.orientation, region, cancel};
+    BRIVANTA_TRY_VOID(stream_png_rows(source, metadata, header, workspace, working, resident_bytes, 0, cancel,
+                                      std::ref(sampler)));
+    if (sampler.next_row != output.height) return preview_invalid();
+    BRIVANTA_TRY_VOID(check_png_preview_canceled(cancel));
+    return region;
 }
 
 } // namespace brivanta::image

@@ -9,6 +9,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/pixel_rect.hpp"
 #include "image/decode/image_orientation.hpp"
 
 namespace brivanta::image {
@@ -76,6 +77,12 @@ core::Result<std::array<std::uint8_t, 4>> read_png_preview_pixel(std::span<const
                                                                  std::uint64_t column,
                                                                  PngOutputType type,
                                                                  std::uint8_t bit_depth);
+// The stored rectangle of a frozen preview's source read again from its retained bytes, sampled at
+// the centres of an `output` grid (no side above the rectangle's) and oriented as the preview is:
+// full pixels of the part a zoomed-in view shows. `resident_bytes` counts the retained source.
+core::Result<BgraImage> read_png_preview_region(const FrozenPreviewSource& frozen, const PixelRect& stored,
+                                                PreviewSize output, std::uint64_t resident_bytes,
+                                                const core::CancelToken& cancel);
 // The frozen sources the viewer holds, each counted once, `left_out` not at all.
 core::Result<std::uint64_t>
 sum_frozen_preview_sources(std::span<const std::shared_ptr<const FrozenPreviewSource>> sources,

@@ -1,0 +1,31 @@
+#include "studio/view_modes.hpp"
+
+#include <vector>
+
+#include "platform/clipboard_owner.hpp"
+#include "platform/file_manager.hpp"
+#include "settings/file_launch_command.hpp"
+#include "settings/ui_language.hpp"
+#include "studio/resident_notice.hpp"
+#include "viewer/viewer_window.hpp"
+
+namespace brivanta::studio {
+
+std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> args,
+                                                   const core::Environment& environment) {
+    const std::vector<std::string> arguments(args.begin(), args.end());
+    if (arguments.empty() || arguments.front() != "--view-image") return std::nullopt;
+    auto parsed = settings::parse_file_launch_command(arguments);
+    if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
+    const auto* view = *parsed ? std::get_if<settings::ViewImage>(&**parsed) : nullptr;
+    if (!view) return std::nullopt;
+    settings::resolve_ui_language_at_start(environment);
+    if (view->path) {
+        if (auto checked = settings::check_launch_input_file(*view->path); !checked) return checked;
+    }
+    BRIVANTA_TRY(auto trash, platform::home_trash_directory(environment.xdg_data_home, environment.home));
+    BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
+    return viewer::open_image_viewer(view->path, {std::move(trash), {resident_clipboard(environment), std::move(owner)}});
+}
+
+}  // namespace brivanta::studio

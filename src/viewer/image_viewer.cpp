@@ -1,0 +1,393 @@
+#include "viewer/image_viewer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+#include "settings/ui_language.hpp"
+#include "viewer/image_rotation.hpp"
+
+namespace brivanta::viewer {
+
+namespace {
+
+bool plain(const ui::Modifiers& m) { return !m.control && !m.alt && !m.platform && !m.function; }
+bool ctrl(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform; }
+
+// The view's base memory besides the shown image (what the window and its tables hold).
+constexpr std::uint64_t kViewerBaseBytes = 8'388'608;
+
+}  // namespace
+
+ImageViewer::ImageViewer(std::filesystem::path trash_directory)
+    : worker_(std::make_unique<ViewerWorker>()), trash_directory_(std::move(trash_directory)) {}
+
+// The worker and a running file operation end (their threads joined) before the state goes.
+ImageViewer::~ImageViewer() {
+    worker_.reset();
+    mutation_.reset();
+}
+
+std::uint64_t ImageViewer::resident_bytes() const {
+    std::uint64_t bytes = kViewerBaseBytes;
+    if (presentation_.image) {
+        bytes += presentation_.image->decoded.pixels.pixels.capacity();
+        if (presentation_.image->preview) bytes += presentation_.image->preview->source->weight();
+        if (presentation_.image->pages) bytes += presentation_.image->pages->weight();
+    }
+    if (presentation_.pixels && (!presentation_.image || presentation_.pixels.get() != &presentation_.image->decoded.pixels))
+        bytes += presentation_.pixels->pixels.capacity();
+    if (presentation_.region) bytes += presentation_.region->pixels->pixels.capacity();
+    return bytes;
+}
+
+void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page) {
+    ++navigation_.generation;
+    mode_ = ViewerLoading{navigation_.generation};
+    presentation_.notice.reset();
+    // The image being replaced stays resident until the new one arrives, so it counts too.
+    worker_->submit(LoadRequest{navigation_.generation, {.path = path, .page = page, .list_folder = list_folder,
+                                                        .resident_bytes = resident_bytes()}});
+}
+
+void ImageViewer::open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page) {
+    if (mutation_) return; // a rename or Trash move of the shown file runs
+    if (reset_navigation) navigation_.folder.reset();
+    navigation_.path = path;
+    last_prefetch_.reset();
+    submit_load(path, reset_navigation || !navigation_.folder, page);
+}
+
+bool ImageViewer::poll() {
+    bool changed = false;
+    if (mutation_) {
+        take_mutation_result();
+        changed = !mutation_;
+    }
+    for (ViewerDelivery& delivery : worker_->take_deliveries()) {
+        if (auto* loaded = std::get_if<LoadDelivery>(&delivery)) {
+            if (loaded->generation != navigation_.generation) continue;
+            const bool same_file = presentation_.image && presentation_.image->path == loaded->image->path;
+            presentation_.image = loaded->image;
+            presentation_.pixels = std::shared_ptr<const image::BgraImage>(loaded->image, &loaded->image->decoded.pixels);
+            presentation_.animated = loaded->animated;
+            presentation_.playing = loaded->animated;
+            presentation_.frame.reset();
+            presentation_.region.reset();
+            asked_region_.reset();
+            if (!same_file) presentation_.turns = presentation_.target_turns = 0;
+            if (loaded->image->folder) {
+                navigation_.folder = loaded->image->folder;
+            } else if (navigation_.folder) {
+                // Stepping within the listing: the shown entry is the loaded path.
+                for (std::size_t i = 0; i < navigation_.folder->paths.size(); ++i)
+                    if (navigation_.folder->paths[i] == loaded->image->path) navigation_.folder->current = i;
+            }
+            navigation_.path = loaded->image->path;
+            mode_ = ViewerShowing{};
+            presentation_.fit_to_window = true;
+            if (presentation_.target_turns != 0)
+                worker_->submit(RotateRequest{navigation_.generation, presentation_.target_turns});
+            relayout();
+            changed = true;
+        } else if (auto* pixels = std::get_if<PixelsDelivery>(&delivery)) {
+            if (pixels->generation != navigation_.generation || !presentation_.image) continue;
+            const std::uint8_t before = presentation_.turns;
+            presentation_.pixels = pixels->pixels;
+            presentation_.turns = pixels->turns;
+            if (pixels->frame) presentation_.frame = pixels->frame;
+            if (before != presentation_.turns) {
+                const auto& d = presentation_.image->decoded;
+                if (auto plan = check_rotation_size(d.width, d.height, before))
+                    (void)reanchor_rotated_viewport(*plan, presentation_.turns, presentation_.view, area_,
+                                                    presentation_.fit_to_window);
+            }
+            changed = true;
+        } else if (auto* region = std::get_if<RegionDelivery>(&delivery)) {
+            if (region->generation != navigation_.generation || !presentation_.image) continue;
+            presentation_.region = ShownRegion{region->rect, region->pixels};
+            changed = true;
+        } else if (auto* failed = std::get_if<FailureDelivery>(&delivery)) {
+            if (failed->generation != navigation_.generation) continue;
+            if (std::holds_alternative<ViewerLoading>(mode_)) {
+                mode_ = ViewerFailed{failed->message};
+                presentation_ = ViewerPresentation{.properties_open = presentation_.properties_open};
+            } else {
+                presentation_.notice = failed->message;
+            }
+            changed = true;
+        }
+    }
+    if (std::holds_alternative<ViewerShowing>(mode_)) ask_for_region();
+    // The next image of the folder is decoded while this one is looked at.
+    if (std::holds_alternative<ViewerShowing>(mode_)) {
+        if (auto target = prefetch_target(); target && target != last_prefetch_) {
+            last_prefetch_ = target;
+            worker_->submit(PrefetchRequest{*target, resident_bytes()});
+        }
+    }
+    return changed;
+}
+
+std::optional<std::pair<image::PixelRect, image::PreviewSize>> ImageViewer::wanted_region() const {
+    if (!presentation_.image || !presentation_.image->preview || !presentation_.pixels || area_.width == 0 || area_.height == 0)
+        return std::nullopt;
+    const auto& shown = *presentation_.pixels;
+    const auto& view = presentation_.view;
+    if (view.zoom <= 1.0f) return std::nullopt; // a preview pixel per device pixel or fewer
+    const auto [shown_w, shown_h] = presentation_.image->preview->displayed_size();
+    const double source_w = shown_w, source_h = shown_h;
+    const double ratio_x = source_w / shown.width, ratio_y = source_h / shown.height;
+    // The visible area in displayed source pixels, whole pixels and a margin of 2.
+    const double zoom = view.zoom, off_x = view.offset_x, off_y = view.offset_y;
+    const double left = std::max(0.0, (area_.x - off_x) / zoom * ratio_x);
+    const double top = std::max(0.0, (area_.y - off_y) / zoom * ratio_y);
+    const double right = std::min(source_w, (static_cast<double>(area_.x) + area_.width - off_x) / zoom * ratio_x);
+    const double bottom = std::min(source_h, (static_cast<double>(area_.y) + area_.height - off_y) / zoom * ratio_y);
+    if (right <= left || bottom <= top) return std::nullopt;
+    const double x0 = std::max(0.0, std::floor(left) - 2), y0 = std::max(0.0, std::floor(top) - 2);
+    const double x1 = std::min(source_w, std::ceil(right) + 2), y1 = std::min(source_h, std::ceil(bottom) + 2);
+    const image::PixelRect rect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0),
+                                  static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)};
+    // Device pixels per source pixel; never more samples than source pixels.
+    const double device_per_source = zoom / ratio_x;
+    const auto samples = [device_per_source](std::uint32_t side) {
+        return static_cast<std::uint32_t>(std::clamp(std::ceil(side * device_per_source), 1.0, static_cast<double>(side)));
+    };
+    return std::pair{rect, image::PreviewSize{samples(rect.width), samples(rect.height)}};
+}
+
+void ImageViewer::ask_for_region() {
+    const auto wanted = wanted_region();
+    if (!wanted) {
+        asked_region_.reset();
+        return;
+    }
+    const auto& [rect, size] = *wanted;
+    // Already shown or on its way, or contained in what is shown at no coarser sampling.
+    const auto covers = [&](const image::PixelRect& outer, std::uint32_t outer_width) {
+        return outer.x <= rect.x && outer.y <= rect.y && outer.x + outer.width >= rect.x + rect.width &&
+               outer.y + outer.height >= rect.y + rect.height &&
+               static_cast<double>(outer_width) / outer.width >= static_cast<double>(size.width) / rect.width;
+    };
+    if (presentation_.region && covers(presentation_.region->rect, presentation_.region->pixels->width)) return;
+    if (asked_region_ && covers(asked_region_->rect, asked_region_->width)) return;
+    asked_region_ = RegionRequest{navigation_.generation, rect, size.width, size.height, resident_bytes()};
+    worker_->submit(*asked_region_);
+}
+
+std::optional<std::filesystem::path> ImageViewer::prefetch_target() const {
+    if (auto next = navigation_.neighbour(+1)) return next;
+    return navigation_.neighbour(-1);
+}
+
+void ImageViewer::set_area(const image::PixelRect& area) {
+    if (area == area_) return;
+    area_ = area;
+    relayout();
+}
+
+void ImageViewer::relayout() {
+    if (!presentation_.pixels || !presentation_.fit_to_window || area_.width == 0 || area_.height == 0) return;
+    fit_view_transform(presentation_.view, {0, 0, presentation_.pixels->width, presentation_.pixels->height}, area_);
+}
+
+void ImageViewer::zoom_view(float zoom, float anchor_x, float anchor_y) {
+    if (!presentation_.pixels) return;
+    presentation_.fit_to_window = false;
+    zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y, source_per_pixel());
+}
+
+float ImageViewer::source_per_pixel() const {
+    if (!presentation_.image || !presentation_.image->preview || !presentation_.pixels) return 1.0f;
+    return static_cast<float>(presentation_.image->preview->displayed_size().first) /
+           static_cast<float>(presentation_.pixels->width);
+}
+
+void ImageViewer::pan_view(float dx, float dy) {
+    if (!presentation_.pixels) return;
+    presentation_.fit_to_window = false;
+    presentation_.view.offset_x += dx;
+    presentation_.view.offset_y += dy;
+}
+
+void ImageViewer::rotate(int quarter) {
+    if (!presentation_.image || presentation_.image->preview) return;
+    presentation_.target_turns = static_cast<std::uint8_t>((presentation_.target_turns + 4 + quarter) % 4);
+    worker_->submit(RotateRequest{navigation_.generation, presentation_.target_turns});
+}
+
+void ImageViewer::page_step(int step) {
+    if (!presentation_.image || !presentation_.image->pages) return;
+    const auto count = static_cast<std::int64_t>(presentation_.image->pages->count());
+    const std::int64_t next = static_cast<std::int64_t>(presentation_.image->page_index) + step;
+    if (next < 0 || next >= count) return;
+    submit_load(presentation_.image->path, false, static_cast<std::uint32_t>(next));
+}
+
+void ImageViewer::start_mutation(std::optional<std::string> new_name) {
+    if (mutation_ || !presentation_.image) return;
+    presentation_.notice = new_name ? core::BilingualText{"正在重命名…", "Renaming…"}
+                                    : core::BilingualText{"正在移到回收站…", "Moving to the Trash…"};
+    mutation_ = std::make_unique<FileMutationTask>(FileMutationRequest{.path = presentation_.image->path,
+                                                                       .expected = presentation_.image->identity,
+                                                                       .serial = ++mutation_serial_,
+                                                                       .new_name = std::move(new_name),
+                                                                       .trash_directory = trash_directory_});
+}
+
+void ImageViewer::recycle_shown_file() { start_mutation(std::nullopt); }
+
+void ImageViewer::rename_shown_file(std::string name) { start_mutation(std::move(name)); }
+
+void ImageViewer::take_mutation_result() {
+    auto result = mutation_->take();
+    if (!result) return;
+    mutation_.reset();
+    if (const auto* failed = std::get_if<Failed>(&result->outcome)) {
+        presentation_.notice = failed->message;
+        return;
+    }
+    if (const auto* renamed = std::get_if<Renamed>(&result->outcome)) {
+        open_path(renamed->destination, true);
+        presentation_.notice = result->notes ? *result->notes : core::BilingualText{"已重命名", "Renamed"};
+        return;
+    }
+    if (!std::holds_alternative<Recycled>(result->outcome)) {
+        presentation_.notice.reset();
+        return;
+    }
+    // The neighbour takes the place of the file that went; the listing is read again.
+    auto next = navigation_.neighbour(+1);
+    if (!next) next = navigation_.neighbour(-1);
+    if (next) {
+        open_path(*next, true);
+        presentation_.notice = core::BilingualText{"已移到回收站", "Moved to the Trash"};
+    } else {
+        navigation_ = ViewerNavigation{.generation = navigation_.generation + 1};
+        presentation_ = ViewerPresentation{.properties_open = presentation_.properties_open,
+                                           .notice = core::BilingualText{"已移到回收站", "Moved to the Trash"}};
+        mode_ = ViewerEmpty{};
+    }
+}
+
+KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
+    const std::string& k = key.key;
+    const ui::Modifiers& m = key.modifiers;
+    static constexpr std::string_view kNoRepeat[] = {"escape", "f11", "e", "o", "space", "r", "i", "c", "x", "p", "g", "k", "delete", "f2"};
+    if (key.is_repeat && std::ranges::find(kNoRepeat, k) != std::end(kNoRepeat)) return KeyOutcome::Ignored;
+    const float centre_x = static_cast<float>(area_.x) + static_cast<float>(area_.width) / 2;
+    const float centre_y = static_cast<float>(area_.y) + static_cast<float>(area_.height) / 2;
+    const auto step_to = [this](std::optional<std::filesystem::path> target) {
+        if (target) open_path(*target, false);
+        return KeyOutcome::Handled;
+    };
+    if (plain(m)) {
+        if (k == "i") {
+            presentation_.properties_open = !presentation_.properties_open;
+            return KeyOutcome::Handled;
+        }
+        if (k == "bracketleft") return rotate(-1), KeyOutcome::Handled;
+        if (k == "bracketright") return rotate(+1), KeyOutcome::Handled;
+        if (k == "space" && presentation_.animated) {
+            presentation_.playing = !presentation_.playing;
+            worker_->submit(PlayRequest{navigation_.generation, presentation_.playing ? PlayControl::Play : PlayControl::Pause});
+            return KeyOutcome::Handled;
+        }
+        if (k == "period" && presentation_.animated) {
+            presentation_.playing = false;
+            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Step});
+            return KeyOutcome::Handled;
+        }
+        if (k == "r" && presentation_.animated) {
+            presentation_.playing = true;
+            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Restart});
+            return KeyOutcome::Handled;
+        }
+        if (k == "pageup" || k == "left") return step_to(navigation_.neighbour(-1));
+        if (k == "pagedown" || k == "right") return step_to(navigation_.neighbour(+1));
+        if (k == "home") return step_to(navigation_.end(false));
+        if (k == "end") return step_to(navigation_.end(true));
+        if (k == "delete" && presentation_.image && !mutation_) return KeyOutcome::ConfirmRecycle;
+        if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
+        if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
+        if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;
+        if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
+        if (k == "escape") {
+            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
+                // The late delivery carries the old generation and is dropped.
+                ++navigation_.generation;
+                worker_->cancel_load();
+                mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+                return KeyOutcome::Handled;
+            }
+            if (presentation_.properties_open) {
+                presentation_.properties_open = false;
+                return KeyOutcome::Handled;
+            }
+            return KeyOutcome::Close;
+        }
+    }
+    if (ctrl(m) && k == "c" && m.shift && navigation_.path) return KeyOutcome::CopyPath;
+    if (ctrl(m) && k == "c" && presentation_.pixels) {
+        if (!presentation_.image->preview) return KeyOutcome::CopyImage;
+        presentation_.notice = core::BilingualText{"采样预览不能复制像素", "A sampled preview's pixels cannot be copied"};
+        return KeyOutcome::Handled;
+    }
+    if (ctrl(m) && (k == "pageup" || k == "pagedown") && presentation_.image && presentation_.image->pages) {
+        page_step(k == "pageup" ? -1 : +1);
+        return KeyOutcome::Handled;
+    }
+    if (plain(m) || ctrl(m)) {
+        if (k == "0") {
+            presentation_.fit_to_window = true;
+            relayout();
+            return KeyOutcome::Handled;
+        }
+        // 100 %: one source pixel per device pixel, a sampled preview's too.
+        if (k == "1") return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
+        if (k == "equal" || k == "plus") return zoom_view(presentation_.view.zoom * 1.2f, centre_x, centre_y), KeyOutcome::Handled;
+        if (k == "minus") return zoom_view(presentation_.view.zoom / 1.2f, centre_x, centre_y), KeyOutcome::Handled;
+    }
+    return KeyOutcome::Ignored;
+}
+
+std::string ImageViewer::status_text() const {
+    std::string line = navigation_.position_text();
+    if (navigation_.path) line += "  ·  " + navigation_.path->filename().string();
+    if (const auto* failed = std::get_if<ViewerFailed>(&mode_)) {
+        line += "  ·  " + settings::pick_ui_text_pair(failed->message);
+    } else if (std::holds_alternative<ViewerLoading>(mode_)) {
+        line += "  ·  " + std::string(settings::pick_ui_text("加载中…", "Loading…"));
+    } else if (presentation_.image) {
+        const auto& d = presentation_.image->decoded;
+        const auto [w, h] = presentation_.image->preview ? presentation_.image->preview->displayed_size()
+                                                         : std::pair{d.width, d.height};
+        // A sampled preview's zoom is told in source pixels.
+        const double ratio = presentation_.image->preview ? static_cast<double>(d.width) / w : 1.0;
+        line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(presentation_.view.zoom * ratio * 100.0));
+        if (presentation_.image->pages)
+            line += fmt::format("  ·  {} {} / {}", settings::pick_ui_text("页", "page"), presentation_.image->page_index + 1,
+                                presentation_.image->pages->count());
+    }
+    if (presentation_.notice) line += "  ·  " + settings::pick_ui_text_pair(*presentation_.notice);
+    return line;
+}
+
+std::vector<PropertyRow> ImageViewer::property_rows() const {
+    PropertySource source{.path = navigation_.path, .turns = presentation_.turns};
+    if (presentation_.image) {
+        source.image = &presentation_.image->decoded;
+        source.file_size = presentation_.image->file_size;
+        if (const auto& pages = presentation_.image->pages)
+            source.pages = ShownPages{pages->kind(), pages->count(), presentation_.image->page_index,
+                                      presentation_.image->decoded.width, presentation_.image->decoded.height};
+        if (presentation_.frame) {
+            source.animation = presentation_.frame;
+            source.animation->playing = presentation_.playing;
+        }
+    }
+    return build_property_rows(source);
+}
+
+}  // namespace brivanta::viewer

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "image/bgra_image.hpp"
+#include "image/png/preview.hpp"
+#include "viewer/image_properties.hpp"
+#include "viewer/view_transform.hpp"
+#include "viewer/viewer_load.hpp"
+
+// What the viewer shows and how: the loaded file, the pixels on screen (turned, or the current
+// animation frame), the quarter turns, and the zoom and pan of the view.
+namespace brivanta::viewer {
+
+// Full pixels of the part of a sampled preview the view shows enlarged.
+struct ShownRegion {
+    image::PixelRect rect; // in the displayed source's pixels
+    std::shared_ptr<const image::BgraImage> pixels;
+};
+
+struct ViewerPresentation {
+    std::shared_ptr<const LoadedImage> image{};
+    std::shared_ptr<const image::BgraImage> pixels{}; // what is drawn
+    std::uint8_t turns = 0;                          // of `pixels`
+    std::uint8_t target_turns = 0;                   // asked of the worker
+    bool animated = false;
+    bool playing = false;
+    std::optional<ShownAnimation> frame{};
+    std::optional<ShownRegion> region{};
+    ImageViewTransform view{};
+    bool fit_to_window = true;
+    bool properties_open = false;
+    std::optional<core::BilingualText> notice{};
+};
+
+}  // namespace brivanta::viewer

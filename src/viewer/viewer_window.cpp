@@ -1,0 +1,412 @@
+#include "viewer/viewer_window.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "settings/file_launch_command.hpp"
+#include "toolbar/text_field.hpp"
+#include "toolbar/theme.hpp"
+#include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/app.hpp"
+#include "ui/element.hpp"
+#include "ui/painter.hpp"
+#include "viewer/file_drag_out.hpp"
+#include "viewer/image_viewer.hpp"
+
+namespace brivanta::viewer {
+
+namespace {
+
+constexpr float kStatusHeight = 28;
+constexpr int kPollMs = 30;
+constexpr ui::Rgba kBackground{30, 30, 32, 255};
+constexpr ui::Rgba kPanel{44, 44, 48, 245};
+constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
+constexpr ui::Rgba kLabel{160, 160, 170, 255};
+constexpr ui::Rgba kText{232, 232, 236, 255};
+
+// A panel floating over the image: the face, border and text every panel of the viewer wears.
+ui::Element floating_panel(std::string id, float width) {
+    return ui::div()
+        .id_as(std::move(id))
+        .absolute()
+        .w(ui::Length::px(width))
+        .rounded(ui::Corners::all(6))
+        .bg(kPanel)
+        .border(ui::Edges::all(1))
+        .border_color(kPanelBorder)
+        .flex_col()
+        .font_size(12)
+        .text_color(kText);
+}
+
+std::string window_title(const ImageViewer& viewer) {
+    const std::string app(settings::pick_ui_text("Lumetra · 图片查看", "Lumetra · Image viewer"));
+    const auto& path = viewer.navigation().path;
+    if (!path || !path->has_filename()) return app;
+    return path->filename().string() + " - " + app;
+}
+
+class ViewerView : public ui::View {
+public:
+    explicit ViewerView(ViewerServices services)
+        : services_(std::move(services)), viewer_(services_.trash_directory) {}
+
+    ImageViewer& viewer() { return viewer_; }
+
+    ui::Element render(ui::Window& window) override {
+        const float scale = window.scale_factor();
+        const ui::Size size = window.viewport_size();
+        const float area_height = std::max(0.0f, size.height - kStatusHeight);
+        viewer_.set_area({0, 0, static_cast<std::uint32_t>(std::lround(size.width * scale)),
+                          static_cast<std::uint32_t>(std::lround(area_height * scale))});
+        if (const std::string title = window_title(viewer_); title != window.title()) window.set_title(title);
+        if (!focused_) {
+            window.focus(focus_);
+            focused_ = true;
+        }
+        ui::Element root = ui::div()
+                               .w(ui::Length::full())
+                               .h(ui::Length::full())
+                               .flex_col()
+                               .bg(kBackground)
+                               .track_focus(focus_)
+                               .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                                   if (!key) return;
+                                   if (!key->is_repeat && answer_recycle(*key)) {
+                                       cx.stop_propagation();
+                                       return cx.window().refresh();
+                                   }
+                                   const KeyOutcome outcome = viewer_.handle_key(*key);
+                                   if (outcome == KeyOutcome::Ignored) return;
+                                   cx.stop_propagation();
+                                   if (outcome == KeyOutcome::Close) return cx.window().close();
+                                   hand_over(outcome, cx.window());
+                                   cx.window().refresh();
+                               })
+                               .on(ui::EventType::scroll_wheel, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event);
+                                   if (!wheel) return;
+                                   const float notches = ui::wheel_notches(*wheel);
+                                   viewer_.zoom_view(viewer_.presentation().view.zoom * std::pow(1.2f, notches),
+                                                     wheel->position.x * scale, wheel->position.y * scale);
+                                   cx.window().refresh();
+                               })
+                               .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext&) {
+                                   if (const auto* down = std::get_if<ui::MouseDownEvent>(&event))
+                                       if (down->button == ui::MouseButton::left) drag_from_ = down->position;
+                               })
+                               .on(ui::EventType::mouse_move, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
+                                   if (move && drag_file_from_) return maybe_drag_file(*move, cx.window());
+                                   if (!move || !drag_from_ || move->pressed_button != ui::MouseButton::left) return;
+                                   viewer_.pan_view((move->position.x - drag_from_->x) * scale,
+                                                    (move->position.y - drag_from_->y) * scale);
+                                   drag_from_ = move->position;
+                                   cx.window().refresh();
+                               })
+                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent&, ui::EventContext&) {
+                                   drag_from_.reset();
+                                   drag_file_from_.reset();
+                               });
+        root = std::move(root).child(image_canvas(scale)).child(status_line());
+        if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
+        if (rename_field_) root = std::move(root).child(rename_bar(window));
+        if (confirm_recycle_) root = std::move(root).child(recycle_bar());
+        return root;
+    }
+
+private:
+    // The hand-overs a key asks for. A copy is encoded off the UI thread; the pin and the editor
+    // are other processes of the program, started with the file as one argument.
+    void hand_over(KeyOutcome outcome, ui::Window& window) {
+        const auto report = [this](const core::Result<void>& done, core::BilingualText success) {
+            viewer_.set_notice(done ? std::move(success) : done.error().message());
+        };
+        const ViewerPresentation& shown = viewer_.presentation();
+        switch (outcome) {
+        case KeyOutcome::CopyImage: {
+            auto pixels = shown.pixels;
+            viewer_.set_notice({"正在复制图片…", "Copying the image…"});
+            copying_ = window.spawn_background<core::Result<void>>(
+                [pixels, keeper = services_.clipboard] { return clipboard::copy_image_to_clipboard(*pixels, keeper); },
+                [this, report](core::Result<void> done, ui::Window& w) {
+                    report(done, {"已复制图片", "Image copied"});
+                    w.refresh();
+                });
+            break;
+        }
+        case KeyOutcome::CopyPath:
+            report(clipboard::copy_text_to_clipboard(viewer_.navigation().path->string(), services_.clipboard),
+                   {"已复制路径", "Path copied"});
+            break;
+        case KeyOutcome::PinFile: {
+            const ui::Point at = window.mouse_position();
+            const auto bounds = window.physical_bounds();
+            const float scale = window.scale_factor();
+            const settings::ScreenPosition where{bounds.x + static_cast<std::int32_t>(std::lround(at.x * scale)),
+                                                 bounds.y + static_cast<std::int32_t>(std::lround(at.y * scale))};
+            report(settings::launch_studio_for_file(settings::PinFile{shown.image->path, where}), {"已钉到屏幕", "Pinned"});
+            break;
+        }
+        case KeyOutcome::Rename: begin_rename(window); break;
+        case KeyOutcome::ConfirmRecycle:
+            confirm_recycle_ = true;
+            window.focus(focus_);
+            break;
+        case KeyOutcome::EditFile:
+            report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
+            break;
+        default: break;
+        }
+    }
+
+    // The rename bar: the file's name in a one-line input; Enter renames, Escape closes it.
+    void begin_rename(ui::Window& window) {
+        const auto& image = viewer_.presentation().image;
+        if (!image) return;
+        auto model = toolbar::TextFieldModel::plain(image->path.filename().string(),
+                                                    std::string(settings::pick_ui_text("新文件名", "New file name")));
+        toolbar::TextFieldOwner owner;
+        owner.on_event = [handle = window.handle(), &app = window.app()](toolbar::TextFieldEvent event) {
+            if (event != toolbar::TextFieldEvent::Changed) return;
+            if (ui::Window* w = app.window(handle)) w->refresh();
+        };
+        rename_field_ = toolbar::TextField::create(std::move(model), std::move(owner));
+        window.focus(rename_field_->focus_handle());
+    }
+
+    void end_rename(ui::Window& window) {
+        rename_field_.reset();
+        window.focus(focus_);
+        window.refresh();
+    }
+
+    ui::Element rename_bar(ui::Window& window) {
+        return floating_panel("image-viewer-rename", 360)
+            .top(12)
+            .left(12)
+            .p(10)
+            .gap(6)
+            .child(ui::text(std::string(settings::pick_ui_text("重命名源文件", "Rename source file"))))
+            .capture(ui::EventType::key_down,
+                     [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                         const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                         if (!key || key->is_repeat || key->modifiers != ui::Modifiers{} || !rename_field_) return;
+                         if (rename_field_->model().composing()) return;
+                         if (key->key == "enter") {
+                             viewer_.rename_shown_file(rename_field_->model().text());
+                             end_rename(cx.window());
+                         } else if (key->key == "escape") {
+                             end_rename(cx.window());
+                         } else {
+                             return;
+                         }
+                         cx.stop_propagation();
+                     })
+            // Typing never reaches the viewer's keys.
+            .on(ui::EventType::key_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+            .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+            .child(rename_field_->render(window, "image-viewer-rename-field", theme::theme_palette(window.app())));
+    }
+
+    // The question before the Trash: Enter moves the file, Escape (or any other key) keeps it.
+    ui::Element recycle_bar() {
+        const auto& image = viewer_.presentation().image;
+        const std::string name = image ? image->path.filename().string() : std::string();
+        return floating_panel("image-viewer-recycle", 360)
+            .top(12)
+            .left(12)
+            .p(10)
+            .gap(6)
+            .child(ui::text(std::string(settings::pick_ui_text("移入回收站", "Move to Trash"))))
+            .child(ui::text(name).no_wrap())
+            .child(ui::text(std::string(settings::pick_ui_text("Enter 移入回收站 · Esc 取消", "Enter moves it · Esc cancels")))
+                       .text_color(kLabel));
+    }
+
+    // While the question is shown every key answers it.
+    bool answer_recycle(const ui::KeyDownEvent& key) {
+        if (!confirm_recycle_) return false;
+        confirm_recycle_ = false;
+        if (key.key == "enter" && key.modifiers == ui::Modifiers{}) viewer_.recycle_shown_file();
+        return true;
+    }
+
+    // The render image of shared pixels, made again only when the pixels change.
+    struct CachedImage {
+        std::shared_ptr<const image::BgraImage> pixels;
+        ui::RenderImage image;
+        const ui::RenderImage& of(const std::shared_ptr<const image::BgraImage>& next) {
+            if (next.get() != pixels.get()) {
+                pixels = next;
+                image = next ? ui::RenderImage::create({next}) : ui::RenderImage();
+            }
+            return image;
+        }
+    };
+
+    ui::Element image_canvas(float scale) {
+        const ViewerPresentation& shown = viewer_.presentation();
+        const ui::RenderImage& image = shown_image_.of(shown.pixels);
+        const ui::RenderImage& region = region_image_.of(shown.region ? shown.region->pixels : nullptr);
+        const ImageViewTransform view = shown.view;
+        // Where the region's source rectangle lies in the preview's pixels.
+        std::optional<ui::Bounds> region_at;
+        if (shown.region && shown.image && shown.image->preview && shown.pixels) {
+            const auto [source_w, source_h] = shown.image->preview->displayed_size();
+            const float per_x = static_cast<float>(shown.pixels->width) / static_cast<float>(source_w);
+            const float per_y = static_cast<float>(shown.pixels->height) / static_cast<float>(source_h);
+            const auto& r = shown.region->rect;
+            region_at = ui::Bounds{{static_cast<float>(r.x) * per_x, static_cast<float>(r.y) * per_y},
+                                   {static_cast<float>(r.width) * per_x, static_cast<float>(r.height) * per_y}};
+        }
+        return ui::canvas([image, region, region_at, view, scale](const ui::Bounds& bounds, ui::Painter& painter) {
+                   if (image.is_empty()) return;
+                   const auto& frame = *image.frame(0);
+                   const auto place = [&](float x, float y, float w, float h) {
+                       return ui::Bounds{{bounds.origin.x + (view.offset_x + x * view.zoom) / scale,
+                                          bounds.origin.y + (view.offset_y + y * view.zoom) / scale},
+                                         {w * view.zoom / scale, h * view.zoom / scale}};
+                   };
+                   // One image pixel on one device pixel is copied as it is; enlarged pixels stay sharp.
+                   const int sampling = view.zoom >= 1.0f - 1.0f / 8'388'608 ? 1 : 0;
+                   painter.with_clip(bounds, {}, [&] {
+                       painter.paint_image(image, place(0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)), 1,
+                                           sampling);
+                       if (!region.is_empty() && region_at)
+                           painter.paint_image(region, place(region_at->origin.x, region_at->origin.y, region_at->size.width,
+                                                             region_at->size.height),
+                                               1, 1);
+                   });
+               })
+            .id_as("image-viewer-canvas")
+            .grow(1)
+            .overflow_hidden();
+    }
+
+    ui::Element status_line() {
+        ui::Element line = ui::div()
+                               .id_as("image-viewer-status")
+                               .h(ui::Length::px(kStatusHeight))
+                               .flex_row()
+                               .items(ui::Align::center)
+                               .justify(ui::Justify::space_between)
+                               .padding({0, 12, 0, 12})
+                               .font_size(12)
+                               .text_color(kText)
+                               .child(ui::text(viewer_.status_text()).no_wrap().shrink(1));
+        if (!viewer_.presentation().image) return line;
+        // The handle the file is dragged out by, to a file manager, a mail or another program.
+        return std::move(line).child(
+            ui::div()
+                .id_as("image-viewer-drag-file")
+                .padding({2, 8, 2, 8})
+                .rounded(ui::Corners::all(4))
+                .bg(kPanel)
+                .hover_bg(kPanelBorder)
+                .cursor(ui::CursorKind::open_hand)
+                .child(ui::text(std::string(settings::pick_ui_text("拖出文件", "Drag file"))).no_wrap())
+                .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                    const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                    if (!down || down->button != ui::MouseButton::left) return;
+                    drag_file_from_ = down->position;
+                    cx.stop_propagation();
+                }));
+    }
+
+    // A press on the drag handle becomes a drag once the pointer moved 4 pixels with the button down.
+    void maybe_drag_file(const ui::MouseMoveEvent& move, ui::Window& window) {
+        if (move.pressed_button != ui::MouseButton::left) return drag_file_from_.reset();
+        if (std::hypot(move.position.x - drag_file_from_->x, move.position.y - drag_file_from_->y) < 4) return;
+        drag_file_from_.reset();
+        const auto& image = viewer_.presentation().image;
+        if (!image) return;
+        dragging_ = window.spawn([path = image->path](ui::Window& w) { drag_file_out(w, path); });
+    }
+
+    ui::Element properties_panel() {
+        std::vector<ui::Element> rows;
+        for (const PropertyRow& row : viewer_.property_rows())
+            rows.push_back(ui::div()
+                               .flex_col()
+                               .gap(2)
+                               .child(ui::text(settings::pick_ui_text_pair(row.label)).text_color(kLabel))
+                               .child(ui::text(settings::pick_ui_text_pair(row.value)).font_size(11)));
+        return floating_panel("image-viewer-properties", 320)
+            .top(56)
+            .right(12)
+            .max_h(ui::Length::px(440))
+            .overflow_y_scroll()
+            .p(12)
+            .gap(7)
+            .children_from(std::move(rows));
+    }
+
+    ViewerServices services_;
+    ImageViewer viewer_;
+    ui::Task copying_;
+    std::shared_ptr<toolbar::TextField> rename_field_;
+    bool confirm_recycle_ = false;
+    ui::FocusHandle focus_;
+    bool focused_ = false;
+    std::optional<ui::Point> drag_from_;
+    std::optional<ui::Point> drag_file_from_;
+    ui::Task dragging_;
+    CachedImage shown_image_;
+    CachedImage region_image_;
+};
+
+platform::PhysicalRect centred_bounds() {
+    constexpr std::int32_t kWidth = 1000, kHeight = 720;
+    platform::PhysicalRect screen{0, 0, kWidth, kHeight};
+    if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) screen = monitors->front().work_area;
+    return {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - kHeight) / 2, kWidth, kHeight};
+}
+
+}  // namespace
+
+core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, ViewerServices services) {
+    // The file is read and decoded while the toolkit starts and the window maps.
+    auto view = std::make_shared<ViewerView>(std::move(services));
+    if (path) view->viewer().open_path(*path, true);
+    BRIVANTA_TRY(auto app, ui::App::create());
+    std::optional<core::Error> failed;
+    ui::Task poll;
+    app->run([&](ui::App& running) {
+        ui::WindowOptions options;
+        options.bounds = centred_bounds();
+        options.title = window_title(view->viewer());
+        auto opened = running.open_window(options, [view](ui::Window&) { return view; });
+        if (!opened) {
+            failed = std::move(opened).error();
+            running.quit();
+            return;
+        }
+        const ui::WindowHandle handle = *opened;
+        // The worker's deliveries are collected every 30 ms, and at once when it tells of one;
+        // the app ends with the window.
+        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view)] {
+            auto live = weak.lock();
+            ui::Window* window = running.window(handle);
+            if (!live || !window || window->is_closing()) {
+                running.quit();
+                return;
+            }
+            if (live->viewer().poll()) window->refresh();
+        };
+        view->viewer().set_delivery_notice([collect] { ui::post_to_ui(collect); });
+        collect();
+        poll = ui::timer_repeat(kPollMs, collect);
+    });
+    poll.cancel();
+    // No notice may reach an app that is gone: the worker stops with the view, after the app.
+    view->viewer().set_delivery_notice({});
+    app.reset();
+    if (failed) return std::unexpected(std::move(*failed));
+    return {};
+}
+
+}  // namespace brivanta::viewer

@@ -1,0 +1,122 @@
+#include "viewer/viewer_worker.hpp"
+
+#include <chrono>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "image/decode_corpus.hpp"
+#include "image/gif_fixture.hpp"
+#include "support/temp_data_dir.hpp"
+#include "viewer/page_fixture.hpp"
+
+namespace brivanta::viewer {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The next delivery of the worker, waited for up to a generous bound.
+ViewerDelivery next_delivery(ViewerWorker& worker, std::vector<ViewerDelivery>& pending) {
+    while (pending.empty()) {
+        if (!worker.wait_for_delivery(20s)) ADD_FAILURE() << "no delivery";
+        for (auto& d : worker.take_deliveries()) pending.push_back(std::move(d));
+    }
+    ViewerDelivery first = std::move(pending.front());
+    pending.erase(pending.begin());
+    return first;
+}
+
+TEST(ViewerWorker, LoadsTheFileWithItsFolderInNaturalOrderAndTurnsIt) {
+    testing::TempDataDir dir;
+    const auto picture = image::testing::pattern_image(3, 2, true);
+    for (const char* name : {"img10.png", "img2.png", "img1.png"}) image::testing::write_png_file(dir.path() / name, picture);
+    write_bytes(dir.path() / "notes.txt", {'x'});
+
+    ViewerWorker worker;
+    worker.submit(LoadRequest{4, {.path = dir.path() / "img2.png", .list_folder = true}});
+    std::vector<ViewerDelivery> pending;
+    const auto loaded = std::get<LoadDelivery>(next_delivery(worker, pending));
+    EXPECT_EQ(loaded.generation, 4u);
+    ASSERT_TRUE(loaded.image->folder);
+    const auto& folder = *loaded.image->folder;
+    ASSERT_EQ(folder.paths.size(), 3u);
+    EXPECT_EQ(folder.paths[0].filename(), "img1.png");
+    EXPECT_EQ(folder.paths[1].filename(), "img2.png");
+    EXPECT_EQ(folder.paths[2].filename(), "img10.png");
+    EXPECT_EQ(folder.current, 1u);
+    EXPECT_EQ(loaded.image->decoded.pixels.pixels, picture.pixels);
+
+    worker.submit(RotateRequest{4, 3});
+    const auto rotated = std::get<PixelsDelivery>(next_delivery(worker, pending));
+    EXPECT_EQ(rotated.turns, 3);
+    ASSERT_EQ(rotated.pixels->width, 2u);
+    ASSERT_EQ(rotated.pixels->height, 3u);
+    // Three clockwise turns put the top-right source pixel (2, 0) at the top left.
+    EXPECT_TRUE(std::equal(rotated.pixels->pixels.begin(), rotated.pixels->pixels.begin() + 4, picture.pixels.begin() + 8));
+}
+
+TEST(ViewerWorker, OpensTheAskedPageOfAMultipageFile) {
+    testing::TempDataDir dir;
+    write_bytes(dir.path() / "scan.tif", page_fixture::multipage_tiff(5, 6, 4));
+    ViewerWorker worker;
+    worker.submit(LoadRequest{1, {.path = dir.path() / "scan.tif", .page = 2}});
+    std::vector<ViewerDelivery> pending;
+    const auto loaded = std::get<LoadDelivery>(next_delivery(worker, pending));
+    ASSERT_TRUE(loaded.image->pages);
+    EXPECT_EQ(loaded.image->pages->count(), 5u);
+    EXPECT_EQ(loaded.image->page_index, 2u);
+    EXPECT_EQ(loaded.image->decoded.width, 8u);
+    EXPECT_EQ(loaded.image->decoded.pixels.pixels[6], page_fixture::page_red(2));
+}
+
+TEST(ViewerWorker, PlaysAnAnimationFrameByFrameAndStopsWithTheWindow) {
+    using image::gif_fixture::animated_gif;
+    image::gif_fixture::GifFile file(animated_gif(4, 3, image::gif_fixture::four_frames(), 0));
+    auto worker = std::make_unique<ViewerWorker>();
+    worker->submit(LoadRequest{9, {.path = file.path}});
+    std::vector<ViewerDelivery> pending;
+    const auto loaded = std::get<LoadDelivery>(next_delivery(*worker, pending));
+    EXPECT_TRUE(loaded.animated);
+    std::vector<std::uint64_t> frames;
+    while (frames.size() < 6) {
+        const auto frame = std::get<PixelsDelivery>(next_delivery(*worker, pending));
+        ASSERT_TRUE(frame.frame);
+        EXPECT_EQ(frame.frame->delay_centiseconds, 10);
+        frames.push_back(frame.frame->frame_index);
+    }
+    EXPECT_EQ(frames, (std::vector<std::uint64_t>{0, 1, 2, 3, 0, 1})); // it loops for ever
+
+    // Paused, a step shows the next frame only; a restart plays from the first frame again. A
+    // frame made as the pause arrived may still come: the last one delivered is the one shown.
+    worker->submit(PlayRequest{9, PlayControl::Pause});
+    std::uint64_t shown = frames.back();
+    for (auto& d : pending) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+    pending.clear();
+    while (worker->wait_for_delivery(500ms))
+        for (auto& d : worker->take_deliveries()) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+    worker->submit(PlayRequest{9, PlayControl::Step});
+    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, (shown + 1) % 4);
+    EXPECT_FALSE(worker->wait_for_delivery(300ms)); // and stays there
+    worker->submit(PlayRequest{9, PlayControl::Restart});
+    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, 0u);
+    worker.reset(); // joins the thread mid-animation
+}
+
+TEST(ViewerWorker, ReportsAFileItCannotOpen) {
+    testing::TempDataDir dir;
+    write_bytes(dir.path() / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    ViewerWorker worker;
+    worker.submit(LoadRequest{2, {.path = dir.path() / "broken.png"}});
+    std::vector<ViewerDelivery> pending;
+    const auto failed = std::get<FailureDelivery>(next_delivery(worker, pending));
+    EXPECT_EQ(failed.generation, 2u);
+    EXPECT_FALSE(failed.message.en.empty());
+}
+
+}  // namespace
+}  // namespace brivanta::viewer
