@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_text.hpp"
+#include "pin/workspace/pin_lease.hpp"
 #include "pin/workspace/workspace_queries.hpp"
 
 namespace brivanta::library {
@@ -113,6 +114,15 @@ LibraryItem pin_record_to_item(const pin::PinRecord& record, std::span<const pin
         .time = time,
         .pixel_size = PixelSize{record.placement.width, record.placement.height},
     };
+}
+
+LibraryItem pin_summary_to_item(const pin::PinSummary& summary, std::span<const pin::WireGroup> groups,
+                                const std::filesystem::path& root) {
+    std::set<std::string> open_ids;
+    if (!summary.record.closed() && pin::is_pin_in_use(root, summary.record.id)) open_ids.insert(summary.record.id);
+    auto item = pin_record_to_item(summary.record, groups, open_ids);
+    std::get<PinItem>(item.kind).is_text_pin = summary.has_text;
+    return item;
 }
 
 bool compare_library_items(const LibraryItem& a, const LibraryItem& b) {

@@ -13,6 +13,7 @@
 #include "core/bilingual_text.hpp"
 #include "library/history_shot.hpp"
 #include "pin/workspace/wire_pin.hpp"
+#include "pin/workspace/workspace_store.hpp"
 #include "recording/recording_library_model.hpp"
 
 // The one record the library's pages, its catalogue and its tools work on: a capture of the
@@ -80,6 +81,11 @@ LibraryItem external_image_to_item(const std::filesystem::path& path, std::uint6
 // record's update time; on screen when its id is among `open_ids`.
 LibraryItem pin_record_to_item(const pin::PinRecord& record, std::span<const pin::WireGroup> groups,
                                const std::set<std::string>& open_ids);
+
+// The same for a pin as the workspace's listing gives it (documents left out): a text pin by its
+// flag, on screen while a pin window holds its lease in `root`.
+LibraryItem pin_summary_to_item(const pin::PinSummary& summary, std::span<const pin::WireGroup> groups,
+                                const std::filesystem::path& root);
 
 // The creation time a pin id "<prefix>-<32 hex digits>-…" encodes (nanoseconds since 1970,
 // below 2^64); none for any other id.
