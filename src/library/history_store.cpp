@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include "image/image_file_loading.hpp"
 #include "image/png/save.hpp"
+#include "image/resize.hpp"
 
 namespace brivanta::library {
 namespace {
@@ -199,6 +201,35 @@ core::Result<core::UniqueFd> check_history_image_identity(const HistoryShot& sho
     const auto facts = read_facts(fd.get(), "", error);
     if (!facts || !is_listed_file(*facts, shot)) return std::unexpected(changed_open_entry());
     return fd;
+}
+
+core::Result<image::BgraImage> decode_history_shot(const HistoryShot& shot, const std::filesystem::path& data_dir,
+                                                   bool thumbnail, const core::CancelToken& cancel) {
+    const auto cancelled = [] { return core::Error::untranslated(core::ErrorKind::cancelled, "截图历史解码已取消"); };
+    if (cancel.is_cancelled()) return std::unexpected(cancelled());
+    BRIVANTA_TRY(const auto fd, check_history_image_identity(shot, data_dir));
+    std::array<std::uint8_t, kPngHeadBytes> head{};
+    const auto got = ::pread(fd.get(), head.data(), head.size(), 0);
+    const auto size = got == static_cast<ssize_t>(head.size()) ? read_png_header_size(head) : std::nullopt;
+    if (!size) return std::unexpected(history_fault("历史 PNG 文件头无效"));
+    if (size->width > 65'535 || size->height > 65'535 || std::uint64_t{size->width} * size->height > 32'000'000)
+        return std::unexpected(history_fault("图片超过普通图像尺寸或3200万像素上限"));
+    if (head[24] != 8 || head[25] != 6 || head[26] != 0 || head[27] != 0 || head[28] != 0)
+        return std::unexpected(history_fault("历史图片不是程序输出的非交错 RGBA8 PNG"));
+    if (shot.size && *shot.size != *size) return std::unexpected(history_fault("历史图片尺寸已改变，请刷新"));
+    // The decoder opens the path itself; the identity check after the read rejects the pixels of
+    // a file that was replaced meanwhile.
+    BRIVANTA_TRY(auto pixels, image::load_image_file(shot.path, cancel));
+    if (pixels.width != size->width || pixels.height != size->height)
+        return std::unexpected(history_fault("历史图片尺寸已改变，请刷新"));
+    if (thumbnail) {
+        auto scaled = image::downscale_to_fit_box(pixels.width, pixels.height, pixels.pixels, kHistoryThumbnailWidth,
+                                                  kHistoryThumbnailHeight);
+        pixels = image::BgraImage{std::move(scaled.pixels), 0, scaled.width, scaled.height};
+    }
+    if (cancel.is_cancelled()) return std::unexpected(cancelled());
+    BRIVANTA_TRY_VOID(check_history_entry(shot, data_dir));
+    return pixels;
 }
 
 core::Result<void> delete_history_shot(const HistoryShot& shot, const std::filesystem::path& data_dir) {

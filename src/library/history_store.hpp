@@ -54,6 +54,17 @@ core::Result<void> check_history_entry(const HistoryShot& shot, const std::files
 core::Result<core::UniqueFd> check_history_image_identity(const HistoryShot& shot,
                                                           const std::filesystem::path& data_dir);
 
+// Thumbnails fit this box and are never enlarged.
+inline constexpr std::uint32_t kHistoryThumbnailWidth = 480;
+inline constexpr std::uint32_t kHistoryThumbnailHeight = 320;
+
+// The pixels of a listed history file, in full or as a thumbnail: read only after the handle-level
+// check, refused when the header's size differs from the listing's ("历史图片尺寸已改变，请刷新")
+// or the side limits are exceeded, and checked once more after the read, so that pixels of a
+// file changed meanwhile are never handed out.
+core::Result<image::BgraImage> decode_history_shot(const HistoryShot& shot, const std::filesystem::path& data_dir,
+                                                   bool thumbnail, const core::CancelToken& cancel);
+
 // Deletes a listed history file while it is still the file that was listed.
 core::Result<void> delete_history_shot(const HistoryShot& shot, const std::filesystem::path& data_dir);
 

@@ -169,6 +169,41 @@ TEST_F(HistoryStore, SavingWritesAnRgbaPngOnlyWhileTheSettingIsOn) {
     EXPECT_NE(counters[0], counters[1]); // one process, two counters
 }
 
+TEST_F(HistoryStore, DecodesInFullAndAsAThumbnailOnlyTheListedFile) {
+    const auto places = settings::SettingsPlaces{dir_.path(), dir_.path() / "quick"};
+    auto on = settings::load_settings(places);
+    on.history = true;
+    ASSERT_TRUE(settings::save_settings(places, on));
+    // 960 by 200: a thumbnail of 480 by 100; the first pixel's bytes differ from each other.
+    image::BgraImage image{std::vector<std::uint8_t>(960 * 200 * 4, 0), 0, 960, 200};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        image.pixels[i] = 10;
+        image.pixels[i + 1] = 60;
+        image.pixels[i + 2] = 200;
+        image.pixels[i + 3] = 255;
+    }
+    ASSERT_TRUE(save_history_shot(places, image));
+    const auto shots = scan_history_for_library(dir_.path(), {});
+    ASSERT_TRUE(shots);
+    const auto shot = shots->front();
+    const auto full = decode_history_shot(shot, dir_.path(), false, {});
+    ASSERT_TRUE(full) << full.error().message().zh;
+    EXPECT_EQ(full->pixels, image.pixels);
+    const auto thumbnail = decode_history_shot(shot, dir_.path(), true, {});
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->width, 480U);
+    EXPECT_EQ(thumbnail->height, 100U);
+    EXPECT_EQ(std::vector<std::uint8_t>(thumbnail->pixels.begin(), thumbnail->pixels.begin() + 4),
+              (std::vector<std::uint8_t>{10, 60, 200, 255}));
+
+    HistoryShot turned = shot;
+    turned.size = HistoryPixelSize{200, 960};
+    EXPECT_EQ(decode_history_shot(turned, dir_.path(), true, {}).error().message().zh, "历史图片尺寸已改变，请刷新");
+    HistoryShot stale = shot;
+    stale.bytes += 1;
+    EXPECT_EQ(decode_history_shot(stale, dir_.path(), true, {}).error().message().zh, "历史图片已改变，请刷新后重试");
+}
+
 TEST(HistoryFileName, PlainDecimalParts) {
     EXPECT_EQ(history_file_name(1'700'000'000'123, 4242, 0, 800, 600), "shot-1700000000123-4242-0-800x600.png");
     EXPECT_EQ(history_file_name(5, 1, 18'446'744'073'709'551'615ULL, 1, 65535), "shot-5-1-18446744073709551615-1x65535.png");

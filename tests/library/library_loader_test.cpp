@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <fmt/format.h>
 
 #include <sqlite3.h>
+
+#include <fmt/format.h>
 
 #include "library/history_store.hpp"
 #include "library/library_loader.hpp"
