@@ -27,6 +27,7 @@
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
 #include "studio/error_box.hpp"
+#include "studio/main_window_mode.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
 
@@ -232,6 +233,11 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
 
     const TableJob job = pick_table_job(args);
+    if (const auto page = main_window_page_of(job, args)) {
+        auto ran = run_main_window(environment, *page);
+        if (!ran) return report(environment, self_test, job_error(ran.error()));
+        return kExitOk;
+    }
     if (job.main_window) return report(environment, self_test, not_built(job.option));
     if (job.capture_mode == capture::CaptureRunMode::StartupSurfaceSmoke ||
         job.capture_mode == capture::CaptureRunMode::StartupProbe) {

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "main_window/main_page.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::main_window {
+
+struct MainWindowServices {
+    std::filesystem::path data_dir;
+    std::filesystem::path runtime_dir; // the pins' control sockets
+    std::filesystem::path trash_dir;
+};
+
+// Opens the main window on `page` in this process's app.
+core::Result<ui::WindowHandle> open_main_window(ui::App& app, const MainWindowServices& services, MainPage page);
+
+}  // namespace brivanta::main_window
