@@ -128,6 +128,35 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                                          .child(std::move(cards)));
         i = end;
     }
+    if (const auto* focused = listing.focused()) {
+        const auto action = [&](const char* id, core::BilingualText label, void (MainWindowView::*run)(ui::Window&)) {
+            return ui::div()
+                .id_as(id)
+                .padding(ui::Edges::xy(10, 4))
+                .rounded(ui::Corners::all(6))
+                .border(ui::Edges::all(1))
+                .border_color(ui::rgb(palette.border))
+                .hover_bg(ui::rgb(palette.hover))
+                .cursor(ui::CursorKind::pointing_hand)
+                .font_size(12)
+                .child(ui::text(pick(label)))
+                .on_click([weak = view.weak_from_this(), run](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                    if (auto v = weak.lock()) ((*v).*run)(cx.window());
+                });
+        };
+        const bool pin = std::holds_alternative<library::PinItem>(focused->kind);
+        auto actions = ui::div().id_as("history-actions").flex_row().gap(8).items(ui::Align::center).padding(ui::Edges::xy(16, 6))
+                           .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(pick(library::library_item_title(*focused)))))
+                           .child(action(pin ? "history-restore" : "history-pin", pin ? core::BilingualText{"恢复", "Restore"} : core::BilingualText{"贴图", "Pin"},
+                                         &MainWindowView::open_focused));
+        if (!pin) {
+            actions = std::move(actions)
+                          .child(action("history-copy", {"复制", "Copy"}, &MainWindowView::copy_focused))
+                          .child(action("history-reveal", {"在文件夹中显示", "Show in folder"}, &MainWindowView::reveal_focused));
+        }
+        actions = std::move(actions).child(action("history-delete", {"删除", "Delete"}, &MainWindowView::delete_chosen));
+        body = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(actions)).child(std::move(body));
+    }
     auto page = ui::div().id_as("history-page").flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     const auto& pending = listing.deletions().pending();
     if (!pending.empty()) {

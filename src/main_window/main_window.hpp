@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "clipboard/clipboard_write.hpp"
 #include "core/error.hpp"
 #include "main_window/main_page.hpp"
 #include "ui/app.hpp"
@@ -12,6 +13,7 @@ struct MainWindowServices {
     std::filesystem::path data_dir;
     std::filesystem::path runtime_dir; // the pins' control sockets
     std::filesystem::path trash_dir;
+    clipboard::ClipboardKeeper clipboard; // Copy hands the image to the clipboard's keeper
 };
 
 // Opens the main window on `page` in this process's app.

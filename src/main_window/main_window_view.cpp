@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/image_file_loading.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
@@ -14,6 +15,8 @@
 #include "pin/workspace/pin_control_requests.hpp"
 #include "pin/workspace/workspace_queries.hpp"
 #include "pin/workspace/workspace_store.hpp"
+#include "platform/file_manager.hpp"
+#include "platform/process.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -272,6 +275,8 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
     if (k == "z" && key.modifiers.control) undo_delete(window);
     else if (k == "delete") delete_chosen(window);
     else if (k == "space") toggle_quick_look(window);
+    else if (k == "enter") open_focused(window);
+    else if (k == "c" && key.modifiers.control) copy_focused(window);
     else if (k == "left") listing_.move_focus(-1);
     else if (k == "right") listing_.move_focus(1);
     else if (k == "up") listing_.move_focus(-4);
@@ -281,6 +286,76 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
     else if (k == "f5") reload_library(window);
     else return;
     window.refresh();
+}
+
+void MainWindowView::open_focused(ui::Window& window) {
+    const auto* item = listing_.focused();
+    if (!item) return;
+    std::vector<std::string> arguments;
+    core::BilingualText done{"已贴出", "Pinned"};
+    if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
+        if (pin->state == library::PinItemState::on_screen) {
+            set_status({"这张贴图已在屏幕上；在“贴图”页管理", "This pin is already on screen; manage it on the Pins page"});
+            window.refresh();
+            return;
+        }
+        arguments = {"--pin-record", pin->pin_id};
+        done = {"已恢复贴图", "Pin restored"};
+    } else if (const auto path = library::library_item_image_path(*item)) {
+        arguments = {"--pin-file", path->string()};
+    } else {
+        return;
+    }
+    // The pin runs as a program of its own, started from an argument vector: no shell sees the path.
+    const auto started = [&]() -> core::Result<void> {
+        BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
+        BRIVANTA_TRY_VOID(platform::start_detached({program, std::move(arguments), {}, -1, -1}));
+        return {};
+    }();
+    if (started) set_status(done);
+    else set_status({"操作失败：" + started.error().message().zh, "Action failed: " + started.error().message().en});
+    if (started && std::holds_alternative<library::PinItem>(item->kind)) {
+        delete_timer_ = {};
+        jobs_.push_back(window.spawn([weak = weak_from_this()](ui::Window& w) {
+            if (auto view = weak.lock()) view->reload_library(w);
+        }));
+    }
+    window.refresh();
+}
+
+void MainWindowView::copy_focused(ui::Window& window) {
+    const auto* item = listing_.focused();
+    if (!item) return;
+    const auto* capture = std::get_if<library::CaptureItem>(&item->kind);
+    const auto* external = std::get_if<library::ExternalImageItem>(&item->kind);
+    if (!capture && !external) return;
+    using Copied = core::Result<void>;
+    jobs_.push_back(window.spawn_background<Copied>(
+        [shot = capture ? std::optional(capture->shot) : std::nullopt, path = external ? external->path : std::filesystem::path(),
+         data_dir = services_.data_dir, keeper = services_.clipboard]() -> Copied {
+            BRIVANTA_TRY(const auto image, shot ? library::decode_history_shot(*shot, data_dir, false, {})
+                                                : image::load_image_file(path));
+            return clipboard::copy_image_to_clipboard(image, keeper);
+        },
+        [weak = weak_from_this()](Copied copied, ui::Window& w) {
+            auto view = weak.lock();
+            if (!view) return;
+            if (copied) view->set_status({"已复制图片", "Image copied"});
+            else view->set_status({"复制失败：" + copied.error().message().zh, "Copy failed: " + copied.error().message().en});
+            w.refresh();
+        }));
+}
+
+void MainWindowView::reveal_focused(ui::Window& window) {
+    const auto* item = listing_.focused();
+    if (!item) return;
+    std::optional<std::filesystem::path> path = library::library_item_image_path(*item);
+    if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) path = recording->path;
+    if (!path) return;
+    if (auto shown = platform::reveal_in_file_manager(*path); !shown) {
+        set_status({"无法定位文件：" + shown.error().message().zh, "Cannot show the file: " + shown.error().message().en});
+        window.refresh();
+    }
 }
 
 void MainWindowView::reload_pins(ui::Window& window) {

@@ -53,6 +53,10 @@ public:
     void toggle_quick_look(ui::Window& window);
     void close_quick_look(ui::Window& window);
     void on_history_key(const ui::KeyDownEvent& key, ui::Window& window);
+    // The focused item: pinned (a pin restored), copied, shown in the file manager.
+    void open_focused(ui::Window& window);
+    void copy_focused(ui::Window& window);
+    void reveal_focused(ui::Window& window);
 
     // Pins page: one command through the pin control protocol.
     void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);

@@ -3,10 +3,12 @@
 #include "core/data_directory.hpp"
 #include "main_window/main_window.hpp"
 #include "main_window/main_window_handover.hpp"
+#include "platform/clipboard_owner.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/runtime_dir.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/resident_notice.hpp"
 #include "toolbar/theme.hpp"
 
 namespace brivanta::studio {
@@ -27,7 +29,10 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
     BRIVANTA_TRY(auto trash_dir, platform::home_trash_directory(environment.xdg_data_home, environment.home));
     BRIVANTA_TRY(auto app, ui::App::create());
     if (const auto running = main_window::find_running_main_window()) return main_window::request_main_page(*running, page);
-    const main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir};
+    clipboard::ClipboardKeeper keeper;
+    BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
+    keeper.resident = resident_clipboard(environment);
+    const main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir, std::move(keeper)};
     const auto places = settings::settings_places(data_dir, environment);
     std::optional<core::Error> failed;
     app->run([&](ui::App& running) {

@@ -43,7 +43,7 @@ protected:
     }
 
     ui::Window& open(MainPage page) {
-        auto handle = open_main_window(*app_, {data_.path(), runtime_.path(), runtime_.path() / "trash"}, page);
+        auto handle = open_main_window(*app_, {data_.path(), runtime_.path(), runtime_.path() / "trash", {}}, page);
         EXPECT_TRUE(handle) << handle.error().message().en;
         handle_ = *handle;
         return *app_->window(*handle);
