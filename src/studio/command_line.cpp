@@ -189,6 +189,8 @@ std::string studio_usage_text() {
            line("--pin-edit-file image.png", "贴图并开始标注", "pin an image file and annotate it") +
            line("--pin-clipboard [--at x,y]", "剪贴板图片或纯文本贴图", "pin the clipboard's image or plain text") +
            line("--pin-restore", "恢复最近关闭的贴图", "restore the pin closed last") +
+           line("--history", "打开主窗口的历史页", "open the main window's History page") +
+           line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
                     : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }

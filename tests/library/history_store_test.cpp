@@ -133,7 +133,9 @@ TEST_F(HistoryStore, EntryOutsideTheFolderIsRefused) {
     using namespace std::chrono_literals;
     put("shot-1.png", 10, 1s);
     const auto listed = scan_history_folder(folder())->front();
+    // Names are compared exactly: a folder or file name that differs only in case is another file.
     for (const fs::path& other : {dir_.path() / "shot-1.png", folder() / "sub" / "shot-1.png", folder() / "SHOT-1.png",
+                                 dir_.path() / "HISTORY" / "shot-1.png",
                                  fs::path(folder().string() + "/./shot-1.png")}) {
         SCOPED_TRACE(other.string());
         HistoryShot moved = listed;
