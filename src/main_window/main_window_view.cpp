@@ -61,7 +61,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
         });
         show_page(page_, window);
     }
-    auto nav = ui::div().flex_col().gap(4).p(12).w(ui::Length::px(148)).bg(ui::rgb(palette.control));
+    auto nav = ui::div().flex_col().gap(4).p(12).w(ui::Length::px(148)).shrink(0).bg(ui::rgb(palette.control));
     for (const auto& entry : kNavigation) {
         const bool current = entry.page == page_;
         nav = std::move(nav).child(
