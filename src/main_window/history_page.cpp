@@ -42,7 +42,7 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
     auto picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)).bg(ui::rgb(palette.control))
                        .overflow_hidden().flex_col().items(ui::Align::center).justify(ui::Justify::center);
     if (const auto* image = view.thumbnail(item.key)) {
-        picture = std::move(picture).child(ui::img(*image, 2).w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)));
+        picture = std::move(picture).child(ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)));
     } else {
         picture = std::move(picture).font_size(12).text_color(ui::rgb(palette.text_muted))
                       .child(ui::text(pick(library::library_item_kind_label(item))));

@@ -144,23 +144,34 @@ void MainWindowView::reload_library(ui::Window& window) {
 }
 
 void MainWindowView::load_thumbnails(ui::Window& window) {
+    // One job decodes the missing thumbnails newest first and hands them over together, so the
+    // page is laid out and painted once for the batch rather than once per card.
+    std::vector<std::pair<std::string, library::HistoryShot>> missing;
     for (const auto& item : listing_.items()) {
         const auto* capture = std::get_if<library::CaptureItem>(&item.kind);
         if (!capture || thumbnails_.contains(item.key) || thumbnail_failed_.contains(item.key)) continue;
         thumbnail_failed_.insert(item.key); // until the decode answers: asked once
-        using Decoded = core::Result<image::BgraImage>;
-        jobs_.push_back(window.spawn_background<Decoded>(
-            [shot = capture->shot, data_dir = services_.data_dir] {
-                return library::decode_history_shot(shot, data_dir, true, {});
-            },
-            [weak = weak_from_this(), key = item.key](Decoded decoded, ui::Window& w) {
-                auto view = weak.lock();
-                if (!view || !decoded) return;
-                view->thumbnail_failed_.erase(key);
-                view->thumbnails_[key] = ui::RenderImage::from_image(std::move(*decoded));
-                w.refresh();
-            }));
+        missing.emplace_back(item.key, capture->shot);
     }
+    if (missing.empty()) return;
+    using Decoded = std::vector<std::pair<std::string, image::BgraImage>>;
+    jobs_.push_back(window.spawn_background<std::shared_ptr<Decoded>>(
+        [missing = std::move(missing), data_dir = services_.data_dir] {
+            auto decoded = std::make_shared<Decoded>();
+            for (const auto& [key, shot] : missing) {
+                if (auto image = library::decode_history_shot(shot, data_dir, true, {})) decoded->emplace_back(key, std::move(*image));
+            }
+            return decoded;
+        },
+        [weak = weak_from_this()](std::shared_ptr<Decoded> decoded, ui::Window& w) {
+            auto view = weak.lock();
+            if (!view) return;
+            for (auto& [key, image] : *decoded) {
+                view->thumbnail_failed_.erase(key);
+                view->thumbnails_[key] = ui::RenderImage::from_image(std::move(image));
+            }
+            w.refresh();
+        }));
 }
 
 void MainWindowView::set_filter(LibraryFilter filter, ui::Window& window) {
