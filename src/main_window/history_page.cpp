@@ -13,6 +13,7 @@ namespace brivanta::main_window {
 namespace {
 
 constexpr float kCardHeight = 120;
+constexpr float kCardChrome = 12; // padding and border around a card's picture
 
 std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
 
@@ -39,11 +40,12 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
     const bool focused = view.listing().focused_key() == item.key;
     const bool selected = std::ranges::find(view.listing().selection(), item.key) != view.listing().selection().end();
     const float width = kCardHeight * card_aspect(item);
-    auto picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)).bg(ui::rgb(palette.control))
-                       .overflow_hidden().flex_col().items(ui::Align::center).justify(ui::Justify::center);
+    ui::Element picture;
     if (const auto* image = view.thumbnail(item.key)) {
-        picture = std::move(picture).child(ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)));
+        picture = ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(kCardHeight));
     } else {
+        picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)).bg(ui::rgb(palette.control))
+                      .flex_col().items(ui::Align::center).justify(ui::Justify::center);
         picture = std::move(picture).font_size(12).text_color(ui::rgb(palette.text_muted))
                       .child(ui::text(pick(library::library_item_kind_label(item))));
     }
@@ -106,6 +108,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
         body = std::move(body).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(
             view.scanning() ? pick({"正在读取…", "Loading…"}) : pick({"还没有截图历史", "No capture history yet"}))));
     }
+    const float available = std::max(window.viewport_size().width - 148.0f - 32.0f - 16.0f, 1.0f);
     // Day groups: runs of consecutive visible items of one local day, each under its label.
     const auto today = library::local_date_time_of(std::chrono::system_clock::now());
     std::size_t i = 0;
@@ -118,14 +121,26 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
             ++end;
         }
         const std::string label = day && today ? pick(library::library_day_label(*day, *today)) : pick({"更早", "Earlier"});
-        auto cards = ui::div().flex_row().flex_wrap().gap(10);
-        for (std::size_t j = i; j < end; ++j) cards = std::move(cards).child(card(view, listing.items()[visible[j]], palette));
-        body = std::move(body).child(ui::div()
-                                         .id_as("history-day-" + std::to_string(i))
-                                         .flex_col()
-                                         .gap(8)
-                                         .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(label)))
-                                         .child(std::move(cards)));
+        // Rows are broken here from the cards' widths, so the layout never measures a wrapping row.
+        auto cards = ui::div()
+                         .id_as("history-day-" + std::to_string(i))
+                         .flex_col()
+                         .gap(8)
+                         .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(label)));
+        auto row = ui::div().flex_row().gap(10);
+        float used = 0;
+        for (std::size_t j = i; j < end; ++j) {
+            const float width = kCardHeight * card_aspect(listing.items()[visible[j]]) + kCardChrome;
+            if (used > 0 && used + width > available) {
+                cards = std::move(cards).child(std::move(row));
+                row = ui::div().flex_row().gap(10);
+                used = 0;
+            }
+            used += width + 10;
+            row = std::move(row).child(card(view, listing.items()[visible[j]], palette));
+        }
+        cards = std::move(cards).child(std::move(row));
+        body = std::move(body).child(std::move(cards));
         i = end;
     }
     if (const auto* focused = listing.focused()) {
@@ -155,7 +170,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                           .child(action("history-reveal", {"在文件夹中显示", "Show in folder"}, &MainWindowView::reveal_focused));
         }
         actions = std::move(actions).child(action("history-delete", {"删除", "Delete"}, &MainWindowView::delete_chosen));
-        body = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(actions)).child(std::move(body));
+        header = ui::div().flex_col().child(std::move(header)).child(std::move(actions));
     }
     auto page = ui::div().id_as("history-page").flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     const auto& pending = listing.deletions().pending();

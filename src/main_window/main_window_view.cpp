@@ -97,7 +97,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
                             if (view->page() == MainPage::history) view->on_history_key(*key, cx.window());
                         })
                     .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(std::move(nav)).child(
-                        ui::div().grow(1).min_w(ui::Length::px(0)).flex_col().child(std::move(content))))
+                        std::move(content).min_w(ui::Length::px(0))))
                     .child(ui::div()
                                .id_as("main-status")
                                .h(ui::Length::px(26))
