@@ -29,6 +29,8 @@ class Rule(NamedTuple):
 RULES = [
     Rule("PinView", ("src/pin_window/pin_view.hpp", "src/pin_window/state/*.hpp"),
          ("src/pin_window/",)),
+    Rule("MainWindowView", ("src/main_window/main_window_view.hpp", "src/main_window/state/*.hpp"),
+         ("src/main_window/",)),
     Rule("CaptureView", ("src/capture_view/state/*.hpp",), ("src/capture_view/", "src/capture_window/")),
 ]
 

@@ -193,6 +193,8 @@ std::string studio_usage_text() {
            line("--edit-file image.png", "在图片编辑器中标注，保存为旁边的副本", "annotate an image; saving writes a copy beside it") +
            line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split",
                 "open an image tool: compare collage pdf batch split") +
+           line("--history", "打开主窗口的历史页", "open the main window's History page") +
+           line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
                     : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }

@@ -28,6 +28,7 @@
 #include "studio/command_line.hpp"
 #include "studio/edit_file_mode.hpp"
 #include "studio/error_box.hpp"
+#include "studio/main_window_mode.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
 #include "studio/settings_mode.hpp"
@@ -248,13 +249,17 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
 
     const TableJob job = pick_table_job(args);
-    // The library page is not built: "--history" alone still says so.
-    if (job.main_window && job.option == "--history") return report(environment, self_test, not_built(job.option));
-    if (job.main_window) {
+    if (const auto page = main_window_page_of(job, args)) {
+        auto ran = run_main_window(environment, *page);
+        if (!ran) return report(environment, self_test, job_error(ran.error()));
+        return kExitOk;
+    }
+    if (job.main_window && job.option == "--settings") {
         if (auto shown = run_settings_mode(args, environment); !shown)
             return report(environment, self_test, job_error(std::move(shown).error()));
         return kExitOk;
     }
+    if (job.main_window) return report(environment, self_test, not_built(job.option));
     if (job.capture_mode == capture::CaptureRunMode::StartupSurfaceSmoke ||
         job.capture_mode == capture::CaptureRunMode::StartupProbe) {
         if (!runtime) return report(environment, self_test, {runtime.error()});

@@ -61,6 +61,17 @@ CLEAN_FILES = {
         "    bool saving_ = false;\n"
         "};\n"),
     "src/capture_window/capture_save.cpp": "void s(CaptureView& view) { view.jobs.saving_ = true; }\n",
+    # The main window's view and one part.
+    "src/main_window/main_window_view.hpp": (
+        "class MainWindowView final : public ui::View {\n"
+        "private:\n"
+        "    HistoryListing listing_;\n"
+        "};\n"),
+    "src/main_window/state/history_listing.hpp": (
+        "class HistoryListing {\n"
+        "private:\n"
+        "    LibraryFilter filter_ = LibraryFilter::all;\n"
+        "};\n"),
     "tests/capture_view/save_test.cpp": "void t(CaptureView& view) { view.jobs.start_save(); }\n",
 }
 

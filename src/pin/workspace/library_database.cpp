@@ -183,11 +183,13 @@ Statement& Statement::bind(int index, std::int64_t value) {
 }
 
 Statement& Statement::bind(int index, std::optional<std::string_view> text) {
-    if (!text) {
-        sqlite3_bind_null(statement_.get(), index);
-        return *this;
-    }
+    if (!text) return bind_null(index);
     return bind(index, *text);
+}
+
+Statement& Statement::bind_null(int index) {
+    sqlite3_bind_null(statement_.get(), index);
+    return *this;
 }
 
 core::Result<bool> Statement::step() {

@@ -77,6 +77,7 @@ public:
     Statement& bind(int index, std::string_view text);
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, std::optional<std::string_view> text);
+    Statement& bind_null(int index);
     // True while a row is ready, false once done.
     core::Result<bool> step();
     // Steps to the end of a statement that returns no rows.

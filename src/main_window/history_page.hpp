@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/element.hpp"
+#include "ui/window.hpp"
+
+namespace brivanta::main_window {
+
+class MainWindowView;
+
+// The History page: filter chips, the items in day groups of thumbnail cards, the undo bar.
+ui::Element render_history_page(MainWindowView& view, ui::Window& window);
+// The quick look over the page: the focused item's image as large as the window allows.
+ui::Element render_quick_look(MainWindowView& view, ui::Window& window);
+
+}  // namespace brivanta::main_window

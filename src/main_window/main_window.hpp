@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+
+#include "clipboard/clipboard_write.hpp"
+#include "core/error.hpp"
+#include "main_window/main_page.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::main_window {
+
+struct MainWindowServices {
+    std::filesystem::path data_dir;
+    std::filesystem::path runtime_dir; // the pins' control sockets
+    std::filesystem::path trash_dir;
+    clipboard::ClipboardKeeper clipboard; // Copy hands the image to the clipboard's keeper
+};
+
+// Opens the main window on `page` in this process's app.
+core::Result<ui::WindowHandle> open_main_window(ui::App& app, const MainWindowServices& services, MainPage page);
+
+}  // namespace brivanta::main_window

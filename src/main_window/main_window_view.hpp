@@ -1,0 +1,90 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/bilingual_text.hpp"
+#include "library/library_item.hpp"
+#include "main_window/main_page.hpp"
+#include "main_window/main_window.hpp"
+#include "main_window/state/history_listing.hpp"
+#include "main_window/state/pins_page_state.hpp"
+#include "ui/app.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::main_window {
+
+// The main window's root view: the navigation column, the current page, the status line and the
+// quick look over the History page. Each page keeps its own part; background work reports back
+// on the UI thread through the window.
+class MainWindowView final : public ui::View, public std::enable_shared_from_this<MainWindowView> {
+public:
+    MainWindowView(MainWindowServices services, MainPage page) : services_(std::move(services)), page_(page) {}
+
+    ui::Element render(ui::Window& window) override;
+
+    MainPage page() const { return page_; }
+    const MainWindowServices& services() const { return services_; }
+    const HistoryListing& listing() const { return listing_; }
+    const PinsPageState& pins() const { return pins_; }
+    const core::BilingualText& status() const { return status_; }
+    const ui::FocusHandle& focus() const { return focus_; }
+    const std::vector<core::BilingualText>& scan_notes() const { return scan_notes_; }
+    bool scanning() const { return scanning_; }
+    const std::optional<std::string>& quick_look() const { return quick_look_; }
+    // The thumbnail of an item, once decoded.
+    const ui::RenderImage* thumbnail(const std::string& key) const;
+    const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
+
+    // Switches the page and refreshes what it shows.
+    void show_page(MainPage page, ui::Window& window);
+    void reload_library(ui::Window& window);
+    void reload_pins(ui::Window& window);
+
+    // History page actions.
+    void set_filter(LibraryFilter filter, ui::Window& window);
+    void click_card(const std::string& key, const ui::Modifiers& modifiers, ui::Window& window);
+    void delete_chosen(ui::Window& window);
+    void undo_delete(ui::Window& window);
+    void toggle_quick_look(ui::Window& window);
+    void close_quick_look(ui::Window& window);
+    void on_history_key(const ui::KeyDownEvent& key, ui::Window& window);
+    // The focused item: pinned (a pin restored), copied, shown in the file manager.
+    void open_focused(ui::Window& window);
+    void copy_focused(ui::Window& window);
+    void reveal_focused(ui::Window& window);
+
+    // Pins page: one command through the pin control protocol.
+    void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);
+
+    // Takes a page another start asked for.
+    void poll_page_request(ui::Window& window);
+
+private:
+    void set_status(core::BilingualText text) { status_ = std::move(text); }
+    void load_thumbnails(ui::Window& window);
+    void commit_deletions(std::uint64_t generation, ui::Window& window);
+
+    MainWindowServices services_;
+    MainPage page_;
+    HistoryListing listing_;
+    PinsPageState pins_;
+    core::BilingualText status_;
+    std::vector<core::BilingualText> scan_notes_;
+    bool scanning_ = false;
+    bool started_ = false; // the first render publishes the window and loads its page
+    std::map<std::string, ui::RenderImage> thumbnails_;
+    std::set<std::string> thumbnail_failed_;
+    std::optional<std::string> quick_look_;
+    ui::RenderImage quick_look_image_;
+    ui::FocusHandle focus_;
+    std::vector<ui::Task> jobs_;
+    ui::Task delete_timer_;
+    ui::Task request_poll_;
+};
+
+}  // namespace brivanta::main_window

@@ -1,0 +1,114 @@
+#include "main_window/state/history_listing.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace brivanta::main_window {
+namespace {
+
+bool pin_on_screen(const library::LibraryItem& item) {
+    const auto* pin = std::get_if<library::PinItem>(&item.kind);
+    return pin && pin->state == library::PinItemState::on_screen;
+}
+
+}  // namespace
+
+bool filter_admits(LibraryFilter filter, const library::LibraryItem& item) {
+    switch (filter) {
+    case LibraryFilter::all: return true;
+    case LibraryFilter::captures: return std::holds_alternative<library::CaptureItem>(item.kind);
+    case LibraryFilter::pins: return std::holds_alternative<library::PinItem>(item.kind);
+    case LibraryFilter::recordings: return std::holds_alternative<recording::RecordingItem>(item.kind);
+    }
+    return false;
+}
+
+void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
+    items_ = std::move(items);
+    std::set<std::string, std::less<>> keys;
+    for (const auto& item : items_) keys.insert(item.key);
+    std::erase_if(selection_, [&](const std::string& key) { return !keys.contains(key); });
+    if (focused_ && !keys.contains(*focused_)) focused_.reset();
+}
+
+std::vector<std::size_t> HistoryListing::visible() const {
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (filter_admits(filter_, items_[i]) && !deletions_.is_pending(items_[i].key)) shown.push_back(i);
+    }
+    return shown;
+}
+
+const library::LibraryItem* HistoryListing::focused() const {
+    if (!focused_) return nullptr;
+    const auto found = std::ranges::find(items_, *focused_, &library::LibraryItem::key);
+    return found == items_.end() ? nullptr : &*found;
+}
+
+void HistoryListing::select(std::optional<std::string> key) {
+    selection_.clear();
+    if (key) selection_.push_back(*key);
+    focused_ = std::move(key);
+}
+
+void HistoryListing::toggle(const std::string& key) {
+    if (std::erase(selection_, key) == 0) selection_.push_back(key);
+    focused_ = key;
+}
+
+void HistoryListing::move_focus(std::int64_t step) {
+    const auto shown = visible();
+    if (shown.empty()) return;
+    std::size_t position = 0;
+    if (focused_) {
+        const auto at = std::ranges::find_if(shown, [&](std::size_t i) { return items_[i].key == *focused_; });
+        if (at != shown.end()) {
+            const auto p = static_cast<std::int64_t>(at - shown.begin());
+            const auto last = static_cast<std::int64_t>(shown.size() - 1);
+            const std::int64_t moved = step < 0 ? (step <= -p ? 0 : p + step) : (step >= last - p ? last : p + step);
+            position = static_cast<std::size_t>(moved);
+        }
+    }
+    select(items_[shown[position]].key);
+}
+
+DeleteOutcome HistoryListing::delete_chosen(std::uint64_t& generation) {
+    std::vector<library::LibraryItem> going;
+    if (selection_.size() < 2) {
+        const auto* target = focused();
+        if (!target) return DeleteOutcome::nothing;
+        if (pin_on_screen(*target)) return DeleteOutcome::pin_on_screen;
+        going.push_back(*target);
+        const auto shown = visible();
+        const auto at = std::ranges::find_if(shown, [&](std::size_t i) { return items_[i].key == target->key; });
+        std::optional<std::string> next;
+        if (at != shown.end()) {
+            if (at + 1 != shown.end()) next = items_[*(at + 1)].key;
+            else if (at != shown.begin()) next = items_[*(at - 1)].key;
+        }
+        select(std::move(next));
+    } else {
+        for (const auto& key : selection_) {
+            const auto found = std::ranges::find(items_, key, &library::LibraryItem::key);
+            if (found != items_.end() && !pin_on_screen(*found)) going.push_back(*found);
+        }
+        if (going.empty()) return DeleteOutcome::selected_pins_on_screen;
+        select(std::nullopt);
+    }
+    generation = deletions_.add(std::move(going));
+    return DeleteOutcome::deleted;
+}
+
+void HistoryListing::undo_delete() {
+    if (auto last = deletions_.undo()) select(std::move(last));
+}
+
+std::vector<library::LibraryItem> HistoryListing::commit_deletions(std::uint64_t generation) {
+    auto taken = deletions_.take_if_current(generation);
+    std::erase_if(items_, [&](const library::LibraryItem& item) {
+        return std::ranges::any_of(taken, [&](const library::LibraryItem& gone) { return gone.key == item.key; });
+    });
+    return taken;
+}
+
+}  // namespace brivanta::main_window

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/library_item.hpp"
+#include "main_window/state/history_deletions.hpp"
+
+namespace brivanta::main_window {
+
+// Values kept in the page state and shown by the chips: append only.
+enum class LibraryFilter : std::uint8_t { all = 0, captures = 1, pins = 2, recordings = 3 };
+
+bool filter_admits(LibraryFilter filter, const library::LibraryItem& item);
+
+// What Delete did, for the status line.
+enum class DeleteOutcome : std::uint8_t { nothing, deleted, pin_on_screen, selected_pins_on_screen };
+
+// The History page's list: the items of the last scan with the images the user added, the filter,
+// the focused item and the selection (keys, compared exactly), and the deletions Undo can take back.
+class HistoryListing {
+public:
+    const std::vector<library::LibraryItem>& items() const { return items_; }
+    const std::optional<std::string>& focused_key() const { return focused_; }
+    const std::vector<std::string>& selection() const { return selection_; }
+    LibraryFilter filter() const { return filter_; }
+    const HistoryDeletions& deletions() const { return deletions_; }
+
+    // A new scan's items: keys that no longer exist leave the selection and the focus.
+    void replace_items(std::vector<library::LibraryItem> items);
+    void set_filter(LibraryFilter filter) { filter_ = filter; }
+
+    // Indices of the items the filter admits and no deletion holds, in listing order.
+    std::vector<std::size_t> visible() const;
+    const library::LibraryItem* focused() const;
+
+    // Single selection of `key`, or none.
+    void select(std::optional<std::string> key);
+    // Ctrl+click: the key joins the selection (or leaves it) and is focused.
+    void toggle(const std::string& key);
+    // Moves the focus by `step` visible items, saturating at both ends; without a visible focus,
+    // to the first visible item.
+    void move_focus(std::int64_t step);
+
+    // The focused item (or, with two or more selected, every selected item that may go) moves to
+    // the pending deletions; the generation its wait must find is in `generation`.
+    DeleteOutcome delete_chosen(std::uint64_t& generation);
+    // Brings the pending deletions back and focuses the one deleted last.
+    void undo_delete();
+    // The items whose wait ran out, now dropped from the list; nothing when a later Delete or an
+    // Undo came meanwhile.
+    std::vector<library::LibraryItem> commit_deletions(std::uint64_t generation);
+
+private:
+    std::vector<library::LibraryItem> items_;
+    std::vector<std::string> selection_;
+    std::optional<std::string> focused_;
+    HistoryDeletions deletions_;
+    LibraryFilter filter_ = LibraryFilter::all;
+};
+
+}  // namespace brivanta::main_window

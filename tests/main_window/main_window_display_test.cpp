@@ -1,0 +1,132 @@
+#include "main_window/main_window.hpp"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "../ui/display_fixture.hpp"
+#include "library/history_store.hpp"
+#include "main_window/main_window_handover.hpp"
+#include "main_window/main_window_view.hpp"
+#include "settings/ui_language.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::main_window {
+namespace {
+
+namespace fs = std::filesystem;
+
+void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
+    if (!element.text.empty()) out.push_back(element.text);
+    for (const auto& child : element.children) collect_texts(child, out);
+}
+
+class MainWindowTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+        const settings::SettingsPlaces places{data_.path(), data_.path() / "quick"};
+        auto on = settings::load_settings(places);
+        on.history = true;
+        ASSERT_TRUE(settings::save_settings(places, on));
+        for (std::uint32_t side : {40u, 60u, 80u}) {
+            image::BgraImage image{std::vector<std::uint8_t>(side * 30 * 4, 0), 0, side, 30};
+            for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+                image.pixels[i] = 200;     // blue
+                image.pixels[i + 1] = 40;  // green
+                image.pixels[i + 2] = 10;  // red
+                image.pixels[i + 3] = 255;
+            }
+            ASSERT_TRUE(library::save_history_shot(places, image));
+        }
+    }
+
+    ui::Window& open(MainPage page) {
+        auto handle = open_main_window(*app_, {data_.path(), runtime_.path(), runtime_.path() / "trash", {}}, page);
+        EXPECT_TRUE(handle) << handle.error().message().en;
+        handle_ = *handle;
+        return *app_->window(*handle);
+    }
+
+    // Reads the view between turns of the event loop.
+    template <class Fn>
+    auto with_view(Fn&& fn) {
+        auto result = app_->update_root<MainWindowView>(handle_, [&](MainWindowView& view, ui::Window&) { return fn(view); });
+        EXPECT_TRUE(result);
+        return *result;
+    }
+
+    void key(ui::Window& window, std::string name, ui::Modifiers modifiers = {}) {
+        window.post_input(ui::KeyDownEvent{std::move(name), "", modifiers, false}, 7);
+        spin(50);
+    }
+
+    std::size_t history_files() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(library::history_folder(data_.path())),
+                                                      fs::directory_iterator()));
+    }
+
+    ::brivanta::testing::TempDataDir data_;
+    ::brivanta::testing::TempDataDir runtime_;
+    ui::WindowHandle handle_;
+};
+
+TEST_F(MainWindowTest, HistoryShowsTodayWithThumbnailsAndDeleteUndoes) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] {
+        return with_view([](MainWindowView& v) {
+            return v.listing().items().size() == 3 &&
+                   std::ranges::all_of(v.listing().items(), [&](const auto& item) { return v.thumbnail(item.key) != nullptr; });
+        });
+    }));
+    std::vector<std::string> shown;
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { collect_texts(v.render(w), shown); });
+    EXPECT_NE(std::ranges::find(shown, "Today"), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Captures 3"), shown.end());
+
+    key(window, "right"); // the first (newest) item takes the focus
+    const auto newest = with_view([](MainWindowView& v) { return v.listing().items().front().key; });
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().focused_key(); }), newest);
+
+    key(window, "delete");
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().visible().size(); }), 2U);
+    EXPECT_EQ(history_files(), 3U); // nothing leaves the disk while Undo can bring it back
+    key(window, "z", {.control = true});
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().visible().size(); }), 3U);
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().focused_key(); }), newest);
+
+    key(window, "space");
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.quick_look(); }), newest);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return !v.quick_look_image().is_empty(); }); }));
+    key(window, "escape");
+    EXPECT_FALSE(with_view([](MainWindowView& v) { return v.quick_look(); }));
+
+    // Once the wait runs out the file goes, and the next listing no longer has it.
+    key(window, "delete");
+    ASSERT_TRUE(wait_until([&] { return history_files() == 2; }, 20'000));
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 2; }); }));
+}
+
+TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
+    key(window, "right");
+    key(window, "delete");
+    ASSERT_TRUE(app_->close_window(handle_));
+    spin(200);
+    EXPECT_EQ(history_files(), 3U);
+}
+
+TEST_F(MainWindowTest, ASecondStartSwitchesTheRunningWindow) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] { return find_running_main_window().has_value(); }));
+    EXPECT_EQ(*find_running_main_window(), window.native_window());
+    ASSERT_TRUE(request_main_page(window.native_window(), MainPage::pins));
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.page() == MainPage::pins; }); }));
+    ASSERT_TRUE(request_main_page(window.native_window(), MainPage::help));
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.page() == MainPage::help; }); }));
+}
+
+}  // namespace
+}  // namespace brivanta::main_window
