@@ -10,9 +10,10 @@
 
 namespace brivanta::long_clip::testing {
 
-// A tall page whose rows all differ (blocks of 8 columns with B, G and R taken from different
-// mixes of row and block), apart from runs of blank rows every 150 rows, as text pages have
-// between paragraphs; frames are windows of it at known scroll offsets.
+// A tall page whose rows all differ (blocks of 4 columns, too narrow for a chance match to look
+// like a floating object, with B, G and R taken from different bits of a row-and-block hash),
+// apart from runs of blank rows every 150 rows, as text pages have between paragraphs; frames are
+// windows of it at known scroll offsets.
 struct ScrolledPage {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -29,7 +30,7 @@ struct ScrolledPage {
                     p[0] = 250, p[1] = 248, p[2] = 245, p[3] = 255;
                     continue;
                 }
-                std::uint32_t v = y * 2654435761u ^ (x / 8) * 40503u;
+                std::uint32_t v = y * 2654435761u ^ (x / 4) * 40503u;
                 v ^= v >> 13;
                 v *= 0x5bd1e995u;
                 v ^= v >> 15;
