@@ -27,12 +27,8 @@ BandDifference band_difference(const SeamPair& pair, std::uint32_t a, std::uint3
         const float d = std::fabs(pa[j] - pb[j]);
         diffs[j] = d;
         sum += d;
-        if (d > largest) {
-            second = largest;
-            largest = d;
-        } else if (d > second) {
-            second = d;
-        }
+        second = std::max(second, std::min(largest, d));
+        largest = std::max(largest, d);
     }
     if (cells) std::memcpy(cells, diffs, sizeof(float) * bands);
     BandDifference out;

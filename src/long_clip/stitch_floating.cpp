@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace brivanta::long_clip {
@@ -44,8 +45,20 @@ std::vector<LineInterval> find_floating_rows(std::span<const std::uint8_t> previ
         if (m + d >= s && m + d < E && std::abs(at(next, m, x) - at(previous, m + d, x)) > 15) return true;
         return m - d >= s && m - d < E && std::abs(at(previous, m, x) - at(next, m - d, x)) > 15;
     };
+    const auto row = [width](std::span<const std::uint8_t> f, std::int64_t r) {
+        return f.data() + static_cast<std::size_t>(r) * width;
+    };
+    // A row whose scrolled counterparts match it exactly holds no floating pixel; on a page
+    // without floating objects that is nearly every row, settled by one comparison each.
+    const auto row_follows_scroll = [&](std::int64_t m) {
+        const bool ahead = m + d >= s && m + d < E;
+        const bool behind = m - d >= s && m - d < E;
+        return (!ahead || std::memcmp(row(next, m), row(previous, m + d), width) == 0) &&
+               (!behind || std::memcmp(row(previous, m), row(next, m - d), width) == 0);
+    };
     std::vector<Cluster> clusters;
     for (std::int64_t m = s; m < E; ++m) {
+        if (row_follows_scroll(m)) continue;
         std::uint32_t x = 0;
         while (x < width) {
             if (!floating(m, x)) {
