@@ -47,6 +47,15 @@ struct LongProducerShared {
     void flush_queue() { queue.clear(); }
     void bump() { ++state_version; }
     bool paused() const { return !running && !single_shot; }
+    void stop() {
+        std::lock_guard guard(lock);
+        stopped = true;
+        running = single_shot = false;
+        drain_fence.reset();
+        flush_queue();
+        bump();
+        notify();
+    }
 };
 
 namespace {
@@ -316,15 +325,7 @@ struct LongProducer::Handle {
     std::shared_ptr<LongProducerShared> shared;
     core::NamedThread thread;
     ~Handle() {
-        {
-            std::lock_guard lock(shared->lock);
-            shared->stopped = true;
-            shared->running = shared->single_shot = false;
-            shared->drain_fence.reset();
-            shared->flush_queue();
-            shared->bump();
-            shared->notify();
-        }
+        shared->stop();
         hand_thread_to_cleanup(std::move(thread));
     }
 };
@@ -554,16 +555,7 @@ PipelineProbe LongProducer::snapshot() const {
     return p;
 }
 
-void LongProducer::stop() {
-    LongProducerShared& s = shared();
-    std::lock_guard lock(s.lock);
-    s.stopped = true;
-    s.running = s.single_shot = false;
-    s.drain_fence.reset();
-    s.flush_queue();
-    s.bump();
-    s.notify();
-}
+void LongProducer::stop() { shared().stop(); }
 
 void LongProducer::wait_for_change(std::chrono::milliseconds limit) const {
     const LongProducerShared& s = shared();
