@@ -39,3 +39,36 @@ core::Result<image::BgraImage> compose_long_image(const LongDocument& document) 
 }
 
 }  // namespace brivanta::long_clip
+
+namespace brivanta::long_clip {
+
+image::BgraImage long_document_thumbnail(const LongDocument& document, std::uint32_t max_width,
+                                         std::uint32_t max_height) {
+    image::BgraImage out;
+    if (document.width == 0 || document.height == 0 || max_width == 0 || max_height == 0) return out;
+    const double scale = std::min({1.0, static_cast<double>(max_width) / document.width,
+                                   static_cast<double>(max_height) / document.height});
+    out.width = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(document.width * scale));
+    out.height = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(document.height * scale));
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
+    for (std::size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+    for (std::uint32_t y = 0; y < out.height; ++y) {
+        const auto dy = static_cast<std::int64_t>(static_cast<std::uint64_t>(y) * document.height / out.height);
+        for (std::uint32_t x = 0; x < out.width; ++x) {
+            const auto dx = static_cast<std::int64_t>(static_cast<std::uint64_t>(x) * document.width / out.width);
+            for (const LongStrip& s : document.strips) {
+                if (!s.frame || dx < s.dest_x || dx >= s.dest_x + static_cast<std::int64_t>(s.source.width) ||
+                    dy < s.dest_y || dy >= s.dest_y + static_cast<std::int64_t>(s.source.height))
+                    continue;
+                const std::size_t from = (static_cast<std::size_t>(s.source.y + (dy - s.dest_y)) * s.frame->width +
+                                          static_cast<std::size_t>(s.source.x + (dx - s.dest_x))) * 4;
+                std::memcpy(out.pixels.data() + (static_cast<std::size_t>(y) * out.width + x) * 4,
+                            s.frame->pixels.data() + from, 4);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace brivanta::long_clip

@@ -32,3 +32,12 @@ struct LongDocument {
 core::Result<image::BgraImage> compose_long_image(const LongDocument& document);
 
 }  // namespace brivanta::long_clip
+
+namespace brivanta::long_clip {
+
+// The document scaled to fit `max_width` × `max_height` (nearest pixel, aspect kept, at least one
+// pixel a side): the live preview, without composing the whole long image.
+image::BgraImage long_document_thumbnail(const LongDocument& document, std::uint32_t max_width,
+                                         std::uint32_t max_height);
+
+}  // namespace brivanta::long_clip
