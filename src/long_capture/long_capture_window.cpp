@@ -155,6 +155,12 @@ public:
                                .child(std::move(column)));
     }
 
+    std::optional<long_clip::LongSnapshot> snapshot() const {
+        auto state = state_.lock();
+        if (!state || !state->session) return std::nullopt;
+        return state->session->snapshot();
+    }
+
 private:
     std::weak_ptr<PanelState> state_;
 };
@@ -190,7 +196,7 @@ core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::Des
     return {x, y, static_cast<std::uint32_t>(kPanelWidth), static_cast<std::uint32_t>(height)};
 }
 
-core::Result<void> open_long_capture(ui::App& app, LongCaptureStart start) {
+core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start) {
     BRIVANTA_TRY_VOID(long_clip::validate_long_capture_area(start.config, start.area));
     core::DesktopRect desktop = start.area;
     if (auto root = platform::virtual_desktop_rect())
@@ -236,7 +242,13 @@ core::Result<void> open_long_capture(ui::App& app, LongCaptureStart start) {
         }
         state->refresh();
     });
-    return core::ok();
+    return state->window;
+}
+
+std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel) {
+    auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.snapshot(); });
+    if (!read) return std::nullopt;
+    return *read;
 }
 
 }  // namespace brivanta::long_capture

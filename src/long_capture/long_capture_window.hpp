@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/error.hpp"
 #include "core/geometry.hpp"
@@ -28,7 +29,9 @@ struct LongCaptureStart {
 // Opens the long-capture panel beside the area, frames the area and starts capturing: the user
 // scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
 // P (pin) or Esc (cancel).
-core::Result<void> open_long_capture(ui::App& app, LongCaptureStart start);
+core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
+// The running capture's status as the panel last read it; none once the panel is gone.
+std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);
 
 // The panel's rectangle: beside the area on the side with more room, within the desktop.
 core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::DesktopRect& desktop);
