@@ -57,6 +57,13 @@ public:
     // Opens a live pin of the source window over the selection; on success the pin stands on its
     // own and the capture may end.
     virtual core::Result<void> open_live_pin(const LivePinStart& start) = 0;
+    // Opens a picture the picture translation service sent back, for the selection at
+    // `placement`, in the image editor; on success the capture may end.
+    virtual core::Result<void> open_translated_picture(image::BgraImage picture, const core::DesktopRect& placement) {
+        (void)picture;
+        (void)placement;
+        return core::Error::unavailable({"图片编辑器尚未构建，译图未打开", "The image editor is not built yet; the translated picture was not opened"});
+    }
     // Reads the text of the selection, or of the hovered control or window without one, from the
     // applications in the background; the outcome shows in the status line.
     virtual void start_text_capture() = 0;

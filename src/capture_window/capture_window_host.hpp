@@ -52,7 +52,8 @@ struct CaptureWindowServices {
     bool pin_handoff_qa = false;
     // The program's environment, for the recognition engine and its click trace.
     core::Environment environment;
-    // The OCR click trace's writer (one status line each); none while the trace is off.
+    // Told each presentation status of a recognised result as the click trace writes it (one
+    // status line each); none: only the trace itself is written.
     std::function<void(std::string_view)> ocr_click_trace;
 };
 

@@ -8,6 +8,7 @@
 #include "cli/capture_commands.hpp"
 #include "cli/capture_options.hpp"
 #include "cli/console_output.hpp"
+#include "cli/hotkey_registration_smoke.hpp"
 #include "cli/qr_command.hpp"
 #include "cli/sibling_options.hpp"
 #include "platform/process.hpp"
@@ -136,9 +137,8 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // The usage lists only the commands this build runs: the hotkey self-test and the recording
-    // self-test and benchmark join it when they land. The names are the
-    // programs' fixed names.
+    // The usage lists only the commands this build runs: the recording self-test and benchmark
+    // join it when they land. The names are the programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -156,6 +156,7 @@ std::string usage_text() {
            "  lumetra-cli --ui-smoke              打开预览，验证双屏/标注/工具栏后自动退出\n"
            "  lumetra-cli --selection-finish-smoke 验证选区圆角/阴影/边框和导出后自动退出\n"
            "  lumetra-cli --startup-probe         验证首帧、原生取消和资源回收\n"
+           "  lumetra-cli --hotkey-self-test      验证原生热键冲突、切换和清理\n"
            "  lumetra-cli --customization-smoke   验证快捷键录制及截图/贴图工具栏配置\n"
            "  lumetra-cli --self-test             验证真实 GPU 裁剪/旋转和 PNG 色彩\n"
            "  lumetra-cli --ocr-file image.png    文件 OCR，输出文字和原图视觉行／词框 JSON\n"
@@ -239,6 +240,7 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
         child_environment.push_back(core::environment_entry(&core::Environment::data_dir, folder.string()));
     }
     if (is_qr_self_test(args)) return run_qr_self_test(args[1]);
+    if (args.size() == 1 && args[0] == "--hotkey-self-test") return run_hotkey_registration_smoke(write_stdout);
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);
     }

@@ -48,7 +48,7 @@ core::Result<void> release_hotkeys_for_recording(ResidentState& state) {
         (void)set_listener_bindings(state.triggers, true);
         for (std::size_t i = 0; i < commands.size(); ++i) {
             if (!commands[i].registered) continue;
-            if (auto again = update_hotkey_slot(state.command_slots[i], commands[i].registration, *state.hotkeys); !again) {
+            if (auto again = settings::update_hotkey_slot(state.command_slots[i], commands[i].registration, *state.hotkeys); !again) {
                 std::fprintf(stderr, "%s 录制取消后恢复失败：%s\n",
                              std::string(settings::command_display_name(static_cast<settings::AppCommand>(i))).c_str(),
                              again.error().message().zh.c_str());
@@ -56,7 +56,7 @@ core::Result<void> release_hotkeys_for_recording(ResidentState& state) {
         }
         for (std::size_t i = 0; i < quick.size() && i < state.quick_slots.size(); ++i) {
             if (!quick[i].slot.registered) continue;
-            if (auto again = update_hotkey_slot(state.quick_slots[i].slot, quick[i].slot.registration, *state.hotkeys); !again) {
+            if (auto again = settings::update_hotkey_slot(state.quick_slots[i].slot, quick[i].slot.registration, *state.hotkeys); !again) {
                 std::fprintf(stderr, "快捷动作 %s 录制取消后恢复失败：%s\n", quick[i].action_id.c_str(),
                              again.error().message().zh.c_str());
             }
@@ -64,10 +64,10 @@ core::Result<void> release_hotkeys_for_recording(ResidentState& state) {
         return error;
     };
     for (auto& slot : state.quick_slots) {
-        if (auto released = update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys); !released) return fail(released.error());
+        if (auto released = settings::update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys); !released) return fail(released.error());
     }
     for (auto& slot : state.command_slots) {
-        if (auto released = update_hotkey_slot(slot, std::nullopt, *state.hotkeys); !released) return fail(released.error());
+        if (auto released = settings::update_hotkey_slot(slot, std::nullopt, *state.hotkeys); !released) return fail(released.error());
     }
     if (auto paused = set_listener_bindings(state.triggers, false); !paused) return fail(paused.error());
     return {};
@@ -119,7 +119,7 @@ void end_hotkey_recording(ResidentState& state) {
     }
     for (std::size_t i = 0; i < state.command_slots.size(); ++i) {
         const auto command = static_cast<settings::AppCommand>(i);
-        auto restored = update_hotkey_slot(state.command_slots[i], command_hotkey_registration(state.settings, command), *state.hotkeys);
+        auto restored = settings::update_hotkey_slot(state.command_slots[i], settings::command_hotkey_registration(state.settings, command), *state.hotkeys);
         if (restored) continue;
         const auto text = fmt::format(fmt::runtime(settings::pick_ui_text("恢复 {} {} 失败：{}，可使用托盘菜单。",
                                                                           "Failed to restore {} {}: {}; use the tray menu.")),

@@ -72,8 +72,8 @@ void register_startup_bindings(ResidentState& state) {
     }
     for (std::size_t i = 0; i < settings::kCommandCount; ++i) {
         const auto command = command_at(i);
-        const auto wanted = command_hotkey_registration(state.settings, command);
-        if (auto updated = update_hotkey_slot(state.command_slots[i], wanted, *state.hotkeys); !updated) {
+        const auto wanted = settings::command_hotkey_registration(state.settings, command);
+        if (auto updated = settings::update_hotkey_slot(state.command_slots[i], wanted, *state.hotkeys); !updated) {
             failed = true;
             messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} {} 注册失败：{}，可使用托盘菜单。",
                                                                      "Failed to register {} {}: {}; use the tray menu.")),
@@ -135,9 +135,9 @@ struct Reload {
 constexpr std::uint8_t kModeHotkey = 3;
 
 // The command bound to what its slot still holds (mode 3), else disabled.
-void bind_to_slot(settings::Settings& settings, AppCommand command, const HotkeySlot& slot) {
+void bind_to_slot(settings::Settings& settings, AppCommand command, const settings::HotkeySlot& slot) {
     if (slot.registered) {
-        settings = settings::settings_with_command_mode(settings, command, kModeHotkey, hotkey_of(slot.registration));
+        settings = settings::settings_with_command_mode(settings, command, kModeHotkey, settings::hotkey_of(slot.registration));
     } else {
         settings::set_command_mode(settings, command, kModeDisabled);
     }
@@ -177,7 +177,7 @@ void resolve_binding_conflicts(ResidentState& state, Reload& work) {
                                                     name_of(command)));
             }
             auto& slot = state.command_slots[index];
-            if (auto updated = update_hotkey_slot(slot, command_hotkey_registration(work.candidate, command), *state.hotkeys); !updated) {
+            if (auto updated = settings::update_hotkey_slot(slot, settings::command_hotkey_registration(work.candidate, command), *state.hotkeys); !updated) {
                 work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复 {} 失败：{}", "Failed to restore {}: {}")),
                                                     name_of(command), error_text(updated.error())));
                 bind_to_slot(work.candidate, command, slot);
@@ -191,10 +191,10 @@ void resolve_binding_conflicts(ResidentState& state, Reload& work) {
 void apply_command_binding(ResidentState& state, Reload& work, AppCommand command) {
     const auto index = static_cast<std::size_t>(command);
     auto& slot = state.command_slots[index];
-    const auto wanted = command_hotkey_registration(work.candidate, command);
+    const auto wanted = settings::command_hotkey_registration(work.candidate, command);
     const bool changed = settings::command_binding(work.candidate, command) != settings::command_binding(work.previous, command);
     if (changed && wanted) {
-        const auto held = std::ranges::find_if(state.quick_slots, [&](const QuickActionHotkeySlot& quick) {
+        const auto held = std::ranges::find_if(state.quick_slots, [&](const settings::QuickActionHotkeySlot& quick) {
             return quick.slot.registered && quick.slot.registration == *wanted;
         });
         if (held != state.quick_slots.end()) {
@@ -207,14 +207,14 @@ void apply_command_binding(ResidentState& state, Reload& work, AppCommand comman
             return;
         }
     }
-    auto updated = update_hotkey_slot(slot, wanted, *state.hotkeys);
+    auto updated = settings::update_hotkey_slot(slot, wanted, *state.hotkeys);
     if (updated) {
         if (changed) {
             work.changes.push_back(fmt::format("{}：{}", name_of(command), settings::command_binding_label(work.candidate, command)));
         }
         return;
     }
-    if (!slot.registered) (void)update_hotkey_slot(slot, command_hotkey_registration(work.previous, command), *state.hotkeys);
+    if (!slot.registered) (void)settings::update_hotkey_slot(slot, settings::command_hotkey_registration(work.previous, command), *state.hotkeys);
     std::string remedy;
     if (slot.registered) {
         remedy = fmt::format(fmt::runtime(pick_ui_text("保留原热键 {}", "keeping the previous hotkey {}")),
@@ -241,7 +241,7 @@ void recover_trigger_listener(ResidentState& state, Reload& work, const core::Er
         if (settings::active_command_trigger(work.candidate, command) == settings::active_command_trigger(work.previous, command)) {
             continue;
         }
-        if (auto restored = update_hotkey_slot(state.command_slots[i], command_hotkey_registration(work.previous, command), *state.hotkeys);
+        if (auto restored = settings::update_hotkey_slot(state.command_slots[i], settings::command_hotkey_registration(work.previous, command), *state.hotkeys);
             !restored) {
             work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("恢复 {} 失败：{}", "Failed to restore {}: {}")),
                                                 name_of(command), error_text(restored.error())));
@@ -307,10 +307,10 @@ void register_quick_action_hotkeys(ResidentState& state) {
     state.quick_actions = settings::load_quick_actions(state.data_dir);
     const auto& actions = state.quick_actions;
     // Slots of actions that are gone, disabled or without a hotkey are given up.
-    std::erase_if(state.quick_slots, [&](QuickActionHotkeySlot& slot) {
+    std::erase_if(state.quick_slots, [&](settings::QuickActionHotkeySlot& slot) {
         const auto action = std::ranges::find_if(actions, [&](const auto& a) { return a.id == slot.action_id; });
         if (action != actions.end() && action->enabled && action->hotkey) return false;
-        (void)update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys);
+        (void)settings::update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys);
         return true;
     });
     std::vector<std::string> messages;
@@ -336,12 +336,12 @@ void register_quick_action_hotkeys(ResidentState& state) {
             if (slot != state.quick_slots.end()) slot->quick_code = *code;
         } else if (slot != state.quick_slots.end()) {
             slot->quick_code = *code;
-            if (auto updated = update_hotkey_slot(slot->slot, registration_of(*action.hotkey), *state.hotkeys); !updated) {
+            if (auto updated = settings::update_hotkey_slot(slot->slot, settings::registration_of(*action.hotkey), *state.hotkeys); !updated) {
                 reason = error_text(updated.error());
             }
-        } else if (const auto block = free_quick_action_block(state.quick_slots)) {
-            QuickActionHotkeySlot fresh{quick_action_hotkey_slot(*block), *block, action.id, *code};
-            if (auto updated = update_hotkey_slot(fresh.slot, registration_of(*action.hotkey), *state.hotkeys); updated) {
+        } else if (const auto block = settings::free_quick_action_block(state.quick_slots)) {
+            settings::QuickActionHotkeySlot fresh{settings::quick_action_hotkey_slot(*block), *block, action.id, *code};
+            if (auto updated = settings::update_hotkey_slot(fresh.slot, settings::registration_of(*action.hotkey), *state.hotkeys); updated) {
                 state.quick_slots.push_back(std::move(fresh));
                 slot = state.quick_slots.end();
             } else {
@@ -352,7 +352,7 @@ void register_quick_action_hotkeys(ResidentState& state) {
         }
         if (reason) {
             std::optional<settings::Hotkey> held;
-            if (slot != state.quick_slots.end() && slot->slot.registered) held = hotkey_of(slot->slot.registration);
+            if (slot != state.quick_slots.end() && slot->slot.registered) held = settings::hotkey_of(slot->slot.registration);
             refused.push_back({action.id, *action.hotkey, held});
             messages.push_back(fmt::format(fmt::runtime(pick_ui_text("快捷动作 {} 注册失败：{}；保留可用的原绑定。",
                                                                      "Quick action {} registration failed: {}; available previous binding kept.")),
@@ -381,8 +381,8 @@ void register_quick_action_hotkeys(ResidentState& state) {
 
 void release_all_hotkeys(ResidentState& state) {
     if (!state.hotkeys) return;
-    for (auto& slot : state.command_slots) (void)update_hotkey_slot(slot, std::nullopt, *state.hotkeys);
-    for (auto& slot : state.quick_slots) (void)update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys);
+    for (auto& slot : state.command_slots) (void)settings::update_hotkey_slot(slot, std::nullopt, *state.hotkeys);
+    for (auto& slot : state.quick_slots) (void)settings::update_hotkey_slot(slot.slot, std::nullopt, *state.hotkeys);
     state.quick_slots.clear();
 }
 

@@ -173,7 +173,7 @@ void handle(ResidentState& state, ResidentMessage message) {
             return;
         }
         case kHotkey: {
-            const auto command = find_command_slot(state.command_slots, message.wparam, message.lparam);
+            const auto command = settings::find_command_slot(state.command_slots, message.wparam, message.lparam);
             if (command < settings::kCommandCount) {
                 if (state.recording.active) return;
                 const auto app_command = static_cast<AppCommand>(command);
@@ -182,7 +182,7 @@ void handle(ResidentState& state, ResidentMessage message) {
                 }
                 return run_command(state, app_command);
             }
-            if (const auto* slot = find_quick_action_slot(state.quick_slots, message.wparam, message.lparam)) {
+            if (const auto* slot = settings::find_quick_action_slot(state.quick_slots, message.wparam, message.lparam)) {
                 return handle(state, {kActionRequest, action_word(state, slot->quick_code), now_qpc()});
             }
             return;
@@ -346,9 +346,9 @@ void take_mailbox_packets(ResidentState& state) {
 
 void take_hotkey_presses(ResidentState& state) {
     if (!state.hotkeys) return;
-    auto messages = state.hotkeys->take_hotkey_messages();
-    if (!messages) return leave_loop(state, std::move(messages).error());
-    for (const auto& message : *messages) post_message(state, message);
+    auto presses = state.hotkeys->take_presses();
+    if (!presses) return leave_loop(state, std::move(presses).error());
+    for (const auto& press : *presses) post_message(state, {kHotkey, press.wparam, press.lparam});
 }
 
 void print_memory_line(std::string_view phase, std::optional<int> iteration) {

@@ -97,7 +97,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     std::error_code ignored;
     std::filesystem::remove(mailbox::resident_mailbox_path(state.runtime_dir), ignored);
     BRIVANTA_TRY(state.mailbox, platform::PeerListener::listen(mailbox::resident_mailbox_path(state.runtime_dir)));
-    BRIVANTA_TRY(state.hotkeys, DisplayHotkeys::open());
+    BRIVANTA_TRY(state.hotkeys, settings::DisplayHotkeys::open());
     state.places = settings::settings_places(state.data_dir, state.environment);
     state.settings = settings::load_settings(state.places);
     state.instance_token = static_cast<std::uint64_t>(core::qpc_now());
@@ -108,7 +108,7 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     // An unmapped X window has no input context: there is no input method to switch off.
     BRIVANTA_TRY_VOID(windows.set_window_property(own, "Brivanta.Resident.IMEDisabled", 0));
     BRIVANTA_TRY_VOID(windows.set_window_property(own, "Brivanta.Resident.IMEThreadId", static_cast<std::uint64_t>(::gettid())));
-    for (std::size_t i = 0; i < settings::kCommandCount; ++i) state.command_slots[i] = command_hotkey_slot(i);
+    for (std::size_t i = 0; i < settings::kCommandCount; ++i) state.command_slots[i] = settings::command_hotkey_slot(i);
     state.standby_enabled = !state.run.idle_probe && !state.run.smoke &&
                             state.environment.capture_standby.value_or("") != "0";
     state.triggers.xtest_is_physical = state.environment.trigger_xtest.value_or("") == "1";

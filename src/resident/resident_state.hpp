@@ -19,8 +19,8 @@
 #include "platform/peer_socket.hpp"
 #include "platform/process.hpp"
 #include "platform/tray_manager_watch.hpp"
-#include "resident/display_hotkeys.hpp"
-#include "resident/hotkey_slots.hpp"
+#include "settings/display_hotkeys.hpp"
+#include "settings/hotkey_slots.hpp"
 #include "resident/resident_loop.hpp"
 #include "resident/resident_messages.hpp"
 #include "resident/resident_options.hpp"
@@ -75,12 +75,12 @@ struct ResidentState {
     std::optional<platform::NamedMutex> instance_mutex;
     std::optional<platform::MessageWindow> window;
     std::optional<platform::PeerListener> mailbox;
-    std::optional<DisplayHotkeys> hotkeys;
+    std::optional<settings::DisplayHotkeys> hotkeys;
     std::uint64_t instance_token = 0;
 
     settings::Settings settings;
-    std::array<HotkeySlot, settings::kCommandCount> command_slots;
-    std::vector<QuickActionHotkeySlot> quick_slots;
+    std::array<settings::HotkeySlot, settings::kCommandCount> command_slots;
+    std::vector<settings::QuickActionHotkeySlot> quick_slots;
     std::vector<settings::QuickAction> quick_actions;
     TriggerListenerState triggers;
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/file_io/descriptor_io.hpp"
+#include "core/file_io/path_identity.hpp"
 #include "core/little_endian.hpp"
 
 namespace brivanta::video {
@@ -26,11 +27,6 @@ core::Error bad_cache(const char* zh) { return core::Error::untranslated(core::E
 
 const core::BilingualText kWriting{"写入 GIF 像素缓存", "writing the GIF pixel cache"};
 const core::BilingualText kReading{"读取 GIF 像素缓存", "reading the GIF pixel cache"};
-
-std::filesystem::path cache_folder(const std::filesystem::path& anchor) {
-    const std::filesystem::path parent = anchor.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
 
 std::span<const std::uint8_t> word_bytes(const std::uint16_t* words, std::size_t count) {
     return {reinterpret_cast<const std::uint8_t*>(words), count * 2};
@@ -55,7 +51,7 @@ GifFrameCache::~GifFrameCache() {
 core::Result<void> GifFrameCache::spill(const GifCancelCheck& cancel) {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const long long nanos = std::max<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count(), 0);
-    const std::filesystem::path folder = cache_folder(anchor_);
+    const std::filesystem::path folder = core::folder_of(anchor_);
     for (int attempt = 0;; ++attempt) {
         if (attempt == 128) return core::Error::untranslated(core::ErrorKind::busy, "无法创建独占GIF像素缓存");
         const std::filesystem::path candidate =

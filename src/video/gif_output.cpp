@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/ascii.hpp"
 #include "core/file_io/path_identity.hpp"
 #include "image/decode/image_collection.hpp"
 
@@ -15,9 +16,7 @@ core::Error cannot_overwrite_source() {
 core::Result<std::filesystem::path> checked_target(std::filesystem::path target) {
     const std::string extension = target.extension().string();
     if (extension.size() > 1) {
-        std::string lower = extension.substr(1);
-        for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (lower != "gif") return core::Error::bad_input({"请保存为 GIF 文件", "Save as a GIF file"});
+        if (!core::equals_ignoring_ascii_case(extension, ".gif")) return core::Error::bad_input({"请保存为 GIF 文件", "Save as a GIF file"});
     } else {
         target.replace_extension("gif");
     }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/file_io/file_move.hpp"
+#include "core/file_io/path_identity.hpp"
 
 namespace brivanta::video {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 std::atomic<std::uint64_t> staging_counter{0};
 
 core::Error invalid(const char* zh) { return core::Error::untranslated(core::ErrorKind::bad_input, zh); }
-
-std::filesystem::path folder_of(const std::filesystem::path& target) {
-    const std::filesystem::path parent = target.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
 
 }  // namespace
 
@@ -44,7 +40,7 @@ void GifStagingFile::drop() {
 }
 
 core::Result<GifStagingFile> create_gif_staging_file(const std::filesystem::path& target) {
-    const std::filesystem::path folder = folder_of(target);
+    const std::filesystem::path folder = core::folder_of(target);
     for (int attempt = 0; attempt < 128; ++attempt) {
         const std::filesystem::path candidate = folder / (".brivanta-gif-" + std::to_string(::getpid()) + "-" +
                                                           std::to_string(staging_counter.fetch_add(1)) + ".part");
@@ -59,7 +55,7 @@ core::Result<void> publish_gif_staging_file(GifStagingFile staging, const std::f
     std::error_code error;
     const std::filesystem::path staged = std::filesystem::canonical(staging.path(), error);
     if (error) return core::Error::io(core::BilingualText::untranslated(error.message()));
-    const std::filesystem::path folder = std::filesystem::canonical(folder_of(target), error);
+    const std::filesystem::path folder = std::filesystem::canonical(core::folder_of(target), error);
     if (error) return core::Error::io(core::BilingualText::untranslated(error.message()));
     if (staged.parent_path() != folder) return invalid("GIF 发布必须位于临时文件同目录");
     if (!target.has_filename()) return invalid("GIF 目标缺少文件名");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "capture_view/capture_keyboard.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "view_fixture.hpp"
@@ -51,6 +52,17 @@ TEST_F(CaptureRecognition, TheResultComesBackOnTheViewWithTheProgressTextGone) {
     // The same receipt again belongs to no request any more.
     worker.queued[0].receipt(capture.view, capture.host, found_text({"again"}));
     EXPECT_EQ(delivered.calls, 1);
+}
+
+TEST_F(CaptureRecognition, TheRecognitionKeyOverAnAreaShowsItsResultInTheWindow) {
+    // The R key once ended in "not built": its result had nowhere to go.
+    capture_view_key_down(capture.view, ui::KeyDownEvent{"r", "", {}, false}, capture.host);
+    ASSERT_EQ(worker.queued.size(), 1u);
+    EXPECT_EQ(running_recognition(capture.view), RecognitionKind::Text);
+    worker.queued[0].receipt(capture.view, capture.host, found_text({"Brivanta 2026", "中文测试"}));
+    ASSERT_TRUE(capture.view.ocr.has_value());
+    ASSERT_TRUE(capture.view.ocr->shown.result);
+    EXPECT_EQ(capture.view.ocr->shown.result->text, "Brivanta 2026\n中文测试");
 }
 
 TEST_F(CaptureRecognition, ATableRequestSaysThatTheModelMayBeDownloaded) {

@@ -137,7 +137,7 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     const auto usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 34);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 35);
 }
 
 core::Error stand_in_ran() { return core::Error::internal("stand-in ran"); }
@@ -168,7 +168,7 @@ TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
             EXPECT_FALSE(result.error().message().zh.starts_with("未知参数")) << result.error().message().zh;
         }
     }
-    EXPECT_EQ(commands, 21u);
+    EXPECT_EQ(commands, 22u);
 }
 
 // Success promises that the whole report reached standard output; a full device loses it.

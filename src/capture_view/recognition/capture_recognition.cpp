@@ -72,6 +72,7 @@ void take_receipt(CaptureView& view, CaptureHost& host, std::uint64_t id, const 
         return;
     }
     append_ocr_click_trace(trace, "receipt_claimed");
+    recognition.presenting = trace;
     // The progress text goes; what the result leads to says its own.
     if (view.status_message == settings::pick_ui_text_pair(recognition_progress_text(request.kind))) view.status_message.clear();
     receipt(view, host, std::move(outcome));
@@ -122,16 +123,6 @@ void start_capture_recognition(CaptureView& view, RecognitionKind kind,
                                     if (!outcome) return on_result(live, std::unexpected(std::move(outcome).error()));
                                     on_result(live, std::move(outcome->result));
                                 });
-}
-
-void start_shown_recognition(CaptureView& view, RecognitionKind kind) {
-    if (!view.recognition.show_result) {
-        set_status(view, {"此功能尚未构建", "This feature is not built yet"});
-        return;
-    }
-    start_capture_recognition(view, kind, [kind](CaptureView& live, core::Result<ocr::OcrResult> outcome) {
-        if (live.recognition.show_result) live.recognition.show_result(live, kind, std::move(outcome));
-    });
 }
 
 std::optional<RecognitionKind> running_recognition(const CaptureView& view) {

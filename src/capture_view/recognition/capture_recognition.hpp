@@ -57,7 +57,7 @@ struct PendingRecognition {
 struct CaptureRecognition {
     CaptureRecognition() = default;
     CaptureRecognition(const CaptureRecognition& other)
-        : worker(other.worker), environment(other.environment), profile(other.profile), show_result(other.show_result) {}
+        : worker(other.worker), environment(other.environment), profile(other.profile) {}
     CaptureRecognition(CaptureRecognition&&) = default;
     // A view is built once and stays where it is; replacing one would orphan its request.
     CaptureRecognition& operator=(const CaptureRecognition&) = delete;
@@ -69,8 +69,8 @@ struct CaptureRecognition {
     // Destroying the slot cancels a request still running.
     canvas::OcrTaskSlot<PendingRecognition> slot;
     SharedClickTrace trace;
-    // How the window shows a recognised text (its result panel); none while it has no panel.
-    std::function<void(CaptureView&, RecognitionKind, core::Result<ocr::OcrResult>)> show_result;
+    // The trace of the last result handed to the window: it follows that result to the screen.
+    SharedClickTrace presenting;
 };
 
 // Recognises the selection's pixels (annotations included) on a worker and calls `on_result` on the
@@ -83,10 +83,6 @@ void start_capture_recognition(CaptureView& view, RecognitionKind kind,
 // The same with the whole outcome (the table a table job found) and the host, for the window's own
 // steps. False when nothing started (the status line says why).
 bool start_recognition_job(CaptureView& view, RecognitionKind kind, RecognitionReceipt receipt);
-
-// The recognition commands (recognise text, recognise table): the result goes to the window's
-// result panel.
-void start_shown_recognition(CaptureView& view, RecognitionKind kind);
 
 // Whether a recognition runs, and which.
 std::optional<RecognitionKind> running_recognition(const CaptureView& view);

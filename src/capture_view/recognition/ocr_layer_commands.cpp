@@ -8,6 +8,7 @@
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/translation/capture_image_translate.hpp"
 #include "ocr/readonly_navigation.hpp"
 #include "ocr/recognition_layout.hpp"
 
@@ -159,9 +160,9 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
     case OcrTextCommand::ApplyMark:
     case OcrTextCommand::ChooseMarkColor:
     case OcrTextCommand::EditFullText:
+    case OcrTextCommand::TranslateImage: start_capture_image_translation(view, host); break;
     case OcrTextCommand::Translate:
-    case OcrTextCommand::TranslateImage:
-        // Marks, the full-text editor and translation come with their own parts of the window.
+        // Marks, the full-text editor and text translation come with their own parts of the window.
         set_status(view, {"此功能尚未构建", "This feature is not built yet"});
         break;
     }

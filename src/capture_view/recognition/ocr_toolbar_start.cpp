@@ -4,6 +4,7 @@
 
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/translation/capture_image_translate.hpp"
 
 namespace brivanta::capture_view {
 
@@ -51,6 +52,8 @@ bool start_toolbar_recognition(CaptureView& view, const CaptureAction& action, C
             install_capture_ocr_result(done, std::move(*result), table);
             set_status(done, core::BilingualText::untranslated(""));
         }
+        // An image translation that waited for this text goes on with it.
+        continue_translation_after_recognition(done, *to_redraw);
         // The host owns the view: it lives while the view does.
         to_redraw->redraw();
     });

@@ -45,6 +45,11 @@ bool is_same_normalized_path(const std::filesystem::path& a, const std::filesyst
            same_existing_file(*first, *second);
 }
 
+std::filesystem::path folder_of(const std::filesystem::path& file) {
+    std::filesystem::path parent = file.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
 bool paths_equal_ignore_case(std::string_view a, std::string_view b) {
     return equals_ignoring_ascii_case(a, b);
 }

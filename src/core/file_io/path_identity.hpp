@@ -19,6 +19,9 @@ std::optional<std::filesystem::path> normalize_path(const std::filesystem::path&
 // (device and inode: a hard link too).
 bool is_same_normalized_path(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The folder a file lives in: its parent, or "." for a bare name (which lives in the working folder).
+std::filesystem::path folder_of(const std::filesystem::path& file);
+
 // The texts compared without regard to ASCII case and without any resolution, for lists whose
 // entries are canonical already.
 bool paths_equal_ignore_case(std::string_view a, std::string_view b);

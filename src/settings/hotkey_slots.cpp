@@ -1,14 +1,15 @@
-#include "resident/hotkey_slots.hpp"
+#include "settings/hotkey_slots.hpp"
 
 #include <algorithm>
 
 #include "platform/global_hotkeys.hpp"
 #include "settings/command_binding.hpp"
 
-namespace brivanta::resident {
+namespace brivanta::settings {
 
 HotkeySlot command_hotkey_slot(std::size_t command_index) {
-    const int first = static_cast<int>(command_index) * 1024 + 1;
+    // Indices past the last command share the last block rather than run into the quick actions'.
+    const int first = static_cast<int>(std::min<std::size_t>(command_index, 12)) * 1024 + 1;
     HotkeySlot slot;
     slot.first_id = first;
     slot.last_id = first + 1023;
@@ -59,33 +60,33 @@ core::Result<bool> update_hotkey_slot(HotkeySlot& slot, const std::optional<Hotk
 
 std::uint32_t registration_modifiers(std::uint32_t stored) {
     std::uint32_t flags = platform::kHotkeyNoRepeat;
-    if (stored & settings::kCtrl) flags |= platform::kHotkeyControl;
-    if (stored & settings::kAlt) flags |= platform::kHotkeyAlt;
-    if (stored & settings::kShift) flags |= platform::kHotkeyShift;
-    if (stored & settings::kWin) flags |= platform::kHotkeyWin;
+    if (stored & kCtrl) flags |= platform::kHotkeyControl;
+    if (stored & kAlt) flags |= platform::kHotkeyAlt;
+    if (stored & kShift) flags |= platform::kHotkeyShift;
+    if (stored & kWin) flags |= platform::kHotkeyWin;
     return flags;
 }
 
 std::uint32_t stored_modifiers(std::uint32_t registration) {
     std::uint32_t stored = 0;
-    if (registration & platform::kHotkeyControl) stored |= settings::kCtrl;
-    if (registration & platform::kHotkeyAlt) stored |= settings::kAlt;
-    if (registration & platform::kHotkeyShift) stored |= settings::kShift;
-    if (registration & platform::kHotkeyWin) stored |= settings::kWin;
+    if (registration & platform::kHotkeyControl) stored |= kCtrl;
+    if (registration & platform::kHotkeyAlt) stored |= kAlt;
+    if (registration & platform::kHotkeyShift) stored |= kShift;
+    if (registration & platform::kHotkeyWin) stored |= kWin;
     return stored;
 }
 
-HotkeyRegistration registration_of(const settings::Hotkey& hotkey) {
+HotkeyRegistration registration_of(const Hotkey& hotkey) {
     return {registration_modifiers(hotkey.modifiers), hotkey.key};
 }
 
-settings::Hotkey hotkey_of(const HotkeyRegistration& registration) {
+Hotkey hotkey_of(const HotkeyRegistration& registration) {
     return {stored_modifiers(registration.modifiers), registration.key};
 }
 
-std::optional<HotkeyRegistration> command_hotkey_registration(const settings::Settings& settings,
-                                                              settings::AppCommand command) {
-    const auto hotkey = settings::effective_command_hotkey(settings, command);
+std::optional<HotkeyRegistration> command_hotkey_registration(const Settings& settings,
+                                                              AppCommand command) {
+    const auto hotkey = effective_command_hotkey(settings, command);
     if (!hotkey) return std::nullopt;
     return registration_of(*hotkey);
 }
@@ -104,7 +105,7 @@ std::size_t find_command_slot(std::span<const HotkeySlot> slots, std::uint64_t w
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slot_matches(slots[i], wparam, lparam)) return i;
     }
-    return settings::kCommandCount;
+    return kCommandCount;
 }
 
 const QuickActionHotkeySlot* find_quick_action_slot(std::span<const QuickActionHotkeySlot> slots,
@@ -122,4 +123,4 @@ std::optional<std::size_t> free_quick_action_block(std::span<const QuickActionHo
     return std::nullopt;
 }
 
-}  // namespace brivanta::resident
+}  // namespace brivanta::settings

@@ -1,8 +1,8 @@
-#include "resident/display_hotkeys.hpp"
+#include "settings/display_hotkeys.hpp"
 
 #include "kestrelwire/x11/vk_keysym.hpp"
 
-namespace brivanta::resident {
+namespace brivanta::settings {
 
 core::Result<DisplayHotkeys> DisplayHotkeys::open() {
     BRIVANTA_TRY(auto hotkeys, platform::GlobalHotkeys::open());
@@ -27,15 +27,15 @@ core::Result<void> DisplayHotkeys::unregister_hotkey(int id) {
 
 void DisplayHotkeys::discard_pending_presses() { (void)hotkeys_.take_presses(); }
 
-core::Result<std::vector<ResidentMessage>> DisplayHotkeys::take_hotkey_messages() {
+core::Result<std::vector<HotkeyPressWords>> DisplayHotkeys::take_presses() {
     BRIVANTA_TRY(const auto presses, hotkeys_.take_presses());
-    std::vector<ResidentMessage> messages;
+    std::vector<HotkeyPressWords> words;
     for (const auto& press : presses) {
         const auto found = registered_.find(press.id);
         if (found == registered_.end()) continue;
-        messages.push_back({kHotkey, static_cast<std::uint64_t>(press.id), hotkey_lparam(found->second)});
+        words.push_back({static_cast<std::uint64_t>(press.id), hotkey_lparam(found->second)});
     }
-    return messages;
+    return words;
 }
 
-}  // namespace brivanta::resident
+}  // namespace brivanta::settings

@@ -15,7 +15,7 @@
 // hotkey, each with its own range of ids. A change registers the new combination under a fresh
 // id before the old one is released (make-before-break), so a refused change leaves the previous
 // hotkey working.
-namespace brivanta::resident {
+namespace brivanta::settings {
 
 // What is registered: modifier flags (the platform's MOD_ values, with no-repeat) and a Windows
 // virtual-key code.
@@ -44,8 +44,10 @@ struct HotkeySlot {
     HotkeyRegistration registration;
 };
 
-// Command i uses ids i × 1024 + 1 … i × 1024 + 1024.
+// Command i uses ids i × 1024 + 1 … i × 1024 + 1024 (indices from 12 on share block 12).
 HotkeySlot command_hotkey_slot(std::size_t command_index);
+// The registration self-test's own slot on its own connection: ids 1 … 1024.
+inline HotkeySlot test_hotkey_slot() { return command_hotkey_slot(0); }
 // Quick-action block k (0-15) uses ids 0x8000 + k × 0x400 … + 0x3FF.
 inline constexpr std::size_t kQuickActionBlocks = 16;
 HotkeySlot quick_action_hotkey_slot(std::size_t block);
@@ -59,12 +61,12 @@ core::Result<bool> update_hotkey_slot(HotkeySlot& slot, const std::optional<Hotk
 // and back (no-repeat dropped).
 std::uint32_t registration_modifiers(std::uint32_t stored);
 std::uint32_t stored_modifiers(std::uint32_t registration);
-HotkeyRegistration registration_of(const settings::Hotkey& hotkey);
-settings::Hotkey hotkey_of(const HotkeyRegistration& registration);
+HotkeyRegistration registration_of(const Hotkey& hotkey);
+Hotkey hotkey_of(const HotkeyRegistration& registration);
 
 // The registration a command's binding asks for, none when it has no plain hotkey.
-std::optional<HotkeyRegistration> command_hotkey_registration(const settings::Settings& settings,
-                                                              settings::AppCommand command);
+std::optional<HotkeyRegistration> command_hotkey_registration(const Settings& settings,
+                                                              AppCommand command);
 
 // The WM_HOTKEY words of a press in a slot: wParam the id, lParam modifiers in bits 0-15 and the
 // key in bits 16-31.
@@ -84,4 +86,4 @@ const QuickActionHotkeySlot* find_quick_action_slot(std::span<const QuickActionH
 // The lowest block no slot uses, none when all 16 are taken.
 std::optional<std::size_t> free_quick_action_block(std::span<const QuickActionHotkeySlot> slots);
 
-}  // namespace brivanta::resident
+}  // namespace brivanta::settings
