@@ -43,6 +43,10 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         session.reset();
         border.reset();
         if (app->window(window)) (void)app->close_window(window);
+        // The capture that started us has ended: the last window of the process quits it.
+        ui::post_to_ui([app = app] {
+            if (app->windows().empty()) app->quit();
+        });
     }
 
     // Refreshes the status and the preview when the session published something new.
