@@ -4,21 +4,18 @@ namespace brivanta::annotation {
 
 std::optional<std::string> validate_long_clip(const LongClip& clip) {
     if (clip.original_width == 0 || clip.original_height == 0) return "长图原始尺寸不能为空";
-    // The clip runs along the long axis of the original image.
+    // Cuts run along the scroll axis of the original image, the kept range across it.
     const std::uint64_t length = clip.horizontal ? clip.original_width : clip.original_height;
-    const auto [kept_start, kept_end] = clip.kept;
-    if (kept_start >= kept_end || kept_end > length) return "剪辑范围必须在原图内且不能反向或为空";
+    const std::uint64_t cross = clip.horizontal ? clip.original_height : clip.original_width;
+    if (clip.cross_start >= clip.cross_end || clip.cross_end > cross) return "剪辑范围必须在原图内且不能反向或为空";
     std::uint64_t removed = 0;
     for (std::size_t i = 0; i < clip.cuts.size(); ++i) {
         const auto [start, end] = clip.cuts[i];
-        if (start >= end || end > length || (i > 0 && start <= clip.cuts[i - 1].second)) {
-            return "长图删除区间必须排序并合并相邻或重叠部分";
-        }
-        const std::uint64_t inside_start = std::max(start, kept_start);
-        const std::uint64_t inside_end = std::min(end, kept_end);
-        if (inside_start < inside_end) removed += inside_end - inside_start;
+        if (start >= end || end > length) return "剪辑范围必须在原图内且不能反向或为空";
+        if (i > 0 && start <= clip.cuts[i - 1].second) return "长图删除区间必须排序并合并相邻或重叠部分";
+        removed += end - start;
     }
-    if (removed >= kept_end - kept_start) return "剪辑后必须至少保留一个像素";
+    if (removed >= length) return "剪辑后必须至少保留一个像素";
     return std::nullopt;
 }
 

@@ -7,12 +7,13 @@
 
 namespace brivanta::annotation {
 
-// The long-image editor's clip of a long image, as the document carries it: cut intervals, the
-// kept range, the original size and direction. Only the long-image editor sets it; its checks
-// belong to that editor.
+// The long-image editor's clip of a long image, as the document carries it: the bands cut out
+// along the scroll axis (sorted, separated, half-open), the range kept across it, the original
+// size and direction. Only the long-image editor sets it; its checks belong to that editor.
 struct LongClip {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> cuts;
-    std::pair<std::uint32_t, std::uint32_t> kept{0, 0};
+    std::uint32_t cross_start = 0;
+    std::uint32_t cross_end = 0;  // exclusive
     std::uint32_t original_width = 0;
     std::uint32_t original_height = 0;
     bool horizontal = false;

@@ -57,6 +57,25 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
     host.redraw();
 }
 
+// The long capture works on the live desktop over the selection; once it has started, the
+// frozen capture has done its part and ends.
+void start_long_capture(CaptureView& view, CaptureHost& host) {
+    if (!is_plain_desktop_capture(view) || view.jobs.recognising() || view.jobs.saving() || view.jobs.handing_over())
+        return;
+    const auto area = capture_output_rect(view);
+    if (!area) {
+        set_status(view, area.error().message());
+        return;
+    }
+    const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area->x),
+                                   view.desktop_origin.y + static_cast<std::int32_t>(area->y), area->width, area->height};
+    if (auto started = host.open_long_capture(global); !started) {
+        set_status(view, started.error().message());
+        return;
+    }
+    end_capture(view, host);
+}
+
 void cancel(CaptureView& view, CaptureHost& host) {
     view.jobs.drop_handover();
     // Styles chosen in a capture that is then cancelled are still the user's latest choice.
@@ -250,6 +269,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             }
             break;
         case Kind::TranslateImage: start_capture_image_translation(view, host); break;
+        case Kind::LongCapture: start_long_capture(view, host); break;
         default:
             if (start_toolbar_recognition(view, action, host)) break;
             // The recognition flyout's "translate image" row.

@@ -52,6 +52,12 @@ public:
     // Opens a pin over the hand-over's content; the pin's first-show report comes back through
     // `finish_capture_pin_handoff`.
     virtual core::Result<void> open_pin(const PinHandoffRequest& request) = 0;
+    // Starts a long capture of `area` (global pixels) in this process, where it outlives the
+    // capture window; hosts without long capture refuse.
+    virtual core::Result<void> open_long_capture(const core::DesktopRect& area) {
+        (void)area;
+        return core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
+    }
     // The live window pin command: the host runs `start_live_window_pin` with its identity.
     virtual void start_live_window_pin() = 0;
     // Opens a live pin of the source window over the selection; on success the pin stands on its

@@ -33,6 +33,10 @@ using PinOpener = std::function<core::Result<void>(ui::App& app, const capture_v
 // so and the capture is kept.
 using LivePinOpener = std::function<core::Result<void>(ui::App& app, const capture_view::LivePinStart& start)>;
 
+// Starts a long capture of an area (global pixels) in this process's UI app, where it outlives
+// the capture window; wired in by the program.
+using LongCaptureOpener = std::function<core::Result<void>(ui::App& app, const core::DesktopRect& area)>;
+
 struct CaptureWindowServices {
     // The data directory (settings, save rules, last region); none when it cannot be resolved.
     std::optional<std::filesystem::path> data_dir;
@@ -40,6 +44,7 @@ struct CaptureWindowServices {
     grab::CaptureSwitches switches;
     PinOpener open_pin;
     LivePinOpener open_live_pin;
+    LongCaptureOpener open_long_capture;
     // The resident program, which keeps a copy once this process ends; none: a background owner.
     clipboard::ResidentClipboard* resident_clipboard = nullptr;
     // Asks the resident program to show a quick toast over a screen (global pixels); none, or

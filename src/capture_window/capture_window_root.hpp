@@ -77,6 +77,7 @@ public:
     core::Result<void> open_pin(const capture_view::PinHandoffRequest& request) override;
     void start_live_window_pin() override;
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
+    core::Result<void> open_long_capture(const core::DesktopRect& area) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
     void end_toolbar_drag() override;

@@ -18,7 +18,9 @@
 #include "core/data_directory.hpp"
 #include "core/product.hpp"
 #include "core/time.hpp"
+#include "long_capture/long_capture_outputs.hpp"
 #include "pin_window/live/live_pin_window.hpp"
+#include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
@@ -102,6 +104,29 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
+        // The long capture runs on in this process's app once the capture window is gone; its pin
+        // output opens a pin beside the captured area.
+        services.open_long_capture = [&environment, places = services.data_dir ? std::optional(services.places) : std::nullopt,
+                                      resident = services.resident_clipboard](ui::App& app, const core::DesktopRect& area)
+            -> core::Result<void> {
+            auto outputs = long_capture::long_capture_outputs(places, resident);
+            outputs.pin = [&environment](ui::App& pin_app, image::BgraImage image,
+                                         const core::DesktopRect& beside) -> core::Result<void> {
+                if (!pin_app.has_global<pin_window::PinContext>()) {
+                    BRIVANTA_TRY(auto pin_services, pin_process_services(environment));
+                    pin_window::install_pin_context(pin_app, pin_services);
+                }
+                pin_window::PinOpenRequest request;
+                request.image = std::make_shared<const image::BgraImage>(std::move(image));
+                request.x = beside.x + static_cast<std::int32_t>(beside.width) + 16;
+                request.y = beside.y;
+                request.whole_on_work_area = true;
+                BRIVANTA_TRY_VOID(pin_window::open_raster_pin_at_point(pin_app, std::move(request)));
+                return core::ok();
+            };
+            BRIVANTA_TRY_VOID(long_capture::open_long_capture(app, {area, {}, std::move(outputs), false}));
+            return core::ok();
+        };
         services.show_quick_toast = [&environment](const std::string& text, const core::DesktopRect& screen) {
             return show_resident_quick_toast(environment, text, screen);
         };

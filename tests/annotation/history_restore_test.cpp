@@ -58,7 +58,7 @@ TEST(HistoryRestore, StateLimits) {
         e.group = 1;
         e.nested_groups = GroupPath{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     }
-    LongClip clip{{}, {0, 100000}, 10, 100000, false};
+    LongClip clip{{}, 0, 10, 10, 100000, false};
     for (std::uint32_t i = 0; i < 16383; ++i) clip.cuts.push_back({2 * i, 2 * i + 1});
     total.long_clip = clip;
     EXPECT_EQ(document_state_total(total), 32768u);

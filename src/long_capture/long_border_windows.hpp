@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+#include "platform/types.hpp"
+
+namespace brivanta::long_capture {
+
+// The frame around the captured area: four override-redirect ARGB strips with an empty input
+// shape, placed just outside the area. X11 cannot keep our own windows out of our own grab, so
+// the frame never overlaps the pixels it marks; clicks and wheel notches pass through to the page.
+class LongBorderWindows {
+public:
+    static core::Result<LongBorderWindows> show(const core::DesktopRect& area, platform::NativeWindow owner);
+    LongBorderWindows(LongBorderWindows&& other) noexcept;
+    LongBorderWindows& operator=(LongBorderWindows&& other) noexcept;
+    ~LongBorderWindows();
+
+    const std::array<platform::NativeWindow, 4>& windows() const { return windows_; }
+
+private:
+    LongBorderWindows() = default;
+    void destroy();
+    std::array<platform::NativeWindow, 4> windows_{};
+};
+
+}  // namespace brivanta::long_capture

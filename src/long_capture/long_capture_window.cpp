@@ -1,0 +1,258 @@
+#include "long_capture/long_capture_window.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "long_capture/long_border_windows.hpp"
+#include "long_clip/long_document.hpp"
+#include "platform/layered_window.hpp"
+#include "platform/surface_window.hpp"
+#include "platform/wheel_injection.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/executor.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::long_capture {
+namespace {
+
+constexpr std::int32_t kPanelWidth = 280;
+constexpr std::int32_t kPanelGap = 12;
+constexpr std::uint32_t kPreviewWidth = 256;
+constexpr std::uint32_t kPreviewHeight = 420;
+
+enum class Output { copy, save, pin };
+
+struct PanelState : std::enable_shared_from_this<PanelState> {
+    ui::App* app = nullptr;
+    ui::WindowHandle window;
+    core::DesktopRect area;
+    LongCaptureOutputs outputs;
+    std::optional<long_clip::LongCaptureSession> session;
+    std::optional<LongBorderWindows> border;
+    std::shared_ptr<const image::BgraImage> preview;
+    long_clip::LongSnapshot shown;
+    std::optional<core::BilingualText> message;
+    ui::FocusHandle focus;
+    ui::Task tick;
+    bool auto_scroll_on = false;
+    bool paused = false;
+
+    void close() {
+        tick.cancel();
+        session.reset();
+        border.reset();
+        if (app->window(window)) (void)app->close_window(window);
+        // The capture that started us has ended: the last window of the process quits it.
+        ui::post_to_ui([app = app] {
+            if (app->windows().empty()) app->quit();
+        });
+    }
+
+    // Refreshes the status and the preview when the session published something new.
+    void refresh() {
+        if (!session) return;
+        const long_clip::LongSnapshot now = session->snapshot();
+        if (now.revision == shown.revision) return;
+        if (now.width != shown.width || now.height != shown.height || !preview) {
+            if (auto doc = session->document())
+                preview = std::make_shared<const image::BgraImage>(
+                    long_clip::long_document_thumbnail(*doc, kPreviewWidth, kPreviewHeight));
+        }
+        auto_scroll_on = now.auto_scroll.active;
+        shown = now;
+        if (ui::Window* w = app->window(window)) w->refresh();
+    }
+
+    void finish(Output output) {
+        if (!session) return;
+        const auto doc = session->document();
+        if (!doc) {
+            message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
+            return;
+        }
+        auto image = long_clip::compose_long_image(*doc);
+        if (!image) {
+            message = image.error().message();
+            return;
+        }
+        core::Result<void> done = core::ok();
+        switch (output) {
+            case Output::copy:
+                done = outputs.copy ? outputs.copy(*image)
+                                    : core::Error::unavailable({"复制不可用", "Copying is not available"});
+                break;
+            case Output::save:
+                done = outputs.save ? outputs.save(*image)
+                                    : core::Error::unavailable({"保存不可用", "Saving is not available"});
+                break;
+            case Output::pin:
+                // The pin counts as done once its window opened; its later presentation is the
+                // pin's own business and never turns an open pin into a failure here.
+                done = outputs.pin ? outputs.pin(*app, std::move(*image), area)
+                                   : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
+                break;
+        }
+        if (!done) {
+            message = done.error().message();
+            return;
+        }
+        close();
+    }
+
+    bool key(const ui::KeyDownEvent& key) {
+        using long_clip::LongRequest;
+        if (key.key == "enter") finish(Output::copy);
+        else if (key.key == "s") finish(Output::save);
+        else if (key.key == "p") finish(Output::pin);
+        else if (key.key == "escape") close();
+        else if (key.key == "a" && session)
+            session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
+        else if (key.key == "space" && session) {
+            paused = !paused;
+            session->request(paused ? LongRequest::pause : LongRequest::resume);
+        } else if ((key.key == "z" || key.key == "backspace") && session)
+            session->request(LongRequest::undo);
+        else
+            return false;
+        if (ui::Window* w = app->window(window)) w->refresh();
+        return true;
+    }
+};
+
+std::string line_of(const core::BilingualText& text) { return std::string(settings::pick_ui_text_pair(text)); }
+
+class PanelView final : public ui::View {
+public:
+    explicit PanelView(std::weak_ptr<PanelState> state) : state_(std::move(state)) {}
+
+    ui::Element render(ui::Window&) override {
+        auto root = ui::div().w(ui::Length::full()).h(ui::Length::full());
+        auto state = state_.lock();
+        if (!state) return root;
+        const long_clip::LongSnapshot& s = state->shown;
+        auto column = ui::div().flex_col().gap(6).p(10).w(ui::Length::full()).h(ui::Length::full())
+                          .bg(ui::rgb(0x1F2329)).text_color(ui::rgb(0xE8EAED)).font_size(12);
+        auto text = [](std::string t) { return ui::div().child(ui::text(std::move(t))); };
+        column = std::move(column).child(text(line_of(state->message.value_or(s.status))));
+        column = std::move(column).child(text(std::to_string(s.width) + " × " + std::to_string(s.height)));
+        if (s.note) column = std::move(column).child(text(line_of(*s.note)).text_color(ui::rgb(0xF2B84B)));
+        if (!s.auto_scroll.status.en.empty()) column = std::move(column).child(text(line_of(s.auto_scroll.status)));
+        column = std::move(column).child(
+            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
+                                                    "Enter copy · S save · P pin · A auto-scroll · Space pause · Z undo · Esc cancel")))
+                .text_color(ui::rgb(0x9AA0A6)));
+        if (state->preview && state->preview->width > 0) {
+            const auto& p = *state->preview;
+            column = std::move(column).child(ui::img(ui::RenderImage::create({state->preview}), 1)
+                                                 .w(ui::Length::px(static_cast<float>(p.width)))
+                                                 .h(ui::Length::px(static_cast<float>(p.height))));
+        }
+        return ui::Element(std::move(root)
+                               .track_focus(state->focus)
+                               .on(ui::EventType::key_down,
+                                   [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+                                       auto self = weak.lock();
+                                       const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                                       if (self && key && self->key(*key)) cx.stop_propagation();
+                                   })
+                               .child(std::move(column)));
+    }
+
+    std::optional<long_clip::LongSnapshot> snapshot() const {
+        auto state = state_.lock();
+        if (!state || !state->session) return std::nullopt;
+        return state->session->snapshot();
+    }
+
+private:
+    std::weak_ptr<PanelState> state_;
+};
+
+long_clip::LongScrollHooks xtest_scroll_hooks() {
+    long_clip::LongScrollHooks hooks;
+    hooks.post_notch = [](bool reverse, bool horizontal) {
+        using platform::WheelDirection;
+        const WheelDirection direction = horizontal ? (reverse ? WheelDirection::left : WheelDirection::right)
+                                                    : (reverse ? WheelDirection::up : WheelDirection::down);
+        return platform::post_wheel_notch(direction);
+    };
+    hooks.move_pointer_in = [](core::Point<std::int32_t> at) -> std::optional<core::Point<std::int32_t>> {
+        auto home = platform::query_pointer();
+        if (!home || !platform::warp_pointer(at.x, at.y)) return std::nullopt;
+        return *home;
+    };
+    hooks.put_pointer_back = [](core::Point<std::int32_t> home) { (void)platform::warp_pointer(home.x, home.y); };
+    return hooks;
+}
+
+}  // namespace
+
+core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::DesktopRect& desktop) {
+    const std::int64_t right_room = static_cast<std::int64_t>(desktop.x) + desktop.width - (area.x + static_cast<std::int64_t>(area.width));
+    const std::int64_t left_room = static_cast<std::int64_t>(area.x) - desktop.x;
+    const std::int32_t height = static_cast<std::int32_t>(std::min<std::uint32_t>(desktop.height, 560));
+    std::int32_t x = right_room >= kPanelWidth + kPanelGap || right_room >= left_room
+                         ? area.x + static_cast<std::int32_t>(area.width) + kPanelGap
+                         : area.x - kPanelGap - kPanelWidth;
+    x = std::clamp(x, desktop.x, desktop.x + static_cast<std::int32_t>(desktop.width) - kPanelWidth);
+    const std::int32_t y = std::clamp(area.y, desktop.y, desktop.y + static_cast<std::int32_t>(desktop.height) - height);
+    return {x, y, static_cast<std::uint32_t>(kPanelWidth), static_cast<std::uint32_t>(height)};
+}
+
+core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start) {
+    BRIVANTA_TRY_VOID(long_clip::validate_long_capture_area(start.config, start.area));
+    core::DesktopRect desktop = start.area;
+    if (auto root = platform::virtual_desktop_rect())
+        desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
+    const core::DesktopRect panel = long_panel_rect(start.area, desktop);
+    auto state = std::make_shared<PanelState>();
+    state->app = &app;
+    state->area = start.area;
+    state->outputs = std::move(start.outputs);
+    ui::WindowOptions options;
+    options.bounds = {panel.x, panel.y, static_cast<std::int32_t>(panel.width), static_cast<std::int32_t>(panel.height)};
+    options.kind = ui::WindowKind::tool;
+    options.title = std::string(settings::pick_ui_text("Lumetra · 长截图", "Lumetra · Long capture"));
+    options.frameless = true;
+    options.topmost = true;
+    BRIVANTA_TRY(state->window, app.open_window(options, [weak = std::weak_ptr<PanelState>(state)](ui::Window&) {
+        return std::make_shared<PanelView>(weak);
+    }));
+    ui::Window* window = app.window(state->window);
+    if (!window) return core::Error::internal("长截图面板窗口未能打开");
+    // The frame goes up before the first grab, outside the area, so it is never in a frame.
+    auto border = LongBorderWindows::show(start.area, window->native_window());
+    if (!border) {
+        state->close();
+        return border.error();
+    }
+    state->border = std::move(*border);
+    auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks());
+    if (!session) {
+        state->close();
+        return session.error();
+    }
+    state->session = std::move(*session);
+    if (start.auto_scroll) state->session->request(long_clip::LongRequest::auto_scroll_forward);
+    window->focus(state->focus);
+    // The panel owns the state: the tick keeps it alive until the panel closes.
+    state->tick = ui::timer_repeat(100, [state] {
+        if (!state->app->window(state->window)) {
+            state->tick.cancel();
+            state->session.reset();
+            state->border.reset();
+            return;
+        }
+        state->refresh();
+    });
+    return state->window;
+}
+
+std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel) {
+    auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.snapshot(); });
+    if (!read) return std::nullopt;
+    return *read;
+}
+
+}  // namespace brivanta::long_capture

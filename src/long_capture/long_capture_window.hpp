@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+#include "image/bgra_image.hpp"
+#include "long_clip/long_capture_session.hpp"
+#include "ui/app.hpp"
+
+namespace brivanta::long_capture {
+
+// Where a finished long image goes; the program wires them (clipboard, pins, the save folder).
+struct LongCaptureOutputs {
+    std::function<core::Result<void>(const image::BgraImage&)> copy;
+    std::function<core::Result<void>(ui::App&, image::BgraImage, const core::DesktopRect& beside)> pin;
+    std::function<core::Result<void>(const image::BgraImage&)> save;
+};
+
+struct LongCaptureStart {
+    core::DesktopRect area;
+    long_clip::LongCaptureConfig config;
+    LongCaptureOutputs outputs;
+    // Auto-scroll starts with the capture.
+    bool auto_scroll = false;
+};
+
+// Opens the long-capture panel beside the area, frames the area and starts capturing: the user
+// scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
+// P (pin) or Esc (cancel).
+core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
+// The running capture's status as the panel last read it; none once the panel is gone.
+std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);
+
+// The panel's rectangle: beside the area on the side with more room, within the desktop.
+core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::DesktopRect& desktop);
+
+}  // namespace brivanta::long_capture

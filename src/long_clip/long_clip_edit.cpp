@@ -1,0 +1,137 @@
+#include "long_clip/long_clip_edit.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brivanta::long_clip {
+namespace {
+
+constexpr const char* kRangeRefusal = "剪辑范围必须在原图内且不能反向或为空";
+
+std::uint32_t along_length(const LongClip& clip) { return clip.horizontal ? clip.original_width : clip.original_height; }
+std::uint32_t cross_length(const LongClip& clip) { return clip.horizontal ? clip.original_height : clip.original_width; }
+
+core::Error refusal(const char* zh) { return core::Error::bad_input(core::BilingualText::untranslated(zh)); }
+
+}  // namespace
+
+core::Result<LongClip> new_long_clip(std::uint32_t width, std::uint32_t height, bool horizontal) {
+    LongClip clip{{}, 0, horizontal ? height : width, width, height, horizontal};
+    if (auto failure = annotation::validate_long_clip(clip)) return refusal(failure->c_str());
+    return clip;
+}
+
+std::pair<std::uint32_t, std::uint32_t> long_clip_output_size(const LongClip& clip) {
+    std::uint64_t removed = 0;
+    for (const auto& [start, end] : clip.cuts) removed += end - start;
+    const auto kept = static_cast<std::uint32_t>(along_length(clip) - removed);
+    const std::uint32_t across = clip.cross_end - clip.cross_start;
+    return clip.horizontal ? std::pair{kept, across} : std::pair{across, kept};
+}
+
+std::vector<KeptRange> long_clip_kept_ranges(const LongClip& clip) {
+    std::vector<KeptRange> ranges;
+    std::uint32_t cursor = 0;
+    std::uint32_t offset = 0;
+    for (const auto& [start, end] : clip.cuts) {
+        if (cursor < start) {
+            ranges.push_back({cursor, start, offset});
+            offset += start - cursor;
+        }
+        cursor = end;
+    }
+    if (cursor < along_length(clip)) ranges.push_back({cursor, along_length(clip), offset});
+    return ranges;
+}
+
+core::Result<bool> apply_long_clip_cuts(LongClip& clip, std::vector<ClipCut> cuts, std::uint32_t cross_start,
+                                        std::uint32_t cross_end) {
+    std::erase_if(cuts, [](const ClipCut& c) { return c.first >= c.second; });
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<ClipCut> merged;
+    for (const ClipCut& c : cuts) {
+        if (!merged.empty() && merged.back().second >= c.first) merged.back().second = std::max(merged.back().second, c.second);
+        else merged.push_back(c);
+    }
+    LongClip candidate = clip;
+    candidate.cuts = std::move(merged);
+    candidate.cross_start = cross_start;
+    candidate.cross_end = cross_end;
+    if (auto failure = annotation::validate_long_clip(candidate)) return refusal(failure->c_str());
+    if (candidate == clip) return false;
+    clip = std::move(candidate);
+    return true;
+}
+
+core::Result<bool> add_long_clip_cut(LongClip& clip, std::uint32_t start, std::uint32_t end) {
+    if (end < start || end > along_length(clip)) return refusal(kRangeRefusal);
+    if (start == end) return false;
+    auto cuts = clip.cuts;
+    cuts.emplace_back(start, end);
+    return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
+}
+
+core::Result<bool> keep_long_clip_range(LongClip& clip, std::uint32_t start, std::uint32_t end) {
+    if (start >= end || end > along_length(clip)) return refusal("仅保留的长图区间为空或超出原图");
+    auto cuts = clip.cuts;
+    cuts.emplace_back(0, start);
+    cuts.emplace_back(end, along_length(clip));
+    return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
+}
+
+core::Result<bool> restore_long_clip_cut(LongClip& clip, std::size_t index) {
+    if (index >= clip.cuts.size()) return refusal("找不到要调整的删除区间");
+    auto cuts = clip.cuts;
+    cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(index));
+    return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
+}
+
+core::Result<bool> set_long_clip_trims(LongClip& clip, std::uint32_t lead_end, std::uint32_t trail_start,
+                                       std::uint32_t cross_start, std::uint32_t cross_end) {
+    const std::uint32_t length = along_length(clip);
+    if (trail_start > length || lead_end >= trail_start) return refusal(kRangeRefusal);
+    if (cross_end > cross_length(clip) || cross_start >= cross_end) return refusal(kRangeRefusal);
+    std::vector<ClipCut> cuts;
+    for (const ClipCut& c : clip.cuts)
+        if (c.first != 0 && c.second < length) cuts.push_back(c);
+    if (lead_end > 0) cuts.emplace_back(0, lead_end);
+    if (trail_start < length) cuts.emplace_back(trail_start, length);
+    return apply_long_clip_cuts(clip, std::move(cuts), cross_start, cross_end);
+}
+
+core::Result<std::uint64_t> check_output_size_limit(const LongClip& clip) {
+    if (auto failure = annotation::validate_long_clip(clip)) return refusal(failure->c_str());
+    const auto [w, h] = long_clip_output_size(clip);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(w) * h;
+    if (w > 65'535 || h > 65'535 || pixels > 32'000'000) return refusal("成品超过 65535 单边或 3200 万像素，请先裁剪");
+    return pixels;
+}
+
+core::Result<image::BgraImage> export_long_clip(const image::BgraImage& original, const LongClip& clip) {
+    if (original.width != clip.original_width || original.height != clip.original_height || !original.has_consistent_size())
+        return refusal("长图剪辑的原图尺寸与图片不一致");
+    BRIVANTA_TRY_VOID(check_output_size_limit(clip));
+    const auto [w, h] = long_clip_output_size(clip);
+    image::BgraImage out;
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    const auto copy_pixel_run = [&](std::uint32_t sx, std::uint32_t sy, std::uint32_t dx, std::uint32_t dy, std::uint32_t n) {
+        std::memcpy(out.pixels.data() + (static_cast<std::size_t>(dy) * w + dx) * 4,
+                    original.pixels.data() + (static_cast<std::size_t>(sy) * original.width + sx) * 4,
+                    static_cast<std::size_t>(n) * 4);
+    };
+    for (const KeptRange& range : long_clip_kept_ranges(clip)) {
+        for (std::uint32_t line = range.start; line < range.end; ++line) {
+            const std::uint32_t at = range.output_offset + (line - range.start);
+            if (!clip.horizontal) {
+                copy_pixel_run(clip.cross_start, line, 0, at, w);
+                continue;
+            }
+            for (std::uint32_t c = clip.cross_start; c < clip.cross_end; ++c) copy_pixel_run(line, c, at, c - clip.cross_start, 1);
+        }
+    }
+    return out;
+}
+
+}  // namespace brivanta::long_clip

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "annotation/long_clip.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+
+namespace brivanta::long_clip {
+
+using annotation::LongClip;
+using ClipCut = std::pair<std::uint32_t, std::uint32_t>;
+
+// One kept band of the original along the scroll axis and where it starts in the output.
+struct KeptRange {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t output_offset = 0;
+    friend bool operator==(const KeptRange&, const KeptRange&) = default;
+};
+
+// A clip of nothing: no cuts, the whole cross range.
+core::Result<LongClip> new_long_clip(std::uint32_t width, std::uint32_t height, bool horizontal);
+std::pair<std::uint32_t, std::uint32_t> long_clip_output_size(const LongClip& clip);
+std::vector<KeptRange> long_clip_kept_ranges(const LongClip& clip);
+
+// The editing operations replace the clip as a whole and answer whether it changed; a refusal
+// leaves it as it was.
+// Sorts, merges (touching counts) and applies the cuts with the cross range.
+core::Result<bool> apply_long_clip_cuts(LongClip& clip, std::vector<ClipCut> cuts, std::uint32_t cross_start,
+                                        std::uint32_t cross_end);
+// Cuts the band [start, end) out.
+core::Result<bool> add_long_clip_cut(LongClip& clip, std::uint32_t start, std::uint32_t end);
+// Keeps only [start, end) along the axis: everything before and after is cut.
+core::Result<bool> keep_long_clip_range(LongClip& clip, std::uint32_t start, std::uint32_t end);
+// Gives a cut back.
+core::Result<bool> restore_long_clip_cut(LongClip& clip, std::size_t index);
+// The four edges: cut [0, lead_end) and [trail_start, length), keep [cross_start, cross_end).
+core::Result<bool> set_long_clip_trims(LongClip& clip, std::uint32_t lead_end, std::uint32_t trail_start,
+                                       std::uint32_t cross_start, std::uint32_t cross_end);
+// The output's pixel count, or the refusal of an output over 65,535 a side or 32 megapixels.
+core::Result<std::uint64_t> check_output_size_limit(const LongClip& clip);
+// The clipped image: the kept bands one after the other, the cross range only.
+core::Result<image::BgraImage> export_long_clip(const image::BgraImage& original, const LongClip& clip);
+
+}  // namespace brivanta::long_clip

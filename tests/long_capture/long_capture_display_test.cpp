@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "long_capture/long_capture_window.hpp"
+#include "platform/process.hpp"
+#include "platform/screen_grab.hpp"
+#include "platform/window_system.hpp"
+#include "ui/display_fixture.hpp"
+#include "ui/xdotool.hpp"
+
+namespace brivanta::long_capture {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRows = 30;
+constexpr int kLines = 300;  // 10 screens of numbered lines
+
+// An xterm showing 300 numbered lines of words that differ from line to line, as a page of text
+// does, its view moved back to line 1; the capture area is its text area (inside xterm's 2-pixel
+// inner border), exactly 30 text rows.
+class LongCaptureDisplayTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        auto spawned = platform::Process::spawn(
+            {"/usr/bin/xterm",
+             {"-title", "Lumetra long capture page", "-geometry", "60x30+80+60", "-sl", "2000", "-e", "sh", "-c",
+              "awk 'BEGIN { for (i = 1; i <= 300; i++) { s = i \":\"; for (j = 0; j < 7; j++) "
+              "s = s \" \" substr(\"abcdefghijklmnopqrstuvwxyz\", (i * 7 + j * 3) % 26 + 1, (i + j) % 5 + 2); "
+              "print s } }'; exec sleep 1000"},
+             {}});
+        ASSERT_TRUE(spawned);
+        xterm_.emplace(std::move(*spawned));
+        ASSERT_TRUE(wait_until([&] {
+            if (auto windows = platform::window_system().top_level_windows())
+                for (const auto& w : *windows)
+                    if (w.title == "Lumetra long capture page" && w.visible) found_ = w;
+            return found_.has_value();
+        }));
+        const platform::PhysicalRect r = found_->rect;
+        line_height_ = (r.height - 4) / kRows;
+        area_ = {r.x + 2, r.y + 2, static_cast<std::uint32_t>(r.width - 4), static_cast<std::uint32_t>(line_height_ * kRows)};
+        // Back to the first line: wheel-up notches over the text.
+        ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        ui::testing::xdotool({"click", "--repeat", "200", "--delay", "2", "4"});
+        spin(300);
+        first_screen_ = grab(area_);
+        keeper_ = &open({0, 0, 20, 20}, [](ui::Window&) { return ui::div(); });
+    }
+    void TearDown() override {
+        if (xterm_) {
+            (void)xterm_->kill(SIGKILL);
+            (void)xterm_->wait(5000);
+        }
+        UiDisplayTest::TearDown();
+    }
+
+    static image::BgraImage grab(const core::DesktopRect& area) {
+        image::BgraImage out;
+        auto shot = platform::snapshot_screen_rect(
+            {area.x, area.y, static_cast<std::int32_t>(area.width), static_cast<std::int32_t>(area.height)});
+        EXPECT_TRUE(shot);
+        if (!shot) return out;
+        out.width = area.width;
+        out.height = area.height;
+        out.pixels.resize(static_cast<std::size_t>(area.width) * area.height * 4);
+        for (std::uint32_t y = 0; y < area.height; ++y) {
+            std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * area.width * 4, (*shot)->row(y), area.width * 4);
+            for (std::uint32_t x = 0; x < area.width; ++x) out.pixels[(static_cast<std::size_t>(y) * area.width + x) * 4 + 3] = 255;
+        }
+        return out;
+    }
+
+    // Rows [top, top + rows) of `image` equal `part` byte for byte.
+    static bool rows_equal(const image::BgraImage& image, std::uint32_t top, const image::BgraImage& part) {
+        if (image.width != part.width || top + part.height > image.height) return false;
+        return std::memcmp(image.pixels.data() + static_cast<std::size_t>(top) * image.width * 4, part.pixels.data(),
+                           part.pixels.size()) == 0;
+    }
+
+    // Runs the capture until auto-scroll (or the scripted scrolling) reaches the page's end, then
+    // finishes with Enter and answers the copied image.
+    image::BgraImage capture(bool auto_scroll, const std::function<void()>& scroll) {
+        std::optional<image::BgraImage> copied;
+        LongCaptureOutputs outputs;
+        outputs.copy = [&](const image::BgraImage& image) {
+            copied = image;
+            return core::ok();
+        };
+        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, auto_scroll});
+        EXPECT_TRUE(panel) << (panel ? "" : panel.error().message().en);
+        if (!panel) return {};
+        // Scrolling starts once the first frame is in.
+        EXPECT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, *panel);
+            return s && s->height > 0;
+        }));
+        if (scroll) scroll();
+        // The end of the page: the image reached all 301 rows of the buffer (300 numbered lines and
+        // the cursor's line) and auto-scroll, when on, stopped for want of motion.
+        const auto expected = static_cast<std::uint32_t>((kLines + 1) * line_height_);
+        EXPECT_TRUE(wait_until(
+            [&] {
+                const auto s = long_capture_snapshot(*app_, *panel);
+                return s && s->height >= expected && (!auto_scroll || s->auto_scroll.phase == long_clip::AutoScrollPhase::NoMotion);
+            },
+            120'000))
+            << [&] {
+                   const auto s = long_capture_snapshot(*app_, *panel);
+                   return s ? s->status.en + " | " + s->auto_scroll.status.en + " | " + (s->note ? s->note->en : "") +
+                                  " | height " + std::to_string(s->height)
+                            : std::string("no panel");
+               }();
+        final_screen_ = grab(area_);
+        ui::Window* w = app_->window(*panel);
+        EXPECT_TRUE(w);
+        if (w) w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+        EXPECT_TRUE(wait_until([&] { return copied.has_value(); }));
+        return copied.value_or(image::BgraImage{});
+    }
+
+    void expect_whole_page(const image::BgraImage& image) {
+        // Every line once: exactly 301 rows of text lines, the first screen on top and the last
+        // screen at the bottom, pixel for pixel as xterm shows them.
+        ASSERT_EQ(image.width, area_.width);
+        EXPECT_EQ(image.height, static_cast<std::uint32_t>((kLines + 1) * line_height_));
+        EXPECT_TRUE(rows_equal(image, 0, first_screen_));
+        ASSERT_GE(image.height, final_screen_.height);
+        EXPECT_TRUE(rows_equal(image, image.height - final_screen_.height, final_screen_));
+    }
+
+    std::optional<platform::Process> xterm_;
+    std::optional<platform::TopLevelWindow> found_;
+    ui::Window* keeper_ = nullptr;
+    int line_height_ = 0;
+    core::DesktopRect area_;
+    image::BgraImage first_screen_;
+    image::BgraImage final_screen_;
+};
+
+TEST_F(LongCaptureDisplayTest, AutoScrollGathersEveryLineOfTheTerminal) {
+    expect_whole_page(capture(true, {}));
+}
+
+TEST_F(LongCaptureDisplayTest, ScriptedWheelScrollingGathersEveryLine) {
+    const auto image = capture(false, [&] {
+        const platform::PhysicalRect r = found_->rect;
+        ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        for (int i = 0; i < 150; ++i) {
+            ui::testing::xdotool({"click", "5"});
+            spin(60);
+        }
+    });
+    expect_whole_page(image);
+}
+
+}  // namespace
+}  // namespace brivanta::long_capture
