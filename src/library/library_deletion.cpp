@@ -11,7 +11,7 @@ core::Result<void> delete_library_item_data(const LibraryItem& item, const Libra
     if (const auto* pin = std::get_if<PinItem>(&item.kind))
         return pin::delete_library_item(pin::PinItem{pin->pin_id, pin->state != PinItemState::on_screen}, pin_places);
     if (const auto* recording = std::get_if<recording::RecordingItem>(&item.kind))
-        return pin::delete_library_item(pin::RecordingItem{recording->path}, pin_places);
+        return pin::delete_library_item(*recording, pin_places);
     return {};
 }
 
