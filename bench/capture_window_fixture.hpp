@@ -40,7 +40,7 @@ inline capture_view::CaptureView busy_view(bool with_area = true) {
     if (with_area) input.initial_area = image::PixelRect{200, 150, 1400, 800};
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
-    view.window_activated = true;
+    view.session.set_activated(true);
     for (int i = 0; i < 100; ++i) {
         const auto tool = i % 2 == 0 ? annotation::Tool::Rectangle : annotation::Tool::Arrow;
         annotation::editor_set_tool(view.editor, tool);

@@ -12,7 +12,11 @@ using annotation::Tool;
 // The object gesture of a running radius drag: the press took a radius handle.
 const annotation::ObjectGesture* radius_drag(const annotation::AnnotationEditor& editor) {
     const auto* gesture = std::get_if<annotation::ObjectGesture>(&editor.gesture);
-    return gesture && gesture->radius_handle ? gesture : nullptr;
+    return gesture && std::holds_alternative<annotation::ObjectRadiusDrag>(gesture->grip) ? gesture : nullptr;
+}
+
+std::uint64_t dragged_corner(const annotation::ObjectGesture& drag) {
+    return std::get<annotation::ObjectRadiusDrag>(drag.grip).corner;
 }
 
 // min(a, b) that yields b when a is not a number.
@@ -39,7 +43,7 @@ std::optional<float> editor_dragged_radius(const annotation::AnnotationEditor& e
     switch (object.tool) {
         case Tool::Rectangle:
             if (object.style.rectangle_radii) {
-                const std::uint64_t corner = *drag->radius_handle;
+                const std::uint64_t corner = dragged_corner(*drag);
                 return (*object.style.rectangle_radii)[corner < 4 ? corner : 0];
             }
             return object.style.radius;
@@ -52,7 +56,7 @@ std::optional<float> editor_dragged_radius(const annotation::AnnotationEditor& e
 std::optional<std::uint64_t> editor_dragged_corner(const annotation::AnnotationEditor& editor) {
     const auto* drag = radius_drag(editor);
     if (!drag) return std::nullopt;
-    return drag->radius_handle;
+    return dragged_corner(*drag);
 }
 
 bool arrow_bend_point_hit(const annotation::AnnotationEditor& editor, float x, float y, float tolerance) {

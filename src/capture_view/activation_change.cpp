@@ -20,7 +20,7 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     view.click_arm.reset();
     view.click_arm_cancelled = true;
     view.replay.first_surface_press.reset();
-    if (!view.window_activated) return changed;
+    if (!view.session.activated()) return changed;
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.
     if (view.pointer_press.active() && std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture)) {
@@ -32,9 +32,9 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     reset_capture_view_timers(view);
     capture_view_cancel_transient(view);
     if (std::holds_alternative<std::monostate>(view.editor.gesture)) host.release_pointer_capture();
-    if (view.toolbar_drag) {
+    if (view.input_holds.toolbar_dragged()) {
         host.end_toolbar_drag();
-        view.toolbar_drag = false;
+        view.input_holds.end_toolbar_drag();
         changed = true;
     }
     return changed;

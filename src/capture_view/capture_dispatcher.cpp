@@ -17,6 +17,7 @@
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/selection_size.hpp"
+#include "capture_view/state/view_gates.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "capture_view/recognition/ocr_toolbar_start.hpp"
 #include "settings/preferences.hpp"
@@ -80,7 +81,7 @@ void cycle_theme(CaptureView& view, CaptureHost& host) {
 // Opening the help waits for a save, a refresh, a composition in the open text and a press under
 // way; between the presses of a polyline or a lasso it may open.
 bool help_may_open(const CaptureView& view) {
-    if (view.jobs.saving() || view.jobs.refresh() || (view.editor.text_edit && view.text_caret.composing)) return false;
+    if (view.jobs.saving() || view.jobs.refresh() || composing_in_open_text(view)) return false;
     const auto& gesture = view.editor.gesture;
     if (std::holds_alternative<std::monostate>(gesture)) return true;
     const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
@@ -92,7 +93,7 @@ bool help_may_open(const CaptureView& view) {
 bool group_command_busy(const CaptureView& view) {
     const auto& editor = view.editor;
     const bool popup = view.popup.holds_edit();
-    return view.jobs.recognising() || view.text_caret.composing || editor.text_edit || editor.watermark.input_text ||
+    return view.jobs.recognising() || view.input_holds.composing() || editor.text_edit || editor.watermark.input_text ||
            editor.lasso_result || !std::holds_alternative<std::monostate>(editor.gesture) ||
            annotation::editor_pending_local_fill(editor) || popup;
 }
@@ -119,7 +120,7 @@ bool runs_while_composing(const CaptureAction& action) {
 // commands wait for a calm editor, and most commands complete a LocalFill being drawn first. A
 // refusal is said in the status line.
 bool may_run_beside_editing(CaptureView& view, const CaptureAction& action) {
-    const bool composing = view.editor.text_edit && view.text_caret.composing;
+    const bool composing = composing_in_open_text(view);
     if (composing && !keeps_pending_local_fill(action) && !runs_while_composing(action)) {
         set_status(view, {"请先完成输入法组合文字", "Finish the IME composition first"});
         return false;
@@ -244,7 +245,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             break;
         case Kind::ToggleMousePointer:
             view.include_cursor = !view.include_cursor;
-            view.scene_valid = false;
+            view.scene.invalidate();
             if (view.include_cursor && !view.cursor_overlay) {
                 set_status(view, {"开始截图时没有可绘制的鼠标指针", "There was no drawable mouse pointer when the capture started"});
             }
@@ -269,13 +270,14 @@ bool capture_refresh_allowed(const CaptureView& view) {
                              !annotation::editor_pending_local_fill(editor) && !editor.document.crop_mask;
     // The more popup leaves the capture as it is; the others hold an edit of their own.
     const bool popup_allows = !view.popup.holds_edit();
-    return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-           view.session_lock->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
-           !view.toolbar_drag && !view.pointer_press.active() && editor_idle && !view.text_caret.drag_selecting && popup_allows;
+    return is_plain_desktop_capture(view) && view.session.activated() && view.session.lock() &&
+           view.session.lock()->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
+           !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && editor_idle &&
+           !view.text_caret.drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
-    if (view.closing) return;
+    if (view.session.closing()) return;
     if (action.kind == Kind::ToggleHelp) {
         // The help never opens over a save, a refresh, a composition in the open text or a press
         // still under way.
@@ -315,7 +317,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         view.hover_target.reset();
         restart_control_probe(view);
     }
-    view.scene_valid = view.scene_valid && action.kind != Kind::ToggleMousePointer;
+    if (action.kind == Kind::ToggleMousePointer) view.scene.invalidate();
     if (action.kind != Kind::ToggleMore && action.kind != Kind::TogglePopup) view.popup.close();
     run_handler(view, action, host);
     host.redraw();
@@ -352,10 +354,9 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
         view.source.canvas.x = 0;
         view.source.canvas.y = 0;
         view.cursor_overlay = std::move(result->cursor_overlay);
-        view.window_list = std::move(result->window_list);
+        view.session.set_window_list(std::move(result->window_list));
         ++view.source_stamp;
-        view.scene_cache.reset();
-        view.scene_valid = false;
+        view.scene.drop();
         // A toolbar dragged over the old picture goes back beside the selection.
         host.reset_toolbar_placement();
         set_status(view, {"截图已刷新", "Capture refreshed"});

@@ -24,6 +24,7 @@
 #include "capture_view/screen_keys.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/capture_mode.hpp"
+#include "capture_view/state/view_gates.hpp"
 
 namespace brivanta::capture_view {
 
@@ -83,10 +84,9 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     // The area's own key step (the Edit tool with nothing selected), else what the editor works
     // on, else the Selection tool's area.
     const annotation::PointerModifiers modifiers{m.control, m.alt, m.shift, m.platform, m.function};
-    const bool work_busy =
-        view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.pointer_press.active() || view.toolbar_drag;
+    const bool work_busy = view.jobs.busy() || pointer_held(view);
     const bool input_busy =
-        view.watermark_field_focused || (view.editor.text_edit && view.text_caret.composing) || view.popup.holds_edit();
+        view.input_holds.watermark_focused() || composing_in_open_text(view) || view.popup.holds_edit();
     if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
@@ -155,8 +155,8 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // Ctrl+A with a drawing tool selects every object and keeps the tool, while nothing else holds
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
-    const bool enabled = !key.is_repeat && !view.pointer_press.active() && !view.toolbar_drag && !view.popup.is_open() &&
-                         !view.text_caret.composing && !view.replay.nudge_key && !view.replay.dispatching;
+    const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
+                         !view.input_holds.composing() && !view.replay.nudge_key && !view.replay.dispatching;
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
@@ -192,7 +192,7 @@ void capture_view_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
 }
 
 KeyOutcome capture_view_key_down(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    if (view.closing) return {true, false};
+    if (view.session.closing()) return {true, false};
     // Any key ends the preview of a hovered finish look.
     const bool preview_ended = end_selection_finish_preview(view);
     auto outcome = key_down_stages(view, key, host);
@@ -221,7 +221,7 @@ struct ModeKeys {
         if (!escape()) return std::visit(*this, mode_beneath_toolbar_drag(view));
         // The drag ends where it stands; the capture stays.
         host.end_toolbar_drag();
-        view.toolbar_drag = false;
+        view.input_holds.end_toolbar_drag();
         host.release_pointer_capture();
         return {true, true};
     }

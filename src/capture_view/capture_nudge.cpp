@@ -21,9 +21,10 @@ bool is_arrow(std::string_view key) { return key == "left" || key == "right" || 
 // hand-over, no popup, no toolbar drag, no text being typed or composed.
 bool nudge_predicates_hold(const CaptureView& view) {
     const bool busy = view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.jobs.refresh() ||
-                      view.popup.is_open() || view.toolbar_drag || view.editor.text_edit || view.text_caret.composing;
-    return is_plain_desktop_capture(view) && view.window_activated && view.session_lock &&
-           view.session_lock->still_held() && !busy;
+                      view.popup.is_open() || view.input_holds.toolbar_dragged() || view.editor.text_edit ||
+                      view.input_holds.composing();
+    return is_plain_desktop_capture(view) && view.session.activated() && view.session.lock() &&
+           view.session.lock()->still_held() && !busy;
 }
 
 // An area press whose pointer drags the area's new corner or an edge (a move of the whole area
@@ -108,8 +109,8 @@ NudgeMove move_pointer(CaptureView& view, core::Point<std::int32_t> step, bool d
 }
 
 bool pending_matches(const CaptureView& view, const PendingNudge& pending) {
-    return pending.source_stamp == view.source_stamp && pending.screen == nudge_screen_rect(view) && pending.session &&
-           pending.session == view.session_lock && pending.session->still_held();
+    return pending.image_stamp == view.source_stamp && pending.screen == nudge_screen_rect(view) && pending.session &&
+           pending.session == view.session.lock() && pending.session->still_held();
 }
 
 // After a nudge before any area exists: the keys held down with it and the record that a later
@@ -131,8 +132,8 @@ void track_held_keys(CaptureView& view, const ui::KeyDownEvent& key, std::uint8_
         nudge.carried |= bit;
     }
     if (nudge.carried != 0 && !nudge.pending) {
-        if (view.session_lock && view.session_lock->still_held()) {
-            nudge.pending = PendingNudge{view.source_stamp, nudge_screen_rect(view), view.session_lock};
+        if (view.session.lock() && view.session.lock()->still_held()) {
+            nudge.pending = PendingNudge{view.source_stamp, nudge_screen_rect(view), view.session.lock()};
         } else {
             nudge.carried = 0;
         }

@@ -42,7 +42,7 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 
 core::Result<void> output_readiness(CaptureView& view) {
     // Committing the text now would leave the characters still being composed out of it.
-    if (view.text_caret.composing && (view.editor.text_edit || view.text_press)) {
+    if (view.input_holds.composing() && (view.editor.text_edit || view.text_press)) {
         return output_error("请先完成输入法组合文字", "Finish the IME composition first");
     }
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
@@ -55,9 +55,9 @@ core::Result<void> output_readiness(CaptureView& view) {
 
 core::Result<void> compute_pending_local_fill(CaptureView& view) {
     if (!annotation::editor_pending_local_fill(view.editor)) return core::ok();
-    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editor, capture_scene_source(view), view.scene_cache));
-    view.scene_valid = false;
-    if (filled) view.scene_cache = std::move(*filled);
+    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editor, capture_scene_source(view), view.scene.scene()));
+    view.scene.invalidate();
+    if (filled) view.scene.rebase(std::move(*filled));
     return core::ok();
 }
 
@@ -79,18 +79,15 @@ render::SceneSource capture_scene_source(const CaptureView& view) {
 
 render::SharedScene current_capture_scene(CaptureView& view) {
     const std::uint64_t document_stamp = view.editor.document.change_stamp ^ (view.editor.change_counter << 1);
-    const bool stale = !view.scene_valid || !view.scene_cache || view.scene_document_stamp != document_stamp ||
-                       view.scene_source_stamp != view.source_stamp;
-    if (stale) {
+    if (!view.scene.fresh(document_stamp, view.source_stamp)) {
         const auto objects = annotation::editor_render_objects(view.editor);
-        view.scene_cache = render::build_scene(view.scene_cache ? view.scene_cache : render::new_empty_scene(), objects,
-                                               capture_scene_source(view));
-        view.scene_valid = true;
-        view.scene_document_stamp = document_stamp;
-        view.scene_source_stamp = view.source_stamp;
-        if (!view.scene_cache->failures.empty()) view.status_message = view.scene_cache->failures.front().second;
+        const auto& base = view.scene.scene();
+        view.scene.store(render::build_scene(base ? base : render::new_empty_scene(), objects, capture_scene_source(view)),
+                         document_stamp, view.source_stamp);
+        const auto& failures = view.scene.scene()->failures;
+        if (!failures.empty()) view.status_message = failures.front().second;
     }
-    return view.scene_cache;
+    return view.scene.scene();
 }
 
 core::Result<OutputImage> render_selection_output(const render::SceneSource& source, const render::Scene& scene,

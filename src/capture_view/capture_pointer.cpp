@@ -19,6 +19,7 @@
 #include "capture_view/hover_target.hpp"
 #include "capture_view/presented_rect.hpp"
 #include "capture_view/right_press.hpp"
+#include "capture_view/state/view_gates.hpp"
 #include "grab/screen_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -66,22 +67,6 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
            std::holds_alternative<annotation::LassoGesture>(gesture);
 }
 
-// Calm enough for the area's press tests: no press of the view's own, no popup, no job, no
-// toolbar drag and no composition in the open text.
-bool view_settled(const CaptureView& view) {
-    return !view.pointer_press.active() && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
-           !view.jobs.handing_over() && !view.toolbar_drag && !view.text_caret.composing && !view.watermark_field_focused;
-}
-
-// The keyboard is busy elsewhere: the input method composes in the open text, or the watermark
-// field holds the focus.
-bool input_elsewhere(const CaptureView& view) { return view.text_caret.composing || view.watermark_field_focused; }
-
-// What a press or release may not start or finish while it runs.
-bool pointer_busy(const CaptureView& view) {
-    return view.jobs.recognising() || view.pointer_press.active() || view.toolbar_drag;
-}
-
 // Read before a press changes anything: the editor is idle around the area (no gesture,
 // selection, open text or watermark text), so the press may begin a new area.
 bool capture_area_idle(const CaptureView& view) {
@@ -122,7 +107,8 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 }
 
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
-    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true, input_elsewhere(view)};
+    const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true,
+                                              view.input_holds.keyboard_elsewhere()};
     return annotation::area_double_click_kind(view.editor, view_count, facts);
 }
 
@@ -143,8 +129,8 @@ std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chr
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
     const auto& editor = view.editor;
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
-    const bool eligible = view.window_activated && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                          !pointer_busy(view) && !editor.text_edit && idle;
+    const bool eligible = view.session.activated() && !view.input_holds.keyboard_elsewhere() &&
+                          !any_modifier(event.modifiers) && !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
         view.click_arm_cancelled = true;
     } else if (view_count == 1) {
@@ -161,8 +147,8 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
-    const bool keep = view.window_activated && pressed && !input_elsewhere(view) && !any_modifier(event.modifiers) &&
-                      !view.jobs.recognising() && !view.jobs.saving() && !view.jobs.handing_over() && !view.toolbar_drag &&
+    const bool keep = view.session.activated() && pressed && !view.input_holds.keyboard_elsewhere() &&
+                      !any_modifier(event.modifiers) && !view.jobs.busy() && !view.input_holds.toolbar_dragged() &&
                       editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
@@ -193,7 +179,7 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
                           const std::optional<PressNudge>& nudge) {
     if (!view.hover_target) return false;
-    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.scale_factor)) {
+    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.session.scale_factor())) {
         set_capture_hover_target(view, std::nullopt);
         return false;
     }
@@ -234,7 +220,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.window_activated && !view.hover_target && !input_elsewhere(view) &&
+        view.session.activated() && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
@@ -345,7 +331,7 @@ std::optional<PixelRect> presented_window_target(const CaptureView& view, Captur
     return presented_selection(view, host);
 }
 
-float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.scale_factor, 1.0f); }
+float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.session.scale_factor(), 1.0f); }
 
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
     if (!selection_rect(view) || view.editor.tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
@@ -354,7 +340,7 @@ annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::
 
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
     const auto canvas = canvas_rect(view);
-    for (const auto& window : view.window_list) {
+    for (const auto& window : view.session.window_list()) {
         const std::int64_t x0 = std::int64_t{window.rect.x} - view.desktop_origin.x;
         const std::int64_t y0 = std::int64_t{window.rect.y} - view.desktop_origin.y;
         const std::int64_t x1 = x0 + window.rect.width, y1 = y0 + window.rect.height;
@@ -369,7 +355,7 @@ std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<s
 }
 
 bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    if (view.closing || view.jobs.refresh()) return false;
+    if (view.session.closing() || view.jobs.refresh()) return false;
     if (view.jobs.saving()) {
         reset_capture_view_timers(view);
         return false;
@@ -394,7 +380,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_capture_view_timers(view);
         return true;
     }
-    if (view.editor.text_edit && view.text_caret.composing) {
+    if (composing_in_open_text(view)) {
         // The input method is composing in the open text: the press would break the composition.
         reset_capture_view_timers(view);
         return true;
@@ -420,9 +406,9 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
     if (drag_text_selection(view, pixel)) return true;
     if (auto* held = view.pointer_press.target_hold(); held && !held->handed_to_editor()) {
         // Leaving counts past the same margin that let the press grip the target.
-        if (!point_near_target(held->rect(), pixel, kTargetMargin * view.scale_factor)) held->leave_target();
+        if (!point_near_target(held->rect(), pixel, kTargetMargin * view.session.scale_factor())) held->leave_target();
         const auto press = view.pointer_press.pixel().value_or(pixel);
-        if (!held->left_target() && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.scale_factor)) {
+        if (!held->left_target() && !moved_past_drag_threshold(press, pixel, kTargetDragThreshold * view.session.scale_factor())) {
             return false;
         }
         // The drag shows its new area as it goes; the release finishes it.

@@ -28,7 +28,7 @@ std::optional<std::size_t> offset_under(const CaptureView& view, annotation::Poi
     const auto& edited = view.editor.text_edit->object;
     annotation::TextPress at;
     at.point = point;
-    const auto placed = annotation::text_selection_from_pointer({view.scale_factor, std::nullopt}, edited, at, point);
+    const auto placed = annotation::text_selection_from_pointer({view.session.scale_factor(), std::nullopt}, edited, at, point);
     if (!placed) return std::nullopt;
     return placed->caret;
 }
@@ -50,7 +50,7 @@ bool text_press_still_valid(const annotation::AnnotationEditor& editor, const an
 
 void reset_text_caret(CaptureView& view) {
     const std::size_t end = view.editor.text_edit ? view.editor.text_edit->object.text.size() : 0;
-    view.text_caret.composing = false;
+    view.input_holds.end_composition();
     view.text_caret.drag_selecting = false;
     view.text_caret.anchor_kept = false;
     set_caret(view, 0, end);
@@ -112,10 +112,10 @@ bool text_tool_press(CaptureView& view, const PointerEvent& event, float toleran
     annotation::TextPressOptions options;
     options.restrict_to_area = true;
     options.tolerance = tolerance;
-    options.scale = view.scale_factor;
+    options.scale = view.session.scale_factor();
     auto press = annotation::begin_text_press(view.editor, document_point(event.pixel), options);
     if (!press) return false;
-    if (busy || !view.window_activated) {
+    if (busy || !view.session.activated()) {
         capture_view_cancel_transient(view);
         host.release_pointer_capture();
         return true;
@@ -135,10 +135,10 @@ bool finish_text_press(CaptureView& view, const PointerEvent& event, CaptureHost
     auto press = std::exchange(view.text_press, std::nullopt);
     if (!press) return false;
     const auto release = document_point(event.pixel);
-    const float slop = 3.0f * view.scale_factor;
+    const float slop = 3.0f * view.session.scale_factor();
     press->drag = std::abs(release.x - press->point.x) >= slop || std::abs(release.y - press->point.y) >= slop;
     if (!ctrl_alt_win_fn(event.modifiers) && text_press_still_valid(view.editor, *press)) {
-        const auto placed = annotation::text_selection_from_pointer({view.scale_factor, std::nullopt},
+        const auto placed = annotation::text_selection_from_pointer({view.session.scale_factor(), std::nullopt},
                                                                     view.editor.text_edit->object, *press, release);
         if (placed) set_caret(view, placed->anchor, placed->caret);
     }

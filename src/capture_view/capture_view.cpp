@@ -67,8 +67,8 @@ CaptureView new_capture_view(CaptureViewInput input) {
         view.pointer_position = {static_cast<std::int32_t>(screen.x + screen.width / 2),
                                  static_cast<std::int32_t>(screen.y + screen.height / 2)};
     }
-    view.session_lock = std::move(input.session_lock);
-    view.window_list = std::move(input.window_list);
+    view.session.hold(std::move(input.session_lock));
+    view.session.set_window_list(std::move(input.window_list));
     // Damaged settings files that the loaders set aside or could not read are told here once, in
     // the order they were found; a later view of the process finds none left.
     for (const auto& notice : settings::take_store_recovery_notices()) {

@@ -15,17 +15,21 @@
 #include "annotation/editor/tool_memory.hpp"
 #include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
-#include "capture_view/nudge_state.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/recognition/presentation_watch.hpp"
 #include "capture_view/replay_marks.hpp"
 #include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/finish_preview.hpp"
 #include "capture_view/state/hover_keys.hpp"
+#include "capture_view/state/input_holds.hpp"
+#include "capture_view/state/nudge_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
+#include "capture_view/state/scene_cache.hpp"
 #include "capture_view/state/view_popup.hpp"
+#include "capture_view/state/window_session.hpp"
 #include "capture_view/wheel_steps.hpp"
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
@@ -121,7 +125,6 @@ struct CaptureViewInput {
 // The window's text input owns the caret while keys edit the text; it takes these values over
 // whenever `serial` moves.
 struct TextCaret {
-    bool composing = false;       // the input method is composing in the open edit
     bool drag_selecting = false;  // the button is held after a press inside the open edit
     std::size_t caret = 0;
     std::size_t anchor = 0;
@@ -189,22 +192,16 @@ struct CaptureView {
     // The magnifier's read-out format and the keys that switch it.
     HoverKeys hover_keys;
 
-    // Scene cache.
-    render::SharedScene scene_cache;
-    bool scene_valid = false;
-    std::uint64_t scene_document_stamp = 0;
-    std::uint64_t scene_source_stamp = 0;
+    SceneCache scene;
     // The window's last opaque composition of the whole canvas, kept by its painter.
     std::optional<ComposedCanvasFrame> composed_frame;
 
-    // Output styling: the finish style, the look remembered per preset, the current preset, the
-    // preset whose look the canvas previews while its button is hovered (5 = none) and the wheel's
-    // unspent fraction of a preset step.
+    // Output styling: the finish style, the look remembered per preset, the current preset and
+    // the preview of a hovered one.
     settings::SelectionFinishStyle finish_style;
     settings::PresetTable finish_looks{};
     std::uint8_t finish_preset = 0;
-    std::uint8_t finish_hover_preset = 5;
-    float finish_wheel_remainder = 0;
+    FinishPreview finish_preview;
 
     // Style memory across captures (`persist_tool_styles`). The save-state byte is 2 while the
     // finish stands as loaded or saved; a colour edit that switched the shadow (0) or the border
@@ -249,11 +246,7 @@ struct CaptureView {
     CaptureJobs jobs;
     CaptureRecognition recognition;
     bool pin_handoff_qa = false;
-    // The toolbar is being dragged by its grip (the window's bars hold the pointer meanwhile).
-    bool toolbar_drag = false;
-    // The property row's watermark text field holds the keyboard focus: typed text and the input
-    // method's composition go there, and the canvas's keys, clicks and double clicks wait.
-    bool watermark_field_focused = false;
+    InputHolds input_holds;
 
     // Recognition: the run waited for, and the result shown with its text layer and panel.
     std::optional<OcrRecognitionRun> recognition_run;
@@ -261,13 +254,7 @@ struct CaptureView {
     // Follows the last installed result until it reached the screen (the click trace's steps).
     std::optional<PresentationWatch> presentation_watch;
 
-    // Window and session.
-    std::shared_ptr<capture::CaptureSessionLock> session_lock;
-    bool window_activated = false;
-    std::vector<platform::TopLevelWindow> window_list;
-    // The window's device pixels per logical pixel.
-    float scale_factor = 1.0f;
-    bool closing = false;
+    WindowSession session;
 };
 
 // Builds the view. Never fails: the settings and styles were loaded (with their fall-backs) by

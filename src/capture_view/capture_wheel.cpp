@@ -5,6 +5,7 @@
 #include "annotation/editor/wheel.hpp"
 #include "area_selection/area.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/state/view_gates.hpp"
 #include "capture_view/wheel_steps.hpp"
 
 namespace brivanta::capture_view {
@@ -26,7 +27,7 @@ bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWhe
                                          pointer, capture_hit_tolerance(view))) {
         return false;
     }
-    view.scene_valid = false;
+    view.scene.invalidate();
     return true;
 }
 
@@ -48,9 +49,7 @@ std::uint8_t wheel_target_at_pointer(const annotation::AnnotationEditor& editor,
 
 bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std::chrono::steady_clock::time_point now,
                                CaptureHost& host) {
-    const bool busy = view.jobs.saving() || view.jobs.handing_over() || view.jobs.recognising() || view.popup.is_open() ||
-                      view.toolbar_drag;
-    if (view.jobs.refresh() || busy) {
+    if (view.jobs.refresh() || wheel_blocked(view)) {
         view.wheel.reset();
         return false;
     }
@@ -63,9 +62,8 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
         return true;
     }
     const auto& m = wheel.modifiers;
-    const bool drag_busy = view.pointer_press.active() || view.toolbar_drag;
-    const bool input_busy = view.text_caret.composing || view.watermark_field_focused;
-    const auto target = wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, drag_busy, input_busy);
+    const auto target = wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, pointer_held(view),
+                                                view.input_holds.keyboard_elsewhere());
     if (target == kWheelTargetNone) {
         view.wheel.reset();
         return false;

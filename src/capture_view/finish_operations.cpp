@@ -13,7 +13,6 @@ using selection_finish::SelectionFinishPreset;
 using settings::SelectionFinishStyle;
 
 constexpr std::uint8_t kLastPreset = 4;
-constexpr std::uint8_t kNoHover = selection_finish::kNoPreset;
 
 // The preset a plain style's switches name once it gained an effect.
 std::uint8_t preset_of_switches(SelectionFinishStyle style) {
@@ -92,7 +91,7 @@ float finish_parameter_maximum(FinishParameterKind kind) {
 }
 
 bool selection_finish_editable(const CaptureView& view) {
-    if (view.closing || view.jobs.saving() || view.jobs.refresh()) return false;
+    if (view.session.closing() || view.jobs.saving() || view.jobs.refresh()) return false;
     const auto& editor = view.editor;
     return annotation::editor_is_calm(editor) && !editor.lasso_result && !editor.document.crop_mask;
 }
@@ -142,29 +141,19 @@ bool reset_selection_finish_preset(CaptureView& view) {
 
 bool set_selection_finish_hover_preset(CaptureView& view, std::uint8_t preset, bool hovered) {
     if (preset > kLastPreset) return false;
-    const auto before = view.finish_hover_preset;
-    if (hovered)
-        view.finish_hover_preset = preset;
-    else if (view.finish_hover_preset == preset)
-        view.finish_hover_preset = kNoHover;
-    return view.finish_hover_preset != before;
+    return view.finish_preview.hover(preset, hovered);
 }
 
 bool end_selection_finish_preview(CaptureView& view) {
     const bool shown = finish_preset_preview_look(view).has_value();
-    view.finish_hover_preset = kNoHover;
+    view.finish_preview.end();
     return shown;
 }
 
 bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps) {
     if (!selection_finish_editable(view) || !std::isfinite(steps) || steps == 0) return false;
-    if (view.finish_wheel_remainder != 0 && (steps > 0) != (view.finish_wheel_remainder > 0))
-        view.finish_wheel_remainder = 0;
-    view.finish_wheel_remainder += steps;
-    const float whole = std::trunc(view.finish_wheel_remainder);
+    const float whole = view.finish_preview.take_wheel_steps(steps);
     if (whole == 0) return false;
-    view.finish_wheel_remainder -= whole;
-    view.finish_hover_preset = kNoHover;
     // A positive turn moves towards Raw, the first preset.
     const auto target = std::clamp(static_cast<float>(view.finish_preset) - whole, 0.0f, static_cast<float>(kLastPreset));
     select_selection_finish_preset(view, static_cast<std::uint8_t>(target));
@@ -172,7 +161,7 @@ bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps) {
 }
 
 std::optional<settings::SelectionFinishStyle> finish_preset_preview_look(const CaptureView& view) {
-    const auto hovered = view.finish_hover_preset;
+    const auto hovered = view.finish_preview.hovered();
     if (hovered > kLastPreset || hovered == view.finish_preset || !selection_finish_editable(view)) return std::nullopt;
     auto look = view.finish_looks[hovered];
     settings::clamp_selection_finish_style(look);

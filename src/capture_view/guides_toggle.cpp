@@ -7,9 +7,9 @@ namespace brivanta::capture_view {
 namespace {
 
 bool tap_counts(const CaptureView& view) {
-    return view.window_activated && !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
-           !view.editor.text_edit && !view.text_caret.composing && !view.watermark_field_focused && !view.popup.is_open() &&
-           !view.toolbar_drag;
+    return view.session.activated() && !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
+           !view.editor.text_edit && !view.input_holds.composing() && !view.input_holds.watermark_focused() &&
+           !view.popup.is_open() && !view.input_holds.toolbar_dragged();
 }
 
 }  // namespace

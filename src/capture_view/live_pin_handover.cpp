@@ -27,7 +27,7 @@ std::optional<LivePinSourceWindow> live_pin_source_at(const CaptureView& view, c
     // The centre in global pixels; the window list is in global pixels and topmost first.
     const std::int64_t cx = std::int64_t{view.desktop_origin.x} + area.x + area.width / 2;
     const std::int64_t cy = std::int64_t{view.desktop_origin.y} + area.y + area.height / 2;
-    for (const auto& window : view.window_list) {
+    for (const auto& window : view.session.window_list()) {
         const auto& r = window.rect;
         if (r.width <= 0 || r.height <= 0) continue;
         if (cx < r.x || cy < r.y || cx >= std::int64_t{r.x} + r.width || cy >= std::int64_t{r.y} + r.height) continue;
@@ -64,8 +64,8 @@ void start_live_window_pin(CaptureView& view, const CaptureWindowIdentity& ident
         set_status(view, {"实时贴图创建失败：" + reason.zh + "，截图已保留", "Live pin failed: " + reason.en + "; capture kept"});
         return;
     }
-    if (view.session_lock) view.session_lock->release();
-    view.closing = true;
+    if (view.session.lock()) view.session.lock()->release();
+    view.session.close();
     host.close_window();
 }
 

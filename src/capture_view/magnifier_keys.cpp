@@ -6,7 +6,7 @@
 namespace brivanta::capture_view {
 
 bool magnifier_allowed(const CaptureView& view) {
-    return view.magnifier_enabled && !view.closing && !view.jobs.refresh() && !view.jobs.saving() &&
+    return view.magnifier_enabled && !view.session.closing() && !view.jobs.refresh() && !view.jobs.saving() &&
            !view.jobs.handing_over() && !view.editor.area && !view.pointer_press.active() && !view.popup.is_open() &&
            !view.editor.selected && !view.editor.text_edit;
 }

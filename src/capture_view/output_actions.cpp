@@ -51,8 +51,8 @@ void remember_capture_region(const CaptureView& view, CaptureHost& host) {
 }
 
 void end_capture(CaptureView& view, CaptureHost& host) {
-    if (view.session_lock) view.session_lock->release();
-    view.closing = true;
+    if (view.session.lock()) view.session.lock()->release();
+    view.session.close();
     host.close_window();
 }
 

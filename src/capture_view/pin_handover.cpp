@@ -87,8 +87,8 @@ bool accept_pin_report(CaptureView& view, const CaptureWindowIdentity& current, 
     host.remember_last_region(request.content.area);
     view.status_message.clear();
     if (request.remove_capture_after_visible) {
-        if (view.session_lock) view.session_lock->release();
-        view.closing = true;
+        if (view.session.lock()) view.session.lock()->release();
+        view.session.close();
         host.close_window();
     }
     host.redraw();

@@ -35,10 +35,10 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
     const auto& editor = view.editor;
     const bool canvas_whole = editor.canvas.x == 0 && editor.canvas.y == 0 && editor.canvas.width == canvas_width(view) &&
                               editor.canvas.height == canvas_height(view);
-    return view.window_activated && view.session_lock && view.session_lock->still_held() && canvas_whole &&
+    return view.session.activated() && view.session.lock() && view.session.lock()->still_held() && canvas_whole &&
            !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() && !view.pointer_press.active() &&
-           !view.toolbar_drag && !view.text_caret.composing && !view.text_caret.drag_selecting && !view.popup.is_open() &&
-           !view.replay.control_text_key && !view.replay.nudge_key && !view.replay.dispatching;
+           !view.input_holds.toolbar_dragged() && !view.input_holds.composing() && !view.text_caret.drag_selecting &&
+           !view.popup.is_open() && !view.replay.control_text_key && !view.replay.nudge_key && !view.replay.dispatching;
 }
 
 // The editor takes a whole screen as its area only while idle: no gesture, no open text, no

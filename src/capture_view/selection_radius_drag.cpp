@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capture_view/finish_operations.hpp"
+#include "capture_view/state/view_gates.hpp"
 
 namespace brivanta::capture_view {
 
@@ -17,8 +18,7 @@ constexpr float kMaximumRadius = 60;
 
 bool selection_radius_handles_allowed(const CaptureView& view) {
     return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && !view.popup.is_open() &&
-           !view.pointer_press.active() && !view.toolbar_drag && !view.jobs.handing_over() && !view.jobs.recognising() &&
-           selection_finish_editable(view);
+           !pointer_held(view) && !view.jobs.handing_over() && !view.jobs.recognising() && selection_finish_editable(view);
 }
 
 bool begin_selection_radius_drag(CaptureView& view, std::uint8_t corner, core::PointF point) {

@@ -14,7 +14,7 @@ annotation::EditorRect editor_rect(const PixelRect& rect) {
 // toolbar drag places the bars against it.
 bool view_busy(const CaptureView& view) {
     return view.jobs.saving() || view.jobs.recognising() || view.jobs.refresh().has_value() || view.jobs.handing_over() ||
-           view.toolbar_drag;
+           view.input_holds.toolbar_dragged();
 }
 
 const core::BilingualText kCaptureChanged{"截图状态已改变，请重新打开尺寸输入", "Capture changed; reopen the size input"};
@@ -42,12 +42,12 @@ bool open_selection_size(CaptureView& view) {
 std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
                                                         const PixelRect& rect) {
     const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
-    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.window_activated) {
+    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
         return kCaptureChanged;
     }
     const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));
     if (!applied) return applied.error().message();
-    if (*applied) view.scene_valid = false;
+    if (*applied) view.scene.invalidate();
     capture_view_cancel_transient(view);
     close_selection_size(view);
     return std::nullopt;

@@ -49,7 +49,7 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
       watermark_(view.editor, [this] {
-          view_.scene_valid = false;
+          view_.scene.invalidate();
           redraw_();
       }),
       config_(std::move(config)) {
@@ -122,9 +122,9 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     if (m.control || m.alt || m.shift || m.platform || m.function || key.key.size() != 1 || key.key[0] < '1' ||
         key.key[0] > '9')
         return false;
-    if (view_.closing || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() || view_.toolbar_drag ||
-        view_.watermark_field_focused || view_.editor.text_edit || view_.popup.is_open() ||
-        !capture_view::selection_rect(view_))
+    if (view_.session.closing() || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() ||
+        view_.input_holds.toolbar_dragged() || view_.input_holds.watermark_focused() || view_.editor.text_edit ||
+        view_.popup.is_open() || !capture_view::selection_rect(view_))
         return false;
     if (key.is_repeat) return true;
     const auto buttons = toolbar::toolbar_buttons_for_tools(config_);
@@ -204,13 +204,13 @@ void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour)
         case toolbar::ColorTarget::FinishBorder: capture_view::set_selection_finish_color(view_, 1, 0xFF000000 | colour); break;
         case toolbar::ColorTarget::FinishShadow: capture_view::set_selection_finish_color(view_, 0, 0xFF000000 | colour); break;
     }
-    view_.scene_valid = false;
+    view_.scene.invalidate();
     redraw_();
 }
 
 void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
     annotation::editor_apply_style(view_.editor, style);
-    view_.scene_valid = false;
+    view_.scene.invalidate();
     redraw_();
 }
 
@@ -225,7 +225,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
     if (annotation::editor_wheel_adjust(view_.editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
                                         std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
-        view_.scene_valid = false;
+        view_.scene.invalidate();
         redraw_();
     }
 }
@@ -280,7 +280,7 @@ void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
     } else {
         const auto threshold = static_cast<float>(QGuiApplication::styleHints()->startDragDistance());
         drag_ = toolbar::begin_toolbar_drag(down.position.x, down.position.y, placement_.toolbar.x, placement_.toolbar.y,
-                                            anchor_, selection_screen(), view_.scale_factor, threshold, threshold);
+                                            anchor_, selection_screen(), view_.session.scale_factor(), threshold, threshold);
         if (capture_pointer_) capture_pointer_();
     }
     redraw_();
@@ -288,7 +288,7 @@ void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
 
 void CaptureBars::drag_to(ui::Point pointer, bool release) {
     if (!drag_) return;
-    const float scale = view_.scale_factor > 0 ? view_.scale_factor : 1.0f;
+    const float scale = view_.session.scale_factor() > 0 ? view_.session.scale_factor() : 1.0f;
     const float x = pointer.x * scale, y = pointer.y * scale;
     const core::Point<std::int32_t> pixel{static_cast<std::int32_t>(std::lround(x)), static_cast<std::int32_t>(std::lround(y))};
     const auto pointer_screen = capture_view::screen_index_at(view_, pixel).value_or(drag_->screen);
@@ -448,7 +448,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
             const auto applied = toolbar::apply_parameter_commit(view_.editor, spec, value, corners);
             if (!applied) return {false, applied.error().message()};
             if (*applied) {
-                view_.scene_valid = false;
+                view_.scene.invalidate();
                 redraw_();
             }
             return {true, std::nullopt};
@@ -528,7 +528,7 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
         screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
     }
     input.screen = screen < view.screens.size() ? rect_f(view.screens[screen]) : rect_f(capture_view::canvas_rect(view));
-    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.scale_factor, anchor);
+    return toolbar::capture_toolbar_placement(input, rect_f(*area), view.session.scale_factor(), anchor);
 }
 
 void CaptureBars::sync_size_input() {
@@ -554,7 +554,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;
-    if (view_.closing || view_.jobs.refresh()) return std::nullopt;
+    if (view_.session.closing() || view_.jobs.refresh()) return std::nullopt;
     const auto placement = capture_bars_placement(view_, config_, anchor_);
     if (!placement) return std::nullopt;
     shown_ = true;

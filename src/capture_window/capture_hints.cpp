@@ -39,14 +39,14 @@ bool polyline_placed(const CaptureView& view) {
 std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     // The card helps the first steps: it goes once an area exists or is being drawn, and gives way
     // to the chip while a status text or an awaited click is shown.
-    if (view.closing || view.jobs.refresh() || view.editor.area || view.pointer_press.active() || view.popup.is_open() ||
+    if (view.session.closing() || view.jobs.refresh() || view.editor.area || view.pointer_press.active() || view.popup.is_open() ||
         !view.status_message.empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
         !capture_view::shortcut_hints_visible(view.key_hints_setting)) {
         return std::nullopt;
     }
     canvas::HintCardInput input;
     input.placement.monitor = to_f(current_screen(view));
-    input.placement.scale_factor = view.scale_factor;
+    input.placement.scale_factor = view.session.scale_factor();
     input.placement.pointer = pointer_of(view);
     if (view.hover_target) input.placement.hover = to_f(*view.hover_target);
     if (view.quick_action) {
@@ -58,7 +58,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
 }
 
 std::optional<ui::Element> capture_status_chip(const CaptureView& view) {
-    if (view.closing) return std::nullopt;
+    if (view.session.closing()) return std::nullopt;
     canvas::StatusChipInput input;
     input.status = view.status_message;
     input.arrow_waits_for_end = arrow_waits_for_end(view);
@@ -66,7 +66,7 @@ std::optional<ui::Element> capture_status_chip(const CaptureView& view) {
     if (input.status.empty() && !input.arrow_waits_for_end && !input.polyline) return std::nullopt;
     input.screen_count = std::max<std::size_t>(view.screens.size(), 1);
     input.monitor = to_f(current_screen(view));
-    input.scale_factor = view.scale_factor;
+    input.scale_factor = view.session.scale_factor();
     input.pointer = pointer_of(view);
     if (const auto area = capture_view::selection_rect(view)) input.selection = to_f(*area);
     input.light_theme = view.light_appearance;
@@ -80,7 +80,7 @@ ui::Bounds capture_help_monitor(const CaptureView& view) {
     }
     const auto index = capture_view::screen_index_at(view, point);
     const auto screen = index ? view.screens[*index] : current_screen(view);
-    const float s = view.scale_factor > 0 ? view.scale_factor : 1.0f;
+    const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
     return {{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s},
             {static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s}};
 }

@@ -48,7 +48,7 @@ std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureV
     if (!readout) return std::nullopt;
     // The panel stays on the screen under the pointer; the window's logical pixels are canvas
     // pixels over the scale.
-    const float scale = view.scale_factor > 0 ? view.scale_factor : 1.0f;
+    const float scale = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
     const auto screen_index = capture_view::screen_index_at(view, view.pointer_position);
     const auto screen = screen_index ? view.screens[*screen_index] : canvas;
     const ui::Bounds screen_bounds{{static_cast<float>(screen.x) / scale, static_cast<float>(screen.y) / scale},

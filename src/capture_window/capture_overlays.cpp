@@ -38,12 +38,12 @@ std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureV
     auto overlay = std::make_shared<canvas::TextEditOverlay>();
     overlay->object = object;
     // Layout pixels per logical pixel, as the pointer's caret placement lays the text out.
-    overlay->geometry_scale = view.scale_factor;
+    overlay->geometry_scale = view.session.scale_factor();
     overlay->selection_start = text.selection_start;
     overlay->selection_end = text.selection_end;
     overlay->caret = text.caret;
     overlay->origin = {box.x, box.y};
-    overlay->scale_factor = view.scale_factor;
+    overlay->scale_factor = view.session.scale_factor();
     overlay->transform = text_turn(object);
     overlay->focused = text.focused;
     return overlay;
@@ -65,7 +65,7 @@ settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
     preview.current_preset = view.finish_preset;
     preview.current_style = view.finish_style;
     if (const auto look = capture_view::finish_preset_preview_look(view)) {
-        preview.hovered_preset = view.finish_hover_preset;
+        preview.hovered_preset = view.finish_preview.hovered();
         preview.hovered_style = *look;
     }
     return finish_preset_preview_style(preview, view.editor);
@@ -75,7 +75,7 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
     const auto& editor = view.editor;
     const float tolerance = capture_view::capture_hit_tolerance(view);
     canvas::EditingOverlayInput in;
-    in.ratio = canvas::image_pixels_per_logical(view.scale_factor, {});
+    in.ratio = canvas::image_pixels_per_logical(view.session.scale_factor(), {});
     in.marquee = canvas::editor_marquee_rect(editor);
     const auto editing_id = editor.text_edit ? std::optional(editor.text_edit->id) : std::nullopt;
     if (editor.hovered && editor.hovered != editing_id) {
@@ -109,7 +109,7 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
 canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
     const auto& editor = view.editor;
     canvas::CaptureCanvasInput in;
-    in.scale_factor = view.scale_factor;
+    in.scale_factor = view.session.scale_factor();
     in.window_size = frame.window_size;
     in.canvas_width = capture_view::canvas_width(view);
     in.canvas_height = capture_view::canvas_height(view);

@@ -63,7 +63,7 @@ public:
     }
 
 private:
-    void noted() { view_.text_caret.composing = view_.editor.text_edit && input_->composing(); }
+    void noted() { view_.input_holds.set_composing(view_.editor.text_edit && input_->composing()); }
 
     capture_view::CaptureView& view_;
     std::shared_ptr<text_input::AnnotationTextInput> input_;
@@ -101,7 +101,7 @@ void CaptureTextEntry::sync() {
     open_ = open;
     if (open && view_.text_caret.serial != caret_serial_) input_->select(view_.text_caret.anchor, view_.text_caret.caret);
     caret_serial_ = view_.text_caret.serial;
-    view_.text_caret.composing = open && input_->composing();
+    view_.input_holds.set_composing(open && input_->composing());
 }
 
 }  // namespace brivanta::capture_window

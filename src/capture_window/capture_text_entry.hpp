@@ -38,7 +38,7 @@ public:
     void sync();
 
     // The input method's contract over the open edit, for the element that holds the keyboard
-    // focus while an edit is open; the composition it marks is the view's `text_caret.composing`.
+    // focus while an edit is open; the composition it marks is the view's `input_holds.composing()`.
     std::shared_ptr<ui::TextInputHandler> input_handler() const { return bridge_; }
     const ui::FocusHandle& focus_handle() const { return focus_; }
 

@@ -321,7 +321,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     StartupProbeArming arming{desktop, input.prepared.frozen->screens.size(), input.prepared.freeze_ms,
                               input.start_qpc, capture::capture_request_qpc(), input.error, {}, {}};
     const auto arm_probe = [probe](ui::Window& shown, CaptureWindowRoot& root, StartupProbeArming armed) {
-        if (!probe || root.view().closing) return;
+        if (!probe || root.view().session.closing()) return;
         armed.view = [&root] { return &root.view(); };
         armed.close = [&root] { root.close_window(); };
         arm_startup_probe_acceptance(shown, std::move(armed));

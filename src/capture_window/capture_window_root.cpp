@@ -86,7 +86,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
             [this] { window_.capture_pointer(kRootId); }),
       hover_(window, view_, desktop),
       activation_(window.observe_activation([this](bool active, ui::Window&) {
-          if (view_.window_activated) hover_.activated(active);
+          if (view_.session.activated()) hover_.activated(active);
           // A text drag over the recognised text ends with the activation.
           if (!active) {
               capture_view::end_ocr_overlay_drag(view_);
@@ -126,12 +126,12 @@ CaptureWindowRoot::~CaptureWindowRoot() {
 }
 
 ui::Element CaptureWindowRoot::render(ui::Window& window) {
-    view_.scale_factor = window.scale_factor();
+    view_.session.set_scale_factor(window.scale_factor());
     // The view counts double clicks itself, with the platform's time and distance.
     const QStyleHints* hints = QGuiApplication::styleHints();
     view_.double_click_time = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
     view_.double_click_width = view_.double_click_height =
-        static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.scale_factor));
+        static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.session.scale_factor()));
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
         // What reached a bar is the bar's; a release is never stopped here, since that would
         // cancel the click of the bar button it lands on.
@@ -164,7 +164,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                    painter_.paint(painter);
                })
                    .painted_within(painter_.key(), {{0, 0}, window.viewport_size()})
-                   .changed_only(painter_.prepare(view_, view_.scale_factor))
+                   .changed_only(painter_.prepare(view_, view_.session.scale_factor()))
                    .w(ui::Length::full())
                    .h(ui::Length::full()))
         .child(overlays_.render(view_, overlay_frame(window)))
@@ -254,7 +254,7 @@ TextEntryClipboard CaptureWindowRoot::text_clipboard() {
 }
 
 std::optional<ui::Element> CaptureWindowRoot::render_help() {
-    if (!view_.popup.is(toolbar::PopupKind::Help) || view_.closing || view_.jobs.refresh()) {
+    if (!view_.popup.is(toolbar::PopupKind::Help) || view_.session.closing() || view_.jobs.refresh()) {
         help_labels_.reset();
         return std::nullopt;
     }
@@ -287,7 +287,7 @@ void CaptureWindowRoot::run_bar_action(const capture_view::CaptureAction& action
 }
 
 core::PointF CaptureWindowRoot::device_point(ui::Point logical) const {
-    return {logical.x * view_.scale_factor, logical.y * view_.scale_factor};
+    return {logical.x * view_.session.scale_factor(), logical.y * view_.session.scale_factor()};
 }
 
 // The remote-session detection counts presses that XTest injected. The watch is opened once the
@@ -305,7 +305,7 @@ void CaptureWindowRoot::count_injected_press(const ui::MouseDownEvent& down) {
 }
 
 core::Point<std::int32_t> CaptureWindowRoot::canvas_pixel(ui::Point logical) const {
-    const float s = view_.scale_factor;
+    const float s = view_.session.scale_factor();
     return {static_cast<std::int32_t>(std::lround(logical.x * s)), static_cast<std::int32_t>(std::lround(logical.y * s))};
 }
 
@@ -425,13 +425,13 @@ bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
 
 bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     // The view's checks see the grip drag of the bars and the focus of the watermark field.
-    view_.toolbar_drag = bars_.dragging();
-    view_.watermark_field_focused = bars_.watermark_input().focused();
+    view_.input_holds.set_toolbar_drag(bars_.dragging());
+    view_.input_holds.set_watermark_focus(bars_.watermark_input().focused());
     if (bars_.dragging()) {
         // The toolbar's grip holds the pointer until its release.
         if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) bars_.drag_to(move->position, false);
         if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) bars_.drag_to(up->position, true);
-        view_.toolbar_drag = bars_.dragging();
+        view_.input_holds.set_toolbar_drag(bars_.dragging());
         if (!std::holds_alternative<ui::KeyDownEvent>(event) && !std::holds_alternative<ui::KeyUpEvent>(event)) return true;
     }
     // What reaches a bar is the bar's; a release belongs where its press was, so a drag on the
@@ -533,7 +533,7 @@ OverlayFrame CaptureWindowRoot::overlay_frame(ui::Window& window) {
     frame.text = {start, end, text_entry_.caret(), text_entry_.focus_handle().is_focused(window),
                   [this](std::optional<ui::Bounds> box) { text_entry_.set_caret_box(box); }};
     const auto at = [this](ui::Point p) {
-        return core::PointF{p.x * view_.scale_factor, p.y * view_.scale_factor};
+        return core::PointF{p.x * view_.session.scale_factor(), p.y * view_.session.scale_factor()};
     };
     frame.on_radius_handle_down = [this, at](std::uint8_t corner, ui::Point pointer) {
         if (!capture_view::begin_selection_radius_drag(view_, corner, at(pointer))) return;
@@ -617,15 +617,15 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
     // should the server refuse, Qt's request below is all there is. Keys that reach the window from
     // now on are handled after the replay, in order.
     (void)window_.take_keyboard_focus();
-    auto replay = surface.check_handover(view_.scale_factor);
-    view_.window_activated = true;
+    auto replay = surface.check_handover(view_.session.scale_factor());
+    view_.session.set_activated(true);
     window_.activate();
     hover_.activated(true);
     if (replay) {
         for (const auto& item : replay->items) {
-            if (item.kind != capture::ReplayItem::Kind::Input || view_.closing) continue;
+            if (item.kind != capture::ReplayItem::Kind::Input || view_.session.closing()) continue;
             capture_view::replay_first_surface_input(
-                view_, item.input, view_.scale_factor, [this](const ui::InputEvent& event) { window_.dispatch_input(event); },
+                view_, item.input, view_.session.scale_factor(), [this](const ui::InputEvent& event) { window_.dispatch_input(event); },
                 *this);
         }
         // A nudge key the surface was stepping with and that is still held goes on nudging here.
@@ -634,14 +634,14 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
             capture_view::restore_held_nudge_keys(view_, keys.step, keys.pressed, *held);
         }
     }
-    if (!view_.closing) carry_out_early_action(early->early_action);
+    if (!view_.session.closing()) carry_out_early_action(early->early_action);
     redraw();
     watch_injected_presses();
     return replay.has_value();
 }
 
 void CaptureWindowRoot::activate_without_surface() {
-    view_.window_activated = true;
+    view_.session.set_activated(true);
     window_.activate();
     hover_.activated(true);
     redraw();
@@ -649,11 +649,11 @@ void CaptureWindowRoot::activate_without_surface() {
 }
 
 void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
-    if (view_.session_lock) view_.session_lock->release();
+    if (view_.session.lock()) view_.session.lock()->release();
     capture_view::capture_view_activation_changed(view_, true, false, *this);
     capture_view::capture_view_cancel_transient(view_);
-    view_.window_activated = false;
-    view_.text_caret.composing = false;
+    view_.session.set_activated(false);
+    view_.input_holds.end_composition();
     hover_.activated(false);
     magnifier_.drop_sample();
     if (notice) view_.status_message = *notice;
@@ -663,7 +663,7 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
 void CaptureWindowRoot::redraw() { window_.refresh(); }
 
 void CaptureWindowRoot::close_window() {
-    view_.closing = true;
+    view_.session.close();
     window_.hide();
     window_.close();
     // A pin opened from this capture lives in the same app: the loop (and so the process) runs on
@@ -795,7 +795,7 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
         request.layout.screens.push_back({desktop_.x + static_cast<std::int32_t>(screen.x),
                                           desktop_.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height});
     }
-    request.session = view_.session_lock;
+    request.session = view_.session.lock();
     request.cancelled = job.cancel;
     request.escape_was_down = std::make_shared<std::atomic<bool>>(escape_down);
     request.switches = services_.switches;

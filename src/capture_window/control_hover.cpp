@@ -36,7 +36,7 @@ detection::CaptureControlSetup ControlHover::setup() const {
     detection::CaptureControlSetup setup;
     setup.auto_snap = view_.snap_to_controls;
     setup.desktop = desktop_;
-    setup.windows = window_targets_of(view_.window_list, desktop_);
+    setup.windows = window_targets_of(view_.session.window_list(), desktop_);
     setup.screens.width = desktop_.width;
     setup.screens.height = desktop_.height;
     for (const auto& screen : view_.screens) {
@@ -94,12 +94,12 @@ bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
     canvas::HoverUsableFacts facts;
     facts.busy = v.pointer_press.active() || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
-                 v.popup.is_open() || v.toolbar_drag || v.editor.text_edit || v.closing;
+                 v.popup.is_open() || v.input_holds.toolbar_dragged() || v.editor.text_edit || v.session.closing();
     facts.has_selection = capture_view::selection_rect(v).has_value();
     facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
     facts.pending_idle = annotation::editor_is_calm(v.editor);
     facts.probing = v.snap_to_controls;
-    facts.candidates = v.window_list.size();
+    facts.candidates = v.session.window_list().size();
     // Before an area the tool is the Crop tool; another one chosen by its key draws rather than
     // picks what lies under the pointer.
     return canvas::hover_target_usable(facts) && v.editor.tool == annotation::Tool::Crop;

@@ -469,7 +469,7 @@ std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::Captu
     if (!view.ocr) return std::nullopt;
     const auto area = capture_view::selection_rect(view);
     if (!area || view.screens.empty()) return std::nullopt;
-    const float s = view.scale_factor > 0 ? view.scale_factor : 1.0F;
+    const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
     const auto& screen = view.screens[std::min(view.screen_index, view.screens.size() - 1)];
     const core::RectF container{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
                                 static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};

@@ -40,7 +40,7 @@ std::optional<ui::Element> render_ocr_text_layer(const capture_view::CaptureView
     if (lines->empty()) return std::nullopt;
     const auto& area = view.ocr->shown.recognised_area;
     const QTransform to_window = QTransform::fromTranslate(area.x, area.y);
-    const float scale = view.scale_factor;
+    const float scale = view.session.scale_factor();
     return ui::canvas([lines, to_window, scale](const ui::Bounds&, ui::Painter& painter) {
                canvas::paint_text_quads(*lines, to_window, scale, painter);
            })

@@ -22,7 +22,7 @@ std::optional<ui::Element> capture_recognition_scan(const capture_view::CaptureV
     if (!capture_view::running_recognition(view) || !window.is_active()) return std::nullopt;
     const auto area = capture_view::selection_rect(view);
     if (!area) return std::nullopt;
-    const float scale = view.scale_factor > 0 ? view.scale_factor : 1.0f;
+    const float scale = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
     canvas::RecognitionScanInput input;
     input.frame = {{static_cast<float>(area->x) / scale, static_cast<float>(area->y) / scale},
                    {static_cast<float>(area->width) / scale, static_cast<float>(area->height) / scale}};

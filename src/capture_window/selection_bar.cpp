@@ -95,7 +95,7 @@ std::optional<toolbar::SelectionBarLayout> selection_bar_layout(const capture_vi
                                                                 const std::vector<core::RectF>& obstacles) {
     const auto area = capture_view::selection_rect(view);
     if (!area) return std::nullopt;
-    const float scale = view.scale_factor > 0 ? view.scale_factor : 1.0f;
+    const float scale = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
     const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
                                            static_cast<std::int32_t>(area->y + area->height / 2)};
     const auto screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);

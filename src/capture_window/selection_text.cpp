@@ -19,7 +19,7 @@ core::Result<detection::TextCaptureJob> selection_text_job(const capture_view::C
     // The applications' text is compared with the frozen pixels, never with the annotations.
     BRIVANTA_TRY(auto crop, render::render_region_direct(*render::new_empty_scene(), capture_view::capture_scene_source(view), rect));
     detection::TextCaptureJob job;
-    job.windows = window_targets_of(view.window_list, desktop);
+    job.windows = window_targets_of(view.session.window_list(), desktop);
     job.image = std::move(crop);
     job.desktop = desktop;
     job.area = {static_cast<std::int32_t>(rect.x), static_cast<std::int32_t>(rect.y), static_cast<std::int32_t>(rect.width),

@@ -5,6 +5,7 @@
 #include "core/data_directory.hpp"
 #include "core/file_io/path_identity.hpp"
 #include "core/json/description.hpp"
+#include "core/json/tree_writer.hpp"
 #include "core/store/json_file_store.hpp"
 #include "settings/text_rules.hpp"
 
@@ -24,9 +25,8 @@ constexpr auto describe(core::json::Type<WireFile>) {
 
 core::Error unchanged(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
 
-bool same_video(const std::filesystem::path& a, const std::filesystem::path& b) {
-    return core::paths_equal_ignore_case(a.string(), b.string());
-}
+// Exact: Linux file names differ by case, so two spellings are two videos.
+bool same_video(const std::filesystem::path& a, const std::filesystem::path& b) { return a == b; }
 
 std::size_t utf16_length(std::string_view utf8) {
     std::size_t units = 0;
@@ -39,15 +39,17 @@ std::size_t utf16_length(std::string_view utf8) {
 }
 
 core::Result<void> write_recent_videos(const std::filesystem::path& file, const RecentVideos& list) {
-    core::json::Writer out;
-    out.begin_object().key("schema_version").integer(1).key("paths").begin_array();
-    for (const auto& path : list) out.string(path.string());
-    out.end_array().end_object();
-    // Pretty-printed with two-space indentation like every store file.
-    std::string text = nlohmann::ordered_json::parse(out.text()).dump(2) + "\n";
-    if (text.size() >= kRecentVideoFileBytes)
+    WireFile wire;
+    for (const auto& path : list) wire.paths.push_back(path.string());
+    // One byte under the read limit, so whatever is written reads back.
+    core::StoreValueSpec spec;
+    spec.path = file;
+    spec.max_bytes = kRecentVideoFileBytes - 1;
+    auto text = core::encode_store_value(spec, core::json::write_tree_value(wire));
+    if (!text && text.error().kind() == core::ErrorKind::budget)
         return core::Error::budget({"最近视频记录过大", "The recent video list is too large"});
-    return core::write_store_text(file, text);
+    if (!text) return std::unexpected(std::move(text).error());
+    return core::write_store_text(file, *text);
 }
 
 // Read, change and write back under the lock; nothing is written when the list stays the same.

@@ -102,7 +102,7 @@ TEST(EditorOperations, EndingGesturesAbandonsThem) {
     AnnotationObject rounded = rectangle_at(100);
     rounded.style.rectangle_radii = std::array<float, 4>{5, 6, 7, 8};
     const ObjectId id = editor_insert_object(editor, rounded);
-    editor_begin_object_gesture(editor, id, {110, 20}, ObjectGestureKind::Moving, 0);
+    editor_begin_object_gesture(editor, id, {110, 20}, ObjectMove{});
     std::get<ObjectGesture>(editor.gesture).working.style.rectangle_radii->fill(1);
     editor.working_style.radius = 0;
     EXPECT_TRUE(editor_end_gesture(editor));
@@ -124,10 +124,10 @@ TEST(EditorOperations, ObjectGestureShowsTheObjectAndReplacesOnCommit) {
     const ObjectId id = editor_insert_object(editor, polyline);
     editor.gesture = DrawGesture{box_object(Tool::Ellipse, {200, 200}, {300, 300})};
 
-    editor_begin_object_gesture(editor, id, {60, 10}, ObjectGestureKind::HandleDrag, 1);
+    editor_begin_object_gesture(editor, id, {60, 10}, ObjectHandleDrag{1});
     EXPECT_EQ(editor.working_style.color, 0x00AA00u);
     EXPECT_EQ(editor.selected_node, (std::pair<ObjectId, std::uint64_t>{id, 1}));
-    editor_begin_object_gesture(editor, id, {30, 10}, ObjectGestureKind::Moving, 0);
+    editor_begin_object_gesture(editor, id, {30, 10}, ObjectMove{});
     EXPECT_FALSE(editor.selected_node.has_value());
 
     annotation_translate(std::get<ObjectGesture>(editor.gesture).working, 5, 0);

@@ -92,7 +92,7 @@ TEST(EditorRenderList, PendingObjectsShowInPlace) {
     editor.gesture = EraseGesture{{first}};
     EXPECT_EQ(editor_render_objects(editor).size(), 1u);
 
-    editor_begin_object_gesture(editor, first, {0, 10}, ObjectGestureKind::Moving, 0);
+    editor_begin_object_gesture(editor, first, {0, 10}, ObjectMove{});
     annotation_translate(std::get<ObjectGesture>(editor.gesture).working, 0, 100);
     EXPECT_EQ(editor_render_objects(editor).front().points[0].y, 110.0F);
 }

@@ -127,7 +127,7 @@ TEST(EditorSelectionOps, NudgesDuringARunningMoveLeaveItsStartState) {
 
     // One object held by its own gesture: its working copy moves, its start object stays.
     editor_select_in_scope(editor, 1);
-    editor_begin_object_gesture(editor, 1, {110, 20}, ObjectGestureKind::Moving, 0);
+    editor_begin_object_gesture(editor, 1, {110, 20}, ObjectMove{});
     editor_nudge_selection(editor, -4, 0);
     const auto& single = std::get<ObjectGesture>(editor.gesture);
     EXPECT_EQ(annotation_bounds(single.working).x, 101.0F);

@@ -29,7 +29,7 @@ TEST(EditorQueries, DraggedRadiusFollowsTheToolAndCorner) {
         const char* what;
         Tool tool;
         std::optional<std::array<float, 4>> radii;
-        std::optional<std::uint64_t> corner;
+        std::uint64_t corner;
         float expected_radius;
         std::uint64_t expected_corner;
     };
@@ -47,7 +47,7 @@ TEST(EditorQueries, DraggedRadiusFollowsTheToolAndCorner) {
         drag.working.style.radius = 9;
         drag.working.style.effect_radius = 6;
         drag.working.style.rectangle_radii = c.radii;
-        drag.radius_handle = c.corner;
+        drag.grip = annotation::ObjectRadiusDrag{c.corner, {}, std::nullopt};
         const auto editor = editor_with(drag);
         EXPECT_EQ(editor_dragged_radius(editor), c.expected_radius) << c.what;
         EXPECT_EQ(editor_dragged_corner(editor), c.expected_corner) << c.what;

@@ -23,7 +23,7 @@ TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
     capture_view_pointer_down(view, {{50, 20}, ui::MouseButton::left, 1, {}}, host);  // the right edge
     capture_view_pointer_move(view, {70, 20}, false);
     ASSERT_TRUE(std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture));
-    view.toolbar_drag = true;
+    view.input_holds.set_toolbar_drag(true);
     const auto steps = view.editor.document.undo_stack.size();
 
     EXPECT_TRUE(capture_view_activation_changed(view, true, false, host));
@@ -33,7 +33,7 @@ TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
     EXPECT_TRUE(view.editor.lasso_result);
     EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(host.toolbar_drags_ended, 1);
-    EXPECT_FALSE(view.toolbar_drag);
+    EXPECT_FALSE(view.input_holds.toolbar_dragged());
     // The release that comes back later finds nothing to finish.
     capture_view_pointer_up(view, {{70, 20}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(view), (PixelRect{20, 10, 30, 20}));

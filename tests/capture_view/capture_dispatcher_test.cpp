@@ -28,8 +28,8 @@ using testing::shows_pattern;
 TEST(CaptureDispatcher, CopyPutsTheAreaOnTheClipboardAndEndsTheCapture) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{50, 5, 30, 20});
-    view.session_lock = testing::held_session(folder.path());
-    ASSERT_TRUE(view.session_lock);
+    view.session.hold(testing::held_session(folder.path()));
+    ASSERT_TRUE(view.session.lock());
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Copy}, host);
     ASSERT_TRUE(host.copied);
@@ -38,7 +38,7 @@ TEST(CaptureDispatcher, CopyPutsTheAreaOnTheClipboardAndEndsTheCapture) {
     EXPECT_EQ(host.copied_at, (core::DesktopRect{-10, 15, 30, 20}));
     EXPECT_EQ(host.last_region, (core::DesktopRect{-10, 15, 30, 20}));
     EXPECT_EQ(host.closed, 1);
-    EXPECT_TRUE(view.session_lock->released());
+    EXPECT_TRUE(view.session.lock()->released());
     // Nothing runs after the capture ended.
     dispatch_capture_action(view, {Kind::Copy}, host);
     EXPECT_EQ(host.closed, 1);
@@ -51,7 +51,7 @@ TEST(CaptureDispatcher, CopiedAndSavedOutputsWearTheChosenFinish) {
     for (const auto kind : {Kind::Copy, Kind::QuickSave}) {
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{5, 5, 30, 20});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         ASSERT_TRUE(select_selection_finish_preset(view, 3));
         RecordingHost host;
         dispatch_capture_action(view, {kind}, host);
@@ -89,7 +89,7 @@ TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {
 TEST(CaptureDispatcher, CopyPlacesTheFinishedImageWhereItStandsOnTheDesktop) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{5, 5, 30, 20});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     ASSERT_TRUE(select_selection_finish_preset(view, 3));
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Copy}, host);
@@ -194,7 +194,7 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
         view.editor.tool = Tool::Text;
         annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
         annotation::editor_replace_edit_text(view.editor, "ab");
-        view.text_caret.composing = true;
+        view.input_holds.set_composing(true);
         return view;
     };
     RecordingHost host;
@@ -242,7 +242,7 @@ TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
 TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{1, 2, 3, 4});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     dispatch_capture_action(view, {Kind::QuickSave}, host);
     ASSERT_TRUE(host.saved);
@@ -268,7 +268,7 @@ TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
 TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{5, 5, 20, 20});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Refresh}, host);
     ASSERT_EQ(host.refreshes.size(), 1u);
@@ -330,8 +330,8 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"idle", [](CaptureView&) {}, true},
         {"popup 2 open", [](CaptureView& v) { v.popup.show(PopupKind::Actions); }, true},
         {"help open", [](CaptureView& v) { v.popup.show(PopupKind::Help); }, false},
-        {"not activated", [](CaptureView& v) { v.window_activated = false; }, false},
-        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
+        {"not activated", [](CaptureView& v) { v.session.set_activated(false); }, false},
+        {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
         {"lasso pending", [](CaptureView& v) { v.editor.lasso_result = annotation::LassoMask{}; }, false},
         {"crop committed", [](CaptureView& v) { v.editor.document.crop_mask = annotation::LassoMask{}; }, false},
@@ -339,10 +339,10 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
     };
     for (const auto& c : cases) {
         auto view = pattern_view(PixelRect{5, 5, 20, 20});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         c.prepare(view);
         EXPECT_EQ(capture_refresh_allowed(view), c.allowed) << c.name;
-        view.session_lock.reset();
+        view.session.drop_lock();
     }
 }
 
@@ -400,7 +400,7 @@ TEST(CaptureDispatcher, PopupTogglesOpenSwitchAndClose) {
 TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{10, 10, 20, 10});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     const CaptureWindowIdentity window{0x1234, 10, 11};
     hand_capture_to_pin(view, window, host);
@@ -428,7 +428,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     EXPECT_EQ(host.closed, 0);
     EXPECT_TRUE(finish_capture_pin_handoff(view, window, host.pins[1], {}, host));
     EXPECT_EQ(host.closed, 1);
-    EXPECT_TRUE(view.session_lock->released());
+    EXPECT_TRUE(view.session.lock()->released());
 
     auto refused = pattern_view(PixelRect{10, 10, 20, 10});
     RecordingHost refusing;

@@ -73,10 +73,10 @@ TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
     annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
     ASSERT_TRUE(view.editor.text_edit);
     RecordingHost host;
-    view.text_caret.composing = true;
+    view.input_holds.set_composing(true);
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
-    view.text_caret.composing = false;
+    view.input_holds.end_composition();
     view.jobs.start_save();
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);

@@ -30,7 +30,7 @@ constexpr ui::Modifiers kAlt{.alt = true};
 TEST(CaptureKeyboard, EnterFinishesOnceAndEscapeCancels) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     // A held Enter never finishes: its repeats are swallowed.
     EXPECT_TRUE(capture_view_key_down(view, key("enter", {}, true), host).consumed);
@@ -170,11 +170,11 @@ TEST(CaptureKeyboard, TextCaptureKeys) {
 // annotations stay, and only the next Escape cancels.
 TEST(CaptureKeyboard, EscapeDuringAToolbarDragEndsOnlyTheDrag) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.toolbar_drag = true;
+    view.input_holds.set_toolbar_drag(true);
     RecordingHost host;
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_EQ(host.toolbar_drags_ended, 1);
-    EXPECT_FALSE(view.toolbar_drag);
+    EXPECT_FALSE(view.input_holds.toolbar_dragged());
     EXPECT_EQ(host.closed, 0);
     capture_view_key_down(view, key("escape"), host);
     EXPECT_EQ(host.closed, 1);
@@ -305,20 +305,20 @@ TEST(CaptureKeyboard, TheGeneralGate) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     RecordingHost host;
     auto view = pattern_view(PixelRect{0, 0, 50, 30});
-    view.finish_hover_preset = 2;
+    view.finish_preview.hover(2, true);
     view.previous_click = annotation::ClickArm{};
     EXPECT_TRUE(capture_view_key_down(view, key("q"), host).redraw);
-    EXPECT_EQ(view.finish_hover_preset, 5);
+    EXPECT_EQ(view.finish_preview.hovered(), 5);
     EXPECT_FALSE(view.previous_click);
 
-    view.watermark_field_focused = true;
+    view.input_holds.set_watermark_focus(true);
     EXPECT_FALSE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_EQ(host.closed, 0);
-    view.watermark_field_focused = false;
+    view.input_holds.set_watermark_focus(false);
 
     view.editor.tool = annotation::Tool::Text;
     annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
-    view.text_caret.composing = true;
+    view.input_holds.set_composing(true);
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_TRUE(view.editor.text_edit);
     EXPECT_EQ(host.closed, 0);
@@ -331,7 +331,7 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     brivanta::testing::TempDataDir folder;
     const PixelRect target{10, 5, 30, 20};
     auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     view.hover_target = target;
     view.hover_frame = HoverFrame{target, "window"};
     RecordingHost host;
@@ -378,7 +378,7 @@ TEST(CaptureKeyboard, EnterFinishesAWaitingArrowOrPolylineAndKeepsTheCapture) {
         SCOPED_TRACE(c.name);
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         annotation::editor_set_tool(view.editor, c.tool);
         RecordingHost host;
         for (const auto at : c.clicks) {
@@ -438,7 +438,7 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
 TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 20, 10});
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     capture_view_key_down(view, key("s", {.control = true, .shift = true}), host);
     ASSERT_TRUE(view.jobs.saving());
@@ -464,7 +464,7 @@ TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
 TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view();
-    view.session_lock = testing::held_session(folder.path());
+    view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     host.cursor = {-40, 30};  // global: canvas (20, 20), on the first screen
     view.pointer_position = {20, 20};
@@ -548,9 +548,9 @@ TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
         void (*make_busy)(CaptureView&, RecordingHost&);
     };
     const Case cases[] = {
-        {"composing", [](CaptureView& v, RecordingHost&) { v.text_caret.composing = true; }},
+        {"composing", [](CaptureView& v, RecordingHost&) { v.input_holds.set_composing(true); }},
         {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.text_caret.drag_selecting = true; }},
-        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.toolbar_drag = true; }},
+        {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.input_holds.set_toolbar_drag(true); }},
         {"pointer held", [](CaptureView&, RecordingHost& h) { h.pointer_held = true; }},
         {"side button held", [](CaptureView&, RecordingHost& h) { h.buttons.back = true; }},
         {"no keyboard", [](CaptureView&, RecordingHost& h) { h.focused = false; }},

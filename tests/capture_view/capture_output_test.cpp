@@ -98,7 +98,7 @@ TEST(CaptureOutput, TheCursorTakesPartOnlyWhileIncluded) {
     ASSERT_TRUE(without);
     EXPECT_TRUE(shows_pattern(without->image, {0, 0, 20, 20}));
     view.include_cursor = true;
-    view.scene_valid = false;
+    view.scene.invalidate();
     auto with = capture_output_image(view);
     ASSERT_TRUE(with);
     EXPECT_EQ(with->image.pixels[(6 * 20 + 4) * 4], 0);
@@ -114,13 +114,13 @@ TEST(CaptureOutput, NoOutputWhileTheInputMethodComposes) {
     view.editor.tool = annotation::Tool::Text;
     annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
     annotation::editor_replace_edit_text(view.editor, "ab");
-    view.text_caret.composing = true;
+    view.input_holds.set_composing(true);
     EXPECT_FALSE(ensure_output_ready(view));
     EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
     EXPECT_TRUE(view.editor.text_edit);
     EXPECT_TRUE(view.editor.document.entries.empty());
 
-    view.text_caret.composing = false;
+    view.input_holds.end_composition();
     view.text_caret.drag_selecting = true;
     EXPECT_TRUE(ensure_output_ready(view));
     EXPECT_FALSE(view.editor.text_edit);

@@ -69,7 +69,7 @@ TEST(CapturePointer, DragClickAndButtons) {
     auto clicked = pattern_view();
     platform::TopLevelWindow window;
     window.rect = {-70, 5, 40, 30};  // global; the desktop starts at (-60, 10)
-    clicked.window_list = {window};
+    clicked.session.set_window_list({window});
     capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(clicked, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(selection_rect(clicked), (PixelRect{0, 0, 30, 25}));
@@ -354,13 +354,13 @@ TEST(CapturePointer, ADraggedAreaFollowsItsScreen) {
 TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
     for (const float scale : {1.0f, 1.5f}) {
         auto view = view_with_rectangle(annotation::Tool::Edit);
-        view.scale_factor = scale;
+        view.session.set_scale_factor(scale);
         annotation::editor_select_in_scope(view.editor, 1);
         EXPECT_EQ(capture_hit_tolerance(view), 6 * scale);
         RecordingHost host;
         capture_view_pointer_down(view, {{58, 30}, ui::MouseButton::left, 1, {}}, host);
         const auto* object = std::get_if<annotation::ObjectGesture>(&view.editor.gesture);
-        EXPECT_EQ(object != nullptr && object->kind == annotation::ObjectGestureKind::HandleDrag, scale > 1) << scale;
+        EXPECT_EQ(object != nullptr && std::holds_alternative<annotation::ObjectHandleDrag>(object->grip), scale > 1) << scale;
     }
 }
 
@@ -400,7 +400,7 @@ TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
     };
     for (const auto& c : cases) {
         auto view = pattern_view();
-        view.scale_factor = c.scale;
+        view.session.set_scale_factor(c.scale);
         view.hover_target = target;
         RecordingHost host;
         ui::Modifiers modifiers;
@@ -423,7 +423,7 @@ TEST(CapturePointer, AClickOnTheProbedWindowSelectsIt) {
     for (const auto& [release, want] : {std::pair<P, std::optional<PixelRect>>{{22, 12}, PixelRect{10, 5, 30, 20}},
                                         {{30, 18}, PixelRect{20, 10, 10, 8}}}) {
         auto view = pattern_view();
-        view.window_list = {window};
+        view.session.set_window_list({window});
         RecordingHost host;
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, release, false);
@@ -443,7 +443,7 @@ TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
     for (const auto tool : {annotation::Tool::Text, annotation::Tool::Arrow}) {
         SCOPED_TRACE(static_cast<int>(tool));
         auto view = pattern_view(area);
-        view.window_list = {window};
+        view.session.set_window_list({window});
         annotation::editor_set_tool(view.editor, tool);
         RecordingHost host;
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
@@ -557,8 +557,8 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     EXPECT_TRUE(refreshing.editor.document.entries.empty());
 
     auto typing = pattern_view(PixelRect{10, 5, 60, 30});
-    typing.session_lock = testing::held_session(folder.path());
-    typing.watermark_field_focused = true;
+    typing.session.hold(testing::held_session(folder.path()));
+    typing.input_holds.set_watermark_focus(true);
     for (int click = 0; click < 2; ++click) {
         capture_view_pointer_down(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_up(typing, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
@@ -606,7 +606,7 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
     brivanta::testing::TempDataDir folder;
     for (const auto& [age, confirms] : {std::pair{std::chrono::milliseconds(100), true}, {std::chrono::milliseconds(2000), false}}) {
         auto view = pattern_view(PixelRect{10, 5, 60, 30});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         RecordingHost host;
         const auto received = core::qpc_now() - std::chrono::nanoseconds(age).count();
         view.replay.first_surface_press = FirstSurfacePress{{30, 15}, received};
@@ -615,7 +615,7 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
         capture_view_pointer_up(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(host.copied.has_value(), confirms) << age.count();
-        view.session_lock.reset();
+        view.session.drop_lock();
     }
 }
 

@@ -140,7 +140,7 @@ TEST(CaptureTextPress, APressDuringACompositionIsSwallowed) {
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.editor.text_edit);
-    view.text_caret.composing = true;
+    view.input_holds.set_composing(true);
     const auto caret = view.text_caret;
     EXPECT_TRUE(capture_view_pointer_down(view, {{90, 5}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_TRUE(view.editor.text_edit);

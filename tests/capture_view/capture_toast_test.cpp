@@ -34,7 +34,7 @@ TEST(CaptureToast, AQuickSaveLeavesWhereTheFileWent) {
         SCOPED_TRACE(c.name);
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{62, 2, 20, 10});
-        view.session_lock = testing::held_session(folder.path());
+        view.session.hold(testing::held_session(folder.path()));
         view.screen_index = 1;
         RecordingHost host;
         dispatch_capture_action(view, {c.command}, host);

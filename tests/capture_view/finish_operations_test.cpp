@@ -110,22 +110,22 @@ TEST(FinishOperations, EditsAreRefusedWhileAnEditIsOpenOrTheSelectionIsALasso) {
         EXPECT_FALSE(step_selection_finish_preset_by_wheel(*view, 1));
         EXPECT_EQ(view->finish_style, before);
         EXPECT_EQ(view->finish_preset, 2);
-        view->finish_hover_preset = 4;
+        view->finish_preview.hover(4, true);
         EXPECT_FALSE(finish_preset_preview_look(*view)) << "no preview while edits are refused";
     }
 }
 
 TEST(FinishOperations, WheelStepsKeepTheirFractionAndDropItWhenTheDirectionTurns) {
     auto view = card_view();
-    view.finish_hover_preset = 4;
+    view.finish_preview.hover(4, true);
     EXPECT_FALSE(step_selection_finish_preset_by_wheel(view, 0.5f));
     EXPECT_EQ(view.finish_preset, 2);
     EXPECT_TRUE(step_selection_finish_preset_by_wheel(view, 0.75f));
     EXPECT_EQ(view.finish_preset, 1) << "a positive turn moves towards Raw";
-    EXPECT_FLOAT_EQ(view.finish_wheel_remainder, 0.25f);
-    EXPECT_EQ(view.finish_hover_preset, 5) << "a step ends the preview";
+    EXPECT_FLOAT_EQ(view.finish_preview.wheel_remainder(), 0.25f);
+    EXPECT_EQ(view.finish_preview.hovered(), 5) << "a step ends the preview";
     EXPECT_FALSE(step_selection_finish_preset_by_wheel(view, -0.5f)) << "the kept 0.25 is dropped";
-    EXPECT_FLOAT_EQ(view.finish_wheel_remainder, -0.5f);
+    EXPECT_FLOAT_EQ(view.finish_preview.wheel_remainder(), -0.5f);
     EXPECT_TRUE(step_selection_finish_preset_by_wheel(view, -3.5f));
     EXPECT_EQ(view.finish_preset, 4);
     EXPECT_TRUE(step_selection_finish_preset_by_wheel(view, 9));
@@ -145,7 +145,7 @@ TEST(FinishOperations, HoveringAnotherPresetPreviewsItsLookUntilThePointerLeaves
     EXPECT_TRUE(set_selection_finish_hover_preset(view, 2, true));
     EXPECT_FALSE(finish_preset_preview_look(view)) << "the current preset needs no preview";
     EXPECT_TRUE(set_selection_finish_hover_preset(view, 2, false));
-    EXPECT_EQ(view.finish_hover_preset, 5);
+    EXPECT_EQ(view.finish_preview.hovered(), 5);
 }
 
 }  // namespace

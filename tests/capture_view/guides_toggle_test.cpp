@@ -38,8 +38,8 @@ TEST(GuidesToggle, OnlyALoneAltTapFlipsTheGuides) {
 
 TEST(GuidesToggle, ABusyViewCountsNoTap) {
     for (const auto busy : {+[](CaptureView& v) { v.popup.show(PopupKind::Help); }, +[](CaptureView& v) { v.jobs.start_save(); },
-                            +[](CaptureView& v) { v.toolbar_drag = true; },
-                            +[](CaptureView& v) { v.watermark_field_focused = true; }}) {
+                            +[](CaptureView& v) { v.input_holds.set_toolbar_drag(true); },
+                            +[](CaptureView& v) { v.input_holds.set_watermark_focus(true); }}) {
         auto view = testing::pattern_view();
         busy(view);
         guides_modifier_changed(view, alt_down());

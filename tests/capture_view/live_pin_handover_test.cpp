@@ -27,7 +27,7 @@ platform::TopLevelWindow window(platform::NativeWindow id, platform::PhysicalRec
 TEST(LivePinHandover, FindsTheTopmostWindowUnderTheSelectionCentre) {
     auto view = pattern_view();
     // Topmost first: a small window over part of a large one; an empty one is never a source.
-    view.window_list = {window(7, {-40, 15, 0, 0}), window(3, {-40, 15, 20, 10}), window(5, {-60, 10, 100, 40})};
+    view.session.set_window_list({window(7, {-40, 15, 0, 0}), window(3, {-40, 15, 20, 10}), window(5, {-60, 10, 100, 40})});
     struct Case {
         PixelRect area;
         std::optional<std::uint32_t> found;
@@ -57,8 +57,8 @@ TEST(LivePinHandover, FindsTheTopmostWindowUnderTheSelectionCentre) {
 TEST(LivePinHandover, OpensTheLivePinWithTheFrozenSelectionAndEndsTheCapture) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{50, 5, 30, 20});
-    view.session_lock = testing::held_session(folder.path());
-    view.window_list = {window(9, {-20, 10, 60, 40})};
+    view.session.hold(testing::held_session(folder.path()));
+    view.session.set_window_list({window(9, {-20, 10, 60, 40})});
     RecordingHost host;
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     ASSERT_EQ(host.live_pins.size(), 1u);
@@ -69,13 +69,13 @@ TEST(LivePinHandover, OpensTheLivePinWithTheFrozenSelectionAndEndsTheCapture) {
     EXPECT_TRUE(shows_pattern(start.frozen, {50, 5, 30, 20}));
     EXPECT_TRUE(host.pins.empty());
     EXPECT_EQ(host.closed, 1);
-    EXPECT_TRUE(view.closing);
-    EXPECT_TRUE(view.session_lock->released());
+    EXPECT_TRUE(view.session.closing());
+    EXPECT_TRUE(view.session.lock()->released());
 }
 
 TEST(LivePinHandover, WithoutASourceWindowTheCaptureBecomesAnOrdinaryPin) {
     auto view = pattern_view(PixelRect{10, 10, 20, 10});
-    view.window_list = {window(4, {30, 10, 10, 10})};  // nowhere near the centre
+    view.session.set_window_list({window(4, {30, 10, 10, 10})});  // nowhere near the centre
     RecordingHost host;
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     EXPECT_TRUE(host.live_pins.empty());
@@ -88,23 +88,23 @@ TEST(LivePinHandover, WithoutASourceWindowTheCaptureBecomesAnOrdinaryPin) {
 TEST(LivePinHandover, AFailedLivePinKeepsTheCaptureWithTheReason) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{10, 10, 20, 10});
-    view.session_lock = testing::held_session(folder.path());
-    view.window_list = {window(4, {-60, 10, 100, 40})};
+    view.session.hold(testing::held_session(folder.path()));
+    view.session.set_window_list({window(4, {-60, 10, 100, 40})});
     RecordingHost host;
     host.live_pin_error = core::Error::unavailable({"源窗口当前不可用", "Source window unavailable"});
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     EXPECT_EQ(host.live_pins.size(), 1u);
     EXPECT_EQ(view.status_message, "实时贴图创建失败：源窗口当前不可用，截图已保留");
     EXPECT_EQ(host.closed, 0);
-    EXPECT_FALSE(view.closing);
-    EXPECT_FALSE(view.session_lock->released());
+    EXPECT_FALSE(view.session.closing());
+    EXPECT_FALSE(view.session.lock()->released());
 
     // Busy or without a selection, the command does nothing at all.
     view.jobs.start_save();
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     EXPECT_EQ(host.live_pins.size(), 1u);
     auto empty = pattern_view();
-    empty.window_list = view.window_list;
+    empty.session.set_window_list(view.session.window_list());
     start_live_window_pin(empty, {0x1234, 10, 11}, host);
     EXPECT_EQ(host.live_pins.size(), 1u);
     EXPECT_TRUE(host.pins.empty());

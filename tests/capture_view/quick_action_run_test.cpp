@@ -162,7 +162,7 @@ TEST_F(QuickAction, NothingStartsWithoutAnAreaOrBeforeTheWindowIsActive) {
     EXPECT_FALSE(without_area.host.copied);
 
     arm({1, 0, 0});
-    capture.view.window_activated = false;
+    capture.view.session.set_activated(false);
     maybe_start_quick_action(capture.view, capture.host);
     EXPECT_FALSE(capture.host.copied);
 }

@@ -23,7 +23,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         {"job", [](CaptureView& v) { v.jobs.start_recognition(); }, false},
         {"hand-over", [](CaptureView& v) { v.jobs.start_handover(); }, false},
         {"drag", [](CaptureView& v) { v.pointer_press.begin({3, 4}); }, false},
-        {"toolbar drag", [](CaptureView& v) { v.toolbar_drag = true; }, false},
+        {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"no selection", [](CaptureView& v) { set_selection(v, std::nullopt); }, false},
     };
     for (const auto& c : cases) {
@@ -74,7 +74,7 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
     const Case cases[] = {
         {"refreshed", [](CaptureView& v) { ++v.source_stamp; }, {0, 0, 10, 10}, capture_changed.en},
         {"popup closed", [](CaptureView& v) { v.popup.close(); }, {0, 0, 10, 10}, capture_changed.en},
-        {"inactive", [](CaptureView& v) { v.window_activated = false; }, {0, 0, 10, 10}, capture_changed.en},
+        {"inactive", [](CaptureView& v) { v.session.set_activated(false); }, {0, 0, 10, 10}, capture_changed.en},
         {"saving", [](CaptureView& v) { v.jobs.start_save(); }, {0, 0, 10, 10}, capture_changed.en},
         {"selection moved", [](CaptureView& v) { v.editor.area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
          "Selection changed; reopen the size input"},

@@ -74,7 +74,7 @@ inline CaptureView pattern_view(std::optional<PixelRect> area = std::nullopt) {
     input.settings = settings::default_settings({});
     input.desktop_origin = {-60, 10};
     auto view = new_capture_view(std::move(input));
-    view.window_activated = true;
+    view.session.set_activated(true);
     return view;
 }
 
@@ -199,7 +199,7 @@ public:
 // that records what it asks.
 struct HeldCapture {
     explicit HeldCapture(std::optional<PixelRect> area = std::nullopt) : view(pattern_view(area)) {
-        view.session_lock = held_session(folder.path());
+        view.session.hold(held_session(folder.path()));
     }
     ::brivanta::testing::TempDataDir folder;
     CaptureView view;

@@ -182,7 +182,7 @@ TEST_F(CaptureBarsDisplay, EscapeEndsAGripDragWhereItStands) {
     xdotool({"mousemove", at(grip->x - 60), at(grip->y - 220), "mouseup", "1"});
     spin(50);
     draw_frame(window);
-    EXPECT_FALSE(view().closing) << "Escape ended the drag, not the capture";
+    EXPECT_FALSE(view().session.closing()) << "Escape ended the drag, not the capture";
     const auto moved = root().bars().placement().toolbar;
     EXPECT_NEAR(moved.x, home.x - 30, 1);
     EXPECT_NEAR(moved.y, home.y - 200, 1);
@@ -196,7 +196,7 @@ TEST_F(CaptureBarsDisplay, TheWheelOverTheSelectionGrowsAndShrinksIt) {
         << capture_view::selection_rect(view())->width;
     xdotool({"click", "5", "click", "5"});
     ASSERT_TRUE(wait_until([&] { return capture_view::selection_rect(view()) == image::PixelRect{100, 80, 500, 300}; }));
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 // One wheel notch is one step of a finish value: with Ctrl a tenth.
@@ -236,7 +236,7 @@ TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     ui::Window& window = open_capture({100, 80, 500, 300});
     click_on(window, "pin");
     ASSERT_TRUE(wait_until([&] { return !view().jobs.handing_over(); }));
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
     EXPECT_EQ(view().status_message, "Failed to create the pin: no room; the capture is kept.");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (core::DesktopRect{100, 80, 500, 300}));
@@ -269,7 +269,7 @@ TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     draw_frame(window);
     click_on(window, "undo");
     EXPECT_TRUE(view().editor.document.entries.empty());
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 // A flyout clicked open by its chevron closes on Escape; the capture and its selection stay.
@@ -289,7 +289,7 @@ TEST_F(CaptureBarsDisplay, EscapeClosesAClickedFlyoutNotTheCapture) {
     spin(100);
     draw_frame(window);
     draw_frame(window);
-    EXPECT_FALSE(view().closing) << "Escape closed the flyout, not the capture";
+    EXPECT_FALSE(view().session.closing()) << "Escape closed the flyout, not the capture";
     root().bars().registry()->reset();
     draw_frame(window);
     EXPECT_FALSE(centre("toolbar-flyout")) << "the flyout is closed";
@@ -312,7 +312,7 @@ TEST_F(CaptureBarsDisplay, TypedTextGoesIntoTheOpenTextAndEscapeCommitsIt) {
     ASSERT_TRUE(wait_until([&] { return !view().editor.text_edit; }));
     ASSERT_EQ(view().editor.document.entries.size(), 1u);
     EXPECT_EQ(view().editor.document.entries.front().object.text, "hv");
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 // The digit of a group slot runs through the group's tools, then back to the Edit tool.
@@ -328,7 +328,7 @@ TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
     }
     xdotool({"key", "1"});
     ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Edit; }));
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 // A wheel notch over the width button steps the working width by the editor's step.
@@ -370,7 +370,7 @@ TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
     ASSERT_EQ(view().popup.kind(), PopupKind::Arrange);
     click_on(window, "ungroup-selection");
     ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries[0].group.has_value(); }));
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
@@ -404,7 +404,7 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     const float expected = static_cast<float>(std::round((1 + 49 * t) * 10) / 10);
     EXPECT_FLOAT_EQ(annotation::document_find_object(view().editor.document, object)->style.width, expected);
     EXPECT_FLOAT_EQ(view().editor.working_style.width, expected);
-    EXPECT_FALSE(view().closing) << "the Enter went to the control, not to the capture";
+    EXPECT_FALSE(view().session.closing()) << "the Enter went to the control, not to the capture";
 }
 
 TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
@@ -421,7 +421,7 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
     EXPECT_EQ(view().popup.kind(), PopupKind::None) << "the colour applied closes the picker";
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 
     // Opened again, Escape cancels it: the colour stays, the capture goes on.
     click_on(window, "custom-color");
@@ -433,7 +433,7 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(view().editor.working_style.color & 0xFFFFFF, 0x33CC99u);
     spin(100);
-    EXPECT_FALSE(view().closing) << "Escape closed the picker, not the capture";
+    EXPECT_FALSE(view().session.closing()) << "Escape closed the picker, not the capture";
 }
 
 // The window's text fields paste the system clipboard's text: the picker's hex field and the size
@@ -509,7 +509,7 @@ TEST_F(CaptureBarsDisplay, TheSavePanelShowsTheEncodedSizeAndCancelHandsNothingB
     panel_window->post_input(ui::MouseUpEvent{ui::MouseButton::left, cancel, {}, 1}, 7);
     ASSERT_TRUE(wait_until([&] { return app_->window(panel_handle) == nullptr; }));
     ASSERT_TRUE(wait_until([&] { return !view().jobs.saving(); }));
-    EXPECT_FALSE(view().closing) << "the capture goes on after a cancel";
+    EXPECT_FALSE(view().session.closing()) << "the capture goes on after a cancel";
     EXPECT_TRUE(std::filesystem::is_empty(out_.path()));
     (void)window;
 }
@@ -547,7 +547,7 @@ TEST_F(CaptureBarsDisplay, TheSizeInputTakesTypedFieldsAndEnterAppliesThem) {
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{40, 50, 7, 260}));
-    EXPECT_FALSE(view().closing) << "Escape closed the popup, not the capture";
+    EXPECT_FALSE(view().session.closing()) << "Escape closed the popup, not the capture";
 }
 
 TEST_F(CaptureBarsDisplay, TheSelectionBarShowsTheSizeAndOpensTheMorePopup) {
@@ -632,10 +632,10 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     ASSERT_TRUE(points->contains("finish-look-window"));
     const auto at_window = points->at("finish-look-window");
     xdotool({"mousemove", at(at_window.x), at(at_window.y)});
-    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 4; }));
+    ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 4; }));
     EXPECT_EQ(view().finish_preset, 0);
     xdotool({"mousemove", "20", "580"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_hover_preset == 5; }));
+    ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 5; }));
     EXPECT_EQ(view().finish_preset, 0);
 }
 
@@ -659,13 +659,13 @@ TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsI
     xdotool({"key", "Escape"});
     spin(100);
     draw_frame(window);
-    EXPECT_FALSE(view().closing) << "Escape ended the input, not the capture";
+    EXPECT_FALSE(view().session.closing()) << "Escape ended the input, not the capture";
     EXPECT_FALSE(root().bars().watermark_input().focused());
 
     click_on(window, "watermark-clear");
     ASSERT_TRUE(wait_until([&] { return watermark_text() == std::optional<std::string>(""); }));
     EXPECT_TRUE(root().bars().watermark_input().focused());
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 
@@ -752,7 +752,7 @@ TEST_F(CaptureBarsDisplay, TheSmartRedactionRowSwitchesItsEffectAndDoneLeavesIt)
     EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Mosaic);
     click_on(window, "smart-leave");
     EXPECT_EQ(view().editor.tool, Tool::Edit);
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 }
 
 }  // namespace

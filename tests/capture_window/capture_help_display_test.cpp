@@ -71,7 +71,7 @@ TEST_F(CaptureHelpDisplay, TheHelpOpensWithOrWithoutAnAreaAndCloses) {
     EXPECT_EQ(view().popup.kind(), toolbar::PopupKind::Help);
     key("Escape", window);
     EXPECT_EQ(view().popup.kind(), toolbar::PopupKind::None);
-    EXPECT_FALSE(view().closing);
+    EXPECT_FALSE(view().session.closing());
 
     capture_view::set_selection(view(), image::PixelRect{100, 100, 300, 200});
     key("F1", window);

@@ -87,7 +87,7 @@ TEST(CaptureHints, TheHelpsScreenIsUnderTheSelectionOrThePointer) {
     EXPECT_EQ(capture_help_monitor(view), (ui::Bounds{{60, 0}, {40, 40}}));
     capture_view::set_selection(view, image::PixelRect{0, 0, 50, 30});  // centre (25, 15)
     EXPECT_EQ(capture_help_monitor(view), (ui::Bounds{{0, 0}, {60, 40}}));
-    view.scale_factor = 2;
+    view.session.set_scale_factor(2);
     EXPECT_EQ(capture_help_monitor(view), (ui::Bounds{{0, 0}, {30, 20}}));
 }
 

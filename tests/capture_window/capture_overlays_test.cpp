@@ -65,9 +65,8 @@ TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
     auto view = view_with_two_rectangles();
     annotation::editor_select_in_scope(view.editor, 2);
     annotation::ObjectGesture drag;
-    drag.kind = annotation::ObjectGestureKind::HandleDrag;
     drag.id = 2;
-    drag.radius_handle = 3;
+    drag.grip = annotation::ObjectRadiusDrag{3, {}, std::nullopt};
     drag.working = *annotation::document_find_object(view.editor.document, 2);
     drag.working.style.radius = 7;
     drag.start_object = drag.working;

@@ -45,8 +45,8 @@ capture_view::CaptureView annotated_view(float scale) {
     input.initial_area = kArea;
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
-    view.scale_factor = scale;
-    view.closing = true;  // no stand-in toolbar (see capture_paint_test)
+    view.session.set_scale_factor(scale);
+    view.session.close();  // no stand-in toolbar (see capture_paint_test)
     draw(view, annotation::Tool::Rectangle, {115, 75}, {150, 95});
     draw(view, annotation::Tool::Arrow, {130, 125}, {190, 80});
     draw(view, annotation::Tool::Rectangle, {200, 100}, {260, 120});

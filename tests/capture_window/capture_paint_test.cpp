@@ -47,10 +47,10 @@ QImage paint_capture(float scale, bool hovered = false,
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
     if (hovered) view.hover_frame = capture_view::HoverFrame{{100, 60, 120, 80}, ""};
-    view.scale_factor = scale;
+    view.session.set_scale_factor(scale);
     // Without the stand-in toolbar: its symbol glyphs come from Qt's fallback fonts, whose
     // fontconfig patterns Qt never frees (LeakSanitizer would report them); a closing view has none.
-    view.closing = true;
+    view.session.close();
     if (adjust) adjust(view);
     QImage image(400, 300, QImage::Format_ARGB32);
     image.setDevicePixelRatio(scale);

@@ -72,7 +72,7 @@ TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
         RecordingHost host;
         EXPECT_TRUE(press(view, entry, key("escape")));
         EXPECT_FALSE(view.editor.text_edit);
-        EXPECT_FALSE(view.closing);
+        EXPECT_FALSE(view.session.closing());
         ASSERT_EQ(view.editor.document.entries.size(), 1u);
         EXPECT_EQ(view.editor.document.entries[0].object.text, "x");
     }
@@ -121,7 +121,7 @@ TEST(CaptureTextEntry, ClipboardKeysUseTheTextClipboard) {
     EXPECT_TRUE(press(view, entry, key("v", "", false, true)));
     EXPECT_EQ(view.editor.text_edit->object.text, "aXYd");
     EXPECT_TRUE(view.editor.text_edit.has_value());
-    EXPECT_FALSE(view.closing);
+    EXPECT_FALSE(view.session.closing());
 }
 
 // The input method's composition goes through the handler the window registers: while it is
@@ -133,7 +133,7 @@ TEST(CaptureTextEntry, CompositionIsTheViewsComposingFlag) {
     press(view, entry, key("a", "a"));
     const auto handler = entry.input_handler();
     handler->replace_and_mark_text_in_range(std::nullopt, u"ni", ui::Utf16Range{2, 2});
-    EXPECT_TRUE(view.text_caret.composing);
+    EXPECT_TRUE(view.input_holds.composing());
     EXPECT_EQ(handler->marked_range(), (ui::Utf16Range{1, 3}));
     EXPECT_EQ(handler->text_length(), 3u);
 
@@ -146,7 +146,7 @@ TEST(CaptureTextEntry, CompositionIsTheViewsComposingFlag) {
     EXPECT_FALSE(view.pointer_press.active());
 
     handler->replace_text_in_range(std::nullopt, u"你");
-    EXPECT_FALSE(view.text_caret.composing);
+    EXPECT_FALSE(view.input_holds.composing());
     EXPECT_EQ(view.editor.text_edit->object.text, "a你");
 }
 

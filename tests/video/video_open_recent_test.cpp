@@ -34,21 +34,28 @@ TEST(RecentVideos, RecordMovesToTheFrontAndKeepsSixteen) {
     EXPECT_EQ(list->front(), "/videos/clip16.mp4");
     EXPECT_EQ(list->back(), "/videos/clip1.mp4");
 
-    // Another spelling of a listed video moves it to the front under the new spelling.
-    list = record_recent_video(file, "/VIDEOS//./clip5.MP4");
+    // Another spelling of a listed video moves it to the front under the clean spelling.
+    list = record_recent_video(file, "/videos//./clip5.mp4");
     ASSERT_TRUE(list.has_value());
-    EXPECT_EQ(list->front(), "/VIDEOS/clip5.MP4");
+    EXPECT_EQ(list->front(), "/videos/clip5.mp4");
     EXPECT_EQ(list->size(), 16u);
     const std::string written = file_text(file);
-    EXPECT_TRUE(written.starts_with("{\n  \"schema_version\": 1,\n  \"paths\": [\n    \"/VIDEOS/clip5.MP4\""));
+    EXPECT_TRUE(written.starts_with("{\n  \"schema_version\": 1,\n  \"paths\": [\n    \"/videos/clip5.mp4\""));
     EXPECT_TRUE(written.ends_with("]\n}\n"));
 
     // Recording the first video again leaves the file untouched.
     const auto before = std::filesystem::last_write_time(file);
-    EXPECT_EQ(record_recent_video(file, "/VIDEOS/clip5.MP4")->front(), "/VIDEOS/clip5.MP4");
+    EXPECT_EQ(record_recent_video(file, "/videos/clip5.mp4")->front(), "/videos/clip5.mp4");
     EXPECT_EQ(std::filesystem::last_write_time(file), before);
 
-    EXPECT_EQ(remove_recent_video(file, "/videos/CLIP16.mp4")->size(), 15u);
+    // Linux names differ by case: another case is another video, and removing it keeps the first.
+    list = record_recent_video(file, "/VIDEOS/clip5.MP4");
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ((*list)[0], "/VIDEOS/clip5.MP4");
+    EXPECT_EQ((*list)[1], "/videos/clip5.mp4");
+    EXPECT_EQ(list->size(), 16u);
+    EXPECT_EQ(remove_recent_video(file, "/videos/CLIP16.mp4")->size(), 16u);
+    EXPECT_EQ(remove_recent_video(file, "/VIDEOS/clip5.MP4")->size(), 15u);
     EXPECT_EQ(record_recent_video(file, "relative.mp4").error().message().en, "Recent videos need valid absolute paths");
     EXPECT_TRUE(clear_recent_videos(file)->empty());
     EXPECT_TRUE(read_recent_video_file(file)->empty());
@@ -81,10 +88,11 @@ TEST(RecentVideos, DamagedFilesAreReportedAndNeverOverwritten) {
         }
         EXPECT_EQ(file_text(file), c.text);
     }
-    // Repeats that differ in case are read once; a leading byte-order mark is skipped.
+    // Exact repeats are read once, names that differ in case are two videos; a leading byte-order
+    // mark is skipped.
     std::ofstream(file, std::ios::binary | std::ios::trunc)
-        << "\xEF\xBB\xBF{\"schema_version\":1,\"paths\":[\"/a/B.mp4\",\"/A/b.MP4\",\"/c.mp4\"]}";
-    EXPECT_EQ(*read_recent_video_file(file), (RecentVideos{"/a/B.mp4", "/c.mp4"}));
+        << "\xEF\xBB\xBF{\"schema_version\":1,\"paths\":[\"/a/B.mp4\",\"/A/b.MP4\",\"/a/B.mp4\",\"/c.mp4\"]}";
+    EXPECT_EQ(*read_recent_video_file(file), (RecentVideos{"/a/B.mp4", "/A/b.MP4", "/c.mp4"}));
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ void commit_marquee(AnnotationEditor& editor, const MarqueeGesture& marquee) {
 void commit_object_gesture(AnnotationEditor& editor, const ObjectGesture& gesture) {
     const AnnotationObject& copy = gesture.working;
     if (!annotation_is_valid(copy)) return;
-    if (gesture.radius_drag_value) style_take_object_radii(editor.working_style, copy);
+    const auto* radius = std::get_if<ObjectRadiusDrag>(&gesture.grip);
+    if (radius != nullptr && radius->value) style_take_object_radii(editor.working_style, copy);
     const AnnotationObject* stored = document_find_object(editor.document, gesture.id);
     const bool single_radius = (copy.tool == Tool::Rectangle && !copy.style.rectangle_radii) ||
                                copy.tool == Tool::Spotlight;

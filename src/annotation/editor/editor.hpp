@@ -66,16 +66,23 @@ struct LassoGesture {
     EditorRect area;
 };
 
-enum class ObjectGestureKind : std::uint8_t { Moving = 0, HandleDrag = 1 };
-
-// Moving one object, or dragging one of its handles, on a working copy.
-struct ObjectGesture {
-    ObjectGestureKind kind = ObjectGestureKind::Moving;
+// What a press on one object took hold of: its body, one of its handles or nodes, or the handle
+// of one of its corner radii.
+struct ObjectMove {};
+struct ObjectHandleDrag {
     std::uint64_t handle = 0;
-    std::optional<std::uint64_t> radius_handle; // the corner of a radius drag
-    Point radius_handle_point;                  // where that handle sat at the press
+};
+struct ObjectRadiusDrag {
+    std::uint64_t corner = 0;
+    Point handle_point;         // where the handle sat at the press
+    std::optional<float> value; // the radius the drag set, once it moved
+};
+using ObjectGrip = std::variant<ObjectMove, ObjectHandleDrag, ObjectRadiusDrag>;
+
+// Moving one object, dragging one of its handles or one of its corner radii, on a working copy.
+struct ObjectGesture {
+    ObjectGrip grip;
     AnnotationObject working;
-    std::optional<float> radius_drag_value;
     AnnotationStyle start_style;
     AnnotationObject start_object; // never changed: Esc and style memory read the press state
     ObjectId id = 0;

@@ -235,13 +235,14 @@ EditorCursor editor_classify_point(const AnnotationEditor& editor, Point point, 
                 return std::holds_alternative<MoveTransform>(g.transform) ? EditorCursor::Move
                                                                           : EditorCursor::Crosshair;
             } else if constexpr (std::is_same_v<G, ObjectGesture>) {
-                if (g.radius_handle)
-                    return diagonal_resize_cursor(g.start_object, g.radius_handle_point);
-                if (g.kind == ObjectGestureKind::Moving) return EditorCursor::Move;
+                if (const auto* radius = std::get_if<ObjectRadiusDrag>(&g.grip))
+                    return diagonal_resize_cursor(g.start_object, radius->handle_point);
+                const auto* drag = std::get_if<ObjectHandleDrag>(&g.grip);
+                if (drag == nullptr) return EditorCursor::Move;
                 const Tool t = g.start_object.tool;
                 return t == Tool::Arrow || t == Tool::Polyline
                            ? EditorCursor::Crosshair
-                           : node_handle_cursor(g.start_object, g.handle);
+                           : node_handle_cursor(g.start_object, drag->handle);
             } else {
                 return EditorCursor::Crosshair;
             }

@@ -50,18 +50,17 @@ void refresh_after_history_move(AnnotationEditor& editor) {
 } // namespace
 
 void editor_begin_object_gesture(AnnotationEditor& editor, ObjectId id, Point start,
-                                 ObjectGestureKind kind, std::uint64_t handle) {
+                                 const ObjectGrip& grip) {
     const AnnotationObject* stored = document_find_object(editor.document, id);
     if (stored == nullptr) return;
     const AnnotationObject object = *stored;
     editor.working_style = object.style;
     editor.selected = id;
     editor.selected_node.reset();
-    if (object.tool == Tool::Polyline && kind == ObjectGestureKind::HandleDrag)
-        editor.selected_node = {id, handle};
+    const auto* node = std::get_if<ObjectHandleDrag>(&grip);
+    if (object.tool == Tool::Polyline && node != nullptr) editor.selected_node = {id, node->handle};
     ObjectGesture gesture;
-    gesture.kind = kind;
-    gesture.handle = handle;
+    gesture.grip = grip;
     gesture.working = object;
     gesture.start_style = object.style;
     gesture.start_object = object;

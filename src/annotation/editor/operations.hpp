@@ -12,7 +12,7 @@ namespace brivanta::annotation {
 // The pointer press found the object `id` (or one of its handles) under the pointer: the property
 // bar shows its style and a gesture on a working copy starts; a gesture pending before is dropped.
 void editor_begin_object_gesture(AnnotationEditor& editor, ObjectId id, Point start,
-                                 ObjectGestureKind kind, std::uint64_t handle);
+                                 const ObjectGrip& grip);
 
 // Abandons the pending gesture (Esc); true when something was pending.
 bool editor_end_gesture(AnnotationEditor& editor);

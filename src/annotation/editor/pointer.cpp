@@ -104,12 +104,12 @@ Point constrain_area_drag(const AnnotationEditor& editor, const AreaDragGesture&
     return {std::clamp(result.x, 0.0F, canvas.width), std::clamp(result.y, 0.0F, canvas.height)};
 }
 
-Point constrain_handle_drag(const ObjectGesture& g, Point point) {
+Point constrain_handle_drag(const ObjectGesture& g, const ObjectHandleDrag& drag, Point point) {
     const AnnotationObject& o = g.start_object;
     if ((o.tool == Tool::Arrow || o.tool == Tool::Polyline) && distance(point, g.start) < kDragSlop)
         return point;
     const std::vector<Point> nodes = annotation_path_points(o);
-    const std::size_t h = g.handle;
+    const std::size_t h = drag.handle;
     const bool two_point_end = o.points.size() == 2 && h <= 1 && nodes.size() >= 2;
     if (is_line_highlighter(o) && two_point_end) return snap_angle_45(nodes[1 - h], point);
     if (o.tool == Tool::Pen && two_point_end) return snap_angle_22_5(nodes[1 - h], point);
@@ -157,8 +157,8 @@ Point constrain_with_shift(const AnnotationEditor& editor, Point point) {
                 return {c.x + d * std::cos(snapped * kDegreesToRadiansF),
                         c.y + d * std::sin(snapped * kDegreesToRadiansF)};
             } else if constexpr (std::is_same_v<G, ObjectGesture>) {
-                if (g.kind != ObjectGestureKind::HandleDrag || g.radius_handle) return point;
-                return constrain_handle_drag(g, point);
+                const auto* drag = std::get_if<ObjectHandleDrag>(&g.grip);
+                return drag != nullptr ? constrain_handle_drag(g, *drag, point) : point;
             } else {
                 return point;
             }
@@ -233,37 +233,48 @@ void move_text_box(AnnotationEditor& editor, TextBoxDragGesture& g, Point point)
     editor_refit_text_edit(editor);
 }
 
+// The working copy with the handle or node `handle` dragged to the point.
+void drag_object_handle(ObjectGesture& g, std::uint64_t handle, Point point) {
+    const AnnotationObject& start = g.start_object;
+    const Point local = annotation_unrotate_point(start, point);
+    const Point centre = rect_centre(annotation_bounds(start));
+    const bool two_point_stroke =
+        start.points.size() == 2 && (start.tool == Tool::Pen || is_line_highlighter(start));
+    if (start.tool == Tool::Arrow) {
+        annotation_set_arrow_node(g.working, handle, local);
+        annotation_reanchor_rotation(g.working, centre);
+    } else if ((two_point_stroke && handle <= 1) ||
+               (start.tool == Tool::Polyline && handle < start.points.size())) {
+        g.working.points[handle] = local;
+        annotation_reanchor_rotation(g.working, centre);
+    } else if (!two_point_stroke && start.tool != Tool::Polyline) {
+        const Rect box = resize_rect_by_handle(annotation_bounds(start),
+                                               static_cast<std::uint8_t>(std::min<std::uint64_t>(handle, 7)),
+                                               local);
+        g.working = annotation_fit_to_rect(start, box);
+    }
+}
+
 void move_object(AnnotationEditor& editor, ObjectGesture& g, Point point) {
     const AnnotationObject& start = g.start_object;
     g.working = start;
     const bool dragged = distance(point, g.start) >= kDragSlop;
-    if (g.radius_handle) {
-        const float travel = dragged ? radius_drag_delta(*g.radius_handle, start, g.start, point) : 0.0F;
-        const float value = radius_drag_value(start, *g.radius_handle, travel);
-        annotation_set_corner_radius(g.working, *g.radius_handle, value);
-        g.radius_drag_value = value;
-        style_take_object_radii(editor.working_style, g.working);
-    } else if (dragged && g.kind == ObjectGestureKind::Moving) {
-        annotation_translate(g.working, point.x - g.start.x, point.y - g.start.y);
-    } else if (dragged) {
-        const Point local = annotation_unrotate_point(start, point);
-        const Point centre = rect_centre(annotation_bounds(start));
-        const bool two_point_stroke =
-            start.points.size() == 2 && (start.tool == Tool::Pen || is_line_highlighter(start));
-        if (start.tool == Tool::Arrow) {
-            annotation_set_arrow_node(g.working, g.handle, local);
-            annotation_reanchor_rotation(g.working, centre);
-        } else if ((two_point_stroke && g.handle <= 1) ||
-                   (start.tool == Tool::Polyline && g.handle < start.points.size())) {
-            g.working.points[g.handle] = local;
-            annotation_reanchor_rotation(g.working, centre);
-        } else if (!two_point_stroke && start.tool != Tool::Polyline) {
-            const Rect box = resize_rect_by_handle(annotation_bounds(start),
-                                                   static_cast<std::uint8_t>(std::min<std::uint64_t>(g.handle, 7)),
-                                                   local);
-            g.working = annotation_fit_to_rect(start, box);
-        }
-    }
+    std::visit(
+        [&](auto& grip) {
+            using G = std::decay_t<decltype(grip)>;
+            if constexpr (std::is_same_v<G, ObjectRadiusDrag>) {
+                const float travel = dragged ? radius_drag_delta(grip.corner, start, g.start, point) : 0.0F;
+                const float value = radius_drag_value(start, grip.corner, travel);
+                annotation_set_corner_radius(g.working, grip.corner, value);
+                grip.value = value;
+                style_take_object_radii(editor.working_style, g.working);
+            } else if constexpr (std::is_same_v<G, ObjectMove>) {
+                if (dragged) annotation_translate(g.working, point.x - g.start.x, point.y - g.start.y);
+            } else if (dragged) {
+                drag_object_handle(g, grip.handle, point);
+            }
+        },
+        g.grip);
     ++editor.change_counter;
 }
 
@@ -361,8 +372,7 @@ void editor_grab_object(AnnotationEditor& editor, ObjectId id, Point point,
     }
     editor.multi_selection.clear();
     editor_begin_object_gesture(editor, id, point,
-                                handle ? ObjectGestureKind::HandleDrag : ObjectGestureKind::Moving,
-                                handle.value_or(0));
+                                handle ? ObjectGrip{ObjectHandleDrag{*handle}} : ObjectGrip{ObjectMove{}});
     ++editor.change_counter;
 }
 
@@ -468,21 +478,19 @@ void editor_pointer_down(AnnotationEditor& editor, Point point, float tolerance,
                                              : nullptr;
         if (object != nullptr) {
             if (const auto node = object_node_at(*object, point, tolerance)) {
-                editor_begin_object_gesture(editor, id, point, ObjectGestureKind::HandleDrag, *node);
+                editor_begin_object_gesture(editor, id, point, ObjectHandleDrag{*node});
                 ++editor.change_counter;
                 return;
             }
             if (const auto radius =
                     radius_handle_at(editor_radius_handles(editor, tolerance), point, tolerance)) {
-                editor_begin_object_gesture(editor, id, point, ObjectGestureKind::Moving, 0);
-                auto& gesture = std::get<ObjectGesture>(editor.gesture);
-                gesture.radius_handle = radius->corner;
-                gesture.radius_handle_point = radius->position;
+                editor_begin_object_gesture(editor, id, point,
+                                            ObjectRadiusDrag{radius->corner, radius->position, std::nullopt});
                 ++editor.change_counter;
                 return;
             }
             if (annotation_hit_test(*object, point, tolerance, true)) {
-                editor_begin_object_gesture(editor, id, point, ObjectGestureKind::Moving, 0);
+                editor_begin_object_gesture(editor, id, point, ObjectMove{});
                 ++editor.change_counter;
                 return;
             }
@@ -537,8 +545,8 @@ void editor_pointer_move(AnnotationEditor& editor, Point point) {
 bool editor_pointer_up(AnnotationEditor& editor, Point point) {
     editor_pointer_move(editor, point);
     if (auto* object = std::get_if<ObjectGesture>(&editor.gesture)) {
-        if (object->kind == ObjectGestureKind::HandleDrag && !object->radius_handle &&
-            object->handle == 2 && object->working.tool == Tool::Arrow &&
+        const auto* drag = std::get_if<ObjectHandleDrag>(&object->grip);
+        if (drag != nullptr && drag->handle == 2 && object->working.tool == Tool::Arrow &&
             distance(point, object->start) >= kDragSlop) {
             straighten_flat_arrow(object->working);
         }

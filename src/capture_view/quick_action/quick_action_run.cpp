@@ -23,8 +23,8 @@ const core::BilingualText kNotBuilt{"此功能尚未构建", "This feature is no
 bool quick_action_idle(const CaptureView& view) {
     const auto& editor = view.editor;
     const bool window_idle = !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
-                             !view.toolbar_drag && !view.pointer_press.active() && !view.watermark_field_focused &&
-                             !view.popup.is_open() && !view.text_caret.composing &&
+                             !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && !view.input_holds.watermark_focused() &&
+                             !view.popup.is_open() && !view.input_holds.composing() &&
                              std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
                              is_plain_desktop_capture(view);
     return window_idle && selection_rect(view).has_value() && view.quick_action && !view.quick_run.running &&
@@ -79,7 +79,7 @@ std::uint8_t current_quick_step(const CaptureView& view) {
 }
 
 void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
-    if (view.closing || !is_plain_desktop_capture(view) || !view.window_activated) return;
+    if (view.session.closing() || !is_plain_desktop_capture(view) || !view.session.activated()) return;
     if (!quick_action_idle(view) || view.quick_action->edit_first || view.quick_run.started) return;
     view.quick_run.started = true;
     view.quick_run.running = true;

@@ -55,6 +55,9 @@ public:
         handed_over_ = true;
     }
 
+    // A save, a recognition or a hand-over runs: what most pointer, wheel and key gates wait for.
+    bool busy() const { return saving_ || recognising_ || handing_over_; }
+
     const std::optional<RefreshJob>& refresh() const { return refresh_; }
     void start_refresh(RefreshJob job) { refresh_ = std::move(job); }
     void end_refresh() { refresh_.reset(); }

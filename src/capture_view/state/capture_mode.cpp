@@ -1,14 +1,15 @@
 #include "capture_view/state/capture_mode.hpp"
 
 #include "capture_view/capture_view.hpp"
+#include "capture_view/state/view_gates.hpp"
 
 namespace brivanta::capture_view {
 
 CaptureMode capture_mode(const CaptureView& view) {
-    if (view.watermark_field_focused) return TypingWatermark{};
-    if (view.editor.text_edit && view.text_caret.composing) return ComposingText{};
+    if (view.input_holds.watermark_focused()) return TypingWatermark{};
+    if (composing_in_open_text(view)) return ComposingText{};
     if (view.jobs.refresh()) return Refreshing{};
-    if (view.toolbar_drag) return DraggingToolbar{};
+    if (view.input_holds.toolbar_dragged()) return DraggingToolbar{};
     return mode_beneath_toolbar_drag(view);
 }
 

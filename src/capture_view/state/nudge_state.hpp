@@ -16,7 +16,7 @@ namespace brivanta::capture_view {
 // screen rectangle the pointer is kept in and a hold on the capture session. A press keeps the
 // record only while all three are still those.
 struct PendingNudge {
-    std::uint64_t source_stamp = 0;
+    std::uint64_t image_stamp = 0;
     core::DesktopRect screen;
     std::shared_ptr<capture::CaptureSessionLock> session;
 };
