@@ -12,55 +12,20 @@
 #     case);
 #   - feh, borderless at the same place.
 # Prints p50 and p95 in milliseconds for each, and the pin's p95 over feh's.
-import ctypes
 import os
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
-import time
 
 png, width, height, runs, studio = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 
-xcb = ctypes.CDLL("libxcb.so.1")
-libc = ctypes.CDLL(None)
-
-
-class ScreenIterator(ctypes.Structure):
-    _fields_ = [("data", ctypes.POINTER(ctypes.c_uint32)), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
-
-
-class Cookie(ctypes.Structure):
-    _fields_ = [("sequence", ctypes.c_uint)]
-
-
-xcb.xcb_connect.restype = ctypes.c_void_p
-xcb.xcb_get_setup.restype = ctypes.c_void_p
-xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
-xcb.xcb_setup_roots_iterator.restype = ScreenIterator
-xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
-xcb.xcb_get_image.restype = Cookie
-xcb.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16, ctypes.c_int16,
-                              ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
-xcb.xcb_get_image_reply.restype = ctypes.c_void_p
-xcb.xcb_get_image_reply.argtypes = [ctypes.c_void_p, Cookie, ctypes.c_void_p]
-xcb.xcb_get_image_data.restype = ctypes.POINTER(ctypes.c_uint8)
-xcb.xcb_get_image_data.argtypes = [ctypes.c_void_p]
-libc.free.argtypes = [ctypes.c_void_p]
-
-connection = xcb.xcb_connect(None, None)
-root = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data[0]  # xcb_screen_t starts with its root
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen_watch import grab, time_until_shown  # noqa: E402
 
 
 def pixel(x, y):
-    reply = xcb.xcb_get_image_reply(connection, xcb.xcb_get_image(connection, 2, root, x, y, 1, 1, 0xFFFFFFFF), None)
-    if not reply:
-        return None
-    data = xcb.xcb_get_image_data(reply)
-    bgr = (data[0], data[1], data[2])
-    libc.free(reply)
-    return bgr
+    data = grab(x, y, 1, 1)
+    return None if data is None else (data[0], data[1], data[2])
 
 
 # make_png.py's picture: byte i of every row is (i * 7) & 255, so column x is R, G, B =
@@ -78,26 +43,7 @@ def shown():
 
 
 def time_one(command, env=None):
-    start = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seen = None
-    while time.monotonic() - start < 10:
-        if shown():
-            seen = (time.monotonic() - start) * 1000
-            break
-        if process.poll() is not None:
-            break
-        time.sleep(0.001)
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-    gone = time.monotonic()
-    while shown() and time.monotonic() - gone < 5:
-        time.sleep(0.01)
-    return seen
+    return time_until_shown(command, env, shown)
 
 
 work = tempfile.mkdtemp(prefix="lumetra-pin-open-watch-")

@@ -144,7 +144,7 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
 bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
     auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
-    const ocr::TextLayer& layer = *ocr.installed->layer;
+    const ocr::OcrTextLayer& layer = *ocr.installed->layer;
     if (!checked_text_selection_range(layer, *ocr.selection)) return false;
     // A keyboard selection starts from the selection made with the pointer, focus at its end.
     const ocr::TextLayerSelection keys =
@@ -172,13 +172,13 @@ std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
     return std::nullopt;
 }
 
-const ocr::TextLayer* selectable_layer(const PinView& view) {
+const ocr::OcrTextLayer* selectable_layer(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
     if (!view.ocr().text_selection_on || !installed || !installed->layer) return nullptr;
     return installed->layer.get();
 }
 
-std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const ocr::TextLayer& layer,
+std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const ocr::OcrTextLayer& layer,
                                             ui::Point at) {
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     return text_position_at(layer, point.x, point.y);
@@ -188,7 +188,8 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
 
 bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
     const PinOcrResult* installed = current_result(view);
-    return installed && installed->source == PinOcrSource::local_text && installed->layer &&
+    // Recognised text and a text pin's own text select alike; a QR code's text has no layer.
+    return installed && installed->source != PinOcrSource::qr && installed->layer &&
            view.ocr().text_selection_on && window.is_active() && !pin_is_busy(view) &&
            !(view.chrome() && view.chrome()->menu_shown());
 }
@@ -331,7 +332,7 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         return true;
     }
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
-        const ocr::TextLayer* layer = selectable_layer(view);
+        const ocr::OcrTextLayer* layer = selectable_layer(view);
         if (!layer) return false;
         view.ocr().selection = ocr::TextLayerRange{0, layer->text.size()};
         view.ocr().keyboard = ocr::TextLayerSelection{0, layer->text.size()};
@@ -355,7 +356,7 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
 }
 
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
-    const ocr::TextLayer* layer = selectable_layer(view);
+    const ocr::OcrTextLayer* layer = selectable_layer(view);
     if (!layer || view.flags().locked() || view.annotations().mode_on() || !view.annotations().shown() || pin_is_busy(view)) return false;
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     // Off the text the press moves the pin as before.
@@ -378,7 +379,7 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
     check_pin_recognition_current(view);
     auto& ocr = view.ocr();
     if (!ocr.drag_anchor) return false;
-    const ocr::TextLayer* layer = selectable_layer(view);
+    const ocr::OcrTextLayer* layer = selectable_layer(view);
     if (!layer) {
         end_pin_text_drag(view, window);
         return true;
@@ -392,7 +393,7 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
-    const ocr::TextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
+    const ocr::OcrTextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
     bool on_text = false;
     if (layer) {
         const ImagePoint point = pin_view_point_to_image(view, at, window);
