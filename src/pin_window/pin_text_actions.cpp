@@ -1,9 +1,11 @@
 #include "pin_window/pin_text_actions.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "clipboard/clipboard_write.hpp"
 #include "ocr/graphemes.hpp"
+#include "ocr/readonly_navigation.hpp"
 #include "ocr/table/export.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_recognition.hpp"
@@ -140,8 +142,11 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     start_pin_recognition(view, window, false, false, false);
 }
 
+using KeyboardMove =
+    std::function<std::optional<ocr::TextLayerSelection>(const ocr::OcrTextLayer&, const ocr::TextLayerSelection&)>;
+
 // Moves the keyboard end of the selection when the keyboard may select now.
-bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
+bool move_pin_keyboard_selection(PinView& view, ui::Window& window, const KeyboardMove& move) {
     auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
     const ocr::OcrTextLayer& layer = *ocr.installed->layer;
@@ -152,7 +157,7 @@ bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextL
                 std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end
             ? *ocr.keyboard
             : ocr::TextLayerSelection{ocr.selection->start, ocr.selection->end};
-    const auto moved = ocr::move_text_layer_focus(layer, keys, step);
+    const auto moved = move(layer, keys);
     if (!moved) return true;
     ocr.selection = ocr::TextLayerRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
     ocr.keyboard = *moved;
@@ -160,6 +165,24 @@ bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextL
     ocr.tools_shown = has_pin_text_selection(ocr);
     window.refresh();
     return true;
+}
+
+bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
+    return move_pin_keyboard_selection(view, window, [step](const ocr::OcrTextLayer& layer, const ocr::TextLayerSelection& keys) {
+        return ocr::move_text_layer_focus(layer, keys, step);
+    });
+}
+
+// Ctrl with Left or Right moves by word, with Home or End to the text's ends, as in the capture
+// window; Shift extends.
+bool move_pin_caret_by_word(PinView& view, ui::Window& window, std::string_view key, bool extend) {
+    return move_pin_keyboard_selection(
+        view, window, [key, extend](const ocr::OcrTextLayer& layer, const ocr::TextLayerSelection& keys) {
+            const auto low = std::min(keys.anchor, keys.focus);
+            const auto high = std::max(keys.anchor, keys.focus);
+            const auto caret = ocr::move_readonly_caret(layer.text, low, high, keys.focus < keys.anchor, key, extend, true);
+            return caret ? std::optional(ocr::TextLayerSelection{caret->anchor, caret->caret}) : std::nullopt;
+        });
 }
 
 std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
@@ -352,6 +375,8 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
     if (m.shift && !m.control && !m.alt && !m.platform) {
         if (const auto step = step_of_key(key.key)) return extend_pin_keyboard_selection(view, window, *step);
     }
+    const bool word_key = key.key == "left" || key.key == "right" || key.key == "home" || key.key == "end";
+    if (m.control && !m.alt && !m.platform && word_key) return move_pin_caret_by_word(view, window, key.key, m.shift);
     return false;
 }
 

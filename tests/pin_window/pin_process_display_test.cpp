@@ -933,6 +933,17 @@ TEST_F(PinProcessTest, ClipboardTextBecomesATextPinThatComesBackAsText) {
     EXPECT_TRUE(eventually([&] { return dark_pixels({300, 300, 700, shown.height}) > 200; }));
     EXPECT_TRUE(copy_all(pin->id)) << "the restored pin's text is text again";
     EXPECT_EQ(stored_text(), text);
+    // Ctrl moves by word, and to the text's ends; Shift extends.
+    const auto copy_after = [&](std::vector<std::string> keys) {
+        run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
+        for (const auto& k : keys) key(pin->id, k);
+        key(pin->id, "ctrl+c");
+        std::string copied;
+        eventually([&] { return !(copied = clipboard_text()).empty(); });
+        return copied;
+    };
+    EXPECT_EQ(copy_after({"ctrl+Home", "ctrl+shift+Right"}), "Lumetra");
+    EXPECT_EQ(copy_after({"ctrl+End", "ctrl+shift+Left"}), "line");
     EXPECT_EQ(close_with_escape(pin->id, session), 0);
 }
 
