@@ -27,8 +27,9 @@ core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::Initial
 // any other pin. Runs after every change of the canvas, so the text never stands for an old one.
 void install_text_pin_layer(PinView& view);
 
-// The stored form of a text pin whose canvas holds only text objects (at least one); none for a
-// pin that is no text pin or whose canvas holds anything else, which is then stored as a drawing.
+// The stored form of a text pin: its text objects one by one while the canvas and its history
+// hold nothing else, else the whole vector document. None for a pin that is no text pin, or whose
+// canvas cannot be stored now (it is then stored as a drawing).
 std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view);
 
 }  // namespace brivanta::pin_window

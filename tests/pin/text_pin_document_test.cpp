@@ -146,6 +146,33 @@ TEST(TextPinDocument, EveryStoredVersionRestoresOrIsRefused) {
     }
 }
 
+TEST(TextPinDocument, KeptDocumentsOfEveryVersionPassTheirOwnChecks) {
+    const auto read = [](std::string_view json) {
+        return *read_document<WireTextDocument>(json, InputKind::bytes, read_value<WireTextDocument>);
+    };
+    const std::string mixed =
+        R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"objects":[]}})";
+    struct Case {
+        std::string name;
+        WireTextDocument document;
+        std::string refusal;
+    };
+    auto beside = read(mixed);
+    beside.objects.push_back(*text_object_from_annotation(styled_text()));
+    auto plain_as_mixed = read(R"({"version":1,"width":700,"height":72,"objects":[)" + object_json("ab", "") + "]}");
+    plain_as_mixed.version = 2;
+    const Case cases[] = {
+        {"plain", read(R"({"version":1,"width":700,"height":72,"objects":[)" + object_json("ab", "") + "]}"), ""},
+        {"mixed", read(mixed), ""},
+        {"mixed with objects beside it", beside, "混合文字贴图版本、尺寸、重复载荷或字节容量无效"},
+        {"version 2 without a vector document", plain_as_mixed, "混合文字贴图缺少矢量文档"},
+    };
+    for (const Case& c : cases) {
+        const auto checked = check_stored_text_pin_document(c.document);
+        EXPECT_EQ(checked ? "" : checked.error().message().zh, c.refusal) << c.name;
+    }
+}
+
 TEST(TextPinDocument, AStoredPlainDocumentWritesBackAsItWasRead) {
     const std::string rich = R"(,"rich":{"runs":[{"start":0,"end":2,"bold":true}]})";
     for (const auto& [json, version] : {std::pair{R"({"version":1,"width":700,"height":90,"objects":[)" + object_json("ab", "") + "]}", 1u},

@@ -867,6 +867,18 @@ TEST_F(PinProcessTest, SessionRestoreBringsTheDrawingBackWithItsHistory) {
     EXPECT_EQ(close_with_escape(pin->id, session), 0);
 }
 
+// Puts `text` on the clipboard; xclip stays behind as the selection's owner and ends with the X
+// server.
+void put_clipboard_text(const std::string& text, const std::filesystem::path& folder) {
+    const auto source = folder / "text.txt";
+    std::ofstream(source, std::ios::binary) << text;
+    const int in = ::open(source.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard"}, {}, in, -1});
+    ::close(in);
+    ASSERT_TRUE(xclip);
+}
+
 // Dark pixels (text ink) in the screen rectangle; -1 when the screen cannot be read.
 int dark_pixels(platform::PhysicalRect rect) {
     auto shot = platform::snapshot_screen_rect(rect);
@@ -885,17 +897,8 @@ int dark_pixels(platform::PhysicalRect rect) {
 // back whole; killed, the pin comes back from its record as text, not as a picture of it.
 TEST_F(PinProcessTest, ClipboardTextBecomesATextPinThatComesBackAsText) {
     const std::string text = "Lumetra 文字贴图\nsecond line";
-    {
-        const auto source = folder_.path() / "text.txt";
-        std::ofstream(source, std::ios::binary) << text;
-        const int in = ::open(source.c_str(), O_RDONLY);
-        ASSERT_GE(in, 0);
-        // xclip stays behind as the selection's owner; it ends with the X server.
-        auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard"}, {}, in, -1});
-        ::close(in);
-        ASSERT_TRUE(xclip);
-        ASSERT_TRUE(eventually([&] { return clipboard_text() == text; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(put_clipboard_text(text, folder_.path()));
+    ASSERT_TRUE(eventually([&] { return clipboard_text() == text; }));
     const auto copy_all = [&](platform::NativeWindow pin) {
         run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
         key(pin, "ctrl+a");
@@ -944,6 +947,41 @@ TEST_F(PinProcessTest, ClipboardTextBecomesATextPinThatComesBackAsText) {
     };
     EXPECT_EQ(copy_after({"ctrl+Home", "ctrl+shift+Right"}), "Lumetra");
     EXPECT_EQ(copy_after({"ctrl+End", "ctrl+shift+Left"}), "line");
+    EXPECT_EQ(close_with_escape(pin->id, session), 0);
+}
+
+// A stroke drawn on a text pin makes its record keep the whole vector document; killed, the pin
+// still comes back as a text pin whose text copies.
+TEST_F(PinProcessTest, ATextPinWithADrawingComesBackAsATextPin) {
+    const std::string text = "drawn over";
+    ASSERT_NO_FATAL_FAILURE(put_clipboard_text(text, folder_.path()));
+    ASSERT_TRUE(eventually([&] { return clipboard_text() == text; }));
+    const auto mixed_stored = [&] {
+        auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+        return workspace && workspace->pins.size() == 1 && workspace->pins.front().text_document &&
+               workspace->pins.front().text_document->version == 2;
+    };
+    {
+        auto studio = start({"--pin-clipboard", "--at", "300,300"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        key(pin->id, "space");
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "600", "330"});
+        run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+        for (const char* x : {"620", "640", "660", "680"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "335"});
+        run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(eventually(mixed_stored));
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto session = start({"--pin-session-restore"});
+    const auto pin = prepared_pin_of(session.pid());
+    ASSERT_TRUE(pin);
+    run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
+    key(pin->id, "ctrl+a");
+    key(pin->id, "ctrl+c");
+    EXPECT_TRUE(eventually([&] { return clipboard_text() == text; }));
+    EXPECT_TRUE(mixed_stored());
     EXPECT_EQ(close_with_escape(pin->id, session), 0);
 }
 

@@ -1,6 +1,7 @@
 #include "pin/text_pin/text_pin_document.hpp"
 
 #include "annotation/model_error.hpp"
+#include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
 #include "pin/raster_document_restore.hpp"
 #include "pin/style_wire.hpp"
@@ -63,14 +64,44 @@ core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotatio
     return document;
 }
 
+namespace {
+
+constexpr std::size_t kMaxMixedDocumentJson = 524'288;
+
+core::Result<void> check_mixed_shell(const WireTextDocument& document) {
+    if (!document.mixed_document) return annotation::model_refusal("混合文字贴图缺少矢量文档");
+    if (document.version != 2 || !document.objects.empty() || document.history ||
+        document.mixed_document->width != document.width || document.mixed_document->height != document.height ||
+        core::json::write_text(document).size() > kMaxMixedDocumentJson) {
+        return annotation::model_refusal("混合文字贴图版本、尺寸、重复载荷或字节容量无效");
+    }
+    return core::ok();
+}
+
+}  // namespace
+
+core::Result<void> check_stored_text_pin_document(const WireTextDocument& document) {
+    if (document.version != 2) return check_plain_text_document(document);
+    BRIVANTA_TRY_VOID(check_mixed_shell(document));
+    return check_restorable_raster_document(*document.mixed_document);
+}
+
+core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
+                                                       std::uint32_t height) {
+    BRIVANTA_TRY(auto vector, snapshot_document_for_pin(editor, width, height, std::nullopt));
+    WireTextDocument document;
+    document.version = 2;
+    document.width = width;
+    document.height = height;
+    document.mixed_document = std::move(vector);
+    BRIVANTA_TRY_VOID(check_mixed_shell(document));
+    return document;
+}
+
 core::Result<annotation::AnnotationDocument> restore_text_pin_document(const WireTextDocument& document,
                                                                       const FontNameResolver& resolve_font) {
     if (document.version == 2) {
-        if (!document.mixed_document) return annotation::model_refusal("混合文字贴图缺少矢量文档");
-        if (!document.objects.empty() || document.history || document.mixed_document->width != document.width ||
-            document.mixed_document->height != document.height) {
-            return annotation::model_refusal("混合文字贴图版本、尺寸、重复载荷或字节容量无效");
-        }
+        BRIVANTA_TRY_VOID(check_mixed_shell(document));
         return restore_pin_raster_document(*document.mixed_document, resolve_font);
     }
     BRIVANTA_TRY_VOID(check_plain_text_document(document));

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "annotation/document.hpp"
+#include "annotation/editor/editor.hpp"
 #include "core/error.hpp"
 #include "pin/rich_text_conversion.hpp"
 #include "pin/text_document.hpp"
@@ -28,6 +29,15 @@ core::Result<annotation::AnnotationObject> annotation_from_text_object(const Wir
 // carries rich text, else 1. It keeps the current objects, not the steps that led to them.
 core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotation::AnnotationObject> objects,
                                                        std::uint32_t width, std::uint32_t height);
+
+// Whether a stored text pin document may be kept: a plain one within its limits, a mixed one
+// with nothing beside its vector document, of the document's size, at most 512 KiB of compact
+// JSON, and restorable.
+core::Result<void> check_stored_text_pin_document(const WireTextDocument& document);
+
+// The mixed document of a canvas that holds more than text: the editor's whole vector document.
+core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
+                                                       std::uint32_t height);
 
 // The live document of a stored text pin, of any of the three versions: a plain one's current
 // objects with ids 1, 2, 3 …, a mixed one's vector document with its history.
