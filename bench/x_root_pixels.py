@@ -1,7 +1,6 @@
-# x_root_pixels.py: one pixel of the X display's root window at a time, read through libxcb with
-# ctypes, and the end of a watched program, for the benchmark watchers that time pictures
-# appearing on screen. Imported by the
-# watchers beside it (python puts a script's own folder first on its path).
+# x_root_pixels.py: the X display's root window pixels, read through libxcb with ctypes, and the
+# start and end of a watched program, for the benchmark watchers that time pictures appearing on
+# screen. Imported by the watchers beside it (python puts a script's own folder first on its path).
 import ctypes
 import signal
 import subprocess
@@ -37,15 +36,21 @@ connection = xcb.xcb_connect(None, None)
 root = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(connection)).data[0]  # xcb_screen_t starts with its root
 
 
-def pixel(x, y):
-    """The root window's pixel at (x, y) as (B, G, R), or None when the server gives none."""
-    reply = xcb.xcb_get_image_reply(connection, xcb.xcb_get_image(connection, 2, root, x, y, 1, 1, 0xFFFFFFFF), None)
+def grab(x, y, width, height):
+    """The rectangle's pixels as bytes, four (B, G, R, pad) per pixel; None when it cannot be read."""
+    reply = xcb.xcb_get_image_reply(connection, xcb.xcb_get_image(connection, 2, root, x, y, width, height, 0xFFFFFFFF),
+                                    None)
     if not reply:
         return None
-    data = xcb.xcb_get_image_data(reply)
-    bgr = (data[0], data[1], data[2])
+    pixels = ctypes.string_at(xcb.xcb_get_image_data(reply), width * height * 4)
     libc.free(reply)
-    return bgr
+    return pixels
+
+
+def pixel(x, y):
+    """The root window's pixel at (x, y) as (B, G, R), or None when the server gives none."""
+    data = grab(x, y, 1, 1)
+    return None if data is None else (data[0], data[1], data[2])
 
 
 def stop_and_wait_gone(process, shown):
@@ -60,3 +65,20 @@ def stop_and_wait_gone(process, shown):
     gone = time.monotonic()
     while shown() and time.monotonic() - gone < 5:
         time.sleep(0.01)
+
+
+def time_until_shown(command, env, shown):
+    """Milliseconds from starting `command` until `shown()` holds (None when it never did within 10 s);
+    then ends the program and waits until its picture is gone again."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seen = None
+    while time.monotonic() - start < 10:
+        if shown():
+            seen = (time.monotonic() - start) * 1000
+            break
+        if process.poll() is not None:
+            break
+        time.sleep(0.001)
+    stop_and_wait_gone(process, shown)
+    return seen

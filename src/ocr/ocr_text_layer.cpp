@@ -1,6 +1,7 @@
 #include "ocr/ocr_text_layer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ocr/graphemes.hpp"
 #include "ocr/quad_homography.hpp"
@@ -42,24 +43,60 @@ std::vector<LineGraphemeSpan> line_grapheme_spans(const OcrResult& result, std::
     return spans;
 }
 
+std::vector<TextLayerGlyph> tile_line_glyphs(std::vector<TextLayerGlyph> glyphs) {
+    if (glyphs.empty()) return glyphs;
+    std::vector<double> centres;
+    for (const auto& g : glyphs) centres.push_back((g.from + g.to) / 2);
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+        glyphs[k].from = k == 0 ? 0.0 : (centres[k - 1] + centres[k]) / 2;
+        glyphs[k].to = k + 1 == glyphs.size() ? 1.0 : (centres[k] + centres[k + 1]) / 2;
+    }
+    return glyphs;
+}
+
+namespace {
+
+bool quad_is_finite(const OcrQuad& q) {
+    return std::ranges::all_of(q, [](OcrPoint p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+TextLayerQuad selection_quad(const OcrQuad& q) {
+    return {core::PointF{q[0].x, q[0].y}, core::PointF{q[1].x, q[1].y}, core::PointF{q[2].x, q[2].y},
+            core::PointF{q[3].x, q[3].y}};
+}
+
+}  // namespace
+
 std::optional<OcrTextLayer> build_ocr_text_layer(const OcrResult& result) {
     if (result.text != join_line_texts(result.lines)) return std::nullopt;
-    OcrTextLayer layer{result.text, {}};
+    OcrTextLayer layer{result.text, {}, {}};
     std::uint64_t offset = 0;
     for (std::size_t i = 0; i < result.lines.size(); ++i) {
         const OcrLine& line = result.lines[i];
-        OcrTextLayerLine out{offset, offset + line.text.size(), 0, 0, 1, 0, {}};
+        OcrTextLayerLine out;
+        out.start = offset;
+        out.end = offset + line.text.size();
         if (const auto quad = line_text_quad(line)) {
             out.centre_x = ((*quad)[0].x + (*quad)[1].x + (*quad)[2].x + (*quad)[3].x) / 4;
             out.centre_y = ((*quad)[0].y + (*quad)[1].y + (*quad)[2].y + (*quad)[3].y) / 4;
-            for (const auto& span : line_grapheme_spans(result, i)) {
+            const auto spans = line_grapheme_spans(result, i);
+            for (const auto& span : spans) {
                 if (span.to <= span.from) continue;
                 out.glyphs.push_back({offset + span.start, offset + span.end, i, GlyphSpan{*quad, i, span.from, span.to}});
+            }
+            if (quad_is_finite(*quad)) {
+                out.quad = selection_quad(*quad);
+                for (const auto& span : spans) out.spans.push_back({offset + span.start, offset + span.end, span.from, span.to});
+                // The engine's own positions tile the line for selecting; evenly spread graphemes
+                // tile it already.
+                if (line.detail) out.spans = tile_line_glyphs(std::move(out.spans));
             }
         }
         layer.lines.push_back(std::move(out));
         offset += line.text.size() + 1;
     }
+    const auto bounds = grapheme_boundaries(layer.text);
+    layer.boundaries.assign(bounds.begin(), bounds.end());
     return layer;
 }
 

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "ocr/graphemes.hpp"
-#include "ocr/ocr_text_layer.hpp"
-
 namespace brivanta::ocr {
 
 namespace {
@@ -23,36 +20,6 @@ core::PointF bottom_at(const TextLayerQuad& q, double t) { return lerp(q[3], q[2
 
 TextLayerQuad part_of(const TextLayerQuad& q, double from, double to) {
     return {top_at(q, from), top_at(q, to), bottom_at(q, to), bottom_at(q, from)};
-}
-
-std::optional<TextLayerQuad> line_quad(const ocr::OcrLine& line) {
-    if (line.quad) {
-        const auto& c = *line.quad;
-        return TextLayerQuad{core::PointF{c[0].x, c[0].y}, core::PointF{c[1].x, c[1].y}, core::PointF{c[2].x, c[2].y},
-                           core::PointF{c[3].x, c[3].y}};
-    }
-    if (line.box && line.box->width > 0 && line.box->height > 0) {
-        const auto x0 = static_cast<float>(line.box->x);
-        const auto y0 = static_cast<float>(line.box->y);
-        const auto x1 = x0 + static_cast<float>(line.box->width);
-        const auto y1 = y0 + static_cast<float>(line.box->height);
-        return TextLayerQuad{core::PointF{x0, y0}, core::PointF{x1, y0}, core::PointF{x1, y1}, core::PointF{x0, y1}};
-    }
-    return std::nullopt;
-}
-
-bool quad_is_finite(const TextLayerQuad& q) {
-    return std::ranges::all_of(q, [](core::PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
-// Where each grapheme of the line stands: the engine's own positions tile the line for selecting;
-// evenly spread graphemes tile it already.
-std::vector<TextLayerGlyph> line_glyphs(const ocr::OcrResult& result, std::size_t index, std::uint64_t offset) {
-    std::vector<TextLayerGlyph> glyphs;
-    for (const auto& span : ocr::line_grapheme_spans(result, index)) {
-        glyphs.push_back({offset + span.start, offset + span.end, span.from, span.to});
-    }
-    return result.lines[index].detail ? tile_line_glyphs(std::move(glyphs)) : glyphs;
 }
 
 double cross(core::PointF o, core::PointF a, double x, double y) {
@@ -117,17 +84,17 @@ double fraction_along(const TextLayerQuad& q, double x, double y) {
 }
 
 // The boundary of the line nearest the fraction.
-std::uint64_t position_on_line(const TextLayerLine& line, double fraction) {
-    for (const auto& glyph : line.glyphs) {
+std::uint64_t position_on_line(const OcrTextLayerLine& line, double fraction) {
+    for (const auto& glyph : line.spans) {
         if (fraction < (glyph.from + glyph.to) / 2) return glyph.start;
     }
     return line.end;
 }
 
 // The fraction along the line where a caret at `position` stands.
-std::optional<double> fraction_of(const TextLayerLine& line, std::uint64_t position) {
-    if (line.glyphs.empty()) return position == line.start ? std::optional<double>(0.0) : std::nullopt;
-    for (const auto& glyph : line.glyphs) {
+std::optional<double> fraction_of(const OcrTextLayerLine& line, std::uint64_t position) {
+    if (line.spans.empty()) return position == line.start ? std::optional<double>(0.0) : std::nullopt;
+    for (const auto& glyph : line.spans) {
         if (glyph.start == position) return glyph.from;
         if (glyph.end == position) return glyph.to;
     }
@@ -135,64 +102,29 @@ std::optional<double> fraction_of(const TextLayerLine& line, std::uint64_t posit
 }
 
 // The line a position belongs to: the one it lies in, or whose end it is.
-std::optional<std::size_t> line_of(const TextLayer& layer, std::uint64_t position) {
+std::optional<std::size_t> line_of(const OcrTextLayer& layer, std::uint64_t position) {
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
         if (position >= layer.lines[i].start && position <= layer.lines[i].end) return i;
     }
     return std::nullopt;
 }
 
-bool is_placed(const TextLayerLine& line) { return quad_is_finite(line.quad) && line.quad != TextLayerQuad{}; }
+bool is_placed(const OcrTextLayerLine& line) {
+    const bool finite = std::ranges::all_of(line.quad, [](core::PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    return finite && line.quad != TextLayerQuad{};
+}
 
 } // namespace
 
-std::vector<TextLayerGlyph> tile_line_glyphs(std::vector<TextLayerGlyph> glyphs) {
-    if (glyphs.empty()) return glyphs;
-    std::vector<double> centres;
-    for (const auto& g : glyphs) centres.push_back((g.from + g.to) / 2);
-    for (std::size_t k = 0; k < glyphs.size(); ++k) {
-        glyphs[k].from = k == 0 ? 0.0 : (centres[k - 1] + centres[k]) / 2;
-        glyphs[k].to = k + 1 == glyphs.size() ? 1.0 : (centres[k] + centres[k + 1]) / 2;
-    }
-    return glyphs;
-}
-
-std::optional<TextLayer> build_text_layer(const ocr::OcrResult& result) {
-    TextLayer layer;
-    layer.text = result.text;
-    std::uint64_t offset = 0;
-    for (std::size_t i = 0; i < result.lines.size(); ++i) {
-        const ocr::OcrLine& line = result.lines[i];
-        if (i > 0) {
-            if (offset >= layer.text.size() || layer.text[offset] != '\n') return std::nullopt;
-            ++offset;
-        }
-        if (layer.text.compare(offset, line.text.size(), line.text) != 0) return std::nullopt;
-        TextLayerLine placed;
-        placed.start = offset;
-        placed.end = offset + line.text.size();
-        if (auto quad = line_quad(line); quad && quad_is_finite(*quad)) {
-            placed.quad = *quad;
-            placed.glyphs = line_glyphs(result, i, offset);
-        }
-        layer.lines.push_back(std::move(placed));
-        offset += line.text.size();
-    }
-    if (offset != layer.text.size()) return std::nullopt;
-    const auto bounds = ocr::grapheme_boundaries(layer.text);
-    layer.boundaries.assign(bounds.begin(), bounds.end());
-    return layer;
-}
-
-std::vector<TextLayerQuad> selected_text_quads(const TextLayer& layer, TextLayerRange range) {
+std::vector<TextLayerQuad> selected_text_quads(const OcrTextLayer& layer, TextLayerRange range) {
     std::vector<TextLayerQuad> quads;
     if (range.start >= range.end) return quads;
     for (std::size_t i = 0; i < layer.lines.size(); ++i) {
-        const TextLayerLine& line = layer.lines[i];
+        const OcrTextLayerLine& line = layer.lines[i];
         if (!is_placed(line) || range.end <= line.start || range.start > line.end) continue;
         double from = 2;
         double to = -1;
-        for (const auto& glyph : line.glyphs) {
+        for (const auto& glyph : line.spans) {
             if (glyph.end <= range.start || glyph.start >= range.end) continue;
             from = std::min(from, glyph.from);
             to = std::max(to, glyph.to);
@@ -210,22 +142,22 @@ std::vector<TextLayerQuad> selected_text_quads(const TextLayer& layer, TextLayer
     return quads;
 }
 
-std::optional<TextLayerRange> text_glyph_at(const TextLayer& layer, double x, double y) {
+std::optional<TextLayerRange> text_glyph_at(const OcrTextLayer& layer, double x, double y) {
     for (const auto& line : layer.lines) {
         if (!is_placed(line)) continue;
-        for (const auto& glyph : line.glyphs) {
+        for (const auto& glyph : line.spans) {
             if (quad_contains(part_of(line.quad, glyph.from, glyph.to), x, y)) return TextLayerRange{glyph.start, glyph.end};
         }
     }
     return std::nullopt;
 }
 
-bool text_layer_hit_test(const TextLayer& layer, double x, double y) { return text_glyph_at(layer, x, y).has_value(); }
+bool text_layer_hit_test(const OcrTextLayer& layer, double x, double y) { return text_glyph_at(layer, x, y).has_value(); }
 
-std::optional<std::uint64_t> text_position_at(const TextLayer& layer, double x, double y) {
+std::optional<std::uint64_t> text_position_at(const OcrTextLayer& layer, double x, double y) {
     // The line whose band the point is in (a drag runs on past the line's end), the nearest
     // band otherwise; among bands that hold it, the nearest quad.
-    const TextLayerLine* nearest = nullptr;
+    const OcrTextLayerLine* nearest = nullptr;
     std::pair<double, double> best{std::numeric_limits<double>::infinity(), 0};
     for (const auto& line : layer.lines) {
         if (!is_placed(line)) continue;
@@ -239,14 +171,14 @@ std::optional<std::uint64_t> text_position_at(const TextLayer& layer, double x, 
     return position_on_line(*nearest, fraction_along(nearest->quad, x, y));
 }
 
-std::optional<TextLayerRange> checked_text_selection_range(const TextLayer& layer, TextLayerRange range) {
+std::optional<TextLayerRange> checked_text_selection_range(const OcrTextLayer& layer, TextLayerRange range) {
     if (range.start > range.end || range.end > layer.text.size()) return std::nullopt;
     const auto on_boundary = [&](std::uint64_t p) { return std::ranges::binary_search(layer.boundaries, p); };
     if (!on_boundary(range.start) || !on_boundary(range.end)) return std::nullopt;
     return range;
 }
 
-std::optional<TextLayerSelection> move_text_layer_focus(const TextLayer& layer, TextLayerSelection selection,
+std::optional<TextLayerSelection> move_text_layer_focus(const OcrTextLayer& layer, TextLayerSelection selection,
                                                        TextLayerStep step) {
     const auto& b = layer.boundaries;
     std::optional<std::uint64_t> focus;
@@ -269,9 +201,9 @@ std::optional<TextLayerSelection> move_text_layer_focus(const TextLayer& layer, 
         if (!line) break;
         const bool down = step == TextLayerStep::next_line;
         if ((down && *line + 1 >= layer.lines.size()) || (!down && *line == 0)) break;
-        const TextLayerLine& target = layer.lines[down ? *line + 1 : *line - 1];
+        const OcrTextLayerLine& target = layer.lines[down ? *line + 1 : *line - 1];
         const double fraction = fraction_of(layer.lines[*line], selection.focus).value_or(0.0);
-        focus = target.glyphs.empty() ? target.start : position_on_line(target, fraction);
+        focus = target.spans.empty() ? target.start : position_on_line(target, fraction);
         break;
     }
     }
@@ -279,7 +211,7 @@ std::optional<TextLayerSelection> move_text_layer_focus(const TextLayer& layer, 
     return TextLayerSelection{selection.anchor, *focus};
 }
 
-std::optional<TextLayerQuad> text_layer_caret_quad(const TextLayer& layer, std::uint64_t position) {
+std::optional<TextLayerQuad> text_layer_caret_quad(const OcrTextLayer& layer, std::uint64_t position) {
     const auto line = line_of(layer, position);
     if (!line || !is_placed(layer.lines[*line])) return std::nullopt;
     const auto fraction = fraction_of(layer.lines[*line], position);

@@ -90,12 +90,20 @@ void restore_pin_value(Value& value, const Stored& stored, const Resolve& resolv
     }
 }
 
+// The values of a record whose values keep their rules into `style`, leaving the values it does
+// not store; font names go through `resolve_font`.
+template <class Record, class Keys, class Resolve>
+void restore_pin_style_into(annotation::AnnotationStyle& style, const Record& record, const Keys& keys,
+                            const Resolve& resolve_font) {
+    std::apply([&](const auto&... key) { (restore_pin_value(key.field.place.of(style), record.*key.member, resolve_font), ...); },
+               keys);
+}
+
 // The live style of a record whose values keep their rules; font names go through `resolve_font`.
 template <class Record, class Keys, class Resolve>
 annotation::AnnotationStyle restore_pin_style(const Record& record, const Keys& keys, const Resolve& resolve_font) {
     annotation::AnnotationStyle style;
-    std::apply([&](const auto&... key) { (restore_pin_value(key.field.place.of(style), record.*key.member, resolve_font), ...); },
-               keys);
+    restore_pin_style_into(style, record, keys, resolve_font);
     return style;
 }
 

@@ -73,7 +73,7 @@ struct PinOcrResult {
     PinOcrSource source = PinOcrSource::local_text;
     PinOcrSignature signature;
     // None when the result's text is not its lines joined (nothing to select then).
-    std::shared_ptr<const ocr::TextLayer> layer;
+    std::shared_ptr<const ocr::OcrTextLayer> layer;
 };
 
 struct PinOcrState {

@@ -24,6 +24,7 @@
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_restore.hpp"
 #include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_text_pin.hpp"
 #include "pin_window/pin_view.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/thread_cpu.hpp"
@@ -72,8 +73,12 @@ ScreenPoint initial_pin_position(const image::BgraImage& image, const clipboard:
 
 core::Result<void> pin_clipboard(ui::App& app, const PinProcessRequest& request) {
     BRIVANTA_TRY(auto content, pin_from_clipboard());
-    if (std::holds_alternative<ClipboardPinText>(content)) {
-        return core::Error::unavailable({"文字贴图尚不可用，请复制图片后再贴图", "Text pins aren't available yet; copy an image to pin it"});
+    if (auto* text = std::get_if<ClipboardPinText>(&content)) {
+        BRIVANTA_TRY(auto initial, pin::text_pin_from_text(std::move(text->text)));
+        const auto at = anchor_point(request);
+        BRIVANTA_TRY(const auto handle, open_text_pin_at_point(app, std::move(initial), at.first, at.second));
+        (void)handle;
+        return core::ok();
     }
     auto& image = std::get<ClipboardPinImage>(content);
     // A recorded place wins unless `--at` names another.

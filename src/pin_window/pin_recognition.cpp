@@ -99,7 +99,7 @@ void install_pin_result(PinView& view, PinOcrKind kind, PinOcrFound found, const
     installed.source = kind == PinOcrKind::qr ? PinOcrSource::qr : PinOcrSource::local_text;
     installed.signature = signature;
     if (kind != PinOcrKind::qr) {
-        if (auto layer = ocr::build_text_layer(*result)) installed.layer = std::make_shared<const ocr::TextLayer>(std::move(*layer));
+        if (auto layer = ocr::build_ocr_text_layer(*result)) installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
         view.ocr().paragraphs = PinParagraphCache{signature, view.ocr().generation, result->text,
                                                 ocr::build_ocr_text_layout(*result)};
     }

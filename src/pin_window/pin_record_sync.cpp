@@ -19,6 +19,7 @@
 #include "pin_window/pin_popups.hpp"
 #include "pin_window/pin_process_end.hpp"
 #include "pin_window/pin_startup.hpp"
+#include "pin_window/pin_text_pin.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_view_utility.hpp"
 #include "pin_window/pin_window_attributes.hpp"
@@ -206,6 +207,16 @@ Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
     const auto store_flags = [lease, saved] {
         return pin::save_pin_interactive_state(*lease, saved.state.locked, saved.click_through);
     };
+    // A text pin keeps its text editable; one that holds more than text is stored as a drawing.
+    if (auto text = text_pin_document_of(view)) {
+        return [lease, store_flags, frame = view.output_frame(), update, sizing = saved.sizing,
+                text = std::move(*text)]() -> core::Result<void> {
+            BRIVANTA_TRY_VOID(store_flags());
+            BRIVANTA_TRY(auto published, pin::publish_pin_snapshot(lease->root, lease->record_id, *frame, update, sizing, text));
+            (void)published;
+            return core::ok();
+        };
+    }
     // A document that cannot be stored now (a budget refused) leaves the drawing in the image
     // rather than losing it.
     auto drawing = stored_drawing(view);

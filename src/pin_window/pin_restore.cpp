@@ -16,6 +16,8 @@
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process_end.hpp"
+#include "pin_window/pin_text_pin.hpp"
+#include "pin/text_pin/text_pin_document.hpp"
 #include "settings/selection_style_store.hpp"
 
 namespace brivanta::pin_window {
@@ -53,20 +55,30 @@ core::Result<Reopened> load_pin_for_reopen(const std::filesystem::path& root, co
     return Reopened{std::move(claimed), std::move(restore)};
 }
 
+// A text pin comes back as text on its blank canvas, never as the picture its record shows.
+core::Result<PinOpenRequest> text_pin_request(const pin::WireTextDocument& stored) {
+    BRIVANTA_TRY_VOID(pin::check_text_pin_size(stored.width, stored.height));
+    BRIVANTA_TRY(auto document, pin::restore_text_pin_document(stored, pin::installed_font_family));
+    return text_pin_open_request(stored.width, stored.height, std::move(document));
+}
+
 // A claimed record in a window of its own, where it stood when it was last saved: the base image
 // the claim decoded and checked (never the file read again), with the record's adjustments and
 // their stored undo and redo steps. The window turns click-through on itself once it has started.
 core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
     auto& restore = reopened.restore;
     const auto& record = reopened.claimed.record;
+    PinOpenRequest request;
+    if (restore.kind == pin::StoredPinRestore::Kind::text && restore.text_document) {
+        BRIVANTA_TRY(request, text_pin_request(*restore.text_document));
+    } else {
+        request.image = std::move(restore.image);
+    }
     // The drawing comes back on the pin's annotation layer with the history it was stored with.
-    std::optional<annotation::AnnotationDocument> drawing;
     if (restore.raster_document) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*restore.raster_document, pin::installed_font_family));
-        drawing = std::move(document);
+        request.annotations = std::move(document);
     }
-    PinOpenRequest request;
-    request.image = std::move(restore.image);
     request.x = restore.window.x;
     request.y = restore.window.y;
     request.restored_window = platform::PhysicalRect{restore.window.x, restore.window.y,
@@ -83,7 +95,6 @@ core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
     setup.exact = restore.sizing == pin::WindowSizing::exact_capture;
     setup.title = record.title;
     setup.finish = stored_finish(record.presentation_style);
-    request.annotations = std::move(drawing);
     // A capture pin's drawing covers its full capture, read back from the record's original.
     if (restore.raster_document && restore.raster_document->capture_source) {
         request.capture_source = std::move(restore.capture_source);
@@ -96,22 +107,35 @@ core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
     return core::ok();
 }
 
-// The newest record of the closed-pin store the workspace replaced, for the default group. A
-// text pin's record waits for text pins; the store never holds a capture's full source.
+void take_closed_view_settings(PinViewSetup& setup, const pin::WireState& state) {
+    setup.zoom = state.zoom;
+    setup.opacity = state.opacity;
+    setup.locked = state.locked;
+    setup.always_on_top = state.topmost;
+    setup.window_shadow = state.show_drop_shadow;
+}
+
+// The newest record of the closed-pin store the workspace replaced, for the default group; the
+// store never holds a capture's full source.
 core::Result<void> restore_legacy_closed_pin(ui::App& app) {
     const auto& context = app.global<PinContext>();
     BRIVANTA_TRY(auto closed, pin::take_newest_closed_pin(pin::closed_pin_folder(context.data_dir)));
-    if (closed.text_document) return core::Error::unavailable({"文字贴图尚不可用", "Text pins aren't available yet"});
     const auto& state = closed.state;
     PinOpenRequest request;
-    request.image = std::make_shared<const image::BgraImage>(std::move(closed.image));
+    if (closed.text_document) {
+        BRIVANTA_TRY(request, text_pin_request(*closed.text_document));
+        take_closed_view_settings(request.setup, state.state);
+    } else {
+        request.image = std::make_shared<const image::BgraImage>(std::move(closed.image));
+    }
     request.x = state.x;
     request.y = state.y;
-    if (!closed.raster_document) {
+    // A text pin carries its text, never a drawing over a picture.
+    if (!closed.text_document && !closed.raster_document) {
         if (closed.style || closed.window) {
             return core::Error::bad_input(core::BilingualText::untranslated("旧贴图记录的截图外观与文档不完整"));
         }
-    } else {
+    } else if (closed.raster_document) {
         BRIVANTA_TRY(auto document, pin::restore_pin_raster_document(*closed.raster_document, pin::installed_font_family));
         request.annotations = std::move(document);
         auto& setup = request.setup;
@@ -120,11 +144,7 @@ core::Result<void> restore_legacy_closed_pin(ui::App& app) {
         if (closed.processing_history && closed.processing_history->history) {
             setup.history = PinAdjustmentHistory(*closed.processing_history->history);
         }
-        setup.zoom = state.state.zoom;
-        setup.opacity = state.state.opacity;
-        setup.locked = state.state.locked;
-        setup.always_on_top = state.state.topmost;
-        setup.window_shadow = state.state.show_drop_shadow;
+        take_closed_view_settings(setup, state.state);
         if (const auto& window = closed.window) {
             request.restored_window = platform::PhysicalRect{window->x, window->y, static_cast<std::int32_t>(window->width),
                                                              static_cast<std::int32_t>(window->height)};

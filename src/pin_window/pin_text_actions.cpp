@@ -1,9 +1,11 @@
 #include "pin_window/pin_text_actions.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "clipboard/clipboard_write.hpp"
 #include "ocr/graphemes.hpp"
+#include "ocr/readonly_navigation.hpp"
 #include "ocr/table/export.hpp"
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_recognition.hpp"
@@ -140,11 +142,14 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     start_pin_recognition(view, window, false, false, false);
 }
 
+using KeyboardMove =
+    std::function<std::optional<ocr::TextLayerSelection>(const ocr::OcrTextLayer&, const ocr::TextLayerSelection&)>;
+
 // Moves the keyboard end of the selection when the keyboard may select now.
-bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
+bool move_pin_keyboard_selection(PinView& view, ui::Window& window, const KeyboardMove& move) {
     auto& ocr = view.ocr();
     if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
-    const ocr::TextLayer& layer = *ocr.installed->layer;
+    const ocr::OcrTextLayer& layer = *ocr.installed->layer;
     if (!checked_text_selection_range(layer, *ocr.selection)) return false;
     // A keyboard selection starts from the selection made with the pointer, focus at its end.
     const ocr::TextLayerSelection keys =
@@ -152,7 +157,7 @@ bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextL
                 std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end
             ? *ocr.keyboard
             : ocr::TextLayerSelection{ocr.selection->start, ocr.selection->end};
-    const auto moved = ocr::move_text_layer_focus(layer, keys, step);
+    const auto moved = move(layer, keys);
     if (!moved) return true;
     ocr.selection = ocr::TextLayerRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
     ocr.keyboard = *moved;
@@ -160,6 +165,24 @@ bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextL
     ocr.tools_shown = has_pin_text_selection(ocr);
     window.refresh();
     return true;
+}
+
+bool extend_pin_keyboard_selection(PinView& view, ui::Window& window, ocr::TextLayerStep step) {
+    return move_pin_keyboard_selection(view, window, [step](const ocr::OcrTextLayer& layer, const ocr::TextLayerSelection& keys) {
+        return ocr::move_text_layer_focus(layer, keys, step);
+    });
+}
+
+// Ctrl with Left or Right moves by word, with Home or End to the text's ends, as in the capture
+// window; Shift extends.
+bool move_pin_caret_by_word(PinView& view, ui::Window& window, std::string_view key, bool extend) {
+    return move_pin_keyboard_selection(
+        view, window, [key, extend](const ocr::OcrTextLayer& layer, const ocr::TextLayerSelection& keys) {
+            const auto low = std::min(keys.anchor, keys.focus);
+            const auto high = std::max(keys.anchor, keys.focus);
+            const auto caret = ocr::move_readonly_caret(layer.text, low, high, keys.focus < keys.anchor, key, extend, true);
+            return caret ? std::optional(ocr::TextLayerSelection{caret->anchor, caret->caret}) : std::nullopt;
+        });
 }
 
 std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
@@ -172,13 +195,13 @@ std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
     return std::nullopt;
 }
 
-const ocr::TextLayer* selectable_layer(const PinView& view) {
+const ocr::OcrTextLayer* selectable_layer(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
     if (!view.ocr().text_selection_on || !installed || !installed->layer) return nullptr;
     return installed->layer.get();
 }
 
-std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const ocr::TextLayer& layer,
+std::optional<std::uint64_t> position_under(const PinView& view, const ui::Window& window, const ocr::OcrTextLayer& layer,
                                             ui::Point at) {
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     return text_position_at(layer, point.x, point.y);
@@ -188,7 +211,8 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
 
 bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
     const PinOcrResult* installed = current_result(view);
-    return installed && installed->source == PinOcrSource::local_text && installed->layer &&
+    // Recognised text and a text pin's own text select alike; a QR code's text has no layer.
+    return installed && installed->source != PinOcrSource::qr && installed->layer &&
            view.ocr().text_selection_on && window.is_active() && !pin_is_busy(view) &&
            !(view.chrome() && view.chrome()->menu_shown());
 }
@@ -331,7 +355,7 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         return true;
     }
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
-        const ocr::TextLayer* layer = selectable_layer(view);
+        const ocr::OcrTextLayer* layer = selectable_layer(view);
         if (!layer) return false;
         view.ocr().selection = ocr::TextLayerRange{0, layer->text.size()};
         view.ocr().keyboard = ocr::TextLayerSelection{0, layer->text.size()};
@@ -351,11 +375,13 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
     if (m.shift && !m.control && !m.alt && !m.platform) {
         if (const auto step = step_of_key(key.key)) return extend_pin_keyboard_selection(view, window, *step);
     }
+    const bool word_key = key.key == "left" || key.key == "right" || key.key == "home" || key.key == "end";
+    if (m.control && !m.alt && !m.platform && word_key) return move_pin_caret_by_word(view, window, key.key, m.shift);
     return false;
 }
 
 bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
-    const ocr::TextLayer* layer = selectable_layer(view);
+    const ocr::OcrTextLayer* layer = selectable_layer(view);
     if (!layer || view.flags().locked() || view.annotations().mode_on() || !view.annotations().shown() || pin_is_busy(view)) return false;
     const ImagePoint point = pin_view_point_to_image(view, at, window);
     // Off the text the press moves the pin as before.
@@ -378,7 +404,7 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
     check_pin_recognition_current(view);
     auto& ocr = view.ocr();
     if (!ocr.drag_anchor) return false;
-    const ocr::TextLayer* layer = selectable_layer(view);
+    const ocr::OcrTextLayer* layer = selectable_layer(view);
     if (!layer) {
         end_pin_text_drag(view, window);
         return true;
@@ -392,7 +418,7 @@ bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
 }
 
 bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
-    const ocr::TextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
+    const ocr::OcrTextLayer* layer = view.annotations().mode_on() || view.mode().picking() ? nullptr : selectable_layer(view);
     bool on_text = false;
     if (layer) {
         const ImagePoint point = pin_view_point_to_image(view, at, window);

@@ -25,6 +25,7 @@
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
 #include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_text_pin.hpp"
 #include "pin_window/pin_title.hpp"
 #include "pin_window/pin_title_editor.hpp"
 #include "pin_window/pin_view_chrome.hpp"
@@ -146,7 +147,8 @@ template <class Mode> bool key_in_mode(PinView& view, ui::Window& window, const 
 
 PinView::PinView(ui::App& app, PinViewSetup setup)
     : app_(app),
-      content_(std::move(setup.base), setup.adjustments, std::move(setup.history), std::move(setup.source_file)),
+      content_(std::move(setup.base), setup.adjustments, std::move(setup.history), std::move(setup.source_file),
+               setup.text_canvas),
       presentation_(setup.zoom, setup.exact, setup.opacity, pin_finish_style(std::move(setup.finish)),
                     app.global<PinContext>().zoom_anchor),
       flags_(setup.locked, setup.always_on_top, setup.window_shadow, setup.click_through),
@@ -298,6 +300,7 @@ std::shared_ptr<const image::BgraImage> PinView::shown_frame() const {
 void PinView::annotation_changed() {
     const PinAnnotationLayer* layer = annotations_.layer();
     annotated_ = layer && layer->frame ? ui::RenderImage::create({layer->frame}) : ui::RenderImage{};
+    install_text_pin_layer(*this);
     // The toolbar's history buttons follow the annotations.
     if (chrome_) chrome_->pin_changed();
 }

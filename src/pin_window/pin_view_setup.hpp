@@ -31,6 +31,8 @@ struct PinViewSetup {
     // The finish frame the content is shown in (rounded corners, shadow, border); kept only when
     // it changes the look.
     std::optional<selection_finish::SelectionFinishStyle> finish;
+    // A text pin: `base` is its blank canvas and its text objects come with the drawing.
+    bool text_canvas = false;
 };
 
 }  // namespace brivanta::pin_window

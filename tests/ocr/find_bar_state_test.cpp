@@ -15,8 +15,8 @@ constexpr FindBounds kBounds{0, 0, 400, 100};
 
 // "cat dog cat" as one upright line, one 10 px box per byte.
 OcrTextLayer layer_of(std::string text) {
-    OcrTextLayer layer{text, {}};
-    OcrTextLayerLine line{0, text.size(), 0, 0, 1, 0, {}};
+    OcrTextLayer layer{text, {}, {}};
+    OcrTextLayerLine line{0, text.size(), 0, 0, 1, 0, {}, {}, {}};
     for (std::uint64_t i = 0; i < text.size(); ++i) {
         line.glyphs.push_back({i, i + 1, 0, GlyphBox{10.0F * float(i), 10, 10, 20, false}});
     }

@@ -20,12 +20,16 @@ GlyphLocation span(std::uint64_t start, std::uint64_t end, double a, double b) {
 
 // "ab cd" along one upright line quad, then "ef" as two boxes on a second line.
 OcrTextLayer two_lines() {
-    OcrTextLayer layer{"ab cd\nef", {}};
+    OcrTextLayer layer{"ab cd\nef", {}, {}};
     layer.lines.push_back({0, 5, 35, 20, 1, 0,
                            {span(0, 1, 0, 0.2), span(1, 2, 0.2, 0.4), span(2, 3, 0.4, 0.6), span(3, 4, 0.6, 0.8),
-                            span(4, 5, 0.8, 1.0)}});
+                            span(4, 5, 0.8, 1.0)},
+                           {},
+                           {}});
     layer.lines.push_back({6, 8, 0, 0, 1, 0,
-                           {{6, 7, 1, GlyphBox{100, 50, 8, 12, false}}, {7, 8, 1, GlyphBox{110, 50, 8, 12, true}}}});
+                           {{6, 7, 1, GlyphBox{100, 50, 8, 12, false}}, {7, 8, 1, GlyphBox{110, 50, 8, 12, true}}},
+                           {},
+                           {}});
     return layer;
 }
 
@@ -120,8 +124,8 @@ TEST(FindMatchQuads, BadGlyphsRefuseTheWholeRequest) {
 }
 
 TEST(FindMatchQuads, LayerOverTheGlyphBudgetRefusesEverything) {
-    OcrTextLayer layer{std::string(32'769, 'a'), {}};
-    OcrTextLayerLine line{0, 32'769, 0, 0, 1, 0, {}};
+    OcrTextLayer layer{std::string(32'769, 'a'), {}, {}};
+    OcrTextLayerLine line{0, 32'769, 0, 0, 1, 0, {}, {}, {}};
     for (std::uint64_t i = 0; i < 32'769; ++i) line.glyphs.push_back({i, i + 1, 0, GlyphBox{0, 0, 1, 1, false}});
     layer.lines.push_back(std::move(line));
     const std::vector<FindMatch> ranges = {{0, 1}};

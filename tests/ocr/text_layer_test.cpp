@@ -39,26 +39,26 @@ void expect_quad(const TextLayerQuad& got, const TextLayerQuad& want) {
 }
 
 TEST(TextLayer, BuildsLinesOnlyForTextThatIsItsLinesJoined) {
-    auto layer = build_text_layer(two_lines());
+    auto layer = build_ocr_text_layer(two_lines());
     ASSERT_TRUE(layer);
     ASSERT_EQ(layer->lines.size(), 2u);
     EXPECT_EQ(layer->lines[0].start, 0u);
     EXPECT_EQ(layer->lines[0].end, 4u);
     EXPECT_EQ(layer->lines[1].start, 5u);
     EXPECT_EQ(layer->lines[1].end, 7u);
-    EXPECT_EQ(layer->lines[0].glyphs.size(), 4u);
+    EXPECT_EQ(layer->lines[0].spans.size(), 4u);
 
     auto mismatched = two_lines();
     mismatched.text = "abcd xy";
-    EXPECT_FALSE(build_text_layer(mismatched));
+    EXPECT_FALSE(build_ocr_text_layer(mismatched));
     // A QR text has no lines: nothing to place it by.
     ocr::OcrResult bare;
     bare.text = "https://example.test";
-    EXPECT_FALSE(build_text_layer(bare));
+    EXPECT_FALSE(build_ocr_text_layer(bare));
 }
 
 TEST(TextLayer, SelectedQuadsFollowTheSlantedLineAndTheLineBreak) {
-    const auto layer = *build_text_layer(two_lines());
+    const auto layer = *build_ocr_text_layer(two_lines());
     // "bc": fractions 0.25 to 0.75 of the first line.
     auto quads = selected_text_quads(layer, {1, 3});
     ASSERT_EQ(quads.size(), 1u);
@@ -76,7 +76,7 @@ TEST(TextLayer, SelectedQuadsFollowTheSlantedLineAndTheLineBreak) {
 }
 
 TEST(TextLayer, PointsBecomeTextPositions) {
-    const auto layer = *build_text_layer(two_lines());
+    const auto layer = *build_ocr_text_layer(two_lines());
     // (31, 26) lies 0.535 along the first line's middle ((9.5,25)→(49.5,29)): inside "c", before
     // its middle (0.625), so the position is the start of "c".
     EXPECT_TRUE(text_layer_hit_test(layer, 31, 26));
@@ -102,7 +102,7 @@ TEST(TextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
     b.text = "cé";
     b.box = ocr::OcrBox{0, 20, 20, 10};
     result.lines = {a, b};
-    const auto layer = *build_text_layer(result);
+    const auto layer = *build_ocr_text_layer(result);
     struct Case {
         TextLayerRange range;
         bool valid;
@@ -115,7 +115,7 @@ TEST(TextLayer, RangesMustBeOrderedAndOnGraphemeBoundaries) {
 }
 
 TEST(TextLayer, KeyboardStepsMoveTheFocusAndStopAtTheEnds) {
-    const auto layer = *build_text_layer(two_lines());
+    const auto layer = *build_ocr_text_layer(two_lines());
     struct Case {
         TextLayerSelection from;
         TextLayerStep step;
@@ -157,7 +157,7 @@ TEST(TextLayer, EnginePositionsAreWidenedToTileTheLine) {
 }
 
 TEST(TextLayer, TheCaretStandsAcrossTheLineAtItsPosition) {
-    const auto layer = *build_text_layer(two_lines());
+    const auto layer = *build_ocr_text_layer(two_lines());
     const auto caret = text_layer_caret_quad(layer, 2);
     ASSERT_TRUE(caret);
     expect_quad(*caret, {top_of_first(0.5), top_of_first(0.5), bottom_of_first(0.5), bottom_of_first(0.5)});

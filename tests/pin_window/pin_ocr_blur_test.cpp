@@ -31,7 +31,7 @@ TEST(PinOcrBlur, CancellingEndsOnlyTheDragOfTheSameRecognition) {
     const auto result = std::make_shared<const ocr::OcrResult>();
     const auto dragging = [&result] {
         PinOcrState state;
-        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<ocr::TextLayer>()};
+        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<ocr::OcrTextLayer>()};
         state.text_selection_on = true;
         state.drag_anchor = 2;
         state.drag_capture = true;

@@ -147,7 +147,7 @@ TEST(PinOcrState, TheChangeCheckDropsJobsAndResultsOfOtherContent) {
 
 TEST(PinOcrState, TheSelectedTextIsTheRangeOfTheLayer) {
     PinOcrState state;
-    auto layer = std::make_shared<ocr::TextLayer>();
+    auto layer = std::make_shared<ocr::OcrTextLayer>();
     layer->text = "héllo";
     layer->boundaries = {0, 1, 3, 4, 5, 6};
     state.installed = PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,

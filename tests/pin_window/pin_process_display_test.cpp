@@ -867,6 +867,124 @@ TEST_F(PinProcessTest, SessionRestoreBringsTheDrawingBackWithItsHistory) {
     EXPECT_EQ(close_with_escape(pin->id, session), 0);
 }
 
+// Puts `text` on the clipboard; xclip stays behind as the selection's owner and ends with the X
+// server.
+void put_clipboard_text(const std::string& text, const std::filesystem::path& folder) {
+    const auto source = folder / "text.txt";
+    std::ofstream(source, std::ios::binary) << text;
+    const int in = ::open(source.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    auto xclip = platform::Process::spawn({"/usr/bin/xclip", {"-selection", "clipboard"}, {}, in, -1});
+    ::close(in);
+    ASSERT_TRUE(xclip);
+}
+
+// Dark pixels (text ink) in the screen rectangle; -1 when the screen cannot be read.
+int dark_pixels(platform::PhysicalRect rect) {
+    auto shot = platform::snapshot_screen_rect(rect);
+    if (!shot) return -1;
+    int dark = 0;
+    for (std::int32_t y = 0; y < rect.height; ++y) {
+        for (std::int32_t x = 0; x < rect.width; ++x) {
+            const auto* p = (*shot)->row(static_cast<std::uint32_t>(y)) + x * 4;
+            if (p[0] < 128 && p[1] < 128 && p[2] < 128) ++dark;
+        }
+    }
+    return dark;
+}
+
+// Text on the clipboard becomes a text pin: white canvas, dark text, its text selected and copied
+// back whole; killed, the pin comes back from its record as text, not as a picture of it.
+TEST_F(PinProcessTest, ClipboardTextBecomesATextPinThatComesBackAsText) {
+    const std::string text = "Lumetra 文字贴图\nsecond line";
+    ASSERT_NO_FATAL_FAILURE(put_clipboard_text(text, folder_.path()));
+    ASSERT_TRUE(eventually([&] { return clipboard_text() == text; }));
+    const auto copy_all = [&](platform::NativeWindow pin) {
+        run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
+        key(pin, "ctrl+a");
+        key(pin, "ctrl+c");
+        return eventually([&] { return clipboard_text() == text; });
+    };
+    const auto stored_text = [&]() -> std::optional<std::string> {
+        auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+        if (!workspace || workspace->pins.size() != 1 || !workspace->pins.front().text_document) return std::nullopt;
+        const auto& objects = workspace->pins.front().text_document->objects;
+        if (objects.size() != 1) return std::nullopt;
+        return objects.front().text;
+    };
+    platform::PhysicalRect shown{};
+    {
+        auto studio = start({"--pin-clipboard", "--at", "300,300"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        shown = pin->rect;
+        EXPECT_EQ(shown.x, 300);
+        EXPECT_EQ(shown.y, 300);
+        EXPECT_EQ(shown.width, 700);
+        EXPECT_GE(shown.height, 72);
+        EXPECT_TRUE(eventually([&] { return dark_pixels({300, 300, 700, shown.height}) > 200; })) << "the text is drawn";
+        EXPECT_EQ(dark_pixels({300 + 500, 300, 200, shown.height}), 0) << "right of the text the canvas is blank";
+        EXPECT_TRUE(copy_all(pin->id));
+        ASSERT_TRUE(eventually([&] { return stored_text() == text; })) << "the record keeps the text itself";
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto session = start({"--pin-session-restore"});
+    const auto pin = prepared_pin_of(session.pid());
+    ASSERT_TRUE(pin);
+    EXPECT_EQ(pin->rect, shown);
+    EXPECT_TRUE(eventually([&] { return dark_pixels({300, 300, 700, shown.height}) > 200; }));
+    EXPECT_TRUE(copy_all(pin->id)) << "the restored pin's text is text again";
+    EXPECT_EQ(stored_text(), text);
+    // Ctrl moves by word, and to the text's ends; Shift extends.
+    const auto copy_after = [&](std::vector<std::string> keys) {
+        run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
+        for (const auto& k : keys) key(pin->id, k);
+        key(pin->id, "ctrl+c");
+        std::string copied;
+        eventually([&] { return !(copied = clipboard_text()).empty(); });
+        return copied;
+    };
+    EXPECT_EQ(copy_after({"ctrl+Home", "ctrl+shift+Right"}), "Lumetra");
+    EXPECT_EQ(copy_after({"ctrl+End", "ctrl+shift+Left"}), "line");
+    EXPECT_EQ(close_with_escape(pin->id, session), 0);
+}
+
+// A stroke drawn on a text pin makes its record keep the whole vector document; killed, the pin
+// still comes back as a text pin whose text copies.
+TEST_F(PinProcessTest, ATextPinWithADrawingComesBackAsATextPin) {
+    const std::string text = "drawn over";
+    ASSERT_NO_FATAL_FAILURE(put_clipboard_text(text, folder_.path()));
+    ASSERT_TRUE(eventually([&] { return clipboard_text() == text; }));
+    const auto mixed_stored = [&] {
+        auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+        return workspace && workspace->pins.size() == 1 && workspace->pins.front().text_document &&
+               workspace->pins.front().text_document->version == 2;
+    };
+    {
+        auto studio = start({"--pin-clipboard", "--at", "300,300"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        key(pin->id, "space");
+        run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "600", "330"});
+        run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+        for (const char* x : {"620", "640", "660", "680"}) run_tool("/usr/bin/xdotool", {"mousemove", "--sync", x, "335"});
+        run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+        ASSERT_TRUE(eventually(mixed_stored));
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto session = start({"--pin-session-restore"});
+    const auto pin = prepared_pin_of(session.pid());
+    ASSERT_TRUE(pin);
+    run_tool("/usr/bin/xclip", {"-selection", "clipboard", "/dev/null"});
+    key(pin->id, "ctrl+a");
+    key(pin->id, "ctrl+c");
+    EXPECT_TRUE(eventually([&] { return clipboard_text() == text; }));
+    EXPECT_TRUE(mixed_stored());
+    EXPECT_EQ(close_with_escape(pin->id, session), 0);
+}
+
 TEST_F(PinProcessTest, AFileThatIsNoImageEndsWithStatusOne) {
     const auto text = folder_.path() / "note.png";
     {

@@ -103,7 +103,7 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     if (!area) return;
     CaptureOcrState state;
     auto shared = std::make_shared<const ocr::OcrResult>(std::move(result));
-    if (auto layer = ocr::build_text_layer(*shared)) state.shown.layer = std::make_shared<const ocr::TextLayer>(std::move(*layer));
+    if (auto layer = ocr::build_ocr_text_layer(*shared)) state.shown.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
     state.shown.layout = ocr::build_ocr_text_layout(*shared);
     state.shown.line_spans = ocr::text_line_spans(shared->text);
     state.shown.paragraphs = ocr::group_text_paragraphs(state.shown.layout, state.shown.line_spans);
@@ -161,7 +161,7 @@ std::optional<OcrLineRange> lines_of_text_range(const CaptureOcrState& state, oc
     return OcrLineRange{*first, *last + 1};
 }
 
-std::optional<std::size_t> line_index_at_point(const ocr::TextLayer& layer, core::PointF point) {
+std::optional<std::size_t> line_index_at_point(const ocr::OcrTextLayer& layer, core::PointF point) {
     for (std::size_t i = layer.lines.size(); i-- > 0;) {
         const auto& q = layer.lines[i].quad;
         bool positive = false, negative = false, finite = true;

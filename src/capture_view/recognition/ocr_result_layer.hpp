@@ -38,7 +38,7 @@ std::optional<std::string_view> selected_layer_text(const CaptureOcrState& state
 // The lines [first, end) whose text the byte range touches (an empty range: the line holding it).
 std::optional<OcrLineRange> lines_of_text_range(const CaptureOcrState& state, ocr::TextLayerRange range);
 // The line whose quadrilateral holds the point (area pixels), last line first.
-std::optional<std::size_t> line_index_at_point(const ocr::TextLayer& layer, core::PointF point);
+std::optional<std::size_t> line_index_at_point(const ocr::OcrTextLayer& layer, core::PointF point);
 
 // The pointer on the layer; each returns whether the layer took the event (the capture view then
 // leaves it alone).

@@ -33,7 +33,7 @@ struct OcrLineRange {
 // The shown result and everything made from it once, at installation.
 struct OcrShownResult {
     std::shared_ptr<const ocr::OcrResult> result;
-    std::shared_ptr<const ocr::TextLayer> layer;  // none when the text is not its lines joined
+    std::shared_ptr<const ocr::OcrTextLayer> layer;  // none when the text is not its lines joined
     ocr::OcrTextLayout layout;
     std::vector<ocr::TextLineSpan> line_spans;
     std::vector<ocr::TextParagraph> paragraphs;

@@ -6,6 +6,7 @@
 #include "pin/content/pin_adjustments.hpp"
 #include "pin/content/processing_history_checks.hpp"
 #include "pin/plain_text_document.hpp"
+#include "pin/text_pin/text_pin_document.hpp"
 #include "pin/workspace/ids.hpp"
 
 namespace brivanta::pin {
@@ -24,7 +25,7 @@ core::Result<void> check_window(const PinRecord& record) {
 
 core::Result<StoredPinRestore> prepare_text_pin(StoredPinRestore restore, const PinRecord& record) {
     const WireTextDocument& document = *record.text_document;
-    BRIVANTA_TRY_VOID(check_plain_text_document(document));
+    BRIVANTA_TRY_VOID(check_stored_text_pin_document(document));
     if (document.width != restore.image->width || document.height != restore.image->height)
         return std::unexpected(core::Error::bad_input(
             {"文字贴图恢复数据与图片尺寸不一致", "Text pin restore data doesn't match the image size"}));

@@ -16,6 +16,7 @@
 #include "pin/content/content_checks.hpp"
 #include "pin/content/processing_history_checks.hpp"
 #include "pin/plain_text_document.hpp"
+#include "pin/text_pin/text_pin_document.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/database_recovery.hpp"
 #include "pin/workspace/document_trimming.hpp"
@@ -270,7 +271,7 @@ core::Result<PublishedSnapshot> publish_pin_snapshot(const std::filesystem::path
     BRIVANTA_TRY_VOID(check_window_values(id, update, sizing));
     BRIVANTA_TRY_VOID(check_snapshot_size(snapshot));
     if (text_document) {
-        BRIVANTA_TRY_VOID(check_plain_text_document(*text_document));
+        BRIVANTA_TRY_VOID(check_stored_text_pin_document(*text_document));
         if (text_document->width != snapshot.width || text_document->height != snapshot.height ||
             !adjustments_neutral(update.state))
             return std::unexpected(workspace_fault("纯文字来源与贴图快照尺寸或图像处理状态不匹配"));

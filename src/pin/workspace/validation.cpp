@@ -7,6 +7,7 @@
 #include "pin/content/content_checks.hpp"
 #include "pin/content/processing_history_checks.hpp"
 #include "pin/plain_text_document.hpp"
+#include "pin/text_pin/text_pin_document.hpp"
 #include "pin/workspace/asset_names.hpp"
 #include "pin/workspace/ids.hpp"
 
@@ -38,7 +39,7 @@ core::Result<void> check_groups(const PinWorkspace& workspace) {
 // left to the paths where a document comes in or goes out (publication, claim, legacy import).
 core::Result<void> check_record_documents(const PinRecord& record) {
     if (record.text_document) {
-        BRIVANTA_TRY_VOID(check_plain_text_document(*record.text_document));
+        BRIVANTA_TRY_VOID(check_stored_text_pin_document(*record.text_document));
         if (!record.image_file) return std::unexpected(workspace_fault("纯文字贴图缺少兼容图片快照"));
     }
     if (!record.original_file) {

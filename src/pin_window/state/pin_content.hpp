@@ -13,20 +13,23 @@
 
 // The picture a pin shows: the image before adjustments and the frame shown, the adjustments that
 // lead from one to the other with their undo history, the contents before each flatten of the
-// drawing (for undo and redo), and the file the image came from.
+// drawing (for undo and redo), the file the image came from, and whether the picture is the blank
+// canvas of a text pin.
 namespace brivanta::pin_window {
 
 class PinContent {
 public:
     PinContent(std::shared_ptr<const image::BgraImage> base, const pin::WireAdjustments& adjustments,
-               PinAdjustmentHistory history, std::optional<std::filesystem::path> source_file)
+               PinAdjustmentHistory history, std::optional<std::filesystem::path> source_file, bool text_canvas = false)
         : base_(std::move(base)), current_(base_), adjustments_(adjustments), history_(std::move(history)),
-          source_file_(std::move(source_file)) {}
+          source_file_(std::move(source_file)), text_canvas_(text_canvas) {}
 
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
     const std::shared_ptr<const image::BgraImage>& current() const { return current_; }
     const pin::WireAdjustments& adjustments() const { return adjustments_; }
     const std::optional<std::filesystem::path>& source_file() const { return source_file_; }
+    // A text pin: the picture is a blank canvas and its text objects are the content.
+    bool text_canvas() const { return text_canvas_; }
 
     // The adjustments' history; it steps and records by itself.
     PinAdjustmentHistory& history() { return history_; }
@@ -55,6 +58,7 @@ private:
     PinAdjustmentHistory history_;
     PinSnapshotHistory<PinContentSnapshot> snapshots_;
     std::optional<std::filesystem::path> source_file_;
+    bool text_canvas_ = false;
 };
 
 }  // namespace brivanta::pin_window

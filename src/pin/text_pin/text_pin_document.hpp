@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "annotation/document.hpp"
+#include "annotation/editor/editor.hpp"
+#include "core/error.hpp"
+#include "pin/rich_text_conversion.hpp"
+#include "pin/text_document.hpp"
+
+// A text pin's stored document and the live canvas it stands for. A plain text pin (versions 1
+// and 3) keeps its text objects one by one; a mixed one (version 2) keeps the whole vector
+// document. Every stored value is outside data and is checked before anything is built.
+namespace brivanta::pin {
+
+// Tool Text, exactly two points, no fill or effect regions.
+bool is_text_pin_object(const annotation::AnnotationObject& object);
+
+// The stored form of a text object; refused for any other object and for values a stored text
+// object may not hold.
+core::Result<WireTextObject> text_object_from_annotation(const annotation::AnnotationObject& object);
+
+// The live text object of a stored one (checked first); its fonts and its runs' go through the resolver.
+core::Result<annotation::AnnotationObject> annotation_from_text_object(const WireTextObject& object,
+                                                                      const FontNameResolver& resolve_font);
+
+// The plain document of a canvas that holds only text objects, at least one: version 3 when any
+// carries rich text, else 1. It keeps the current objects, not the steps that led to them.
+core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotation::AnnotationObject> objects,
+                                                       std::uint32_t width, std::uint32_t height);
+
+// Whether a stored text pin document may be kept: a plain one within its limits, a mixed one
+// with nothing beside its vector document, of the document's size, at most 512 KiB of compact
+// JSON, and restorable.
+core::Result<void> check_stored_text_pin_document(const WireTextDocument& document);
+
+// The mixed document of a canvas that holds more than text: the editor's whole vector document.
+core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
+                                                       std::uint32_t height);
+
+// The live document of a stored text pin, of any of the three versions: a plain one's current
+// objects with ids 1, 2, 3 …, a mixed one's vector document with its history.
+core::Result<annotation::AnnotationDocument> restore_text_pin_document(const WireTextDocument& document,
+                                                                      const FontNameResolver& resolve_font);
+
+}  // namespace brivanta::pin

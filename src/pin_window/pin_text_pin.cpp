@@ -1,0 +1,82 @@
+#include "pin_window/pin_text_pin.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "pin/text_pin/text_pin_document.hpp"
+#include "pin_window/pin_ocr_blur.hpp"
+#include "pin_window/pin_recognition.hpp"
+#include "pin_window/text_pin_layer.hpp"
+
+namespace brivanta::pin_window {
+
+core::Result<PinOpenRequest> text_pin_open_request(std::uint32_t width, std::uint32_t height,
+                                                   annotation::AnnotationDocument document) {
+    BRIVANTA_TRY(auto canvas, pin::blank_text_pin_canvas(width, height, true));
+    PinOpenRequest request;
+    request.image = std::make_shared<const image::BgraImage>(std::move(canvas));
+    request.setup.text_canvas = true;
+    request.annotations = std::move(document);
+    return request;
+}
+
+core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::InitialTextPin initial, std::int32_t x,
+                                                      std::int32_t y) {
+    annotation::AnnotationDocument document;
+    annotation::DocumentEntry entry;
+    entry.object = std::move(initial.object);
+    entry.id = 1;
+    document.entries.push_back(std::move(entry));
+    document.id_clock = 1;
+    BRIVANTA_TRY(auto request, text_pin_open_request(initial.width, initial.height, std::move(document)));
+    request.x = x;
+    request.y = y;
+    return open_raster_pin_at_point(app, std::move(request));
+}
+
+void install_text_pin_layer(PinView& view) {
+    if (!view.content().text_canvas()) return;
+    const PinAnnotationLayer* drawing = view.annotations().layer();
+    if (!drawing) return;
+    auto layer = text_pin_text_layer(annotation::document_objects(drawing->editor.document));
+    auto& ocr = view.ocr();
+    if (!layer) {
+        // Without a layout there is nothing to select; the canvas still shows its text.
+        reset_pin_recognition(view);
+        view.show_status(layer.error().message());
+        return;
+    }
+    auto result = std::make_shared<ocr::OcrResult>();
+    result->text = layer->text;
+    PinOcrResult installed;
+    installed.result = std::move(result);
+    installed.source = PinOcrSource::text_pin;
+    installed.signature = pin_ocr_content_signature(view);
+    installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
+    const bool kept = ocr.installed && ocr.installed->source == PinOcrSource::text_pin;
+    ocr.installed = std::move(installed);
+    ocr.text_selection_on = true;
+    // A selection of the text before the change means nothing in the text after it.
+    if (kept) {
+        ocr.selection.reset();
+        ocr.keyboard.reset();
+        ocr.tools_shown = false;
+    }
+    if (auto* window = view.window()) ocr.blur_watch = watch_pin_ocr_blur(view, *window);
+}
+
+std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {
+    if (!view.content().text_canvas()) return std::nullopt;
+    const PinAnnotationLayer* drawing = view.annotations().layer();
+    if (!drawing) return std::nullopt;
+    const auto& canvas = *view.base();
+    const auto objects = annotation::document_objects(drawing->editor.document);
+    // Anything drawn on the canvas besides text makes it a mixed one, stored with its history.
+    const bool plain = !objects.empty() && std::ranges::all_of(objects, pin::is_text_pin_object);
+    auto document = plain ? pin::plain_text_pin_document(objects, canvas.width, canvas.height)
+                          : pin::mixed_text_pin_document(drawing->editor, canvas.width, canvas.height);
+    if (!document) return std::nullopt;
+    return std::move(*document);
+}
+
+}  // namespace brivanta::pin_window

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "core/error.hpp"
+#include "pin/text_document.hpp"
+#include "pin/text_pin/text_pin_source.hpp"
+#include "pin_window/pin_opener.hpp"
+#include "ui/app.hpp"
+
+// Text pins in their window: opened from a text, put back from a stored document, their text
+// kept selectable over the canvas, and their canvas turned into the document a record stores.
+namespace brivanta::pin_window {
+
+// The request of a text pin over a blank canvas of the document's size, with its objects on the
+// annotation layer; the caller fills in the place and the view settings.
+core::Result<PinOpenRequest> text_pin_open_request(std::uint32_t width, std::uint32_t height,
+                                                   annotation::AnnotationDocument document);
+
+// A new text pin of `initial` with its window's top-left at (x, y), sized to the monitor there
+// as an image pin is.
+core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::InitialTextPin initial, std::int32_t x,
+                                                      std::int32_t y);
+
+// Makes the text pin's current text objects its selectable text, text selection on; nothing for
+// any other pin. Runs after every change of the canvas, so the text never stands for an old one.
+void install_text_pin_layer(PinView& view);
+
+// The stored form of a text pin: its text objects one by one while the canvas and its history
+// hold nothing else, else the whole vector document. None for a pin that is no text pin, or whose
+// canvas cannot be stored now (it is then stored as a drawing).
+std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view);
+
+}  // namespace brivanta::pin_window
