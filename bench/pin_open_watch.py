@@ -14,13 +14,11 @@
 # Prints p50 and p95 in milliseconds for each, and the pin's p95 over feh's.
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 from run_stats import report  # beside this script
-from x_root_pixels import pixel, stop_and_wait_gone
+from x_root_pixels import pixel, time_until_shown
 
 png, width, height, runs, studio = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 
@@ -40,18 +38,7 @@ def shown():
 
 
 def time_one(command, env=None):
-    start = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seen = None
-    while time.monotonic() - start < 10:
-        if shown():
-            seen = (time.monotonic() - start) * 1000
-            break
-        if process.poll() is not None:
-            break
-        time.sleep(0.001)
-    stop_and_wait_gone(process, shown)
-    return seen
+    return time_until_shown(command, env, shown)
 
 
 work = tempfile.mkdtemp(prefix="lumetra-pin-open-watch-")
