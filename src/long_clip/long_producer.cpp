@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
-#include <system_error>
 
 #include "grab/live_capture.hpp"
 #include "long_clip/long_frame_coalesce.hpp"
@@ -59,6 +58,8 @@ struct LongProducerShared {
 };
 
 namespace {
+
+constexpr std::chrono::milliseconds kCleanupWait{500};
 
 constexpr std::size_t kQueueCapacity = 2;
 constexpr std::size_t kReadRecords = 64;
@@ -244,51 +245,12 @@ void run_producer(const std::shared_ptr<LongProducerShared>& shared, LongCapture
     }
 }
 
-struct CleanupQueue {
-    std::mutex lock;
-    std::condition_variable changed;
-    std::deque<core::NamedThread> threads;
-    core::NamedThread worker;
-};
-
-CleanupQueue& cleanup_queue() {
-    // Lives as long as the process: threads handed over late must still find it.
-    static CleanupQueue* queue = [] {
-        auto* q = new CleanupQueue;
-        q->worker = core::NamedThread("brivanta-long-cleanup", [q](core::CancelToken token) -> core::Result<void> {
-            std::unique_lock lock(q->lock);
-            while (!token.is_cancelled()) {
-                q->changed.wait_for(lock, std::chrono::milliseconds(200), [q] { return !q->threads.empty(); });
-                while (!q->threads.empty()) {
-                    core::NamedThread thread = std::move(q->threads.front());
-                    q->threads.pop_front();
-                    lock.unlock();
-                    try {
-                        thread.join();
-                    } catch (const std::system_error& failure) {
-                        // A thread that cannot be joined is left to the process's end; ending
-                        // the program over it would lose the user's capture.
-                        std::fprintf(stderr, "lumetra: 长截图线程无法回收：%s\n", failure.what());
-                        thread.detach();
-                    }
-                    lock.lock();
-                }
-            }
-            return core::ok();
-        });
-        return q;
-    }();
-    return *queue;
-}
-
 }  // namespace
 
 void hand_thread_to_cleanup(core::NamedThread thread) {
-    if (!thread.joinable()) return;
-    CleanupQueue& q = cleanup_queue();
-    std::lock_guard lock(q.lock);
-    q.threads.push_back(std::move(thread));
-    q.changed.notify_all();
+    // A stopped thread ends within one capture or stitch step. One that does not is let run on:
+    // everything it touches it shares by reference, and waiting longer would stall the window.
+    if (!thread.join_within(kCleanupWait)) std::fprintf(stderr, "lumetra: 长截图线程未及时结束，留待进程结束\n");
 }
 
 std::unique_ptr<LongCapturer> make_live_long_capturer() { return std::make_unique<LiveLongCapturer>(); }

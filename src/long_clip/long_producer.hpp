@@ -152,8 +152,8 @@ private:
     std::shared_ptr<Handle> handle_;
 };
 
-// Hands a finished thread to the process-wide clean-up thread `brivanta-long-cleanup`, started
-// on first use, which joins it; a join that fails is recorded, never fatal.
+// Joins a stopped thread, waiting at most half a second; one still running then is let run on
+// (and said so on standard error), never a reason to end the program.
 void hand_thread_to_cleanup(core::NamedThread thread);
 
 }  // namespace brivanta::long_clip

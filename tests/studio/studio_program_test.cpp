@@ -79,7 +79,7 @@ TEST(StudioProgram, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
 // Every row whose job belongs to a later part of the program says so and exits 2.
 TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
     testing::TempDataDir folder;
-    for (const char* arguments : {"--qr-smoke", "--history", "--tray-popup-standby",
+    for (const char* arguments : {"--qr-smoke", "--tray-popup-standby",
                                   "--long-pipeline-smoke", "--rotation-smoke"}) {
         const auto run = run_studio(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
