@@ -124,7 +124,7 @@ std::optional<std::size_t> region_at_point(std::span<const core::RectF> regions,
 }
 
 ui::Element full_size_layer() {
-    return ui::div().absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full()).pointer_through();
+    return ui::div().over_parent();
 }
 
 }  // namespace brivanta::canvas

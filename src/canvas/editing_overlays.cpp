@@ -222,12 +222,7 @@ ui::Element editing_overlays(const EditingOverlayInput& in) {
                 const auto caret_box = paint_text_edit_overlay(*overlay, painter);
                 if (report) report(caret_box);
             })
-                .absolute()
-                .left(0)
-                .top(0)
-                .w(ui::Length::full())
-                .h(ui::Length::full())
-                .pointer_through());
+                .over_parent());
     }
     return layer;
 }

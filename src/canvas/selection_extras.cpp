@@ -102,12 +102,7 @@ ui::Element lasso_crop_layer(const LassoLayerInput& in) {
                }
                painter.stroke_path(outline, kLassoStroke, 1.5f);
            })
-        .absolute()
-        .left(0)
-        .top(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .pointer_through();
+        .over_parent();
 }
 
 ui::Rgba smart_mosaic_region_colour(const SmartMosaicInput& in, std::size_t index) {

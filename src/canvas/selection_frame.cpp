@@ -137,12 +137,7 @@ ui::Element selection_frame_canvas(const image::PixelRect& rect, float scale_fac
                paint_frame(painter, geometry, scale_factor, transform, options);
            })
         .painted_within(frame_paint_key(geometry, scale_factor, transform, options), frame_extent(geometry, scale_factor))
-        .absolute()
-        .left(0)
-        .top(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .pointer_through();
+        .over_parent();
 }
 
 }  // namespace brivanta::canvas

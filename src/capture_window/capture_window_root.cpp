@@ -193,12 +193,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     if (auto bars = bars_.render(window)) {
         // Only the bars themselves take the pointer: elsewhere it reaches the canvas's handles.
         root = ui::Element(std::move(root).child(ui::div()
-                                                     .absolute()
-                                                     .left(0)
-                                                     .top(0)
-                                                     .w(ui::Length::full())
-                                                     .h(ui::Length::full())
-                                                     .pointer_through()
+                                                     .over_parent()
                                                      .child(std::move(*bars).pointer_through())));
     }
     auto panel = render_ocr_panel(window);

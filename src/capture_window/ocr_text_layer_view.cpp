@@ -45,12 +45,7 @@ std::optional<ui::Element> render_ocr_text_layer(const capture_view::CaptureView
                canvas::paint_text_quads(*lines, to_window, scale, painter);
            })
         .id_as("ocr-text-layer")
-        .absolute()
-        .left(0)
-        .top(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .pointer_through();
+        .over_parent();
 }
 
 }  // namespace brivanta::capture_window

@@ -242,6 +242,13 @@ struct Element {
         style.hit_target = false;
         return std::move(*this);
     }
+    // Laid over the whole of its parent, letting the pointer through: how the windows stack
+    // their drawn layers.
+    Element&& over_parent() && {
+        style.position = Position::absolute;
+        style.hit_target = false;
+        return std::move(*this).left(0).top(0).w(Length::full()).h(Length::full());
+    }
     Element&& overflow_hidden() && {
         style.overflow_x = style.overflow_y = Overflow::hidden;
         return std::move(*this);
