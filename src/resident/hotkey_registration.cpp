@@ -276,7 +276,7 @@ void recover_trigger_listener(ResidentState& state, Reload& work, const core::Er
 void reload_bindings(ResidentState& state) {
     Reload work{settings::load_settings(state.places), state.settings, {}, {}, {}};
     const settings::Settings requested = work.candidate;
-    settings::resolve_ui_language(work.candidate.language);
+    settings::resolve_ui_language(work.candidate.language, settings::language_environment(state.environment));
     if (const auto conflict = settings::find_binding_conflict(work.candidate)) {
         work.messages.push_back(fmt::format(fmt::runtime(pick_ui_text("{} 与 {} 的全局快捷键冲突，保留原有组合。",
                                                                       "The global shortcuts for {} and {} conflict; previous bindings kept.")),

@@ -18,7 +18,7 @@ void post_to_resident(std::uint32_t message, std::uint64_t wparam, std::uint64_t
 }  // namespace
 
 void notify_resident_settings_changed(const core::Environment& environment) {
-    if (environment.no_resident_notify) return;
+    if (environment.no_resident_notify == "1") return;
     post_to_resident(mailbox::kSettingsChanged, 0, 0);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "settings_window/hotkey_status_report.hpp"
 #include "settings_window/hotkeys_tab.hpp"
 #include "settings_window/open_settings_window.hpp"
+#include "settings_window/resident_notices.hpp"
 #include "settings_window/settings_view.hpp"
 #include "settings_window/settings_window_registry.hpp"
 #include "platform/window_system.hpp"
@@ -67,8 +69,10 @@ protected:
         environment_.data_dir = dir_.path().string();
         environment_.home = dir_.path().string();
         environment_.language = "en";
-        auto resident = platform::Process::spawn(
-            {build_dir() / "lumetra", {}, {dir_.environment_entry(), "BRIVANTA_CAPTURE_STANDBY=0", "BRIVANTA_LANGUAGE=en"}});
+        auto resident = platform::Process::spawn({build_dir() / "lumetra",
+                                                  {},
+                                                  {dir_.environment_entry(), "BRIVANTA_CAPTURE_STANDBY=0",
+                                                   "BRIVANTA_LANGUAGE=" + resident_language_}});
         ASSERT_TRUE(resident) << resident.error().message().en;
         resident_.emplace(std::move(*resident));
         for (int i = 0; i < 400 && !std::filesystem::exists(status_file()); ++i) std::this_thread::sleep_for(50ms);
@@ -120,6 +124,7 @@ protected:
                  std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
     }
 
+    std::string resident_language_ = "en";
     testing::TempDataDir dir_;
     core::Environment environment_;
     std::optional<platform::Process> resident_;
@@ -161,6 +166,27 @@ TEST_F(SettingsWindowDisplay, RecordedCombinationIsStoredAndRegisteredAndATakenO
     EXPECT_EQ(view()->hotkeys().row_error()->command, AppCommand::pin_restore);
     EXPECT_EQ(status_value("ok"), "false");
     EXPECT_EQ(view()->draft().status->en, status_value("message"));
+}
+
+// The resident started in Chinese by its environment answers a reload in Chinese too: the reload
+// resolves the language from the same environment the start did, not from the locale alone.
+class ChineseResidentDisplay : public SettingsWindowDisplay {
+protected:
+    ChineseResidentDisplay() { resident_language_ = "zh"; }
+};
+
+TEST_F(ChineseResidentDisplay, AReloadAnswersInTheLanguageTheEnvironmentChose) {
+    const auto places = settings::settings_places(dir_.path(), environment_);
+    auto changed = settings::load_settings(places);
+    settings::set_command_hotkey(changed, AppCommand::capture_region, {settings::kCtrl | settings::kShift, 0x4B});
+    ASSERT_TRUE(settings::save_settings(places, changed));
+    notify_resident_settings_changed(environment_);
+    const auto requested = settings::requested_bindings_signature(changed);
+    for (int i = 0; i < 200 && status_value("requested") != requested; ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(status_value("requested"), requested) << read_text(status_file());
+    EXPECT_EQ(status_value("ok"), "true");
+    const auto message = status_value("message");
+    EXPECT_TRUE(std::ranges::any_of(message, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) << message;
 }
 
 // A second start with a page hands it to the window the first start shows and ends without a
