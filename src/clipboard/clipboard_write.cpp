@@ -4,12 +4,16 @@
 
 #include "clipboard/background_hand_over.hpp"
 #include "core/worker_pool.hpp"
+#include "platform/file_manager.hpp"
 
 namespace brivanta::clipboard {
 
 namespace {
 
 std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// X programs ask for UTF8_STRING or one of the text/plain forms; all carry the same UTF-8.
+constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"};
 
 }  // namespace
 
@@ -32,9 +36,7 @@ Result<std::vector<platform::ClipboardItem>> text_items(std::string_view text,
     if (text.find('\0') != std::string_view::npos || (html && html->find('\0') != std::string_view::npos))
         return core::Error::untranslated(core::ErrorKind::bad_input, "文字包含剪贴板无法表示的空字符");
     std::vector<platform::ClipboardItem> items;
-    // X programs ask for UTF8_STRING or one of the text/plain forms; all carry the same UTF-8.
-    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"})
-        items.push_back({type, bytes_of(text)});
+    for (const char* type : kTextTypes) items.push_back({type, bytes_of(text)});
     if (html) items.push_back({std::string(kHtmlType), bytes_of(*html)});
     return items;
 }
@@ -115,6 +117,30 @@ Result<void> copy_image_to_clipboard(const image::BgraImage& image, const Clipbo
 
 Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper) {
     BRIVANTA_TRY(auto items, text_items(text));
+    return write_clipboard_items(std::move(items), keeper);
+}
+
+Result<std::vector<platform::ClipboardItem>> file_items(std::span<const std::filesystem::path> paths) {
+    if (paths.empty()) return core::Error::untranslated(core::ErrorKind::bad_input, "没有要复制的文件");
+    std::string uri_list;
+    std::string gnome = "copy";
+    std::string plain;
+    for (const auto& path : paths) {
+        if (!path.is_absolute()) return core::Error::untranslated(core::ErrorKind::bad_input, "文件路径不是绝对路径");
+        const auto uri = platform::file_uri(path);
+        uri_list += uri + "\r\n";
+        gnome += '\n' + uri;
+        plain += (plain.empty() ? "" : "\n") + uri;
+    }
+    std::vector<platform::ClipboardItem> items;
+    items.push_back({"text/uri-list", bytes_of(uri_list)});
+    items.push_back({"x-special/gnome-copied-files", bytes_of(gnome)});
+    for (const char* type : kTextTypes) items.push_back({type, bytes_of(plain)});
+    return items;
+}
+
+Result<void> copy_files_to_clipboard(std::span<const std::filesystem::path> paths, const ClipboardKeeper& keeper) {
+    BRIVANTA_TRY(auto items, file_items(paths));
     return write_clipboard_items(std::move(items), keeper);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -76,5 +77,11 @@ Result<void> copy_capture_to_clipboard(const image::BgraImage& image, const Clip
 Result<void> copy_image_to_clipboard(const image::BgraImage& image, const ClipboardKeeper& keeper);
 
 Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper& keeper);
+
+// The items of a copy of files, as file managers paste them: `text/uri-list` (one encoded file
+// URI per line, CR LF), GNOME's `x-special/gnome-copied-files` ("copy" and the URIs) and the
+// URIs as text. Every path must be absolute.
+Result<std::vector<platform::ClipboardItem>> file_items(std::span<const std::filesystem::path> paths);
+Result<void> copy_files_to_clipboard(std::span<const std::filesystem::path> paths, const ClipboardKeeper& keeper);
 
 }  // namespace brivanta::clipboard

@@ -7,6 +7,7 @@
 #include "library/history_store.hpp"
 #include "library/library_catalog.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "recording/recording_library_model.hpp"
 
 namespace brivanta::library {
 namespace {
@@ -36,6 +37,19 @@ LoadedLibrary load_library(const std::filesystem::path& data_dir, const core::Ca
         for (const auto& pin : summary->pins) loaded.items.push_back(pin_summary_to_item(pin, summary->groups, root));
     } else {
         loaded.warnings.push_back(warning("贴图工作区读取失败：", "Pin workspace failed to load: ", summary.error()));
+    }
+    if (auto recordings = recording::build_recordings_list(recording::recording_history_folders(data_dir),
+                                                           [&] { return cancel.is_cancelled(); })) {
+        scanned.recordings = true;
+        make_recording_entries(recordings->items, loaded.items);
+        if (recordings->truncated) {
+            const auto n = recordings->items.size();
+            loaded.warnings.push_back({fmt::format("录屏目录文件较多，只显示最近 {} 个成片", n),
+                                       fmt::format("The recording folder is large; only the latest {} videos are shown", n)});
+        }
+        for (auto& line : recordings->warnings) loaded.warnings.push_back(std::move(line));
+    } else {
+        return {}; // cancelled during the scan
     }
     std::ranges::sort(loaded.items, compare_library_items);
     if (!catalogue) return loaded;

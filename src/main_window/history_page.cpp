@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "library/library_text.hpp"
+#include "main_window/history_detail_pane.hpp"
 #include "main_window/main_window_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -75,6 +76,9 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
 ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     const auto& palette = theme::theme_palette(window.app());
     const auto& listing = view.listing();
+    const float content_width = history_content_width(window.viewport_size().width, kNavigationColumnWidth);
+    const bool detail_fits = history_detail_fits(content_width);
+    const bool detail_shown = detail_fits && view.detail_wanted();
     auto chips = ui::div().flex_row().gap(6).items(ui::Align::center);
     for (const auto& chip : kChips) {
         std::size_t count = 0;
@@ -98,6 +102,26 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     auto header = ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
                       .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(pick({"历史", "History"}))))
                       .child(std::move(chips));
+    if (detail_fits) {
+        header = std::move(header).child(ui::div().grow(1)).child(
+            ui::div()
+                .id_as("history-detail-toggle")
+                .w(ui::Length::px(28))
+                .h(ui::Length::px(28))
+                .rounded(ui::Corners::all(6))
+                .border(ui::Edges::all(1))
+                .border_color(ui::rgb(view.detail_wanted() ? palette.accent : palette.border))
+                .hover_bg(ui::rgb(palette.hover))
+                .cursor(ui::CursorKind::pointing_hand)
+                .flex_col()
+                .items(ui::Align::center)
+                .justify(ui::Justify::center)
+                .font_size(14)
+                .child(ui::text("☰"))
+                .on_click([weak = view.weak_from_this()](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                    if (auto v = weak.lock()) v->toggle_detail(cx.window());
+                }));
+    }
 
     auto body = ui::div().id_as("history-list").grow(1).min_h(ui::Length::px(0)).overflow_y_scroll()
                     .flex_col().gap(12).padding(ui::Edges::xy(16, 8));
@@ -108,7 +132,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
         body = std::move(body).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(
             view.scanning() ? pick({"正在读取…", "Loading…"}) : pick({"还没有截图历史", "No capture history yet"}))));
     }
-    const float available = std::max(window.viewport_size().width - 148.0f - 32.0f - 16.0f, 1.0f);
+    const float available = std::max((detail_shown ? content_width - kDetailPaneWidth : content_width) - 32.0f - 16.0f, 1.0f);
     // Day groups: runs of consecutive visible items of one local day, each under its label.
     const auto today = library::local_date_time_of(std::chrono::system_clock::now());
     std::size_t i = 0;
@@ -143,36 +167,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
         body = std::move(body).child(std::move(cards));
         i = end;
     }
-    if (const auto* focused = listing.focused()) {
-        const auto action = [&](const char* id, core::BilingualText label, void (MainWindowView::*run)(ui::Window&)) {
-            return ui::div()
-                .id_as(id)
-                .padding(ui::Edges::xy(10, 4))
-                .rounded(ui::Corners::all(6))
-                .border(ui::Edges::all(1))
-                .border_color(ui::rgb(palette.border))
-                .hover_bg(ui::rgb(palette.hover))
-                .cursor(ui::CursorKind::pointing_hand)
-                .font_size(12)
-                .child(ui::text(pick(label)))
-                .on_click([weak = view.weak_from_this(), run](const ui::MouseUpEvent&, ui::EventContext& cx) {
-                    if (auto v = weak.lock()) ((*v).*run)(cx.window());
-                });
-        };
-        const bool pin = std::holds_alternative<library::PinItem>(focused->kind);
-        auto actions = ui::div().id_as("history-actions").flex_row().gap(8).items(ui::Align::center).padding(ui::Edges::xy(16, 6))
-                           .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(pick(library::library_item_title(*focused)))))
-                           .child(action(pin ? "history-restore" : "history-pin", pin ? core::BilingualText{"恢复", "Restore"} : core::BilingualText{"贴图", "Pin"},
-                                         &MainWindowView::open_focused));
-        if (!pin) {
-            actions = std::move(actions)
-                          .child(action("history-copy", {"复制", "Copy"}, &MainWindowView::copy_focused))
-                          .child(action("history-reveal", {"在文件夹中显示", "Show in folder"}, &MainWindowView::reveal_focused));
-        }
-        actions = std::move(actions).child(action("history-delete", {"删除", "Delete"}, &MainWindowView::delete_chosen));
-        header = ui::div().flex_col().child(std::move(header)).child(std::move(actions));
-    }
-    auto page = ui::div().id_as("history-page").flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
+    auto page = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     const auto& pending = listing.deletions().pending();
     if (!pending.empty()) {
         const auto n = std::to_string(pending.size());
@@ -195,7 +190,9 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                                if (auto v = weak.lock()) v->undo_delete(cx.window());
                            })));
     }
-    return page;
+    auto root = ui::div().id_as("history-page").flex_row().grow(1).min_h(ui::Length::px(0)).child(std::move(page));
+    if (detail_shown) root = std::move(root).child(render_history_detail(view, window));
+    return root;
 }
 
 ui::Element render_quick_look(MainWindowView& view, ui::Window& window) {

@@ -49,6 +49,13 @@ const ui::RenderImage* MainWindowView::thumbnail(const std::string& key) const {
     return found == thumbnails_.end() ? nullptr : &found->second;
 }
 
+PreviewStatus MainWindowView::preview_status(const std::string& key) const {
+    if (thumbnails_.contains(key)) return PreviewStatus::loaded;
+    if (thumbnail_failed_.contains(key)) return PreviewStatus::failed;
+    if (thumbnail_pending_.contains(key)) return PreviewStatus::pending;
+    return PreviewStatus::none;
+}
+
 ui::Element MainWindowView::render(ui::Window& window) {
     const auto& palette = theme::theme_palette(window.app());
     if (!started_) {
@@ -61,7 +68,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
         });
         show_page(page_, window);
     }
-    auto nav = ui::div().flex_col().gap(4).p(12).w(ui::Length::px(148)).shrink(0).bg(ui::rgb(palette.control));
+    auto nav = ui::div().flex_col().gap(4).p(12).w(ui::Length::px(kNavigationColumnWidth)).shrink(0).bg(ui::rgb(palette.control));
     for (const auto& entry : kNavigation) {
         const bool current = entry.page == page_;
         nav = std::move(nav).child(
@@ -130,6 +137,7 @@ void MainWindowView::poll_page_request(ui::Window& window) {
 void MainWindowView::reload_library(ui::Window& window) {
     if (scanning_) return;
     scanning_ = true;
+    thumbnail_failed_.clear(); // a new scan tries the failed previews again
     jobs_.push_back(window.spawn_background<library::LoadedLibrary>(
         [data_dir = services_.data_dir] { return library::load_library(data_dir, {}); },
         [weak = weak_from_this()](library::LoadedLibrary loaded, ui::Window& w) {
@@ -149,17 +157,20 @@ void MainWindowView::load_thumbnails(ui::Window& window) {
     std::vector<std::pair<std::string, library::HistoryShot>> missing;
     for (const auto& item : listing_.items()) {
         const auto* capture = std::get_if<library::CaptureItem>(&item.kind);
-        if (!capture || thumbnails_.contains(item.key) || thumbnail_failed_.contains(item.key)) continue;
-        thumbnail_failed_.insert(item.key); // until the decode answers: asked once
+        if (!capture || thumbnails_.contains(item.key) || thumbnail_pending_.contains(item.key) ||
+            thumbnail_failed_.contains(item.key))
+            continue;
+        thumbnail_pending_.insert(item.key); // asked once; F5 asks again for the failed ones
         missing.emplace_back(item.key, capture->shot);
     }
     if (missing.empty()) return;
-    using Decoded = std::vector<std::pair<std::string, image::BgraImage>>;
+    using Decoded = std::vector<std::pair<std::string, std::optional<image::BgraImage>>>;
     jobs_.push_back(window.spawn_background<std::shared_ptr<Decoded>>(
         [missing = std::move(missing), data_dir = services_.data_dir] {
             auto decoded = std::make_shared<Decoded>();
             for (const auto& [key, shot] : missing) {
-                if (auto image = library::decode_history_shot(shot, data_dir, true, {})) decoded->emplace_back(key, std::move(*image));
+                auto image = library::decode_history_shot(shot, data_dir, true, {});
+                decoded->emplace_back(key, image ? std::optional(std::move(*image)) : std::nullopt);
             }
             return decoded;
         },
@@ -167,8 +178,9 @@ void MainWindowView::load_thumbnails(ui::Window& window) {
             auto view = weak.lock();
             if (!view) return;
             for (auto& [key, image] : *decoded) {
-                view->thumbnail_failed_.erase(key);
-                view->thumbnails_[key] = ui::RenderImage::from_image(std::move(image));
+                view->thumbnail_pending_.erase(key);
+                if (image) view->thumbnails_[key] = ui::RenderImage::from_image(std::move(*image));
+                else view->thumbnail_failed_.insert(key);
             }
             w.refresh();
         }));
@@ -299,6 +311,19 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
     window.refresh();
 }
 
+core::Result<void> MainWindowView::start_studio(std::vector<std::string> arguments) {
+    // A program of its own, started from an argument vector: no shell sees the path.
+    BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
+    BRIVANTA_TRY_VOID(platform::start_detached({program, std::move(arguments), {}, -1, -1}));
+    return {};
+}
+
+void MainWindowView::say_outcome(const core::Result<void>& outcome, const core::BilingualText& done,
+                                 const core::BilingualText& failed) {
+    if (outcome) set_status(done);
+    else set_status({failed.zh + outcome.error().message().zh, failed.en + outcome.error().message().en});
+}
+
 void MainWindowView::open_focused(ui::Window& window) {
     const auto* item = listing_.focused();
     if (!item) return;
@@ -312,19 +337,16 @@ void MainWindowView::open_focused(ui::Window& window) {
         }
         arguments = {"--pin-record", pin->pin_id};
         done = {"已恢复贴图", "Pin restored"};
+    } else if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) {
+        arguments = {"--view-video", recording->path.string()};
+        done = {"已打开录屏", "Recording opened"};
     } else if (const auto path = library::library_item_image_path(*item)) {
         arguments = {"--pin-file", path->string()};
     } else {
         return;
     }
-    // The pin runs as a program of its own, started from an argument vector: no shell sees the path.
-    const auto started = [&]() -> core::Result<void> {
-        BRIVANTA_TRY(auto program, platform::sibling_program_path("lumetra-studio"));
-        BRIVANTA_TRY_VOID(platform::start_detached({program, std::move(arguments), {}, -1, -1}));
-        return {};
-    }();
-    if (started) set_status(done);
-    else set_status({"操作失败：" + started.error().message().zh, "Action failed: " + started.error().message().en});
+    const auto started = start_studio(std::move(arguments));
+    say_outcome(started, done, {"操作失败：", "Action failed: "});
     if (started && std::holds_alternative<library::PinItem>(item->kind)) {
         delete_timer_ = {};
         jobs_.push_back(window.spawn([weak = weak_from_this()](ui::Window& w) {
@@ -334,9 +356,63 @@ void MainWindowView::open_focused(ui::Window& window) {
     window.refresh();
 }
 
+void MainWindowView::start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window) {
+    const auto* item = listing_.focused();
+    const auto path = item ? library::library_item_image_path(*item) : std::nullopt;
+    if (!path) return;
+    // The opened window reports its own failures; only a start that fails is said here.
+    if (auto started = start_studio({option, path->string()}); !started) {
+        say_outcome(started, {}, failed);
+        window.refresh();
+    }
+}
+
+void MainWindowView::edit_focused(ui::Window& window) {
+    start_studio_on_focused_image("--pin-edit-file", {"无法打开编辑：", "Cannot open editor: "}, window);
+}
+
+void MainWindowView::view_focused_image(ui::Window& window) {
+    start_studio_on_focused_image("--view-image", {"无法打开图片：", "Cannot open the image: "}, window);
+}
+
+void MainWindowView::open_focused_in_system_app(ui::Window& window) {
+    const auto* item = listing_.focused();
+    const auto* recording = item ? std::get_if<recording::RecordingItem>(&item->kind) : nullptr;
+    if (!recording) return;
+    say_outcome(platform::shell_open_path(recording->path), {"已用系统应用打开", "Opened in the system app"},
+                {"无法打开：", "Cannot open: "});
+    window.refresh();
+}
+
+void MainWindowView::run_detail_action(DetailAction action, ui::Window& window) {
+    switch (action) {
+    case DetailAction::pin:
+    case DetailAction::play_here:
+    case DetailAction::restore: return open_focused(window);
+    case DetailAction::copy_image:
+    case DetailAction::copy_file: return copy_focused(window);
+    case DetailAction::edit: return edit_focused(window);
+    case DetailAction::view_image: return view_focused_image(window);
+    case DetailAction::reveal: return reveal_focused(window);
+    case DetailAction::open_in_system_app: return open_focused_in_system_app(window);
+    }
+}
+
+void MainWindowView::toggle_detail(ui::Window& window) {
+    detail_wanted_ = !detail_wanted_;
+    window.refresh();
+}
+
 void MainWindowView::copy_focused(ui::Window& window) {
     const auto* item = listing_.focused();
     if (!item) return;
+    if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) {
+        const std::filesystem::path files[] = {recording->path};
+        say_outcome(clipboard::copy_files_to_clipboard(files, services_.clipboard), {"已复制文件", "File copied"},
+                    {"复制失败：", "Copy failed: "});
+        window.refresh();
+        return;
+    }
     const auto* capture = std::get_if<library::CaptureItem>(&item->kind);
     const auto* external = std::get_if<library::ExternalImageItem>(&item->kind);
     if (!capture && !external) return;
@@ -351,8 +427,7 @@ void MainWindowView::copy_focused(ui::Window& window) {
         [weak = weak_from_this()](Copied copied, ui::Window& w) {
             auto view = weak.lock();
             if (!view) return;
-            if (copied) view->set_status({"已复制图片", "Image copied"});
-            else view->set_status({"复制失败：" + copied.error().message().zh, "Copy failed: " + copied.error().message().en});
+            view->say_outcome(copied, {"已复制图片", "Image copied"}, {"复制失败：", "Copy failed: "});
             w.refresh();
         }));
 }

@@ -11,12 +11,15 @@
 #include "library/library_item.hpp"
 #include "main_window/main_page.hpp"
 #include "main_window/main_window.hpp"
+#include "main_window/state/history_detail.hpp"
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/pins_page_state.hpp"
 #include "ui/app.hpp"
 #include "ui/render_image.hpp"
 
 namespace brivanta::main_window {
+
+inline constexpr float kNavigationColumnWidth = 148;
 
 // The main window's root view: the navigation column, the current page, the status line and the
 // quick look over the History page. Each page keeps its own part; background work reports back
@@ -38,6 +41,9 @@ public:
     const std::optional<std::string>& quick_look() const { return quick_look_; }
     // The thumbnail of an item, once decoded.
     const ui::RenderImage* thumbnail(const std::string& key) const;
+    PreviewStatus preview_status(const std::string& key) const;
+    // The user wants the detail pane beside the cards (shown while the window leaves it room).
+    bool detail_wanted() const { return detail_wanted_; }
     const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
 
     // Switches the page and refreshes what it shows.
@@ -54,9 +60,17 @@ public:
     void close_quick_look(ui::Window& window);
     void on_history_key(const ui::KeyDownEvent& key, ui::Window& window);
     // The focused item: pinned (a pin restored), copied, shown in the file manager.
+    // A recording opens in the media viewer.
     void open_focused(ui::Window& window);
+    // An image goes to the clipboard as a picture, a recording as its file.
     void copy_focused(ui::Window& window);
     void reveal_focused(ui::Window& window);
+    // An image file opened as an editable pin, or in the image viewer.
+    void edit_focused(ui::Window& window);
+    void view_focused_image(ui::Window& window);
+    void open_focused_in_system_app(ui::Window& window);
+    void run_detail_action(DetailAction action, ui::Window& window);
+    void toggle_detail(ui::Window& window);
 
     // Pins page: one command through the pin control protocol.
     void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);
@@ -68,6 +82,11 @@ private:
     void set_status(core::BilingualText text) { status_ = std::move(text); }
     void load_thumbnails(ui::Window& window);
     void commit_deletions(std::uint64_t generation, ui::Window& window);
+    // Starts `lumetra-studio` with `arguments`, detached.
+    static core::Result<void> start_studio(std::vector<std::string> arguments);
+    // The status line: `done`, or `failed` followed by the error.
+    void start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window);
+    void say_outcome(const core::Result<void>& outcome, const core::BilingualText& done, const core::BilingualText& failed);
 
     MainWindowServices services_;
     MainPage page_;
@@ -78,7 +97,9 @@ private:
     bool scanning_ = false;
     bool started_ = false; // the first render publishes the window and loads its page
     std::map<std::string, ui::RenderImage> thumbnails_;
+    std::set<std::string> thumbnail_pending_;
     std::set<std::string> thumbnail_failed_;
+    bool detail_wanted_ = true;
     std::optional<std::string> quick_look_;
     ui::RenderImage quick_look_image_;
     ui::FocusHandle focus_;

@@ -159,5 +159,21 @@ TEST(ClipboardPayloads, TextItemsRefuseNul) {
     EXPECT_TRUE(text_items(""));
 }
 
+TEST(ClipboardPayloads, FileItemsCarryEncodedUrisAsFileManagersPasteThem) {
+    const std::filesystem::path paths[] = {"/tmp/a b,c.mp4", "/v/录屏.mp4"};
+    const auto items = file_items(paths);
+    ASSERT_TRUE(items);
+    const auto text = [&](std::size_t i) { return std::string((*items)[i].bytes.begin(), (*items)[i].bytes.end()); };
+    ASSERT_EQ(items->size(), 5u);
+    EXPECT_EQ((*items)[0].mime_type, "text/uri-list");
+    EXPECT_EQ(text(0), "file:///tmp/a%20b%2Cc.mp4\r\nfile:///v/%E5%BD%95%E5%B1%8F.mp4\r\n");
+    EXPECT_EQ((*items)[1].mime_type, "x-special/gnome-copied-files");
+    EXPECT_EQ(text(1), "copy\nfile:///tmp/a%20b%2Cc.mp4\nfile:///v/%E5%BD%95%E5%B1%8F.mp4");
+    EXPECT_EQ(text(4), "file:///tmp/a%20b%2Cc.mp4\nfile:///v/%E5%BD%95%E5%B1%8F.mp4");
+    const std::filesystem::path relative[] = {"clip.mp4"};
+    EXPECT_FALSE(file_items(relative));
+    EXPECT_FALSE(file_items({}));
+}
+
 }  // namespace
 }  // namespace brivanta::clipboard

@@ -7,6 +7,7 @@
 #include "library/history_store.hpp"
 #include "library/library_loader.hpp"
 #include "pin/workspace/asset_names.hpp"
+#include "recording/recording_library_model.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::library {
@@ -40,6 +41,31 @@ TEST(LoadLibrary, ListsCapturesWithTheirSizesThroughTheCatalogue) {
         ASSERT_TRUE(item.pixel_size);
         EXPECT_TRUE(path.filename().string().ends_with(fmt::format("-{}x2.png", item.pixel_size->width)));
     }
+    EXPECT_EQ(load_library(dir.path(), {}).items, loaded.items);
+}
+
+TEST(LoadLibrary, ListsTheFinishedRecordingsBesideTheCaptures) {
+    testing::TempDataDir dir;
+    seed_captures(dir.path(), 1);
+    const auto folder = recording::recordings_folder(dir.path());
+    fs::create_directories(folder);
+    // A second of H.264 made by the system's ffmpeg, and a staging copy that is no finished take.
+    ASSERT_EQ(std::system(("ffmpeg -loglevel error -f lavfi -i testsrc=size=48x32:rate=10 -t 1 -pix_fmt yuv420p -c:v libx264 '" +
+                           (folder / "take.mp4").string() + "'").c_str()),
+              0);
+    fs::copy_file(folder / "take.mp4", folder / ".brivanta-staging.mp4");
+    const auto loaded = load_library(dir.path(), {});
+    EXPECT_TRUE(loaded.warnings.empty()) << loaded.warnings.front().en;
+    ASSERT_EQ(loaded.items.size(), 2U);
+    const auto take = std::ranges::find_if(loaded.items, [](const LibraryItem& item) {
+        return std::holds_alternative<recording::RecordingItem>(item.kind);
+    });
+    ASSERT_NE(take, loaded.items.end());
+    EXPECT_EQ(take->key, "rec:" + (folder / "take.mp4").string());
+    EXPECT_EQ(take->pixel_size, (PixelSize{48, 32}));
+    ASSERT_TRUE(std::get<recording::RecordingItem>(take->kind).duration);
+    EXPECT_NEAR(std::chrono::duration<double>(*std::get<recording::RecordingItem>(take->kind).duration).count(), 1.0, 0.15);
+    // The catalogue keeps what the scan found: a second load lists the same.
     EXPECT_EQ(load_library(dir.path(), {}).items, loaded.items);
 }
 

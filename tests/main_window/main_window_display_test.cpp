@@ -108,6 +108,39 @@ TEST_F(MainWindowTest, HistoryShowsTodayWithThumbnailsAndDeleteUndoes) {
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 2; }); }));
 }
 
+// The detail pane beside the cards follows the focus and the selection, and its toggle hides it.
+TEST_F(MainWindowTest, TheDetailPaneShowsTheFocusedItemOrTheSelection) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { collect_texts(v.render(w), shown); });
+        return shown;
+    };
+    const auto has = [](const std::vector<std::string>& shown, const std::string& text) {
+        return std::ranges::find(shown, text) != shown.end();
+    };
+    EXPECT_TRUE(has(texts(), "Select captures to use tools on them"));
+    key(window, "right");
+    auto shown = texts();
+    for (const char* label : {"Pin", "Copy image", "Edit", "View image", "Show in folder", "Delete", "Type", "Size", "File"})
+        EXPECT_TRUE(has(shown, label)) << label;
+    const auto keys = with_view([](MainWindowView& v) {
+        std::vector<std::string> all;
+        for (const auto& item : v.listing().items()) all.push_back(item.key);
+        return all;
+    });
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) {
+        v.click_card(keys[1], {.control = true}, w);
+        v.click_card(keys[2], {.control = true}, w);
+    });
+    shown = texts();
+    EXPECT_TRUE(has(shown, "3 selected"));
+    EXPECT_TRUE(has(shown, "3 images · 0 recordings. Collage and PDF follow this order; actions are in the bar below."));
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.toggle_detail(w); });
+    EXPECT_FALSE(has(texts(), "3 selected"));
+}
+
 TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {
     auto& window = open(MainPage::history);
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
