@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "library/library_item.hpp"
+#include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_view.hpp"
 #include "main_window/state/history_detail.hpp"
 #include "settings/ui_language.hpp"
@@ -85,6 +86,9 @@ ui::Element item_view(MainWindowView& view, const DetailItem& detail, const them
         pane = std::move(pane).child(line(pick({"这张贴图正在屏幕上，可在“贴图”页管理。", "This pin is on screen; manage it on the Pins page."}),
                                           12, palette.text_muted));
     }
+    // Tools work on images and recordings: text pins and pins without a picture have none.
+    if (const auto* pin = std::get_if<library::PinItem>(&item.kind); !pin || (pin->image_asset && !pin->is_text_pin))
+        pane = std::move(pane).child(render_history_tools_button(view, HistoryMenuPlacement::detail, palette));
     if (detail.delete_label) {
         pane = std::move(pane).child(button(view, "history-delete", pick(*detail.delete_label), palette,
                                             [](MainWindowView& v, ui::Window& w) { v.delete_chosen(w); }));

@@ -6,6 +6,7 @@
 
 #include "library/library_text.hpp"
 #include "main_window/history_detail_pane.hpp"
+#include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -67,7 +68,7 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
         .child(ui::div().w(ui::Length::px(width)).font_size(12).no_wrap().child(ui::text(pick(library::library_item_title(item)))))
         .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(facts)))
         .on_click([weak = view.weak_from_this(), key = item.key](const ui::MouseUpEvent& up, ui::EventContext& cx) {
-            if (auto v = weak.lock()) v->click_card(key, up.modifiers, cx.window());
+            if (auto v = weak.lock()) v->click_card(key, up.modifiers, cx.window(), up.button == ui::MouseButton::middle ? 1 : up.click_count);
         });
 }
 
@@ -102,8 +103,9 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     auto header = ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
                       .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(pick({"历史", "History"}))))
                       .child(std::move(chips));
+    header = std::move(header).child(ui::div().grow(1)).child(render_history_tools_button(view, HistoryMenuPlacement::header, palette));
     if (detail_fits) {
-        header = std::move(header).child(ui::div().grow(1)).child(
+        header = std::move(header).child(
             ui::div()
                 .id_as("history-detail-toggle")
                 .w(ui::Length::px(28))
@@ -167,7 +169,10 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
         body = std::move(body).child(std::move(cards));
         i = end;
     }
+    if (view.tools().pick()) header = ui::div().flex_col().child(std::move(header)).child(render_history_pick_banner(view, palette));
     auto page = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
+    if (!view.tools().pick() && listing.selection().size() >= 2)
+        page = std::move(page).child(render_history_selection_bar(view, detail_shown, palette));
     const auto& pending = listing.deletions().pending();
     if (!pending.empty()) {
         const auto n = std::to_string(pending.size());

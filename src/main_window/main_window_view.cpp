@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "image/image_file_loading.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
 #include "main_window/history_page.hpp"
+#include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_handover.hpp"
 #include "main_window/pin_control_text.hpp"
 #include "main_window/pins_page.hpp"
@@ -20,6 +23,7 @@
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -112,6 +116,8 @@ ui::Element MainWindowView::render(ui::Window& window) {
                                .font_size(12)
                                .text_color(ui::rgb(palette.text_muted))
                                .child(ui::text(pick(status_))));
+    if (page_ == MainPage::history)
+        if (auto menu = render_history_menu_layer(*this, window)) root = std::move(root).child(std::move(*menu));
     if (quick_look_ && page_ == MainPage::history) root = std::move(root).child(render_quick_look(*this, window));
     return root;
 }
@@ -191,11 +197,140 @@ void MainWindowView::set_filter(LibraryFilter filter, ui::Window& window) {
     window.refresh();
 }
 
-void MainWindowView::click_card(const std::string& key, const ui::Modifiers& modifiers, ui::Window& window) {
-    if (modifiers.control) listing_.toggle(key);
-    else listing_.select(key);
+void MainWindowView::click_card(const std::string& key, const ui::Modifiers& modifiers, ui::Window& window, int clicks) {
     window.focus(focus_);
+    tools_.close_menu();
+    if (tools_.pick()) {
+        tools_.toggle_pick(key, listing_);
+    } else if (!modifiers.shift || !listing_.select_range(key)) {
+        // Shift takes the range from a visible focus; without one the click goes on as Ctrl or plain.
+        if (modifiers.control || modifiers.platform) {
+            listing_.toggle(key);
+        } else {
+            listing_.select(key);
+            if (clicks >= 2) open_focused(window);
+        }
+    }
     window.refresh();
+}
+
+void MainWindowView::toggle_menu(HistoryMenuPlacement placement, ui::Window& window) {
+    tools_.toggle_menu(placement);
+    window.refresh();
+}
+
+void MainWindowView::close_menu(ui::Window& window) {
+    tools_.close_menu();
+    window.refresh();
+}
+
+void MainWindowView::choose_tool(HistoryToolKind kind, ui::Window& window) {
+    if (tools_.choose(kind, listing_)) run_tool(kind, window);
+    window.refresh();
+}
+
+void MainWindowView::finish_pick(ui::Window& window) {
+    if (const auto kind = tools_.finish(listing_)) run_tool(*kind, window);
+    window.refresh();
+}
+
+void MainWindowView::cancel_pick(ui::Window& window) {
+    tools_.cancel(listing_);
+    window.refresh();
+}
+
+void MainWindowView::reload_after_pins_open(ui::Window& window) {
+    pins_rescan_ = ui::timer_once(2000, [weak = weak_from_this(), handle = window.handle()] {
+        if (auto view = weak.lock())
+            (void)ui::App::current().update_window(handle, [&](ui::Window& w) { view->reload_library(w); });
+    });
+}
+
+void MainWindowView::prompt_video_file(ui::Window& window) {
+    tools_.close_menu();
+    window.refresh();
+    ui::ask_file_dialog(window.app(), {platform::FileDialogKind::open_file, pick({"选择视频", "Choose a video"})},
+                        [weak = weak_from_this(), handle = window.handle()](platform::FileDialogAnswer answer) {
+                            auto view = weak.lock();
+                            if (!view || !answer || !*answer) return;
+                            (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
+                                if (auto started = start_studio({"--view-video", (*answer)->string()}); !started) {
+                                    view->say_outcome(started, {}, {"无法打开：", "Cannot open: "});
+                                    w.refresh();
+                                }
+                            });
+                        });
+}
+
+void MainWindowView::set_menu_anchor(HistoryMenuPlacement placement, const ui::Bounds& bounds) { menu_anchors_[placement] = bounds; }
+
+std::optional<ui::Bounds> MainWindowView::menu_anchor(HistoryMenuPlacement placement) const {
+    const auto found = menu_anchors_.find(placement);
+    return found == menu_anchors_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void MainWindowView::say_tool_failed(HistoryToolKind kind, const core::Error& error) {
+    const auto& title = history_tool(kind).title;
+    set_status({"无法打开“" + title.zh + "”：" + error.message().zh, "Cannot open " + title.en + ": " + error.message().en});
+}
+
+void MainWindowView::run_tool(HistoryToolKind kind, ui::Window& window) {
+    const auto picked = listing_.picked();
+    if (picked.empty()) return;
+    if (kind == HistoryToolKind::pin) return run_pin_tool(picked, window);
+    if (kind == HistoryToolKind::view || kind == HistoryToolKind::gif) {
+        if (const auto* take = std::get_if<recording::RecordingItem>(&picked.front()->kind)) {
+            if (auto started = start_studio({"--view-video", take->path.string()}); !started) return say_tool_failed(kind, started.error());
+            if (kind == HistoryToolKind::gif) set_status({"在播放器里选好片段，点 GIF 导出", "Pick a range in the player, then export GIF"});
+            return;
+        }
+    }
+    auto sources = library_items_image_paths(kind == HistoryToolKind::view ? std::span(picked).first(1) : std::span(picked),
+                                             services_.data_dir);
+    if (!sources) return say_tool_failed(kind, sources.error());
+    if (sources->empty()) return;
+    std::vector<std::string> arguments;
+    switch (kind) {
+    case HistoryToolKind::view: arguments = {"--view-image"}; break;
+    case HistoryToolKind::edit: arguments = {"--pin-edit-file"}; break;
+    case HistoryToolKind::compare:
+    case HistoryToolKind::collage:
+    case HistoryToolKind::pdf:
+    case HistoryToolKind::batch:
+    case HistoryToolKind::split: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
+    default:
+        // Colour and measure and the barcode reader have no window of their own yet.
+        set_status({"此功能尚未构建", "This feature is not built yet"});
+        return;
+    }
+    const bool one = kind == HistoryToolKind::view || kind == HistoryToolKind::edit || kind == HistoryToolKind::split;
+    for (const auto& source : *sources) {
+        arguments.push_back(source.string());
+        if (one) break;
+    }
+    if (auto started = start_studio(std::move(arguments)); !started) say_tool_failed(kind, started.error());
+}
+
+void MainWindowView::run_pin_tool(const std::vector<const library::LibraryItem*>& picked, ui::Window& window) {
+    std::size_t sent = 0;
+    bool records = false;
+    for (const auto* item : picked) {
+        std::vector<std::string> arguments;
+        if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
+            if (pin->state == library::PinItemState::on_screen) continue;
+            arguments = {"--pin-record", pin->pin_id};
+        } else if (const auto path = library::library_item_image_path(*item)) {
+            arguments = {"--pin-file", path->string()};
+        } else {
+            continue;
+        }
+        if (auto started = start_studio(std::move(arguments)); !started) return say_tool_failed(HistoryToolKind::pin, started.error());
+        ++sent;
+        records = records || std::holds_alternative<library::PinItem>(item->kind);
+    }
+    if (sent == 0) set_status({"所选贴图已在屏幕上", "The selected pins are already on screen"});
+    else set_status({fmt::format("已贴出 {} 张", sent), fmt::format("Pinned {}", sent)});
+    if (records) reload_after_pins_open(window);
 }
 
 void MainWindowView::delete_chosen(ui::Window& window) {
@@ -295,7 +430,13 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         if (k == "escape" || k == "space") close_quick_look(window);
         return;
     }
-    if (k == "z" && key.modifiers.control) undo_delete(window);
+    if (k == "escape") {
+        if (!tools_.escape(listing_)) return;
+    } else if (k == "enter" && tools_.pick()) {
+        if (!key.is_repeat) finish_pick(window);
+        return;
+    } else if (k == "a" && key.modifiers.control) tools_.select_all(listing_);
+    else if (k == "z" && key.modifiers.control) undo_delete(window);
     else if (k == "delete") delete_chosen(window);
     else if (k == "space") toggle_quick_look(window);
     else if (k == "enter") open_focused(window);
@@ -347,12 +488,7 @@ void MainWindowView::open_focused(ui::Window& window) {
     }
     const auto started = start_studio(std::move(arguments));
     say_outcome(started, done, {"操作失败：", "Action failed: "});
-    if (started && std::holds_alternative<library::PinItem>(item->kind)) {
-        delete_timer_ = {};
-        jobs_.push_back(window.spawn([weak = weak_from_this()](ui::Window& w) {
-            if (auto view = weak.lock()) view->reload_library(w);
-        }));
-    }
+    if (started && std::holds_alternative<library::PinItem>(item->kind)) reload_after_pins_open(window);
     window.refresh();
 }
 

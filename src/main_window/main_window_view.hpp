@@ -13,6 +13,7 @@
 #include "main_window/main_window.hpp"
 #include "main_window/state/history_detail.hpp"
 #include "main_window/state/history_listing.hpp"
+#include "main_window/state/history_pick.hpp"
 #include "main_window/state/pins_page_state.hpp"
 #include "ui/app.hpp"
 #include "ui/render_image.hpp"
@@ -33,6 +34,7 @@ public:
     MainPage page() const { return page_; }
     const MainWindowServices& services() const { return services_; }
     const HistoryListing& listing() const { return listing_; }
+    const HistoryTools& tools() const { return tools_; }
     const PinsPageState& pins() const { return pins_; }
     const core::BilingualText& status() const { return status_; }
     const ui::FocusHandle& focus() const { return focus_; }
@@ -53,7 +55,20 @@ public:
 
     // History page actions.
     void set_filter(LibraryFilter filter, ui::Window& window);
-    void click_card(const std::string& key, const ui::Modifiers& modifiers, ui::Window& window);
+    // A card click: in pick mode it picks for the tool; Shift takes a range, Ctrl toggles; a
+    // double click opens the item.
+    void click_card(const std::string& key, const ui::Modifiers& modifiers, ui::Window& window, int clicks = 1);
+    // The Tools menus, pick mode and the tool runs.
+    void toggle_menu(HistoryMenuPlacement placement, ui::Window& window);
+    void close_menu(ui::Window& window);
+    void choose_tool(HistoryToolKind kind, ui::Window& window);
+    void finish_pick(ui::Window& window);
+    void cancel_pick(ui::Window& window);
+    // "Open video file…": one video chosen in the file dialog opens in the media viewer.
+    void prompt_video_file(ui::Window& window);
+    // Where a Tools button was last laid out, so its menu hangs beside it.
+    void set_menu_anchor(HistoryMenuPlacement placement, const ui::Bounds& bounds);
+    std::optional<ui::Bounds> menu_anchor(HistoryMenuPlacement placement) const;
     void delete_chosen(ui::Window& window);
     void undo_delete(ui::Window& window);
     void toggle_quick_look(ui::Window& window);
@@ -82,6 +97,12 @@ private:
     void set_status(core::BilingualText text) { status_ = std::move(text); }
     void load_thumbnails(ui::Window& window);
     void commit_deletions(std::uint64_t generation, ui::Window& window);
+    void run_tool(HistoryToolKind kind, ui::Window& window);
+    // A restored pin takes a moment to claim its record: the page looks again two seconds later.
+    void reload_after_pins_open(ui::Window& window);
+    void run_pin_tool(const std::vector<const library::LibraryItem*>& picked, ui::Window& window);
+    // A failed run: "cannot open" with the tool's title and the error.
+    void say_tool_failed(HistoryToolKind kind, const core::Error& error);
     // Starts `lumetra-studio` with `arguments`, detached.
     static core::Result<void> start_studio(std::vector<std::string> arguments);
     // The status line: `done`, or `failed` followed by the error.
@@ -91,6 +112,7 @@ private:
     MainWindowServices services_;
     MainPage page_;
     HistoryListing listing_;
+    HistoryTools tools_;
     PinsPageState pins_;
     core::BilingualText status_;
     std::vector<core::BilingualText> scan_notes_;
@@ -105,6 +127,8 @@ private:
     ui::FocusHandle focus_;
     std::vector<ui::Task> jobs_;
     ui::Task delete_timer_;
+    ui::Task pins_rescan_;
+    std::map<HistoryMenuPlacement, ui::Bounds> menu_anchors_;
     ui::Task request_poll_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "main_window/state/history_detail.hpp"
+#include "main_window/state/history_pick.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -136,12 +137,9 @@ TEST_F(Detail, ASummaryCountsOnlyKeysThatResolveAndListsEightRows) {
 TEST_F(Detail, CountsFallBackToTheFocusedItemAndImagePinsCount) {
     listing_.select(std::nullopt);
     EXPECT_EQ(count_selected_images_and_recordings(listing_), (PickCounts{0, 0}));
-    // Toggled in and out again: nothing selected, the image pin still focused.
-    listing_.toggle("pin:shown");
-    listing_.toggle("pin:shown");
-    ASSERT_TRUE(listing_.selection().empty());
+    listing_.set_selection({}, "pin:shown"); // nothing selected, the image pin focused
     EXPECT_EQ(count_selected_images_and_recordings(listing_), (PickCounts{1, 0}));
-    listing_.toggle("pin:text"); // a text pin selected counts as neither
+    listing_.select("pin:text"); // a text pin selected counts as neither
     EXPECT_EQ(count_selected_images_and_recordings(listing_), (PickCounts{0, 0}));
 }
 

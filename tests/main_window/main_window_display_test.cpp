@@ -137,8 +137,33 @@ TEST_F(MainWindowTest, TheDetailPaneShowsTheFocusedItemOrTheSelection) {
     shown = texts();
     EXPECT_TRUE(has(shown, "3 selected"));
     EXPECT_TRUE(has(shown, "3 images · 0 recordings. Collage and PDF follow this order; actions are in the bar below."));
+    // Three images: the selection bar offers collage, PDF and batch export.
+    for (const char* label : {"Collage", "To PDF", "Batch export", "More tools"}) EXPECT_TRUE(has(shown, label)) << label;
+    // With the pane hidden the bar says how many are selected instead.
     (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.toggle_detail(w); });
-    EXPECT_FALSE(has(texts(), "3 selected"));
+    shown = texts();
+    EXPECT_FALSE(has(shown, "3 images · 0 recordings. Collage and PDF follow this order; actions are in the bar below."));
+    EXPECT_TRUE(has(shown, "3 selected"));
+    EXPECT_TRUE(has(shown, "Badges show pick order"));
+
+    // The header's Tools menu, once its button has been laid out and painted.
+    spin(100);
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.toggle_menu(HistoryMenuPlacement::header, w); });
+    spin(100);
+    shown = texts();
+    EXPECT_TRUE(has(shown, "For 3 selected"));
+    EXPECT_TRUE(has(shown, "Open video file…"));
+    key(window, "escape"); // closes the menu, keeps the selection
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.tools().open_menu(); }), HistoryMenuPlacement::none);
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().selection().size(); }), 3U);
+
+    // Compare takes two: choosing it with three enters pick mode with the first two.
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.choose_tool(HistoryToolKind::compare, w); });
+    shown = texts();
+    EXPECT_TRUE(has(shown, "2/2 picked"));
+    EXPECT_TRUE(has(shown, "Pick 2 images: 1 left, 2 right"));
+    key(window, "escape");
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().selection().size(); }), 3U);
 }
 
 TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {

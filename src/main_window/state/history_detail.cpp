@@ -6,33 +6,12 @@
 
 #include "core/display_text.hpp"
 #include "library/library_text.hpp"
+#include "main_window/state/history_pick.hpp"
 
 namespace brivanta::main_window {
 namespace {
 
 using library::LibraryItem;
-
-const LibraryItem* find_item(const HistoryListing& listing, const std::string& key) {
-    const auto& items = listing.items();
-    const auto found = std::ranges::find(items, key, &LibraryItem::key);
-    return found == items.end() ? nullptr : &*found;
-}
-
-// Resolved selection, in selection order; keys that no longer resolve are passed over.
-std::vector<const LibraryItem*> picked_items(const HistoryListing& listing) {
-    std::vector<const LibraryItem*> picked;
-    for (const auto& key : listing.selection())
-        if (const auto* item = find_item(listing, key)) picked.push_back(item);
-    if (listing.selection().empty())
-        if (const auto* item = listing.focused()) picked.push_back(item);
-    return picked;
-}
-
-bool is_image_item(const LibraryItem& item) {
-    if (const auto* pin = std::get_if<library::PinItem>(&item.kind)) return pin->image_asset && !pin->is_text_pin;
-    return std::holds_alternative<library::CaptureItem>(item.kind) ||
-           std::holds_alternative<library::ExternalImageItem>(item.kind);
-}
 
 core::BilingualText pin_state_text(library::PinItemState state) {
     switch (state) {
@@ -99,20 +78,11 @@ DetailItem item_view(const LibraryItem& item) {
 
 }  // namespace
 
-PickCounts count_selected_images_and_recordings(const HistoryListing& listing) {
-    PickCounts counts;
-    for (const auto* item : picked_items(listing)) {
-        if (is_image_item(*item)) ++counts.images;
-        else if (std::holds_alternative<recording::RecordingItem>(item->kind)) ++counts.recordings;
-    }
-    return counts;
-}
-
 DetailContent history_detail_content(const HistoryListing& listing) {
     if (listing.selection().size() >= 2) {
         DetailSummary summary;
         for (const auto& key : listing.selection()) {
-            const auto* item = find_item(listing, key);
+            const auto* item = listing.find(key);
             if (!item) continue;
             ++summary.count;
             if (summary.rows.size() < kDetailSummaryRows) summary.rows.push_back(item);

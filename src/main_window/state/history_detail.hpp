@@ -55,17 +55,6 @@ using DetailContent = std::variant<DetailHint, DetailItem, DetailSummary>;
 
 DetailContent history_detail_content(const HistoryListing& listing);
 
-struct PickCounts {
-    std::size_t images = 0;
-    std::size_t recordings = 0;
-    friend bool operator==(const PickCounts&, const PickCounts&) = default;
-};
-
-// Image items (captures, external images, pins with an image file that are not text pins) and
-// recordings among the pick: the selection's keys that resolve, or the focused item alone when
-// nothing is selected. Text pins and pins without an image count as neither.
-PickCounts count_selected_images_and_recordings(const HistoryListing& listing);
-
 core::BilingualText detail_action_label(DetailAction action);
 const char* detail_action_id(DetailAction action);
 

@@ -39,11 +39,7 @@ std::vector<std::size_t> HistoryListing::visible() const {
     return shown;
 }
 
-const library::LibraryItem* HistoryListing::focused() const {
-    if (!focused_) return nullptr;
-    const auto found = std::ranges::find(items_, *focused_, &library::LibraryItem::key);
-    return found == items_.end() ? nullptr : &*found;
-}
+const library::LibraryItem* HistoryListing::focused() const { return focused_ ? find(*focused_) : nullptr; }
 
 void HistoryListing::select(std::optional<std::string> key) {
     selection_.clear();
@@ -52,8 +48,45 @@ void HistoryListing::select(std::optional<std::string> key) {
 }
 
 void HistoryListing::toggle(const std::string& key) {
-    if (std::erase(selection_, key) == 0) selection_.push_back(key);
-    focused_ = key;
+    if (selection_.empty() && focused_) selection_.push_back(*focused_);
+    if (std::erase(selection_, key) != 0) {
+        focused_ = selection_.empty() ? std::nullopt : std::optional(selection_.back());
+    } else {
+        selection_.push_back(key);
+        focused_ = key;
+    }
+}
+
+bool HistoryListing::select_range(const std::string& key) {
+    if (!focused_) return false;
+    const auto shown = visible();
+    const auto at = [&](const std::string& wanted) {
+        return std::ranges::find_if(shown, [&](std::size_t i) { return items_[i].key == wanted; });
+    };
+    const auto from = at(*focused_), to = at(key);
+    if (from == shown.end() || to == shown.end()) return false;
+    selection_.clear();
+    for (auto i = std::min(from, to); i <= std::max(from, to); ++i) selection_.push_back(items_[*i].key);
+    return true;
+}
+
+void HistoryListing::set_selection(std::vector<std::string> keys, std::optional<std::string> focused) {
+    selection_ = std::move(keys);
+    focused_ = std::move(focused);
+}
+
+const library::LibraryItem* HistoryListing::find(const std::string& key) const {
+    const auto found = std::ranges::find(items_, key, &library::LibraryItem::key);
+    return found == items_.end() ? nullptr : &*found;
+}
+
+std::vector<const library::LibraryItem*> HistoryListing::picked() const {
+    std::vector<const library::LibraryItem*> items;
+    for (const auto& key : selection_)
+        if (const auto* item = find(key)) items.push_back(item);
+    if (selection_.empty())
+        if (const auto* item = focused()) items.push_back(item);
+    return items;
 }
 
 void HistoryListing::move_focus(std::int64_t step) {

@@ -40,8 +40,18 @@ public:
 
     // Single selection of `key`, or none.
     void select(std::optional<std::string> key);
-    // Ctrl+click: the key joins the selection (or leaves it) and is focused.
+    // Ctrl+click: a focused item with nothing selected joins the selection first; then the key
+    // leaves the selection (the last remaining key focused, none when empty) or joins it focused.
     void toggle(const std::string& key);
+    // Shift+click: every visible key from the focused one to `key`, in visible order, the focus
+    // kept. False (nothing changed) when either of the two is not visible.
+    bool select_range(const std::string& key);
+    // The selection (pick order) and focus as pick mode sets them.
+    void set_selection(std::vector<std::string> keys, std::optional<std::string> focused);
+    const library::LibraryItem* find(const std::string& key) const;
+    // The items tools work on: the selection's keys that resolve, in order, or the focused item
+    // alone when nothing is selected.
+    std::vector<const library::LibraryItem*> picked() const;
     // Moves the focus by `step` visible items, saturating at both ends; without a visible focus,
     // to the first visible item.
     void move_focus(std::int64_t step);
