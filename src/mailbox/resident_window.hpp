@@ -10,8 +10,13 @@ namespace brivanta::mailbox {
 
 inline constexpr char kResidentWindowClass[] = "Brivanta.MVP.Window";
 
+// WM_APP+3: a capture (wParam: the action word; 0 a region, 1 the current screen).
+inline constexpr std::uint32_t kCaptureRequest = platform::kWmApp + 3;
 // WM_APP+9: settings.json or quick_actions.json changed; the resident reloads its bindings.
 inline constexpr std::uint32_t kSettingsChanged = platform::kWmApp + 9;
+// WM_APP+10: start a pin (wParam: what to pin; `kPinClipboard` the clipboard).
+inline constexpr std::uint32_t kPinRequest = platform::kWmApp + 10;
+inline constexpr std::uint64_t kPinClipboard = 8;
 // WM_APP+11: a capture process started (wParam: its pid).
 inline constexpr std::uint32_t kCaptureStarted = platform::kWmApp + 11;
 // WM_APP+13: the settings window records a hotkey (wParam: its pid; lParam: +window at the

@@ -103,7 +103,8 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     auto header = ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
                       .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(pick({"历史", "History"}))))
                       .child(std::move(chips));
-    header = std::move(header).child(ui::div().grow(1)).child(render_history_tools_button(view, HistoryMenuPlacement::header, palette));
+    header = std::move(header).child(ui::div().grow(1)).child(render_history_new_button(view, palette))
+                 .child(render_history_tools_button(view, HistoryMenuPlacement::header, palette));
     if (detail_fits) {
         header = std::move(header).child(
             ui::div()

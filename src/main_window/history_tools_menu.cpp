@@ -51,6 +51,23 @@ ui::Element tool_button(MainWindowView& view, HistoryToolKind kind, bool primary
                           [kind](MainWindowView& v, ui::Window& w) { v.choose_tool(kind, w); });
 }
 
+// The 300 px panel the Tools and New menus share; a press inside never reaches the backdrop.
+ui::Element menu_panel(const char* id, const theme::ThemePalette& palette, bool light) {
+    return ui::div().id_as(id).w(ui::Length::px(kMenuWidth)).flex_col().p(6).rounded(ui::Corners::all(8))
+        .bg(ui::rgb(light ? 0xFFFFFF : 0x262D36)).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
+        .shadow({ui::rgba(0x00000040), {0, 4}, 16, 0})
+        .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); });
+}
+
+ui::Element menu_row(std::string id, const theme::ThemePalette& palette) {
+    return ui::div().id_as(std::move(id)).min_h(ui::Length::px(32)).flex_row().items(ui::Align::center).gap(10)
+        .padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(6)).hover_bg(ui::rgb(palette.hover));
+}
+
+ui::Element separator(const theme::ThemePalette& palette) {
+    return ui::div().h(ui::Length::px(1)).margin(ui::Edges::xy(0, 4)).bg(ui::rgb(palette.border));
+}
+
 ui::Element menu_entry(MainWindowView& view, HistoryToolKind kind, const PickCounts& counts, bool anything_picked,
                        const theme::ThemePalette& palette) {
     const auto& tool = history_tool(kind);
@@ -63,24 +80,14 @@ ui::Element menu_entry(MainWindowView& view, HistoryToolKind kind, const PickCou
     const auto colour = enabled ? palette.text_primary : palette.text_muted;
     auto text = ui::div().flex_col().child(ui::div().font_size(13).text_color(ui::rgb(colour)).child(ui::text(pick(tool.title))));
     if (!hint.empty()) text = std::move(text).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(hint)));
-    auto entry = ui::div().id_as(std::string("history-tool-") + tool.id_suffix).min_h(ui::Length::px(32)).flex_row()
-                     .items(ui::Align::center).gap(10).padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(6))
-                     .hover_bg(ui::rgb(palette.hover)).child(icon(tool.icon, 16, colour)).child(std::move(text));
+    auto entry = menu_row(std::string("history-tool-") + tool.id_suffix, palette).child(icon(tool.icon, 16, colour)).child(std::move(text));
     return clickable(std::move(entry), view, [kind](MainWindowView& v, ui::Window& w) { v.choose_tool(kind, w); });
-}
-
-ui::Element separator(const theme::ThemePalette& palette) {
-    return ui::div().h(ui::Length::px(1)).margin(ui::Edges::xy(0, 4)).bg(ui::rgb(palette.border));
 }
 
 ui::Element tools_menu(MainWindowView& view, const theme::ThemePalette& palette, bool light) {
     const auto counts = count_selected_images_and_recordings(view.listing());
     const auto picked = view.listing().picked().size();
-    auto menu = ui::div().id_as("history-tools-menu").w(ui::Length::px(kMenuWidth)).flex_col().p(6).rounded(ui::Corners::all(8))
-                    .bg(ui::rgb(light ? 0xFFFFFF : 0x262D36)).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
-                    .shadow({ui::rgba(0x00000040), {0, 4}, 16, 0})
-                    // A press inside the menu never reaches the backdrop behind it.
-                    .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+    auto menu = menu_panel("history-tools-menu", palette, light)
                     .child(ui::div().padding(ui::Edges::xy(10, 6)).font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(
                         picked > 0 ? pick({fmt::format("对已选 {} 项", picked), fmt::format("For {} selected", picked)})
                                    : pick({"先选工具，再在图库里挑图", "Pick a tool, then pick items"}))));
@@ -88,14 +95,64 @@ ui::Element tools_menu(MainWindowView& view, const theme::ThemePalette& palette,
         if (kind == HistoryToolKind::none) menu = std::move(menu).child(separator(palette));
         else menu = std::move(menu).child(menu_entry(view, kind, counts, picked > 0, palette));
     }
-    auto open_video = ui::div().id_as("history-tool-open-video").min_h(ui::Length::px(32)).flex_row().items(ui::Align::center).gap(10)
-                          .padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(6)).hover_bg(ui::rgb(palette.hover))
+    auto open_video = menu_row("history-tool-open-video", palette)
                           .child(icon("icons/video.svg", 16, palette.text_primary))
                           .child(ui::div().font_size(13).child(ui::text(pick({"打开视频文件…", "Open video file…"}))));
     return std::move(menu).child(clickable(std::move(open_video), view, [](MainWindowView& v, ui::Window& w) { v.prompt_video_file(w); }));
 }
 
+struct NewEntry {
+    const char* id;
+    core::BilingualText title;
+    core::BilingualText hint;
+    const char* icon;
+    Run run;
+};
+
+ui::Element new_menu(MainWindowView& view, const theme::ThemePalette& palette, bool light) {
+    const NewEntry entries[] = {
+        {"history-new-region", {"区域截图", "Capture region"}, {}, "icons/region-rect.svg",
+         [](MainWindowView& v, ui::Window& w) { v.start_capture(0, w); }},
+        {"history-new-screen", {"截取当前屏幕", "Capture current screen"}, {}, "icons/monitor.svg",
+         [](MainWindowView& v, ui::Window& w) { v.start_capture(1, w); }},
+        // A recording starts from a region capture: the user selects the area and presses G.
+        {"history-new-record", {"录屏", "Record screen"}, {"框选后按 G", "Select, then G"}, "icons/video.svg",
+         [](MainWindowView& v, ui::Window& w) { v.start_capture(0, w); }},
+        {"history-new-clipboard", {"从剪贴板贴图", "Pin from clipboard"}, {}, "icons/copy.svg",
+         [](MainWindowView& v, ui::Window& w) { v.pin_clipboard(w); }},
+        {nullptr, {}, {}, nullptr, {}},
+        {"history-new-qr", {"生成二维码", "Create QR code"}, {}, "icons/qr.svg",
+         [](MainWindowView& v, ui::Window& w) { v.open_qr_generator(w); }},
+        {"history-new-files", {"加入图片文件…", "Add image files…"}, {"Ctrl+O", "Ctrl+O"}, "icons/image.svg",
+         [](MainWindowView& v, ui::Window& w) { v.prompt_external_images(w); }},
+    };
+    auto menu = menu_panel("history-new-menu", palette, light);
+    for (const auto& entry : entries) {
+        if (!entry.id) {
+            menu = std::move(menu).child(separator(palette));
+            continue;
+        }
+        auto text = ui::div().flex_col().child(ui::div().font_size(13).child(ui::text(pick(entry.title))));
+        if (!entry.hint.en.empty())
+            text = std::move(text).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(pick(entry.hint))));
+        menu = std::move(menu).child(clickable(menu_row(entry.id, palette).child(icon(entry.icon, 16, palette.text_primary)).child(std::move(text)),
+                                               view, entry.run));
+    }
+    return std::move(menu).child(ui::div().padding(ui::Edges::xy(10, 6)).font_size(12).text_color(ui::rgb(palette.text_muted)).child(
+        ui::text(pick({"截图前主窗口先收起；完成的截图和贴图会出现在图库里。", "The main window minimizes first; new captures and pins appear here."}))));
+}
+
 }  // namespace
+
+ui::Element render_history_new_button(MainWindowView& view, const theme::ThemePalette& palette) {
+    const bool open = view.tools().open_menu() == HistoryMenuPlacement::new_menu;
+    return toolbar_button(view, "history-new", nullptr, pick({"新建", "New"}), false, palette,
+                          [](MainWindowView& v, ui::Window& w) { v.toggle_menu(HistoryMenuPlacement::new_menu, w); })
+        .child(icon(open ? "icons/chevron-up.svg" : "icons/chevron.svg", 12, palette.text_muted))
+        .on_paint([weak = view.weak_from_this()](const ui::Bounds& bounds, ui::Window&) {
+            if (auto v = weak.lock()) v->set_menu_anchor(HistoryMenuPlacement::new_menu, bounds);
+        });
+}
 
 ui::Element render_history_tools_button(MainWindowView& view, HistoryMenuPlacement placement, const theme::ThemePalette& palette) {
     const auto counts = count_selected_images_and_recordings(view.listing());
@@ -163,15 +220,16 @@ ui::Element render_history_selection_bar(MainWindowView& view, bool detail_shown
 
 std::optional<ui::Element> render_history_menu_layer(MainWindowView& view, ui::Window& window) {
     const auto placement = view.tools().open_menu();
-    if (placement == HistoryMenuPlacement::none || placement == HistoryMenuPlacement::new_menu) return std::nullopt;
+    if (placement == HistoryMenuPlacement::none) return std::nullopt;
     const auto anchor = view.menu_anchor(placement);
     if (!anchor) return std::nullopt;
     const auto& palette = theme::theme_palette(window.app());
     const bool light = theme::theme_is_light(window.app());
-    auto menu = tools_menu(view, palette, light).absolute();
+    auto menu = (placement == HistoryMenuPlacement::new_menu ? new_menu(view, palette, light) : tools_menu(view, palette, light)).absolute();
     // Below the button, 4 px off: left-aligned in the detail pane, right-aligned in the header;
     // the selection bar's opens upwards.
-    const float left = placement == HistoryMenuPlacement::header ? anchor->right() - kMenuWidth : anchor->left();
+    const bool right_aligned = placement == HistoryMenuPlacement::header || placement == HistoryMenuPlacement::new_menu;
+    const float left = right_aligned ? anchor->right() - kMenuWidth : anchor->left();
     menu = std::move(menu).left(std::max(left, 4.0f));
     if (placement == HistoryMenuPlacement::selection_bar)
         menu = std::move(menu).bottom(std::max(window.viewport_size().height - anchor->top() + 4, 4.0f));

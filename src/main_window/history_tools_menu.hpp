@@ -15,6 +15,8 @@ class MainWindowView;
 // that its menu hangs beside it.
 ui::Element render_history_tools_button(MainWindowView& view, HistoryMenuPlacement placement,
                                         const theme::ThemePalette& palette);
+// The header's New button (`history-new`), whose menu starts captures, pins and additions.
+ui::Element render_history_new_button(MainWindowView& view, const theme::ThemePalette& palette);
 // The bar that stands in for the page's normal bar in pick mode: the tool, its hint, the count,
 // Cancel and Start.
 ui::Element render_history_pick_banner(MainWindowView& view, const theme::ThemePalette& palette);

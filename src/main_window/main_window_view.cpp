@@ -5,9 +5,13 @@
 #include <fmt/format.h>
 
 #include "image/image_file_loading.hpp"
+#include "library/external_images.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
+#include "mailbox/resident_window.hpp"
+#include "platform/window_attributes.hpp"
+#include "platform/window_lookup.hpp"
 #include "main_window/history_page.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_handover.hpp"
@@ -33,6 +37,17 @@ struct NavEntry {
     const char* id;
     core::BilingualText label;
 };
+
+core::BilingualText resident_not_running_text() {
+    return {"Lumetra 托盘没有运行，无法截图或贴图；请先启动它", "The Lumetra tray isn't running; start it to capture or pin"};
+}
+
+// Each message looks the resident's window up again: the resident may have gone or restarted.
+bool post_to_resident(std::uint32_t message, std::uint64_t wparam) {
+    const auto resident = platform::find_window_by_class(mailbox::kResidentWindowClass);
+    if (!resident || !*resident) return false;
+    return platform::window_system().post_window_message(**resident, message, wparam, 0).has_value();
+}
 
 const NavEntry kNavigation[] = {
     {MainPage::pins, "main-page-pins", {"贴图", "Pins"}},
@@ -151,7 +166,11 @@ void MainWindowView::reload_library(ui::Window& window) {
             if (!view) return;
             view->scanning_ = false;
             view->scan_notes_ = std::move(loaded.warnings);
-            view->listing_.replace_items(std::move(loaded.items));
+            // The images added this session lead the list; they are never stored.
+            auto items = view->external_images_;
+            for (auto& item : loaded.items)
+                if (std::ranges::none_of(items, [&](const auto& added) { return added.key == item.key; })) items.push_back(std::move(item));
+            view->listing_.replace_items(std::move(items));
             view->load_thumbnails(w);
             w.refresh();
         }));
@@ -260,6 +279,126 @@ void MainWindowView::prompt_video_file(ui::Window& window) {
                                 }
                             });
                         });
+}
+
+void MainWindowView::prompt_external_images(ui::Window& window) {
+    tools_.close_menu();
+    window.refresh();
+    ui::ask_files_dialog(window.app(), {platform::FileDialogKind::open_files, pick({"加入图库", "Add to gallery"})},
+                         [weak = weak_from_this(), handle = window.handle()](platform::FilesDialogAnswer answer) {
+                             auto view = weak.lock();
+                             if (!view) return;
+                             (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
+                                 if (!answer) {
+                                     view->say_outcome(core::Result<void>(std::unexpected(answer.error())), {},
+                                                       {"无法选择文件：", "Cannot choose files: "});
+                                     w.refresh();
+                                 } else {
+                                     view->add_external_images(*answer, w);
+                                 }
+                             });
+                         });
+}
+
+void MainWindowView::add_external_images(const std::vector<std::filesystem::path>& paths, ui::Window& window) {
+    if (paths.empty()) return;
+    auto chosen = library::pick_external_images(paths);
+    if (chosen.taken.empty()) {
+        if (paths.size() == 1 && library::is_video_path(paths.front()) && std::filesystem::is_regular_file(paths.front())) {
+            if (auto started = start_studio({"--view-video", paths.front().string()}); !started)
+                say_outcome(started, {}, {"无法打开：", "Cannot open: "});
+        } else {
+            set_status({"没有可加入图库的图片；支持 PNG、JPEG、WebP、GIF、BMP、TIFF、HEIC 等",
+                        "No images to add; PNG, JPEG, WebP, GIF, BMP, TIFF, HEIC and more are supported"});
+        }
+        window.refresh();
+        return;
+    }
+    if (page_ != MainPage::history) show_page(MainPage::history, window);
+    const auto n = chosen.taken.size();
+    set_status({fmt::format("正在读取 {} 张图片…", n), fmt::format("Reading {} images…", n)});
+    using Results = std::vector<library::ExternalImageResult>;
+    jobs_.push_back(window.spawn_background<std::shared_ptr<Results>>(
+        [taken = chosen.taken] { return std::make_shared<Results>(library::load_external_images(taken)); },
+        [weak = weak_from_this(), skipped = chosen.skipped, over = chosen.over_limit](std::shared_ptr<Results> results, ui::Window& w) {
+            if (auto view = weak.lock()) view->apply_external_images(std::move(*results), skipped, over, w);
+        }));
+    window.refresh();
+}
+
+void MainWindowView::apply_external_images(std::vector<library::ExternalImageResult> results, std::size_t skipped,
+                                           bool over_limit, ui::Window& window) {
+    std::vector<library::LibraryItem> added;
+    std::vector<library::ExternalImageFailed> failed;
+    for (auto& result : results) {
+        if (auto* failure = std::get_if<library::ExternalImageFailed>(&result)) {
+            failed.push_back(std::move(*failure));
+            continue;
+        }
+        auto& done = std::get<library::ExternalImageAdded>(result);
+        const auto key = done.item.key;
+        std::erase_if(external_images_, [&](const auto& item) { return item.key == key; });
+        std::erase_if(added, [&](const auto& item) { return item.key == key; });
+        thumbnail_failed_.erase(key);
+        thumbnails_[key] = ui::RenderImage::from_image(std::move(done.thumbnail));
+        added.push_back(std::move(done.item));
+    }
+    if (!added.empty()) {
+        external_images_.insert(external_images_.begin(), added.begin(), added.end());
+        auto items = added;
+        for (const auto& item : listing_.items())
+            if (std::ranges::none_of(added, [&](const auto& a) { return a.key == item.key; })) items.push_back(item);
+        listing_.replace_items(std::move(items));
+        listing_.set_filter(LibraryFilter::all);
+        if (tools_.pick()) {
+            for (const auto& item : added)
+                if (std::ranges::find(listing_.selection(), item.key) == listing_.selection().end()) tools_.toggle_pick(item.key, listing_);
+        } else {
+            std::vector<std::string> keys;
+            for (const auto& item : added) keys.push_back(item.key);
+            listing_.set_selection(std::move(keys), added.front().key);
+        }
+    }
+    set_status(library::external_images_summary(added.size(), failed, skipped, over_limit));
+    window.refresh();
+}
+
+void MainWindowView::start_capture(std::uint32_t action, ui::Window& window) {
+    tools_.close_menu();
+    if (!platform::find_window_by_class(mailbox::kResidentWindowClass).value_or(std::nullopt)) {
+        set_status(resident_not_running_text());
+        window.refresh();
+        return;
+    }
+    // Out of the capture's way first; the request follows once the window has gone.
+    (void)platform::set_window_shown(window.native_window(), false);
+    capture_request_ = ui::timer_once(300, [weak = weak_from_this(), handle = window.handle(), action] {
+        auto view = weak.lock();
+        if (!view || post_to_resident(mailbox::kCaptureRequest, action)) return;
+        (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
+            view->set_status(resident_not_running_text());
+            w.refresh();
+        });
+    });
+    window.refresh();
+}
+
+void MainWindowView::pin_clipboard(ui::Window& window) {
+    tools_.close_menu();
+    if (post_to_resident(mailbox::kPinRequest, mailbox::kPinClipboard)) {
+        set_status({"已请求贴出剪贴板内容", "Pinning the clipboard"});
+        reload_after_pins_open(window);
+    } else {
+        set_status(resident_not_running_text());
+    }
+    window.refresh();
+}
+
+void MainWindowView::open_qr_generator(ui::Window& window) {
+    tools_.close_menu();
+    // The QR generator has no window of its own yet.
+    set_status({"此功能尚未构建", "This feature is not built yet"});
+    window.refresh();
 }
 
 void MainWindowView::set_menu_anchor(HistoryMenuPlacement placement, const ui::Bounds& bounds) { menu_anchors_[placement] = bounds; }
@@ -436,6 +575,7 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         if (!key.is_repeat) finish_pick(window);
         return;
     } else if (k == "a" && key.modifiers.control) tools_.select_all(listing_);
+    else if (k == "o" && key.modifiers.control) prompt_external_images(window);
     else if (k == "z" && key.modifiers.control) undo_delete(window);
     else if (k == "delete") delete_chosen(window);
     else if (k == "space") toggle_quick_look(window);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/bilingual_text.hpp"
+#include "library/external_images.hpp"
 #include "library/library_item.hpp"
 #include "main_window/main_page.hpp"
 #include "main_window/main_window.hpp"
@@ -66,6 +67,14 @@ public:
     void cancel_pick(ui::Window& window);
     // "Open video file…": one video chosen in the file dialog opens in the media viewer.
     void prompt_video_file(ui::Window& window);
+    // Image files from anywhere, shown for this session: chosen in the file dialog (Ctrl+O).
+    void prompt_external_images(ui::Window& window);
+    void add_external_images(const std::vector<std::filesystem::path>& paths, ui::Window& window);
+    // The New menu: a capture (0 region, 1 current screen) or a pin of the clipboard, asked of the
+    // resident program, which owns the capture and the pins.
+    void start_capture(std::uint32_t action, ui::Window& window);
+    void pin_clipboard(ui::Window& window);
+    void open_qr_generator(ui::Window& window);
     // Where a Tools button was last laid out, so its menu hangs beside it.
     void set_menu_anchor(HistoryMenuPlacement placement, const ui::Bounds& bounds);
     std::optional<ui::Bounds> menu_anchor(HistoryMenuPlacement placement) const;
@@ -98,6 +107,8 @@ private:
     void load_thumbnails(ui::Window& window);
     void commit_deletions(std::uint64_t generation, ui::Window& window);
     void run_tool(HistoryToolKind kind, ui::Window& window);
+    void apply_external_images(std::vector<library::ExternalImageResult> results, std::size_t skipped, bool over_limit,
+                               ui::Window& window);
     // A restored pin takes a moment to claim its record: the page looks again two seconds later.
     void reload_after_pins_open(ui::Window& window);
     void run_pin_tool(const std::vector<const library::LibraryItem*>& picked, ui::Window& window);
@@ -128,6 +139,8 @@ private:
     std::vector<ui::Task> jobs_;
     ui::Task delete_timer_;
     ui::Task pins_rescan_;
+    ui::Task capture_request_;
+    std::vector<library::LibraryItem> external_images_;
     std::map<HistoryMenuPlacement, ui::Bounds> menu_anchors_;
     ui::Task request_poll_;
 };

@@ -16,12 +16,12 @@ inline constexpr char kInstanceMutexName[] = "Local\\Brivanta.MVP";
 inline constexpr char kCaptureSessionMutexName[] = "Local\\Brivanta.MVP.Capture";
 
 inline constexpr std::uint32_t kTrayCallback = platform::kWmApp + 1;
-inline constexpr std::uint32_t kActionRequest = platform::kWmApp + 3;
+inline constexpr std::uint32_t kActionRequest = mailbox::kCaptureRequest;
 inline constexpr std::uint32_t kCloseRequest = platform::kWmApp + 5;
 inline constexpr std::uint32_t kTrayEvent = platform::kWmApp + 7;
 inline constexpr std::uint32_t kTrayRecreate = platform::kWmApp + 8;
 inline constexpr std::uint32_t kSettingsChanged = mailbox::kSettingsChanged;
-inline constexpr std::uint32_t kPinLaunch = platform::kWmApp + 10;
+inline constexpr std::uint32_t kPinLaunch = mailbox::kPinRequest;
 inline constexpr std::uint32_t kCaptureStarted = mailbox::kCaptureStarted;
 inline constexpr std::uint32_t kHotkeyRecording = mailbox::kHotkeyRecording;
 inline constexpr std::uint32_t kStandbyReady = mailbox::kStandbyReady;

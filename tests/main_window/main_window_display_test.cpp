@@ -1,10 +1,12 @@
 #include "main_window/main_window.hpp"
 
 #include <algorithm>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
+#include "image/png/save.hpp"
 #include "library/history_store.hpp"
 #include "main_window/main_window_handover.hpp"
 #include "main_window/main_window_view.hpp"
@@ -164,6 +166,40 @@ TEST_F(MainWindowTest, TheDetailPaneShowsTheFocusedItemOrTheSelection) {
     EXPECT_TRUE(has(shown, "Pick 2 images: 1 left, 2 right"));
     key(window, "escape");
     EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().selection().size(); }), 3U);
+}
+
+// Image files from elsewhere lead the list, selected, for this session; other files are counted.
+TEST_F(MainWindowTest, AddedImageFilesLeadTheListSelectedAndTheRestIsCounted) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
+    const auto folder = runtime_.path() / "outside";
+    fs::create_directories(folder);
+    image::BgraImage picture{std::vector<std::uint8_t>(20 * 10 * 4, 0x60), 0, 20, 10};
+    ASSERT_TRUE(image::save_png_file(20, 10, picture.pixels, folder / "one.png"));
+    ASSERT_TRUE(image::save_png_file(20, 10, picture.pixels, folder / "two.png"));
+    std::ofstream(folder / "notes.txt") << "text";
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) {
+        v.set_filter(LibraryFilter::recordings, w);
+        v.add_external_images({folder / "one.png", folder / "notes.txt", folder / "two.png"}, w);
+    });
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 5; }); }));
+    const auto first_keys = with_view([](MainWindowView& v) {
+        return std::vector<std::string>{v.listing().items()[0].key, v.listing().items()[1].key};
+    });
+    EXPECT_EQ(first_keys, (std::vector<std::string>{"file:" + (folder / "one.png").string(), "file:" + (folder / "two.png").string()}));
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().selection(); }), first_keys);
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().filter(); }), LibraryFilter::all);
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }),
+              "Added 2 external images (this session only); Skipped 1 non-image files");
+    // A new scan keeps them at the top.
+    key(window, "f5");
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return !v.scanning() && v.listing().items().size() == 5; }); }));
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().items()[0].key; }), first_keys[0]);
+
+    // No resident program here: a capture from the New menu says so and leaves the window shown.
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.start_capture(0, w); });
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }), "The Lumetra tray isn't running; start it to capture or pin");
+    EXPECT_TRUE(window.is_visible());
 }
 
 TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {
