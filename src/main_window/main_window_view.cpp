@@ -9,6 +9,7 @@
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
+#include "library/library_thumbnail.hpp"
 #include "mailbox/resident_window.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_lookup.hpp"
@@ -177,25 +178,32 @@ void MainWindowView::reload_library(ui::Window& window) {
 }
 
 void MainWindowView::load_thumbnails(ui::Window& window) {
-    // One job decodes the missing thumbnails newest first and hands them over together, so the
-    // page is laid out and painted once for the batch rather than once per card.
-    std::vector<std::pair<std::string, library::HistoryShot>> missing;
+    // One job decodes the missing thumbnails in listing order and hands them over together, so the
+    // page is laid out and painted once for the batch rather than once per card. An item whose
+    // facts changed since its thumbnail was made (size, time, asset) is decoded again.
+    std::vector<library::LibraryItem> missing;
     for (const auto& item : listing_.items()) {
-        const auto* capture = std::get_if<library::CaptureItem>(&item.kind);
-        if (!capture || thumbnails_.contains(item.key) || thumbnail_pending_.contains(item.key) ||
+        const auto source = preview_sources_.find(item.key);
+        if (source != preview_sources_.end() && source->second != item) {
+            thumbnails_.erase(item.key);
+            thumbnail_failed_.erase(item.key);
+        }
+        preview_sources_[item.key] = item;
+        const auto* pin = std::get_if<library::PinItem>(&item.kind);
+        if ((pin && pin->is_text_pin) || thumbnails_.contains(item.key) || thumbnail_pending_.contains(item.key) ||
             thumbnail_failed_.contains(item.key))
             continue;
         thumbnail_pending_.insert(item.key); // asked once; F5 asks again for the failed ones
-        missing.emplace_back(item.key, capture->shot);
+        missing.push_back(item);
     }
     if (missing.empty()) return;
     using Decoded = std::vector<std::pair<std::string, std::optional<image::BgraImage>>>;
     jobs_.push_back(window.spawn_background<std::shared_ptr<Decoded>>(
         [missing = std::move(missing), data_dir = services_.data_dir] {
             auto decoded = std::make_shared<Decoded>();
-            for (const auto& [key, shot] : missing) {
-                auto image = library::decode_history_shot(shot, data_dir, true, {});
-                decoded->emplace_back(key, image ? std::optional(std::move(*image)) : std::nullopt);
+            for (const auto& item : missing) {
+                auto image = library::decode_library_thumbnail(item, data_dir, {});
+                decoded->emplace_back(item.key, image && *image ? std::optional(std::move(**image)) : std::nullopt);
             }
             return decoded;
         },
@@ -341,6 +349,7 @@ void MainWindowView::apply_external_images(std::vector<library::ExternalImageRes
         std::erase_if(added, [&](const auto& item) { return item.key == key; });
         thumbnail_failed_.erase(key);
         thumbnails_[key] = ui::RenderImage::from_image(std::move(done.thumbnail));
+        preview_sources_[key] = done.item;
         added.push_back(std::move(done.item));
     }
     if (!added.empty()) {

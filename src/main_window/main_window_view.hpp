@@ -131,6 +131,7 @@ private:
     bool started_ = false; // the first render publishes the window and loads its page
     std::map<std::string, ui::RenderImage> thumbnails_;
     std::set<std::string> thumbnail_pending_;
+    std::map<std::string, library::LibraryItem> preview_sources_; // the facts each thumbnail was made from
     std::set<std::string> thumbnail_failed_;
     bool detail_wanted_ = true;
     std::optional<std::string> quick_look_;
