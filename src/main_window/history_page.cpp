@@ -139,6 +139,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     // Day groups: runs of consecutive visible items of one local day, each under its label.
     const auto today = library::local_date_time_of(std::chrono::system_clock::now());
     std::size_t i = 0;
+    std::size_t widest_row = 0; // cards in the fullest row: the step of Up and Down
     while (i < visible.size()) {
         const auto day = library::local_date_time_of(listing.items()[visible[i]].time);
         std::size_t end = i + 1;
@@ -156,20 +157,26 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                          .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(label)));
         auto row = ui::div().flex_row().gap(10);
         float used = 0;
+        std::size_t in_row = 0;
         for (std::size_t j = i; j < end; ++j) {
             const float width = kCardHeight * card_aspect(listing.items()[visible[j]]) + kCardChrome;
             if (used > 0 && used + width > available) {
                 cards = std::move(cards).child(std::move(row));
                 row = ui::div().flex_row().gap(10);
+                widest_row = std::max(widest_row, in_row);
                 used = 0;
+                in_row = 0;
             }
+            ++in_row;
             used += width + 10;
             row = std::move(row).child(card(view, listing.items()[visible[j]], palette));
         }
         cards = std::move(cards).child(std::move(row));
+        widest_row = std::max(widest_row, in_row);
         body = std::move(body).child(std::move(cards));
         i = end;
     }
+    view.set_row_width(widest_row);
     if (view.tools().pick()) header = ui::div().flex_col().child(std::move(header)).child(render_history_pick_banner(view, palette));
     auto page = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     if (!view.tools().pick() && listing.selection().size() >= 2)

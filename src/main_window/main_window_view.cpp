@@ -578,25 +578,37 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         if (k == "escape" || k == "space") close_quick_look(window);
         return;
     }
-    if (k == "escape") {
-        if (!tools_.escape(listing_)) return;
-    } else if (k == "enter" && tools_.pick()) {
-        if (!key.is_repeat) finish_pick(window);
+    const auto& m = key.modifiers;
+    const bool plain = !m.control && !m.alt && !m.shift && !m.platform;
+    const bool chord = m.control && !m.alt && !m.shift;
+    const bool fresh = !key.is_repeat; // the rows that act once per press
+    const auto step = static_cast<std::int64_t>(std::max<std::size_t>(row_width_, 1));
+    if (chord) {
+        if (k == "a") tools_.select_all(listing_);
+        else if (k == "z") undo_delete(window);
+        else if (k == "c" && fresh) copy_focused(window);
+        else if (k == "o" && fresh) prompt_external_images(window);
+        else return;
+    } else if (!plain) {
         return;
-    } else if (k == "a" && key.modifiers.control) tools_.select_all(listing_);
-    else if (k == "o" && key.modifiers.control) prompt_external_images(window);
-    else if (k == "z" && key.modifiers.control) undo_delete(window);
-    else if (k == "delete") delete_chosen(window);
-    else if (k == "space") toggle_quick_look(window);
-    else if (k == "enter") open_focused(window);
-    else if (k == "c" && key.modifiers.control) copy_focused(window);
-    else if (k == "left") listing_.move_focus(-1);
+    } else if (k == "escape") {
+        // A menu or pick mode goes first; otherwise Escape selects nothing.
+        if (!tools_.escape(listing_)) listing_.select(std::nullopt);
+    } else if (k == "enter") {
+        if (fresh && tools_.pick()) finish_pick(window);
+        else if (fresh) open_focused(window);
+    } else if (k == "f5") {
+        if (fresh) reload_library(window);
+    } else if (k == "delete") {
+        if (fresh) delete_chosen(window);
+    } else if (k == "space") {
+        if (fresh) toggle_quick_look(window);
+    } else if (k == "left") listing_.move_focus(-1);
     else if (k == "right") listing_.move_focus(1);
-    else if (k == "up") listing_.move_focus(-4);
-    else if (k == "down") listing_.move_focus(4);
+    else if (k == "up") listing_.move_focus(-step);
+    else if (k == "down") listing_.move_focus(step);
     else if (k == "home") listing_.move_focus(INT64_MIN);
     else if (k == "end") listing_.move_focus(INT64_MAX);
-    else if (k == "f5") reload_library(window);
     else return;
     window.refresh();
 }

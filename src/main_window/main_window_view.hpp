@@ -47,6 +47,8 @@ public:
     PreviewStatus preview_status(const std::string& key) const;
     // The user wants the detail pane beside the cards (shown while the window leaves it room).
     bool detail_wanted() const { return detail_wanted_; }
+    // Cards in a row of the last layout: Up and Down move by a row.
+    void set_row_width(std::size_t cards) { row_width_ = cards; }
     const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
 
     // Switches the page and refreshes what it shows.
@@ -134,6 +136,7 @@ private:
     std::map<std::string, library::LibraryItem> preview_sources_; // the facts each thumbnail was made from
     std::set<std::string> thumbnail_failed_;
     bool detail_wanted_ = true;
+    std::size_t row_width_ = 0;
     std::optional<std::string> quick_look_;
     ui::RenderImage quick_look_image_;
     ui::FocusHandle focus_;
