@@ -12,8 +12,6 @@
 namespace brivanta::main_window {
 namespace {
 
-std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
-
 ui::Element line(std::string text, float size, std::uint32_t colour) {
     return ui::div().font_size(size).text_color(ui::rgb(colour)).child(ui::text(std::move(text)));
 }
@@ -39,12 +37,12 @@ ui::Element preview_box(MainWindowView& view, const library::LibraryItem& item, 
         return std::move(box).child(ui::img(*image).w(ui::Length::px(w)).h(ui::Length::px(h)));
     }
     switch (view.preview_status(item.key)) {
-    case PreviewStatus::failed: return std::move(box).child(centred_note(pick({"预览加载失败，按 F5 重试", "Preview failed. Press F5 to retry"}), palette));
-    case PreviewStatus::pending: return std::move(box).child(centred_note(pick({"正在生成预览…", "Loading preview…"}), palette));
+    case PreviewStatus::failed: return std::move(box).child(centred_note(settings::pick_ui_text_pair({"预览加载失败，按 F5 重试", "Preview failed. Press F5 to retry"}), palette));
+    case PreviewStatus::pending: return std::move(box).child(centred_note(settings::pick_ui_text_pair({"正在生成预览…", "Loading preview…"}), palette));
     case PreviewStatus::loaded:
     case PreviewStatus::none: break;
     }
-    return std::move(box).child(centred_note(pick({"暂无可预览内容", "No preview available"}), palette));
+    return std::move(box).child(centred_note(settings::pick_ui_text_pair({"暂无可预览内容", "No preview available"}), palette));
 }
 
 ui::Element button(MainWindowView& view, const char* id, std::string label, const theme::ThemePalette& palette,
@@ -68,29 +66,29 @@ ui::Element item_view(MainWindowView& view, const DetailItem& detail, const them
     const auto& item = *detail.item;
     auto pane = ui::div().flex_col().gap(10).child(preview_box(view, item, palette))
                     .child(ui::div().font_size(15).font_weight(ui::FontWeight::semibold)
-                               .child(ui::text(pick(library::library_item_title(item)))));
+                               .child(ui::text(settings::pick_ui_text_pair(library::library_item_title(item)))));
     auto rows = ui::div().flex_col().gap(4);
     for (const auto& property : detail.properties) {
         rows = std::move(rows).child(ui::div().flex_row().font_size(12)
                                          .child(ui::div().w(ui::Length::px(56)).shrink(0).text_color(ui::rgb(palette.text_muted))
-                                                    .child(ui::text(pick(property.label))))
-                                         .child(ui::div().grow(1).child(ui::text(pick(property.value)))));
+                                                    .child(ui::text(settings::pick_ui_text_pair(property.label))))
+                                         .child(ui::div().grow(1).child(ui::text(settings::pick_ui_text_pair(property.value)))));
     }
     auto actions = ui::div().flex_row().flex_wrap().gap(6);
     for (const auto action : detail.actions) {
-        actions = std::move(actions).child(button(view, detail_action_id(action), pick(detail_action_label(action)), palette,
+        actions = std::move(actions).child(button(view, detail_action_id(action), settings::pick_ui_text_pair(detail_action_label(action)), palette,
                                                   [action](MainWindowView& v, ui::Window& w) { v.run_detail_action(action, w); }));
     }
     pane = std::move(pane).child(std::move(rows)).child(std::move(actions));
     if (detail.on_screen_note) {
-        pane = std::move(pane).child(line(pick({"这张贴图正在屏幕上，可在“贴图”页管理。", "This pin is on screen; manage it on the Pins page."}),
+        pane = std::move(pane).child(line(settings::pick_ui_text_pair({"这张贴图正在屏幕上，可在“贴图”页管理。", "This pin is on screen; manage it on the Pins page."}),
                                           12, palette.text_muted));
     }
     // Tools work on images and recordings: text pins and pins without a picture have none.
     if (const auto* pin = std::get_if<library::PinItem>(&item.kind); !pin || (pin->image_asset && !pin->is_text_pin))
         pane = std::move(pane).child(render_history_tools_button(view, HistoryMenuPlacement::detail, palette));
     if (detail.delete_label) {
-        pane = std::move(pane).child(button(view, "history-delete", pick(*detail.delete_label), palette,
+        pane = std::move(pane).child(button(view, "history-delete", settings::pick_ui_text_pair(*detail.delete_label), palette,
                                             [](MainWindowView& v, ui::Window& w) { v.delete_chosen(w); }));
     }
     return pane;
@@ -99,8 +97,8 @@ ui::Element item_view(MainWindowView& view, const DetailItem& detail, const them
 ui::Element summary_view(MainWindowView& view, const DetailSummary& summary, const theme::ThemePalette& palette) {
     auto pane = ui::div().flex_col().gap(8)
                     .child(ui::div().font_size(15).font_weight(ui::FontWeight::semibold)
-                               .child(ui::text(pick({fmt::format("已选 {} 项", summary.count), fmt::format("{} selected", summary.count)}))))
-                    .child(line(pick({fmt::format("图片 {} 张 · 录屏 {} 段。拼接与 PDF 按这里的顺序排列；动作在底部操作条。", summary.images, summary.recordings),
+                               .child(ui::text(settings::pick_ui_text_pair({fmt::format("已选 {} 项", summary.count), fmt::format("{} selected", summary.count)}))))
+                    .child(line(settings::pick_ui_text_pair({fmt::format("图片 {} 张 · 录屏 {} 段。拼接与 PDF 按这里的顺序排列；动作在底部操作条。", summary.images, summary.recordings),
                                       fmt::format("{} images · {} recordings. Collage and PDF follow this order; actions are in the bar below.",
                                                   summary.images, summary.recordings)}),
                                 12, palette.text_muted));
@@ -110,10 +108,10 @@ ui::Element summary_view(MainWindowView& view, const DetailSummary& summary, con
         if (const auto* image = view.thumbnail(item.key)) thumb = ui::img(*image).w(ui::Length::px(64)).h(ui::Length::px(40)).shrink(0);
         pane = std::move(pane).child(ui::div().flex_row().gap(8).items(ui::Align::center).font_size(12)
                                          .child(std::move(thumb))
-                                         .child(ui::text(fmt::format("{}. {}", i + 1, pick(library::library_item_title(item))))));
+                                         .child(ui::text(fmt::format("{}. {}", i + 1, settings::pick_ui_text_pair(library::library_item_title(item))))));
     }
     if (summary.more > 0)
-        pane = std::move(pane).child(line(pick({fmt::format("另有 {} 项", summary.more), fmt::format("{} more", summary.more)}), 12, palette.text_muted));
+        pane = std::move(pane).child(line(settings::pick_ui_text_pair({fmt::format("另有 {} 项", summary.more), fmt::format("{} more", summary.more)}), 12, palette.text_muted));
     return pane;
 }
 
@@ -127,8 +125,8 @@ ui::Element render_history_detail(MainWindowView& view, ui::Window& window) {
     if (const auto* detail = std::get_if<DetailItem>(&content)) return std::move(pane).child(item_view(view, *detail, palette));
     if (const auto* summary = std::get_if<DetailSummary>(&content)) return std::move(pane).child(summary_view(view, *summary, palette));
     return std::move(pane).gap(6)
-        .child(line(pick({"选中截图，工具就在手边", "Select captures to use tools on them"}), 13, palette.text_primary))
-        .child(line(pick({"Ctrl／Shift 多选后可对照、拼接、转 PDF；也可以先点“工具”再挑图。双击或 Enter 贴出／打开 · Delete 删除",
+        .child(line(settings::pick_ui_text_pair({"选中截图，工具就在手边", "Select captures to use tools on them"}), 13, palette.text_primary))
+        .child(line(settings::pick_ui_text_pair({"Ctrl／Shift 多选后可对照、拼接、转 PDF；也可以先点“工具”再挑图。双击或 Enter 贴出／打开 · Delete 删除",
                           "Ctrl/Shift-click to compare, join or make a PDF, or pick a tool first. Double-click or Enter to pin/open · Delete"}),
                     12, palette.text_muted));
 }

@@ -17,8 +17,6 @@ namespace {
 constexpr float kCardHeight = 120;
 constexpr float kCardChrome = 12; // padding and border around a card's picture
 
-std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
-
 struct Chip {
     LibraryFilter filter;
     const char* id;
@@ -49,7 +47,7 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
         picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)).bg(ui::rgb(palette.control))
                       .flex_col().items(ui::Align::center).justify(ui::Justify::center);
         picture = std::move(picture).font_size(12).text_color(ui::rgb(palette.text_muted))
-                      .child(ui::text(pick(library::library_item_kind_label(item))));
+                      .child(ui::text(settings::pick_ui_text_pair(library::library_item_kind_label(item))));
     }
     std::string facts;
     if (const auto local = library::local_date_time_of(item.time)) facts = library::format_library_date_time(*local).substr(11);
@@ -65,7 +63,7 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, const t
         .hover_bg(ui::rgb(palette.hover))
         .cursor(ui::CursorKind::pointing_hand)
         .child(std::move(picture))
-        .child(ui::div().w(ui::Length::px(width)).font_size(12).no_wrap().child(ui::text(pick(library::library_item_title(item)))))
+        .child(ui::div().w(ui::Length::px(width)).font_size(12).no_wrap().child(ui::text(settings::pick_ui_text_pair(library::library_item_title(item)))))
         .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(facts)))
         .on_click([weak = view.weak_from_this(), key = item.key](const ui::MouseUpEvent& up, ui::EventContext& cx) {
             if (auto v = weak.lock()) v->click_card(key, up.modifiers, cx.window(), up.button == ui::MouseButton::middle ? 1 : up.click_count);
@@ -95,13 +93,13 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                 .border_color(ui::rgb(current ? palette.accent : palette.border))
                 .font_size(12)
                 .cursor(ui::CursorKind::pointing_hand)
-                .child(ui::text(fmt::format("{} {}", pick(chip.label), count)))
+                .child(ui::text(fmt::format("{} {}", settings::pick_ui_text_pair(chip.label), count)))
                 .on_click([weak = view.weak_from_this(), filter = chip.filter](const ui::MouseUpEvent&, ui::EventContext& cx) {
                     if (auto v = weak.lock()) v->set_filter(filter, cx.window());
                 }));
     }
     auto header = ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
-                      .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(pick({"历史", "History"}))))
+                      .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair({"历史", "History"}))))
                       .child(std::move(chips));
     header = std::move(header).child(ui::div().grow(1)).child(render_history_new_button(view, palette))
                  .child(render_history_tools_button(view, HistoryMenuPlacement::header, palette));
@@ -129,11 +127,11 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     auto body = ui::div().id_as("history-list").grow(1).min_h(ui::Length::px(0)).overflow_y_scroll()
                     .flex_col().gap(12).padding(ui::Edges::xy(16, 8));
     for (const auto& note : view.scan_notes())
-        body = std::move(body).child(ui::div().font_size(12).text_color(ui::rgb(palette.danger)).child(ui::text(pick(note))));
+        body = std::move(body).child(ui::div().font_size(12).text_color(ui::rgb(palette.danger)).child(ui::text(settings::pick_ui_text_pair(note))));
     const auto visible = listing.visible();
     if (visible.empty()) {
         body = std::move(body).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(
-            view.scanning() ? pick({"正在读取…", "Loading…"}) : pick({"还没有截图历史", "No capture history yet"}))));
+            view.scanning() ? settings::pick_ui_text_pair({"正在读取…", "Loading…"}) : settings::pick_ui_text_pair({"还没有截图历史", "No capture history yet"}))));
     }
     const float available = std::max((detail_shown ? content_width - kDetailPaneWidth : content_width) - 32.0f - 16.0f, 1.0f);
     // Day groups: runs of consecutive visible items of one local day, each under its label.
@@ -148,7 +146,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
             if (next.has_value() != day.has_value() || (day && next->day_number != day->day_number)) break;
             ++end;
         }
-        const std::string label = day && today ? pick(library::library_day_label(*day, *today)) : pick({"更早", "Earlier"});
+        const std::string label = day && today ? settings::pick_ui_text_pair(library::library_day_label(*day, *today)) : settings::pick_ui_text_pair({"更早", "Earlier"});
         // Rows are broken here from the cards' widths, so the layout never measures a wrapping row.
         auto cards = ui::div()
                          .id_as("history-day-" + std::to_string(i))
@@ -193,12 +191,12 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                 .padding(ui::Edges::xy(16, 8))
                 .bg(ui::rgb(palette.control))
                 .font_size(13)
-                .child(ui::text(pick({"已删除 " + n + " 项", "Deleted " + n + " items"})))
+                .child(ui::text(settings::pick_ui_text_pair({"已删除 " + n + " 项", "Deleted " + n + " items"})))
                 .child(ui::div()
                            .id_as("history-undo")
                            .text_color(ui::rgb(palette.accent))
                            .cursor(ui::CursorKind::pointing_hand)
-                           .child(ui::text(pick({"撤销 Ctrl+Z", "Undo Ctrl+Z"})))
+                           .child(ui::text(settings::pick_ui_text_pair({"撤销 Ctrl+Z", "Undo Ctrl+Z"})))
                            .on_click([weak = view.weak_from_this()](const ui::MouseUpEvent&, ui::EventContext& cx) {
                                if (auto v = weak.lock()) v->undo_delete(cx.window());
                            })));
@@ -215,9 +213,9 @@ ui::Element render_quick_look(MainWindowView& view, ui::Window& window) {
     auto panel = ui::div().id_as("main-media-popup").flex_col().gap(8).p(12).rounded(ui::Corners::all(10))
                      .bg(ui::rgb(palette.surface)).items(ui::Align::center);
     panel = std::move(panel).child(ui::div().flex_row().gap(16).items(ui::Align::center)
-                                       .child(ui::div().font_size(13).child(ui::text(item ? pick(library::library_item_title(*item)) : std::string())))
+                                       .child(ui::div().font_size(13).child(ui::text(item ? settings::pick_ui_text_pair(library::library_item_title(*item)) : std::string())))
                                        .child(ui::div().id_as("main-media-popup-close").font_size(12).cursor(ui::CursorKind::pointing_hand)
-                                                  .text_color(ui::rgb(palette.accent)).child(ui::text(pick({"关闭 · Esc", "Close · Esc"})))
+                                                  .text_color(ui::rgb(palette.accent)).child(ui::text(settings::pick_ui_text_pair({"关闭 · Esc", "Close · Esc"})))
                                                   .on_click([weak = view.weak_from_this()](const ui::MouseUpEvent&, ui::EventContext& cx) {
                                                       if (auto v = weak.lock()) v->close_quick_look(cx.window());
                                                   })));

@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kMenuWidth = 300;
 
-std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
-
 ui::Element icon(const char* path, float size, std::uint32_t tint) {
     const auto svg = ui::embedded_icon_svg(path);
     if (svg.empty()) return ui::div().size(size, size);
@@ -47,7 +45,7 @@ ui::Element toolbar_button(MainWindowView& view, std::string id, const char* ico
 
 ui::Element tool_button(MainWindowView& view, HistoryToolKind kind, bool primary, const theme::ThemePalette& palette) {
     const auto& tool = history_tool(kind);
-    return toolbar_button(view, std::string("history-bar-") + tool.id_suffix, tool.icon, pick(tool.title), primary, palette,
+    return toolbar_button(view, std::string("history-bar-") + tool.id_suffix, tool.icon, settings::pick_ui_text_pair(tool.title), primary, palette,
                           [kind](MainWindowView& v, ui::Window& w) { v.choose_tool(kind, w); });
 }
 
@@ -73,12 +71,12 @@ ui::Element menu_entry(MainWindowView& view, HistoryToolKind kind, const PickCou
     const auto& tool = history_tool(kind);
     const auto check = check_history_tool_pick(kind, counts.images, counts.recordings);
     std::string hint;
-    if (!pick_fits(check)) hint = pick(describe_history_tool_pick(check));
+    if (!pick_fits(check)) hint = settings::pick_ui_text_pair(describe_history_tool_pick(check));
     else if (std::get<PickFits>(check).has_other_items)
-        hint = pick({fmt::format("{} 张图片", counts.images), fmt::format("{} images", counts.images)});
+        hint = settings::pick_ui_text_pair({fmt::format("{} 张图片", counts.images), fmt::format("{} images", counts.images)});
     const bool enabled = !anything_picked || pick_fits(check);
     const auto colour = enabled ? palette.text_primary : palette.text_muted;
-    auto text = ui::div().flex_col().child(ui::div().font_size(13).text_color(ui::rgb(colour)).child(ui::text(pick(tool.title))));
+    auto text = ui::div().flex_col().child(ui::div().font_size(13).text_color(ui::rgb(colour)).child(ui::text(settings::pick_ui_text_pair(tool.title))));
     if (!hint.empty()) text = std::move(text).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(hint)));
     auto entry = menu_row(std::string("history-tool-") + tool.id_suffix, palette).child(icon(tool.icon, 16, colour)).child(std::move(text));
     return clickable(std::move(entry), view, [kind](MainWindowView& v, ui::Window& w) { v.choose_tool(kind, w); });
@@ -89,15 +87,15 @@ ui::Element tools_menu(MainWindowView& view, const theme::ThemePalette& palette,
     const auto picked = view.listing().picked().size();
     auto menu = menu_panel("history-tools-menu", palette, light)
                     .child(ui::div().padding(ui::Edges::xy(10, 6)).font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(
-                        picked > 0 ? pick({fmt::format("对已选 {} 项", picked), fmt::format("For {} selected", picked)})
-                                   : pick({"先选工具，再在图库里挑图", "Pick a tool, then pick items"}))));
+                        picked > 0 ? settings::pick_ui_text_pair({fmt::format("对已选 {} 项", picked), fmt::format("For {} selected", picked)})
+                                   : settings::pick_ui_text_pair({"先选工具，再在图库里挑图", "Pick a tool, then pick items"}))));
     for (const auto kind : history_tools_menu_entries()) {
         if (kind == HistoryToolKind::none) menu = std::move(menu).child(separator(palette));
         else menu = std::move(menu).child(menu_entry(view, kind, counts, picked > 0, palette));
     }
     auto open_video = menu_row("history-tool-open-video", palette)
                           .child(icon("icons/video.svg", 16, palette.text_primary))
-                          .child(ui::div().font_size(13).child(ui::text(pick({"打开视频文件…", "Open video file…"}))));
+                          .child(ui::div().font_size(13).child(ui::text(settings::pick_ui_text_pair({"打开视频文件…", "Open video file…"}))));
     return std::move(menu).child(clickable(std::move(open_video), view, [](MainWindowView& v, ui::Window& w) { v.prompt_video_file(w); }));
 }
 
@@ -132,21 +130,21 @@ ui::Element new_menu(MainWindowView& view, const theme::ThemePalette& palette, b
             menu = std::move(menu).child(separator(palette));
             continue;
         }
-        auto text = ui::div().flex_col().child(ui::div().font_size(13).child(ui::text(pick(entry.title))));
+        auto text = ui::div().flex_col().child(ui::div().font_size(13).child(ui::text(settings::pick_ui_text_pair(entry.title))));
         if (!entry.hint.en.empty())
-            text = std::move(text).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(pick(entry.hint))));
+            text = std::move(text).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(settings::pick_ui_text_pair(entry.hint))));
         menu = std::move(menu).child(clickable(menu_row(entry.id, palette).child(icon(entry.icon, 16, palette.text_primary)).child(std::move(text)),
                                                view, entry.run));
     }
     return std::move(menu).child(ui::div().padding(ui::Edges::xy(10, 6)).font_size(12).text_color(ui::rgb(palette.text_muted)).child(
-        ui::text(pick({"截图前主窗口先收起；完成的截图和贴图会出现在图库里。", "The main window minimizes first; new captures and pins appear here."}))));
+        ui::text(settings::pick_ui_text_pair({"截图前主窗口先收起；完成的截图和贴图会出现在图库里。", "The main window minimizes first; new captures and pins appear here."}))));
 }
 
 }  // namespace
 
 ui::Element render_history_new_button(MainWindowView& view, const theme::ThemePalette& palette) {
     const bool open = view.tools().open_menu() == HistoryMenuPlacement::new_menu;
-    return toolbar_button(view, "history-new", nullptr, pick({"新建", "New"}), false, palette,
+    return toolbar_button(view, "history-new", nullptr, settings::pick_ui_text_pair({"新建", "New"}), false, palette,
                           [](MainWindowView& v, ui::Window& w) { v.toggle_menu(HistoryMenuPlacement::new_menu, w); })
         .child(icon(open ? "icons/chevron-up.svg" : "icons/chevron.svg", 12, palette.text_muted))
         .on_paint([weak = view.weak_from_this()](const ui::Bounds& bounds, ui::Window&) {
@@ -160,7 +158,7 @@ ui::Element render_history_tools_button(MainWindowView& view, HistoryMenuPlaceme
     const bool open = view.tools().open_menu() == placement;
     const auto number = static_cast<int>(placement);
     auto button = toolbar_button(view, fmt::format("history-tools-{}", number), "icons/apps.svg",
-                                 pick(more ? core::BilingualText{"更多工具", "More tools"} : core::BilingualText{"工具", "Tools"}), false,
+                                 settings::pick_ui_text_pair(more ? core::BilingualText{"更多工具", "More tools"} : core::BilingualText{"工具", "Tools"}), false,
                                  palette, [placement](MainWindowView& v, ui::Window& w) { v.toggle_menu(placement, w); });
     return std::move(button)
         .child(icon(open ? "icons/chevron-up.svg" : "icons/chevron.svg", 12, palette.text_muted))
@@ -175,20 +173,20 @@ ui::Element render_history_pick_banner(MainWindowView& view, const theme::ThemeP
     const auto& tool = history_tool(kind);
     const auto n = view.listing().picked().size();
     const auto limit = history_tool_pick_limit(kind);
-    const auto counter = limit <= 2 ? pick({fmt::format("已选 {}/{}", n, limit), fmt::format("{}/{} picked", n, limit)})
-                                    : pick({fmt::format("已选 {}", n), fmt::format("{} picked", n)});
+    const auto counter = limit <= 2 ? settings::pick_ui_text_pair({fmt::format("已选 {}/{}", n, limit), fmt::format("{}/{} picked", n, limit)})
+                                    : settings::pick_ui_text_pair({fmt::format("已选 {}", n), fmt::format("{} picked", n)});
     const auto counts = count_selected_images_and_recordings(view.listing());
     const bool fits = pick_fits(check_history_tool_pick(kind, counts.images, counts.recordings));
-    auto go = toolbar_button(view, "history-pick-go", nullptr, pick({"开始 Enter", "Start Enter"}), fits, palette,
+    auto go = toolbar_button(view, "history-pick-go", nullptr, settings::pick_ui_text_pair({"开始 Enter", "Start Enter"}), fits, palette,
                              [](MainWindowView& v, ui::Window& w) { v.finish_pick(w); });
     if (!fits) go = std::move(go).opacity(0.5f);
     return ui::div().id_as("history-pick-banner").flex_row().items(ui::Align::center).gap(10).padding(ui::Edges{8, 8, 8, 16})
         .bg(ui::rgb(palette.control))
         .child(icon(tool.icon, 16, palette.accent))
-        .child(ui::div().font_size(14).font_weight(ui::FontWeight::semibold).child(ui::text(pick(tool.title))))
-        .child(ui::div().grow(1).font_size(12).text_color(ui::rgb(palette.text_muted)).no_wrap().child(ui::text(pick(tool.hint))))
+        .child(ui::div().font_size(14).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair(tool.title))))
+        .child(ui::div().grow(1).font_size(12).text_color(ui::rgb(palette.text_muted)).no_wrap().child(ui::text(settings::pick_ui_text_pair(tool.hint))))
         .child(ui::div().font_size(12).child(ui::text(counter)))
-        .child(toolbar_button(view, "history-pick-cancel", nullptr, pick({"取消 Esc", "Cancel Esc"}), false, palette,
+        .child(toolbar_button(view, "history-pick-cancel", nullptr, settings::pick_ui_text_pair({"取消 Esc", "Cancel Esc"}), false, palette,
                               [](MainWindowView& v, ui::Window& w) { v.cancel_pick(w); }))
         .child(std::move(go));
 }
@@ -201,11 +199,11 @@ ui::Element render_history_selection_bar(MainWindowView& view, bool detail_shown
     if (!detail_shown) {
         const auto n = view.listing().picked().size();
         const auto hint = counts.images > 0 && counts.recordings > 0
-                              ? pick({fmt::format("{} 张图片 · {} 段录屏", counts.images, counts.recordings),
+                              ? settings::pick_ui_text_pair({fmt::format("{} 张图片 · {} 段录屏", counts.images, counts.recordings),
                                       fmt::format("{} images · {} recordings", counts.images, counts.recordings)})
-                              : pick({"角标是选择顺序", "Badges show pick order"});
+                              : settings::pick_ui_text_pair({"角标是选择顺序", "Badges show pick order"});
         bar = std::move(bar)
-                  .child(ui::div().font_size(13).child(ui::text(pick({fmt::format("已选 {} 项", n), fmt::format("{} selected", n)}))))
+                  .child(ui::div().font_size(13).child(ui::text(settings::pick_ui_text_pair({fmt::format("已选 {} 项", n), fmt::format("{} selected", n)}))))
                   .child(ui::div().grow(1).font_size(12).text_color(ui::rgb(palette.text_muted)).no_wrap().child(ui::text(hint)));
     } else {
         bar = std::move(bar).child(ui::div().grow(1));

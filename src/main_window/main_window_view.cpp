@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
 #include "image/image_file_loading.hpp"
-#include "library/external_images.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
 #include "library/library_thumbnail.hpp"
-#include "mailbox/resident_window.hpp"
-#include "platform/window_attributes.hpp"
-#include "platform/window_lookup.hpp"
 #include "main_window/history_page.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_handover.hpp"
@@ -28,7 +22,6 @@
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
-#include "ui/file_dialog.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -39,24 +32,11 @@ struct NavEntry {
     core::BilingualText label;
 };
 
-core::BilingualText resident_not_running_text() {
-    return {"Lumetra 托盘没有运行，无法截图或贴图；请先启动它", "The Lumetra tray isn't running; start it to capture or pin"};
-}
-
-// Each message looks the resident's window up again: the resident may have gone or restarted.
-bool post_to_resident(std::uint32_t message, std::uint64_t wparam) {
-    const auto resident = platform::find_window_by_class(mailbox::kResidentWindowClass);
-    if (!resident || !*resident) return false;
-    return platform::window_system().post_window_message(**resident, message, wparam, 0).has_value();
-}
-
 const NavEntry kNavigation[] = {
     {MainPage::pins, "main-page-pins", {"贴图", "Pins"}},
     {MainPage::history, "main-page-history", {"历史", "History"}},
     {MainPage::help, "main-page-help", {"帮助", "Help"}},
 };
-
-std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
 
 core::BilingualText titled(const std::string& title, const core::BilingualText& text) {
     return {title + "：" + text.zh, title + "：" + text.en};
@@ -100,7 +80,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
                 .hover_bg(ui::rgb(palette.hover))
                 .cursor(ui::CursorKind::pointing_hand)
                 .font_size(14)
-                .child(ui::text(pick(entry.label)))
+                .child(ui::text(settings::pick_ui_text_pair(entry.label)))
                 .on_click([weak = weak_from_this(), page = entry.page](const ui::MouseUpEvent&, ui::EventContext& cx) {
                     if (auto view = weak.lock()) view->show_page(page, cx.window());
                 }));
@@ -131,7 +111,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
                                .padding(ui::Edges{4, 12, 4, 12})
                                .font_size(12)
                                .text_color(ui::rgb(palette.text_muted))
-                               .child(ui::text(pick(status_))));
+                               .child(ui::text(settings::pick_ui_text_pair(status_))));
     if (page_ == MainPage::history)
         if (auto menu = render_history_menu_layer(*this, window)) root = std::move(root).child(std::move(*menu));
     if (quick_look_ && page_ == MainPage::history) root = std::move(root).child(render_quick_look(*this, window));
@@ -239,246 +219,6 @@ void MainWindowView::click_card(const std::string& key, const ui::Modifiers& mod
         }
     }
     window.refresh();
-}
-
-void MainWindowView::toggle_menu(HistoryMenuPlacement placement, ui::Window& window) {
-    tools_.toggle_menu(placement);
-    window.refresh();
-}
-
-void MainWindowView::close_menu(ui::Window& window) {
-    tools_.close_menu();
-    window.refresh();
-}
-
-void MainWindowView::choose_tool(HistoryToolKind kind, ui::Window& window) {
-    if (tools_.choose(kind, listing_)) run_tool(kind, window);
-    window.refresh();
-}
-
-void MainWindowView::finish_pick(ui::Window& window) {
-    if (const auto kind = tools_.finish(listing_)) run_tool(*kind, window);
-    window.refresh();
-}
-
-void MainWindowView::cancel_pick(ui::Window& window) {
-    tools_.cancel(listing_);
-    window.refresh();
-}
-
-void MainWindowView::reload_after_pins_open(ui::Window& window) {
-    pins_rescan_ = ui::timer_once(2000, [weak = weak_from_this(), handle = window.handle()] {
-        if (auto view = weak.lock())
-            (void)ui::App::current().update_window(handle, [&](ui::Window& w) { view->reload_library(w); });
-    });
-}
-
-void MainWindowView::prompt_video_file(ui::Window& window) {
-    tools_.close_menu();
-    window.refresh();
-    ui::ask_file_dialog(window.app(), {platform::FileDialogKind::open_file, pick({"选择视频", "Choose a video"})},
-                        [weak = weak_from_this(), handle = window.handle()](platform::FileDialogAnswer answer) {
-                            auto view = weak.lock();
-                            if (!view || !answer || !*answer) return;
-                            (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
-                                if (auto started = start_studio({"--view-video", (*answer)->string()}); !started) {
-                                    view->say_outcome(started, {}, {"无法打开：", "Cannot open: "});
-                                    w.refresh();
-                                }
-                            });
-                        });
-}
-
-void MainWindowView::prompt_external_images(ui::Window& window) {
-    tools_.close_menu();
-    window.refresh();
-    ui::ask_files_dialog(window.app(), {platform::FileDialogKind::open_files, pick({"加入图库", "Add to gallery"})},
-                         [weak = weak_from_this(), handle = window.handle()](platform::FilesDialogAnswer answer) {
-                             auto view = weak.lock();
-                             if (!view) return;
-                             (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
-                                 if (!answer) {
-                                     view->say_outcome(core::Result<void>(std::unexpected(answer.error())), {},
-                                                       {"无法选择文件：", "Cannot choose files: "});
-                                     w.refresh();
-                                 } else {
-                                     view->add_external_images(*answer, w);
-                                 }
-                             });
-                         });
-}
-
-void MainWindowView::add_external_images(const std::vector<std::filesystem::path>& paths, ui::Window& window) {
-    if (paths.empty()) return;
-    auto chosen = library::pick_external_images(paths);
-    if (chosen.taken.empty()) {
-        if (paths.size() == 1 && library::is_video_path(paths.front()) && std::filesystem::is_regular_file(paths.front())) {
-            if (auto started = start_studio({"--view-video", paths.front().string()}); !started)
-                say_outcome(started, {}, {"无法打开：", "Cannot open: "});
-        } else {
-            set_status({"没有可加入图库的图片；支持 PNG、JPEG、WebP、GIF、BMP、TIFF、HEIC 等",
-                        "No images to add; PNG, JPEG, WebP, GIF, BMP, TIFF, HEIC and more are supported"});
-        }
-        window.refresh();
-        return;
-    }
-    if (page_ != MainPage::history) show_page(MainPage::history, window);
-    const auto n = chosen.taken.size();
-    set_status({fmt::format("正在读取 {} 张图片…", n), fmt::format("Reading {} images…", n)});
-    using Results = std::vector<library::ExternalImageResult>;
-    jobs_.push_back(window.spawn_background<std::shared_ptr<Results>>(
-        [taken = chosen.taken] { return std::make_shared<Results>(library::load_external_images(taken)); },
-        [weak = weak_from_this(), skipped = chosen.skipped, over = chosen.over_limit](std::shared_ptr<Results> results, ui::Window& w) {
-            if (auto view = weak.lock()) view->apply_external_images(std::move(*results), skipped, over, w);
-        }));
-    window.refresh();
-}
-
-void MainWindowView::apply_external_images(std::vector<library::ExternalImageResult> results, std::size_t skipped,
-                                           bool over_limit, ui::Window& window) {
-    std::vector<library::LibraryItem> added;
-    std::vector<library::ExternalImageFailed> failed;
-    for (auto& result : results) {
-        if (auto* failure = std::get_if<library::ExternalImageFailed>(&result)) {
-            failed.push_back(std::move(*failure));
-            continue;
-        }
-        auto& done = std::get<library::ExternalImageAdded>(result);
-        const auto key = done.item.key;
-        std::erase_if(external_images_, [&](const auto& item) { return item.key == key; });
-        std::erase_if(added, [&](const auto& item) { return item.key == key; });
-        thumbnail_failed_.erase(key);
-        thumbnails_[key] = ui::RenderImage::from_image(std::move(done.thumbnail));
-        preview_sources_[key] = done.item;
-        added.push_back(std::move(done.item));
-    }
-    if (!added.empty()) {
-        external_images_.insert(external_images_.begin(), added.begin(), added.end());
-        auto items = added;
-        for (const auto& item : listing_.items())
-            if (std::ranges::none_of(added, [&](const auto& a) { return a.key == item.key; })) items.push_back(item);
-        listing_.replace_items(std::move(items));
-        listing_.set_filter(LibraryFilter::all);
-        if (tools_.pick()) {
-            for (const auto& item : added)
-                if (std::ranges::find(listing_.selection(), item.key) == listing_.selection().end()) tools_.toggle_pick(item.key, listing_);
-        } else {
-            std::vector<std::string> keys;
-            for (const auto& item : added) keys.push_back(item.key);
-            listing_.set_selection(std::move(keys), added.front().key);
-        }
-    }
-    set_status(library::external_images_summary(added.size(), failed, skipped, over_limit));
-    window.refresh();
-}
-
-void MainWindowView::start_capture(std::uint32_t action, ui::Window& window) {
-    tools_.close_menu();
-    if (!platform::find_window_by_class(mailbox::kResidentWindowClass).value_or(std::nullopt)) {
-        set_status(resident_not_running_text());
-        window.refresh();
-        return;
-    }
-    // Out of the capture's way first; the request follows once the window has gone.
-    (void)platform::set_window_shown(window.native_window(), false);
-    capture_request_ = ui::timer_once(300, [weak = weak_from_this(), handle = window.handle(), action] {
-        auto view = weak.lock();
-        if (!view || post_to_resident(mailbox::kCaptureRequest, action)) return;
-        (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
-            view->set_status(resident_not_running_text());
-            w.refresh();
-        });
-    });
-    window.refresh();
-}
-
-void MainWindowView::pin_clipboard(ui::Window& window) {
-    tools_.close_menu();
-    if (post_to_resident(mailbox::kPinRequest, mailbox::kPinClipboard)) {
-        set_status({"已请求贴出剪贴板内容", "Pinning the clipboard"});
-        reload_after_pins_open(window);
-    } else {
-        set_status(resident_not_running_text());
-    }
-    window.refresh();
-}
-
-void MainWindowView::open_qr_generator(ui::Window& window) {
-    tools_.close_menu();
-    // The QR generator has no window of its own yet.
-    set_status({"此功能尚未构建", "This feature is not built yet"});
-    window.refresh();
-}
-
-void MainWindowView::set_menu_anchor(HistoryMenuPlacement placement, const ui::Bounds& bounds) { menu_anchors_[placement] = bounds; }
-
-std::optional<ui::Bounds> MainWindowView::menu_anchor(HistoryMenuPlacement placement) const {
-    const auto found = menu_anchors_.find(placement);
-    return found == menu_anchors_.end() ? std::nullopt : std::optional(found->second);
-}
-
-void MainWindowView::say_tool_failed(HistoryToolKind kind, const core::Error& error) {
-    const auto& title = history_tool(kind).title;
-    set_status({"无法打开“" + title.zh + "”：" + error.message().zh, "Cannot open " + title.en + ": " + error.message().en});
-}
-
-void MainWindowView::run_tool(HistoryToolKind kind, ui::Window& window) {
-    const auto picked = listing_.picked();
-    if (picked.empty()) return;
-    if (kind == HistoryToolKind::pin) return run_pin_tool(picked, window);
-    if (kind == HistoryToolKind::view || kind == HistoryToolKind::gif) {
-        if (const auto* take = std::get_if<recording::RecordingItem>(&picked.front()->kind)) {
-            if (auto started = start_studio({"--view-video", take->path.string()}); !started) return say_tool_failed(kind, started.error());
-            if (kind == HistoryToolKind::gif) set_status({"在播放器里选好片段，点 GIF 导出", "Pick a range in the player, then export GIF"});
-            return;
-        }
-    }
-    auto sources = library_items_image_paths(kind == HistoryToolKind::view ? std::span(picked).first(1) : std::span(picked),
-                                             services_.data_dir);
-    if (!sources) return say_tool_failed(kind, sources.error());
-    if (sources->empty()) return;
-    std::vector<std::string> arguments;
-    switch (kind) {
-    case HistoryToolKind::view: arguments = {"--view-image"}; break;
-    case HistoryToolKind::edit: arguments = {"--pin-edit-file"}; break;
-    case HistoryToolKind::compare:
-    case HistoryToolKind::collage:
-    case HistoryToolKind::pdf:
-    case HistoryToolKind::batch:
-    case HistoryToolKind::split: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
-    default:
-        // Colour and measure and the barcode reader have no window of their own yet.
-        set_status({"此功能尚未构建", "This feature is not built yet"});
-        return;
-    }
-    const bool one = kind == HistoryToolKind::view || kind == HistoryToolKind::edit || kind == HistoryToolKind::split;
-    for (const auto& source : *sources) {
-        arguments.push_back(source.string());
-        if (one) break;
-    }
-    if (auto started = start_studio(std::move(arguments)); !started) say_tool_failed(kind, started.error());
-}
-
-void MainWindowView::run_pin_tool(const std::vector<const library::LibraryItem*>& picked, ui::Window& window) {
-    std::size_t sent = 0;
-    bool records = false;
-    for (const auto* item : picked) {
-        std::vector<std::string> arguments;
-        if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
-            if (pin->state == library::PinItemState::on_screen) continue;
-            arguments = {"--pin-record", pin->pin_id};
-        } else if (const auto path = library::library_item_image_path(*item)) {
-            arguments = {"--pin-file", path->string()};
-        } else {
-            continue;
-        }
-        if (auto started = start_studio(std::move(arguments)); !started) return say_tool_failed(HistoryToolKind::pin, started.error());
-        ++sent;
-        records = records || std::holds_alternative<library::PinItem>(item->kind);
-    }
-    if (sent == 0) set_status({"所选贴图已在屏幕上", "The selected pins are already on screen"});
-    else set_status({fmt::format("已贴出 {} 张", sent), fmt::format("Pinned {}", sent)});
-    if (records) reload_after_pins_open(window);
 }
 
 void MainWindowView::delete_chosen(ui::Window& window) {
@@ -651,48 +391,6 @@ void MainWindowView::open_focused(ui::Window& window) {
     say_outcome(started, done, {"操作失败：", "Action failed: "});
     if (started && std::holds_alternative<library::PinItem>(item->kind)) reload_after_pins_open(window);
     window.refresh();
-}
-
-void MainWindowView::start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window) {
-    const auto* item = listing_.focused();
-    const auto path = item ? library::library_item_image_path(*item) : std::nullopt;
-    if (!path) return;
-    // The opened window reports its own failures; only a start that fails is said here.
-    if (auto started = start_studio({option, path->string()}); !started) {
-        say_outcome(started, {}, failed);
-        window.refresh();
-    }
-}
-
-void MainWindowView::edit_focused(ui::Window& window) {
-    start_studio_on_focused_image("--pin-edit-file", {"无法打开编辑：", "Cannot open editor: "}, window);
-}
-
-void MainWindowView::view_focused_image(ui::Window& window) {
-    start_studio_on_focused_image("--view-image", {"无法打开图片：", "Cannot open the image: "}, window);
-}
-
-void MainWindowView::open_focused_in_system_app(ui::Window& window) {
-    const auto* item = listing_.focused();
-    const auto* recording = item ? std::get_if<recording::RecordingItem>(&item->kind) : nullptr;
-    if (!recording) return;
-    say_outcome(platform::shell_open_path(recording->path), {"已用系统应用打开", "Opened in the system app"},
-                {"无法打开：", "Cannot open: "});
-    window.refresh();
-}
-
-void MainWindowView::run_detail_action(DetailAction action, ui::Window& window) {
-    switch (action) {
-    case DetailAction::pin:
-    case DetailAction::play_here:
-    case DetailAction::restore: return open_focused(window);
-    case DetailAction::copy_image:
-    case DetailAction::copy_file: return copy_focused(window);
-    case DetailAction::edit: return edit_focused(window);
-    case DetailAction::view_image: return view_focused_image(window);
-    case DetailAction::reveal: return reveal_focused(window);
-    case DetailAction::open_in_system_app: return open_focused_in_system_app(window);
-    }
 }
 
 void MainWindowView::toggle_detail(ui::Window& window) {

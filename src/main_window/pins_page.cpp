@@ -16,8 +16,6 @@ namespace {
 constexpr float kMapWidth = 560;
 constexpr std::uint32_t kAmber = 0xE6B450;
 
-std::string pick(const core::BilingualText& text) { return std::string(settings::pick_ui_text(text.zh, text.en)); }
-
 ui::Element screen_map(const PinsPageState& pins, const theme::ThemePalette& palette) {
     auto map = ui::div().id_as("pins-map").w(ui::Length::px(kMapWidth)).h(ui::Length::px(kScreenMapHeight))
                    .rounded(ui::Corners::all(8)).bg(ui::rgb(palette.control));
@@ -62,7 +60,7 @@ ui::Element command(MainWindowView& view, const std::string& id, const std::stri
         .font_size(12)
         .cursor(ui::CursorKind::pointing_hand)
         .hover_bg(ui::rgb(palette.hover))
-        .child(ui::text(pick(label)))
+        .child(ui::text(settings::pick_ui_text_pair(label)))
         .on_click([weak = view.weak_from_this(), pin_id, what](const ui::MouseUpEvent&, ui::EventContext& cx) {
             if (auto v = weak.lock()) v->control_pin(pin_id, what, cx.window());
         });
@@ -78,9 +76,9 @@ ui::Element pin_row(MainWindowView& view, const PinsPageEntry& entry, std::size_
                    .child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted))
                               .child(ui::text(fmt::format("{} × {}", record.placement.width, record.placement.height))));
     if (!entry.live) {
-        return std::move(row).child(ui::div().font_size(11).text_color(ui::rgb(kAmber)).child(ui::text(pick({"未打开", "Not open"}))));
+        return std::move(row).child(ui::div().font_size(11).text_color(ui::rgb(kAmber)).child(ui::text(settings::pick_ui_text_pair({"未打开", "Not open"}))));
     }
-    if (record.hidden) row = std::move(row).child(ui::div().font_size(11).child(ui::text(pick({"已隐藏", "Hidden"}))));
+    if (record.hidden) row = std::move(row).child(ui::div().font_size(11).child(ui::text(settings::pick_ui_text_pair({"已隐藏", "Hidden"}))));
     const bool pending = view.pins().is_pending(record.id);
     if (pending) row = std::move(row).child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text("…")));
     return std::move(row)
@@ -105,7 +103,7 @@ ui::Element render_pins_page(MainWindowView& view, ui::Window& window) {
     const auto& palette = theme::theme_palette(window.app());
     auto list = ui::div().id_as("pins-list").flex_col().gap(6);
     if (view.pins().entries().empty()) {
-        list = std::move(list).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(pick(
+        list = std::move(list).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(settings::pick_ui_text_pair(
             {"这个分组没有贴图。截图后按中键贴出，或把其它分组的贴图拖到页签上。",
              "No pins in this group. Middle-click a capture to pin it, or drag pins onto a tab."}))));
     }
@@ -118,7 +116,7 @@ ui::Element render_pins_page(MainWindowView& view, ui::Window& window) {
         .padding(ui::Edges::xy(16, 12))
         .grow(1)
         .overflow_y_scroll()
-        .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(pick({"贴图", "Pins"}))))
+        .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair({"贴图", "Pins"}))))
         .child(screen_map(view.pins(), palette))
         .child(std::move(list));
 }
