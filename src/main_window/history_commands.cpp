@@ -234,13 +234,14 @@ void MainWindowView::run_tool(HistoryToolKind kind, ui::Window& window) {
     case HistoryToolKind::collage:
     case HistoryToolKind::pdf:
     case HistoryToolKind::batch:
-    case HistoryToolKind::split: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
+    case HistoryToolKind::split:
+    case HistoryToolKind::measure: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
     default:
-        // Colour and measure and the barcode reader have no window of their own yet.
+        // The barcode reader has no window of its own yet.
         set_status({"此功能尚未构建", "This feature is not built yet"});
         return;
     }
-    const bool one = kind == HistoryToolKind::view || kind == HistoryToolKind::edit || kind == HistoryToolKind::split;
+    const bool one = history_tool_pick_limit(kind) == 1;
     for (const auto& source : *sources) {
         arguments.push_back(source.string());
         if (one) break;

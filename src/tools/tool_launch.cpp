@@ -13,8 +13,10 @@
 #include "tools/batch_run.hpp"
 #include "tools/collage_layout.hpp"
 #include "tools/compare_window.hpp"
+#include "tools/measure_window.hpp"
 #include "tools/split_plan.hpp"
 #include "tools/tool_job_window.hpp"
+#include "tools/tool_source.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::tools {
@@ -26,23 +28,11 @@ using core::BilingualText;
 using core::Error;
 using settings::ToolKind;
 
-// What a decode of a tool's source may produce: 32,000,000 pixels.
-constexpr std::uint64_t kSourceDecodeBudget = 128'000'000;
-
 
 fs::path folder_of(const fs::path& source) {
     std::error_code error;
     const fs::path absolute = fs::absolute(source, error);
     return error ? fs::path(".") : absolute.parent_path();
-}
-
-// Loads one source as the single-image tools take it: a local file, decoded within the tool
-// windows' limits.
-core::Result<image::BgraImage> load_tool_source_image(const fs::path& path) {
-    BRIVANTA_TRY_VOID(image::check_local_file_path(path));
-    BRIVANTA_TRY(image::DecodedImage decoded, image::read_and_decode_image_file(path, kSourceDecodeBudget, {}));
-    BRIVANTA_TRY_VOID(image::check_bgra_buffer(decoded.pixels, kToolWindowLimits.input()));
-    return std::move(decoded.pixels);
 }
 
 core::Result<std::vector<image::BgraImage>> load_all(const std::vector<fs::path>& sources) {
@@ -137,6 +127,7 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         const BilingualText title = tool_title(kind);
         return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
     }
+    if (kind == ToolKind::measure) return open_measure_window(app, sources.front());
     BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
     if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
     return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });

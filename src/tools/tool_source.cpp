@@ -1,0 +1,22 @@
+#include "tools/tool_source.hpp"
+
+#include "image/decode/entries.hpp"
+#include "image/decode/image_collection.hpp"
+#include "tools/processing_limits.hpp"
+
+namespace brivanta::tools {
+namespace {
+
+// What a decode of a tool's source may produce: 32,000,000 pixels.
+constexpr std::uint64_t kSourceDecodeBudget = 128'000'000;
+
+}  // namespace
+
+core::Result<image::BgraImage> load_tool_source_image(const std::filesystem::path& path) {
+    BRIVANTA_TRY_VOID(image::check_local_file_path(path));
+    BRIVANTA_TRY(image::DecodedImage decoded, image::read_and_decode_image_file(path, kSourceDecodeBudget, {}));
+    BRIVANTA_TRY_VOID(image::check_bgra_buffer(decoded.pixels, kToolWindowLimits.input()));
+    return std::move(decoded.pixels);
+}
+
+}  // namespace brivanta::tools

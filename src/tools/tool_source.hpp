@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
+
+namespace brivanta::tools {
+
+// One source as the single-image tools take it: a local file, decoded within the tool windows'
+// limits (at most 32,000,000 pixels).
+core::Result<image::BgraImage> load_tool_source_image(const std::filesystem::path& path);
+
+}  // namespace brivanta::tools
