@@ -257,15 +257,31 @@ TEST(FlexLayout, DeepNestsMeasureEachTextOncePerWidthAndPass) {
     }
 }
 
-TEST(FlexLayout, DeepColumnNestPlacesTheTextInsideEveryPadding) {
-    CountingHost host;
-    Element root = nest(14, false);
-    compute_layout(root, {300, 400}, host);
-    const Element* inner = &root;
-    while (!inner->children.empty())
-        inner = &inner->children.front();
-    // Fourteen paddings of 2 on the left and 1 on top; the columns stretch it across the rest.
-    EXPECT_EQ(inner->bounds, (Bounds{{28, 14}, {300 - 28, 16}}));
+TEST(FlexLayout, DeepNestsPlaceTheTextInsideEveryPadding) {
+    struct Case {
+        const char* name;
+        bool alternate;
+        Bounds outer; // the root's one child
+        Bounds text;
+    };
+    // Fourteen paddings of 2 on the left and 1 on top. Columns stretch every box across the
+    // width; a row sizes its box to the content (96 wide text, 2 per padding inside) and
+    // stretches it down to its own inner height.
+    const Case cases[] = {
+        {"columns", false, {{2, 1}, {298, 29}}, {{28, 14}, {272, 16}}},
+        {"rows and columns", true, {{2, 1}, {122, 399}}, {{28, 14}, {96, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingHost host;
+        Element root = nest(14, c.alternate);
+        compute_layout(root, {300, 400}, host);
+        EXPECT_EQ(root.children.front().bounds, c.outer);
+        const Element* inner = &root;
+        while (!inner->children.empty())
+            inner = &inner->children.front();
+        EXPECT_EQ(inner->bounds, c.text);
+    }
 }
 
 } // namespace
