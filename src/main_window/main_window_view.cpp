@@ -1,7 +1,9 @@
 #include "main_window/main_window_view.hpp"
 
 #include <algorithm>
+#include <optional>
 
+#include "core/worker_pool.hpp"
 #include "image/image_file_loading.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
@@ -17,6 +19,7 @@
 #include "pin/workspace/workspace_store.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/process.hpp"
+#include "platform/process_stats.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -144,8 +147,8 @@ void MainWindowView::reload_library(ui::Window& window) {
 }
 
 void MainWindowView::load_thumbnails(ui::Window& window) {
-    // One job decodes the missing thumbnails newest first and hands them over together, so the
-    // page is laid out and painted once for the batch rather than once per card.
+    // One job decodes the missing thumbnails, side by side on the cores, and hands them over
+    // together, so the page is laid out and painted once for the batch rather than once per card.
     std::vector<std::pair<std::string, library::HistoryShot>> missing;
     for (const auto& item : listing_.items()) {
         const auto* capture = std::get_if<library::CaptureItem>(&item.kind);
@@ -158,9 +161,17 @@ void MainWindowView::load_thumbnails(ui::Window& window) {
     jobs_.push_back(window.spawn_background<std::shared_ptr<Decoded>>(
         [missing = std::move(missing), data_dir = services_.data_dir] {
             auto decoded = std::make_shared<Decoded>();
-            for (const auto& [key, shot] : missing) {
-                if (auto image = library::decode_history_shot(shot, data_dir, true, {})) decoded->emplace_back(key, std::move(*image));
-            }
+            // A thumbnail that cannot be decoded is left out; the others still come.
+            const auto decode = [&](std::size_t i) -> core::Result<std::optional<image::BgraImage>> {
+                auto image = library::decode_history_shot(missing[i].second, data_dir, true, {});
+                return image ? std::optional(std::move(*image)) : std::nullopt;
+            };
+            const int threads = static_cast<int>(std::max(1u, platform::available_parallelism()));
+            auto images = core::run_tasks_in_order<std::optional<image::BgraImage>>("brivanta-thumbnails", missing.size(),
+                                                                                    threads, decode);
+            if (!images) return decoded;
+            for (std::size_t i = 0; i < missing.size(); ++i)
+                if (auto& image = (*images)[i]) decoded->emplace_back(missing[i].first, std::move(*image));
             return decoded;
         },
         [weak = weak_from_this()](std::shared_ptr<Decoded> decoded, ui::Window& w) {
