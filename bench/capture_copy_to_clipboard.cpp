@@ -1,6 +1,7 @@
-// capture_copy_to_clipboard [RUNS] [undrawn|drawn] [paste-at-enter]
+// capture_copy_to_clipboard [RUNS] [undrawn|drawn] [paste-at-enter|paste-after] [WIDTHxHEIGHT]
 //
-// Enter in the capture window with a 1920 × 1080 area (over a busy desktop with 100 annotations):
+// Enter in the capture window with a 1920 × 1080 area (or the size given, up to 3840x2160 for a 4K
+// screen; over a busy desktop with 100 annotations):
 // the time from the copy action to the moment another client has read the PNG back (`xclip -o`),
 // RUNS times (default 15) with each of two background owners, in turn: `lumetra-clipboard-owner`,
 // which the programs start, and `lumetra-studio` started again in its owner mode, as the capture
@@ -47,6 +48,7 @@ public:
                                                     clipboard::ExactPlacement{placement.x, placement.y, 1.0f});
     }
     core::Result<void> copy_text(const std::string&) override { return core::ok(); }
+    core::Result<void> copy_text_and_html(const std::string&, const std::string&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
     void start_save(image::BgraImage, bool, core::CancelToken) override {}
     bool show_quick_toast(const std::string&, const core::DesktopRect&) override { return false; }
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const bool drawn = !(argc > 2 && std::string(argv[2]) == "undrawn");
     const bool paste_at_enter = argc > 3 && std::string(argv[3]) == "paste-at-enter";
+    std::uint32_t width = bench::kWidth, height = bench::kHeight;
+    if (argc > 4 && std::sscanf(argv[4], "%ux%u", &width, &height) != 2) {
+        std::fprintf(stderr, "the size is WIDTHxHEIGHT, as 3840x2160\n");
+        return 2;
+    }
     if (!core::Environment::from_process().display) {
         std::fprintf(stderr, "needs an X display: run under scripts/with-display\n");
         return 2;
@@ -89,20 +96,20 @@ int main(int argc, char** argv) {
     const platform::ClipboardOwnerProgram owners[] = {{LUMETRA_CLIPBOARD_OWNER, owner_mode}, {LUMETRA_STUDIO, owner_mode}};
     const char* const owner_names[] = {"lumetra-clipboard-owner", "lumetra-studio started again"};
     QGuiApplication qt(argc, argv);
-    QImage frame(static_cast<int>(bench::kWidth), static_cast<int>(bench::kHeight), QImage::Format_RGB32);
+    QImage frame(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     CopyHost host;
     std::vector<double> ms[2], action_ms[2];
     for (int turn = 0; turn < 2 * runs; ++turn) {
         const int which = turn % 2;
         host.owner = owners[which];
-        auto view = bench::busy_view();
-        capture_view::set_selection(view, image::PixelRect{0, 0, bench::kWidth, bench::kHeight});
+        auto view = bench::busy_view(true, width, height);
+        capture_view::set_selection(view, image::PixelRect{0, 0, width, height});
         if (drawn) {
             QPainter qp(&frame);
             ui::PaintCache cache;
             ui::Painter painter(qp, cache);
             capture_window::plain_capture_painter()(
-                view, {{0, 0}, {static_cast<float>(bench::kWidth), static_cast<float>(bench::kHeight)}}, painter, 1.0f);
+                view, {{0, 0}, {static_cast<float>(width), static_cast<float>(height)}}, painter, 1.0f);
         }
         // A stale clipboard must not count as this run's copy.
         (void)std::system("printf x | xclip -selection clipboard -i >/dev/null 2>&1");
@@ -118,8 +125,8 @@ int main(int argc, char** argv) {
         const auto readable = paste_at_enter ? reader.get() : read_back();
         ms[which].push_back(std::chrono::duration<double, std::milli>(readable - start).count());
     }
-    std::printf("Enter -> PNG readable on the clipboard, 1920x1080 area with 100 annotations, %s, %s, %d runs per owner\n",
-                drawn ? "after the window's frame" : "undrawn view",
+    std::printf("Enter -> PNG readable on the clipboard, %ux%u area with 100 annotations, %s, %s, %d runs per owner\n",
+                width, height, drawn ? "after the window's frame" : "undrawn view",
                 paste_at_enter ? "paste started at Enter" : "paste started after the action", runs);
     const auto p95 = [](const std::vector<double>& sorted) { return sorted[(sorted.size() * 95 - 1) / 100]; };
     for (int which = 0; which < 2; ++which) {

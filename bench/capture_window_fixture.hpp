@@ -7,20 +7,21 @@
 #include "capture_view/capture_view.hpp"
 #include "settings/preferences.hpp"
 
-// The capture the capture-window benchmarks measure: a busy 1920 × 1080 frozen desktop with an
-// area of 1400 × 800 and 100 rectangles and arrows drawn inside it.
+// The capture the capture-window benchmarks measure: a busy 1920 × 1080 frozen desktop (or one of
+// another size) with an area of 1400 × 800 and 100 rectangles and arrows drawn inside it.
 namespace brivanta::bench {
 
 inline constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
 
-inline std::shared_ptr<const image::BgraImage> busy_desktop() {
+inline std::shared_ptr<const image::BgraImage> busy_desktop(std::uint32_t width = kWidth,
+                                                          std::uint32_t height = kHeight) {
     auto image = std::make_shared<image::BgraImage>();
-    image->width = kWidth;
-    image->height = kHeight;
-    image->pixels.resize(std::size_t{kWidth} * kHeight * 4);
-    for (std::uint32_t y = 0; y < kHeight; ++y) {
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            auto* p = &image->pixels[(std::size_t{y} * kWidth + x) * 4];
+    image->width = width;
+    image->height = height;
+    image->pixels.resize(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            auto* p = &image->pixels[(std::size_t{y} * width + x) * 4];
             p[0] = static_cast<std::uint8_t>(x * 3 + y);
             p[1] = static_cast<std::uint8_t>(y * 5);
             p[2] = static_cast<std::uint8_t>((x ^ y) & 0xFF);
@@ -32,11 +33,12 @@ inline std::shared_ptr<const image::BgraImage> busy_desktop() {
 
 // A view over the desktop with 100 rectangles and arrows drawn inside the area (given unless
 // `with_area` is false: the view then waits for one, hovering).
-inline capture_view::CaptureView busy_view(bool with_area = true) {
+inline capture_view::CaptureView busy_view(bool with_area = true, std::uint32_t width = kWidth,
+                                           std::uint32_t height = kHeight) {
     capture_view::CaptureViewInput input;
-    input.source.canvas = {0, 0, kWidth, kHeight};
-    input.source.images = {{busy_desktop(), {0, 0, kWidth, kHeight}}};
-    input.screens = {{0, 0, kWidth, kHeight}};
+    input.source.canvas = {0, 0, width, height};
+    input.source.images = {{busy_desktop(width, height), {0, 0, width, height}}};
+    input.screens = {{0, 0, width, height}};
     if (with_area) input.initial_area = image::PixelRect{200, 150, 1400, 800};
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));

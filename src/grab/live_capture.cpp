@@ -1,5 +1,6 @@
 #include "grab/live_capture.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -143,6 +144,13 @@ Result<void> LiveCapture::refresh(Output& output, const std::optional<image::Pix
 }
 
 Result<LiveAreaPixels> LiveCapture::read_region(const core::DesktopRect& area, const CancelCheck& cancel) {
+    LiveAreaPixels out;
+    BRIVANTA_TRY_VOID(read_region_into(area, out, cancel));
+    return out;
+}
+
+Result<void> LiveCapture::read_region_into(const core::DesktopRect& area, LiveAreaPixels& into,
+                                           const CancelCheck& cancel) {
     const auto start = core::qpc_now();
     if (cancel && cancel()) return capture_cancelled();
     if (initial_area_ && !contains(*initial_area_, area)) {
@@ -155,15 +163,25 @@ Result<LiveAreaPixels> LiveCapture::read_region(const core::DesktopRect& area, c
         return Error::budget({"采集范围过大", "Capture area is too large"});
     }
     const bool rect_mode = static_cast<bool>(cancel) || initial_area_.has_value();
-    LiveAreaPixels out;
-    out.width = area.width;
-    out.height = area.height;
+    into.width = area.width;
+    into.height = area.height;
     try {
-        out.pixels.assign(std::size_t{area.width} * area.height * 4, 0);
+        into.pixels.resize(std::size_t{area.width} * area.height * 4);
     } catch (const std::bad_alloc&) {
         return Error::budget({"采集选区内存不足", "Not enough memory for the capture area"});
     }
-    for (std::size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+    // Only an area some output does not wholly cover has gaps to paint black; a reused buffer
+    // still holds the last read there.
+    const bool one_output_covers = std::any_of(outputs_.begin(), outputs_.end(), [&](const Output& output) {
+        const auto part = intersect(area, output.rect);
+        return part && part->width == area.width && part->height == area.height;
+    });
+    if (!one_output_covers) {
+        for (std::size_t i = 0; i < into.pixels.size(); i += 4) {
+            into.pixels[i] = into.pixels[i + 1] = into.pixels[i + 2] = 0;
+            into.pixels[i + 3] = 255;
+        }
+    }
     for (auto& output : outputs_) {
         if (cancel && cancel()) return capture_cancelled();
         const auto part = intersect(area, output.rect);
@@ -176,14 +194,14 @@ Result<LiveAreaPixels> LiveCapture::read_region(const core::DesktopRect& area, c
             if (r % 64 == 0 && r > 0 && cancel && cancel()) return capture_cancelled();
             const std::uint8_t* from =
                 output.pixels.data() + (std::size_t{local.y + r} * output.rect.width + local.x) * 4;
-            std::uint8_t* to = out.pixels.data() +
+            std::uint8_t* to = into.pixels.data() +
                                (std::size_t(part->y - area.y + static_cast<std::int64_t>(r)) * area.width +
                                 static_cast<std::size_t>(part->x - area.x)) * 4;
             std::memcpy(to, from, row_bytes);
         }
     }
-    out.elapsed_ms = core::qpc_elapsed_ms(start, core::qpc_now());
-    return out;
+    into.elapsed_ms = core::qpc_elapsed_ms(start, core::qpc_now());
+    return core::ok();
 }
 
 LiveMemoryStats LiveCapture::memory_stats() const {

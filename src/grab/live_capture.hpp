@@ -49,6 +49,11 @@ public:
 
     // Reads `area` (virtual-desktop pixels); gaps between outputs are opaque black.
     Result<LiveAreaPixels> read_region(const core::DesktopRect& area, const CancelCheck& cancel = {});
+    // The same into `into`, keeping its storage when it already holds the area's size: a caller
+    // reading frame after frame hands its buffer back instead of having a new one allocated and
+    // cleared for every read.
+    Result<void> read_region_into(const core::DesktopRect& area, LiveAreaPixels& into,
+                                  const CancelCheck& cancel = {});
 
     const core::DesktopRect& bounds() const { return bounds_; }
     LiveMemoryStats memory_stats() const;

@@ -1,7 +1,9 @@
 #include "main_window/main_window_view.hpp"
 
 #include <algorithm>
+#include <optional>
 
+#include "core/worker_pool.hpp"
 #include "image/image_file_loading.hpp"
 #include "library/history_store.hpp"
 #include "library/library_deletion.hpp"
@@ -19,6 +21,7 @@
 #include "pin/workspace/workspace_store.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/process.hpp"
+#include "platform/process_stats.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -158,9 +161,9 @@ void MainWindowView::reload_library(ui::Window& window) {
 }
 
 void MainWindowView::load_thumbnails(ui::Window& window) {
-    // One job decodes the missing thumbnails in listing order and hands them over together, so the
-    // page is laid out and painted once for the batch rather than once per card. An item whose
-    // facts changed since its thumbnail was made (size, time, asset) is decoded again.
+    // One job decodes the missing thumbnails and hands them over together, so the page is laid out
+    // and painted once for the batch rather than once per card. An item whose facts changed since
+    // its thumbnail was made (size, time, asset) is decoded again.
     std::vector<library::LibraryItem> missing;
     for (const auto& item : listing_.items()) {
         const auto source = preview_sources_.find(item.key);
@@ -181,10 +184,16 @@ void MainWindowView::load_thumbnails(ui::Window& window) {
     jobs_.push_back(window.spawn_background<std::shared_ptr<Decoded>>(
         [missing = std::move(missing), data_dir = services_.data_dir] {
             auto decoded = std::make_shared<Decoded>();
-            for (const auto& item : missing) {
-                auto image = library::decode_library_thumbnail(item, data_dir, {});
-                decoded->emplace_back(item.key, image && *image ? std::optional(std::move(**image)) : std::nullopt);
-            }
+            // Side by side on the cores; one that cannot be decoded is marked failed, the others still come.
+            const auto decode = [&](std::size_t i) -> core::Result<std::optional<image::BgraImage>> {
+                auto image = library::decode_library_thumbnail(missing[i], data_dir, {});
+                return image && *image ? std::optional(std::move(**image)) : std::nullopt;
+            };
+            const int threads = static_cast<int>(std::max(1u, platform::available_parallelism()));
+            auto images = core::run_tasks_in_order<std::optional<image::BgraImage>>("brivanta-thumbnails", missing.size(),
+                                                                                    threads, decode);
+            for (std::size_t i = 0; i < missing.size(); ++i)
+                decoded->emplace_back(missing[i].key, images ? std::move((*images)[i]) : std::nullopt);
             return decoded;
         },
         [weak = weak_from_this()](std::shared_ptr<Decoded> decoded, ui::Window& w) {

@@ -1,5 +1,7 @@
 #include "recording/encoder_pipe.hpp"
 
+#include <utility>
+
 namespace brivanta::recording {
 
 EncoderPipe::EncoderPipe(Mp4Writer& writer)
@@ -46,7 +48,10 @@ void EncoderPipe::run() {
             written = writer_.write_audio(std::get<std::vector<float>>(item));
         }
         const std::lock_guard guard(lock_);
-        if (picture) --pictures_;
+        if (picture) {
+            --pictures_;
+            if (spare_.capacity() == 0) spare_ = std::move(std::get<Picture>(item).bgra);
+        }
         if (!written && !failure_) {
             failure_ = std::move(written).error();
             items_.clear();
@@ -54,6 +59,11 @@ void EncoderPipe::run() {
         }
         changed_.notify_all();
     }
+}
+
+std::vector<std::uint8_t> EncoderPipe::spare_picture() {
+    const std::lock_guard guard(lock_);
+    return std::exchange(spare_, {});
 }
 
 core::Result<void> EncoderPipe::close() {

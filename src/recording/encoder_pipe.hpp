@@ -30,6 +30,9 @@ public:
     // Queue one item; the writer's first failure comes back here once it happened.
     core::Result<void> video(std::vector<std::uint8_t> bgra, std::uint32_t stride, std::int64_t slot);
     core::Result<void> audio(std::vector<float> interleaved);
+    // A written picture's buffer to fill with the next one (empty when none is free yet): a
+    // recording reuses its few frame buffers instead of allocating one per frame.
+    std::vector<std::uint8_t> spare_picture();
     // Writes everything queued and stops the thread: the first failure, if any. The writer is
     // left open for the caller to finish.
     core::Result<void> close();
@@ -50,6 +53,7 @@ private:
     std::condition_variable changed_;
     std::deque<Item> items_;
     std::size_t pictures_ = 0;
+    std::vector<std::uint8_t> spare_;
     bool closing_ = false;
     std::optional<core::Error> failure_;
     core::NamedThread thread_;

@@ -36,8 +36,9 @@ class LiveRegionFrames final : public FrameSource {
 public:
     LiveRegionFrames(grab::LiveCapture capture, core::DesktopRect region) : capture_(std::move(capture)), region_(region) {}
     core::Result<void> read(std::vector<std::uint8_t>& bgra) override {
-        BRIVANTA_TRY(auto pixels, capture_.read_region(region_));
-        bgra = std::move(pixels.pixels);
+        grab::LiveAreaPixels frame{.pixels = std::move(bgra)};
+        BRIVANTA_TRY_VOID(capture_.read_region_into(region_, frame));
+        bgra = std::move(frame.pixels);
         return {};
     }
 
@@ -151,7 +152,7 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
             if (picture.size() < static_cast<std::size_t>(width) * height * 4)
                 return fail(core::Error::internal("录屏画面尺寸不符"));
             if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return fail(std::move(queued).error());
-            picture = {};
+            picture = encoder.spare_picture();
             last_slot = slot;
             result.frames = ++state.frames;
         }

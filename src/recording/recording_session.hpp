@@ -42,7 +42,8 @@ struct RecordingOutcome {
     bool audio = false;
 };
 
-// Pictures of the region, BGRA rows of width × 4 bytes.
+// Pictures of the region, BGRA rows of width × 4 bytes. `bgra` may come in holding an earlier
+// picture's buffer, for a source to fill in place.
 class FrameSource {
 public:
     virtual ~FrameSource() = default;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brivanta::ui {
@@ -41,6 +44,31 @@ struct Request {
     // Size the content alone, as if the element's own width and height were automatic: the
     // content-based minimum of a flex item.
     bool content_only = false;
+    friend bool operator==(const Request&, const Request&) = default;
+};
+
+// Whether the caller wants a size only (a flex base size, a content-based minimum, a column
+// width) or the element laid out for good: its own geometry and its subtree left in place.
+enum class Use : std::uint8_t { measure, arrange };
+
+// What one layout of an element left: its size, its content extent, and where each child went
+// with which of the child's own layouts (none for a child it did not lay out).
+struct Arranged {
+    Request request;
+    Size box;
+    Size content;
+    std::vector<std::pair<Point, std::optional<std::size_t>>> children;
+};
+
+// The layouts one pass has worked out for an element, and which of them its subtree holds now.
+// Nested boxes are asked for their size by every ancestor's measuring step; answering repeats
+// from here, and putting a subtree back as an earlier layout left it, keeps a pass linear in the
+// distinct questions instead of exponential in the depth.
+struct Memo {
+    std::vector<Arranged> layouts;
+    // A text's size by wrap width: boxes asked differently often wrap it at the same width.
+    std::vector<std::pair<std::optional<float>, Size>> texts;
+    std::optional<std::size_t> applied = std::nullopt;
 };
 
 float clamp_between(float v, std::optional<float> lo, std::optional<float> hi) {
@@ -86,10 +114,16 @@ class Engine {
 public:
     explicit Engine(LayoutHost& host) : host_(host) {}
 
-    Size layout(Element& e, const Request& r);
+    Size layout(Element& e, const Request& r, Use use = Use::arrange);
     void place(Element& e, Point origin);
 
 private:
+    Size run(Element& e, const Request& r);
+    // Puts the element and its subtree back as its layout `index` of this pass left them.
+    void restore(Element& e, std::size_t index);
+    // Drops what the pass knows of an element's subtree before its elements are destroyed, so
+    // a new element built at the same address starts unknown.
+    void forget_children(const Element& e);
     Size content(Element& e, std::optional<float> inner_w, std::optional<float> inner_h,
                  std::optional<float> avail_inner_w);
     Size leaf_content(Element& e, std::optional<float> inner_w, std::optional<float> avail);
@@ -100,9 +134,67 @@ private:
     void position_absolute(Element& e, Size box, Edges parent_border);
 
     LayoutHost& host_;
+    std::unordered_map<const Element*, Memo> memo_;
 };
 
-Size Engine::layout(Element& e, const Request& r) {
+Size Engine::layout(Element& e, const Request& r, Use use) {
+    std::optional<std::size_t> known;
+    {
+        const Memo& memo = memo_[&e];
+        for (std::size_t i = 0; i < memo.layouts.size() && !known; ++i)
+            if (memo.layouts[i].request == r) known = i;
+        if (known) {
+            const Size box = memo.layouts[*known].box;
+            if (use == Use::measure || memo.applied == known) return box;
+            // A list builds its rows anew each time, so the rows an earlier layout placed are gone.
+            if (e.kind != Element::Kind::uniform_list) {
+                restore(e, *known);
+                return box;
+            }
+        }
+    }
+    const Size box = run(e, r);
+    Arranged arranged{.request = r, .box = box, .content = e.content_size, .children = {}};
+    arranged.children.reserve(e.children.size());
+    for (const auto& c : e.children) {
+        const auto it = memo_.find(&c);
+        arranged.children.emplace_back(c.bounds.origin, it == memo_.end() ? std::nullopt : it->second.applied);
+    }
+    // The map's nodes stay put while the subtree runs, but look again: it may have rehashed.
+    Memo& memo = memo_[&e];
+    if (known) {
+        memo.layouts[*known] = std::move(arranged);
+    } else {
+        known = memo.layouts.size();
+        memo.layouts.push_back(std::move(arranged));
+    }
+    memo.applied = known;
+    return box;
+}
+
+void Engine::restore(Element& e, std::size_t index) {
+    Memo& memo = memo_.at(&e);
+    const Arranged& arranged = memo.layouts[index];
+    e.bounds.size = arranged.box;
+    e.content_size = arranged.content;
+    for (std::size_t i = 0; i < e.children.size(); ++i) {
+        const auto& [origin, child_layout] = arranged.children[i];
+        if (!child_layout) continue;
+        Element& c = e.children[i];
+        layout(c, memo_.at(&c).layouts[*child_layout].request);
+        c.bounds.origin = origin;
+    }
+    memo.applied = index;
+}
+
+void Engine::forget_children(const Element& e) {
+    for (const auto& c : e.children) {
+        forget_children(c);
+        memo_.erase(&c);
+    }
+}
+
+Size Engine::run(Element& e, const Request& r) {
     const Style& s = e.style;
     if (s.display == Display::none) {
         e.bounds.size = {};
@@ -160,8 +252,15 @@ Size Engine::content(Element& e, std::optional<float> inner_w, std::optional<flo
 
 Size Engine::leaf_content(Element& e, std::optional<float> inner_w, std::optional<float> avail) {
     switch (e.kind) {
-    case Element::Kind::text:
-        return host_.measure_text(e, inner_w ? inner_w : avail);
+    case Element::Kind::text: {
+        const std::optional<float> wrap = inner_w ? inner_w : avail;
+        auto& texts = memo_[&e].texts;
+        for (const auto& [width, size] : texts)
+            if (width == wrap) return size;
+        const Size size = host_.measure_text(e, wrap);
+        memo_[&e].texts.emplace_back(wrap, size);
+        return size;
+    }
     case Element::Kind::image: {
         if (e.image.is_empty()) return {};
         const auto& frame = *e.image.frame(0);
@@ -284,7 +383,7 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
                 r.available_width =
                     inner_w ? std::optional<float>(*inner_w - item.margin_cross) : avail_inner_w;
             }
-            return ax.main(layout(c, r));
+            return ax.main(layout(c, r, Use::measure));
         };
         if (auto b = cs.basis.resolve(inner_main)) {
             item.base = *b;
@@ -445,7 +544,7 @@ Size Engine::grid(Element& e, std::optional<float> inner_w, std::optional<float>
         column_w = std::max(0.0f, (*width - gaps) / static_cast<float>(columns));
     } else {
         for (auto& c : e.children)
-            if (in_flow(c)) column_w = std::max(column_w, layout(c, {}).width);
+            if (in_flow(c)) column_w = std::max(column_w, layout(c, {}, Use::measure).width);
     }
     std::vector<Element*> row;
     float y = 0;
@@ -482,13 +581,17 @@ Size Engine::grid(Element& e, std::optional<float> inner_w, std::optional<float>
 }
 
 Size Engine::uniform_list(Element& e, std::optional<float> inner_w, std::optional<float> inner_h) {
+    forget_children(e);
     e.children.clear();
     if (e.list_count == 0 || !e.list_items) return {};
     // Row height comes from the first row; every row shares it.
     auto probe = e.list_items(0, 1);
     if (probe.empty()) return {};
     resolve_text(probe.front(), e.resolved_text);
-    const float row_h = std::max(1.0f, layout(probe.front(), {.width = inner_w}).height);
+    const float row_h =
+        std::max(1.0f, layout(probe.front(), {.width = inner_w}, Use::measure).height);
+    forget_children(probe.front());
+    memo_.erase(&probe.front());
     const float count = static_cast<float>(e.list_count);
     const float viewport = inner_h ? *inner_h : row_h * count;
     const float offset = e.id ? std::clamp(host_.scroll_offset(*e.id), 0.0f,

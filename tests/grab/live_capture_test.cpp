@@ -107,6 +107,34 @@ TEST(LiveCapture, ReadsAcrossOutputsAndRereadsWithoutNewFrames) {
     EXPECT_EQ(changed->pixels[0], 99);
 }
 
+TEST(LiveCapture, ReadsIntoOneBufferWithoutStaleGaps) {
+    TwoOutputs outputs;
+    auto session = LiveCapture::begin(std::move(outputs.owned), std::nullopt, {}, FakeClock{}.lease_clock());
+    ASSERT_TRUE(session);
+    LiveAreaPixels into;
+    // A buffer already filled with other content, as after an earlier read of the same size.
+    into.pixels.assign(16, 77);
+    const std::uint8_t* storage = into.pixels.data();
+    struct Read {
+        const char* name;
+        core::DesktopRect area;
+        std::vector<std::uint8_t> want;
+    };
+    const Read reads[] = {
+        {"across the gap", {3, 1, 2, 2}, {10, 0, 0, 255, 20, 0, 0, 255, 10, 0, 0, 255, 0, 0, 0, 255}},
+        {"inside the right output", {4, 0, 2, 2}, {20, 0, 0, 255, 20, 0, 0, 255, 20, 0, 0, 255, 20, 0, 0, 255}},
+        {"across the gap again", {3, 1, 2, 2}, {10, 0, 0, 255, 20, 0, 0, 255, 10, 0, 0, 255, 0, 0, 0, 255}},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        ASSERT_TRUE(session->read_region_into(read.area, into));
+        EXPECT_EQ(into.pixels, read.want);
+        EXPECT_EQ(into.width, 2u);
+        EXPECT_EQ(into.height, 2u);
+        EXPECT_EQ(into.pixels.data(), storage);
+    }
+}
+
 TEST(LiveCapture, ModeChangeFailsTheOutputForGood) {
     TwoOutputs outputs;
     auto session = LiveCapture::begin(std::move(outputs.owned), std::nullopt, {}, FakeClock{}.lease_clock());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "recording/encoder_pipe.hpp"
 #include "recording/video_reader.hpp"
 #include "support/media_probe.hpp"
 #include "support/temp_data_dir.hpp"
@@ -124,6 +125,25 @@ TEST(Mp4Writer, PlainBitrate) {
                          Case{240, 7680, 4320, false, 80'000'000}}) {
         EXPECT_EQ(plain_bitrate(c.fps, c.width, c.height, c.compact), c.bitrate) << c.width;
     }
+}
+
+TEST(EncoderPipe, HandsAWrittenPicturesBufferBackForTheNextOne) {
+    testing::TempDataDir dir;
+    auto writer = Mp4Writer::open({.path = dir.path() / "take.mp4", .width = kWidth, .height = kHeight, .fps = kFps,
+                                   .bitrate = plain_bitrate(kFps, kWidth, kHeight, false)});
+    ASSERT_TRUE(writer.has_value()) << writer.error().message().en;
+    EncoderPipe pipe(**writer);
+    EXPECT_TRUE(pipe.spare_picture().empty());  // nothing written yet
+    auto first = picture(0);
+    const std::uint8_t* storage = first.data();
+    ASSERT_TRUE(pipe.video(std::move(first), kWidth * 4, 0).has_value());
+    ASSERT_TRUE(pipe.close().has_value());
+    const auto spare = pipe.spare_picture();
+    EXPECT_EQ(spare.data(), storage);
+    EXPECT_EQ(spare.size(), std::size_t{kWidth} * kHeight * 4);
+    EXPECT_TRUE(pipe.spare_picture().empty());  // handed over once
+    ASSERT_TRUE((*writer)->finish().has_value());
+    EXPECT_EQ((*writer)->video_frames(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace brivanta::ui {
@@ -214,6 +216,72 @@ TEST(FlexLayout, TextStyleInheritsDownTheTree) {
     EXPECT_EQ(t.size, 20);
     EXPECT_EQ(t.family, "Consolas");
     EXPECT_EQ(t.color, rgb(0x112233));
+}
+
+// Counts every text measurement by element and wrap width.
+class CountingHost final : public LayoutHost {
+public:
+    Size measure_text(const Element& e, std::optional<float> max_width) override {
+        ++asked[{&e, max_width}];
+        return inner.measure_text(e, max_width);
+    }
+    float scroll_offset(const ElementId& id) override { return inner.scroll_offset(id); }
+    FakeHost inner;
+    std::map<std::pair<const Element*, std::optional<float>>, int> asked;
+};
+
+// `depth` boxes inside each other, each padded 1 at the top and 2 at the left, around one text.
+Element nest(int depth, bool alternate) {
+    Element e = text("abcdefghijkl");
+    for (int level = 0; level < depth; ++level) {
+        Element parent = div().padding({1, 0, 0, 2}).child(std::move(e));
+        if (!alternate || level % 2 == 0) parent = std::move(parent).flex_col();
+        e = std::move(parent);
+    }
+    return e;
+}
+
+TEST(FlexLayout, DeepNestsMeasureEachTextOncePerWidthAndPass) {
+    for (const bool alternate : {false, true}) {
+        SCOPED_TRACE(alternate ? "rows and columns" : "columns");
+        CountingHost host;
+        Element root = nest(14, alternate);
+        compute_layout(root, {300, 400}, host);
+        ASSERT_FALSE(host.asked.empty());
+        for (const auto& [question, times] : host.asked)
+            EXPECT_EQ(times, 1) << "wrap width " << question.second.value_or(-1);
+        // A later pass measures again: the text may have changed between frames.
+        host.asked.clear();
+        compute_layout(root, {300, 400}, host);
+        EXPECT_FALSE(host.asked.empty());
+    }
+}
+
+TEST(FlexLayout, DeepNestsPlaceTheTextInsideEveryPadding) {
+    struct Case {
+        const char* name;
+        bool alternate;
+        Bounds outer; // the root's one child
+        Bounds text;
+    };
+    // Fourteen paddings of 2 on the left and 1 on top. Columns stretch every box across the
+    // width; a row sizes its box to the content (96 wide text, 2 per padding inside) and
+    // stretches it down to its own inner height.
+    const Case cases[] = {
+        {"columns", false, {{2, 1}, {298, 29}}, {{28, 14}, {272, 16}}},
+        {"rows and columns", true, {{2, 1}, {122, 399}}, {{28, 14}, {96, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingHost host;
+        Element root = nest(14, c.alternate);
+        compute_layout(root, {300, 400}, host);
+        EXPECT_EQ(root.children.front().bounds, c.outer);
+        const Element* inner = &root;
+        while (!inner->children.empty())
+            inner = &inner->children.front();
+        EXPECT_EQ(inner->bounds, c.text);
+    }
 }
 
 } // namespace
