@@ -1,4 +1,4 @@
-#include "long_capture/long_editor_model.hpp"
+#include "long_capture/editor/long_editor_model.hpp"
 
 #include <algorithm>
 #include <cmath>
