@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "long_capture/editor/long_editor_window.hpp"
 #include "long_capture/long_border_windows.hpp"
 #include "long_clip/long_document.hpp"
 #include "platform/layered_window.hpp"
@@ -35,11 +36,14 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     std::optional<core::BilingualText> message;
     ui::FocusHandle focus;
     ui::Task tick;
+    std::optional<ui::WindowHandle> editor;
     bool auto_scroll_on = false;
     bool paused = false;
 
     void close() {
         tick.cancel();
+        if (editor && app->window(*editor)) (void)app->close_window(*editor);
+        editor.reset();
         session.reset();
         border.reset();
         if (app->window(window)) (void)app->close_window(window);
@@ -100,11 +104,45 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         close();
     }
 
+    // The long-image editor over the image so far, the capture paused meanwhile: an output from
+    // the editor ends the capture, going back resumes it.
+    void edit() {
+        if (!session || (editor && app->window(*editor))) return;
+        const auto doc = session->document();
+        if (!doc) {
+            message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
+            return;
+        }
+        session->request(long_clip::LongRequest::pause);
+        // The panel steps aside while the editor is open, so that it never covers the editor.
+        if (ui::Window* w = app->window(window)) w->hide();
+        LongEditorWindowStart start{*doc, outputs, area, [weak = weak_from_this()](LongEditorEnd end) {
+                                        auto self = weak.lock();
+                                        if (!self) return;
+                                        self->editor.reset();
+                                        if (end == LongEditorEnd::handed_over) return self->close();
+                                        if (self->session && !self->paused) self->session->request(long_clip::LongRequest::resume);
+                                        if (ui::Window* w = self->app->window(self->window)) {
+                                            w->show();
+                                            w->focus(self->focus);
+                                        }
+                                    }};
+        auto opened = open_long_editor_window(*app, std::move(start));
+        if (!opened) {
+            if (ui::Window* w = app->window(window)) w->show();
+            if (!paused) session->request(long_clip::LongRequest::resume);
+            message = opened.error().message();
+            return;
+        }
+        editor = *opened;
+    }
+
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
         if (key.key == "enter") finish(Output::copy);
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
+        else if (key.key == "e") edit();
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
@@ -139,8 +177,8 @@ public:
         if (s.note) column = std::move(column).child(text(line_of(*s.note)).text_color(ui::rgb(0xF2B84B)));
         if (!s.auto_scroll.status.en.empty()) column = std::move(column).child(text(line_of(s.auto_scroll.status)));
         column = std::move(column).child(
-            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
-                                                    "Enter copy · S save · P pin · A auto-scroll · Space pause · Z undo · Esc cancel")))
+            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
+                                                    "Enter copy · S save · P pin · E edit · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
         if (state->preview && state->preview->width > 0) {
             const auto& p = *state->preview;
@@ -163,6 +201,12 @@ public:
         auto state = state_.lock();
         if (!state || !state->session) return std::nullopt;
         return state->session->snapshot();
+    }
+
+    std::optional<ui::WindowHandle> editor() const {
+        auto state = state_.lock();
+        if (!state || !state->editor || !state->app->window(*state->editor)) return std::nullopt;
+        return state->editor;
     }
 
 private:
@@ -251,6 +295,12 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
 
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel) {
     auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.snapshot(); });
+    if (!read) return std::nullopt;
+    return *read;
+}
+
+std::optional<ui::WindowHandle> long_capture_editor(ui::App& app, ui::WindowHandle panel) {
+    auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.editor(); });
     if (!read) return std::nullopt;
     return *read;
 }

@@ -28,10 +28,12 @@ struct LongCaptureStart {
 
 // Opens the long-capture panel beside the area, frames the area and starts capturing: the user
 // scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
-// P (pin) or Esc (cancel).
+// P (pin), E (the long-image editor, the capture paused meanwhile) or Esc (cancel).
 core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
 // The running capture's status as the panel last read it; none once the panel is gone.
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);
+// The long-image editor the panel opened, while it is open.
+std::optional<ui::WindowHandle> long_capture_editor(ui::App& app, ui::WindowHandle panel);
 
 // The panel's rectangle: beside the area on the side with more room, within the desktop.
 core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::DesktopRect& desktop);

@@ -1,0 +1,431 @@
+#include "long_capture/editor/long_editor_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "long_capture/editor/long_editor_view.hpp"
+#include "platform/layered_window.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/executor.hpp"
+#include "ui/painter.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::long_capture {
+namespace {
+
+using Cmd = LongEditorCommand;
+
+constexpr ui::Rgba kPanel = ui::rgb(0x1F2329);
+constexpr ui::Rgba kText = ui::rgb(0xE8EAED);
+constexpr ui::Rgba kMuted = ui::rgb(0x9AA0A6);
+constexpr ui::Rgba kBorder = ui::rgb(0x3A4049);
+constexpr ui::Rgba kAccent = ui::rgb(0x4C8DF6);
+constexpr ui::Rgba kDanger = ui::rgb(0xE5484D);
+constexpr ui::Rgba kCanvas = ui::rgb(0x14181D);
+constexpr const char* kRootId = "long-editor";
+
+ui::Rgba with_alpha(ui::Rgba c, std::uint8_t a) {
+    c.a = a;
+    return c;
+}
+
+std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
+
+struct EditorWindowState {
+    ui::App* app = nullptr;
+    ui::WindowHandle window;
+    LongEditor editor;
+    LongCaptureOutputs outputs;
+    core::DesktopRect area;
+    std::function<void(LongEditorEnd)> completion;
+    ui::FocusHandle focus;
+    ui::Task autoscroll;
+    ui::Task output_task;
+    // The composed image and the rail's thumbnail of the revision they show.
+    std::optional<std::uint64_t> shown_revision;
+    ui::RenderImage picture;
+    ui::RenderImage rail_picture;
+
+    explicit EditorWindowState(long_clip::LongDocument document) : editor(std::move(document)) {}
+
+    // Reports the end once; later calls do nothing.
+    void finish(LongEditorEnd end) {
+        autoscroll.cancel();
+        if (auto done = std::exchange(completion, nullptr)) ui::post_to_ui([done, end] { done(end); });
+    }
+
+    void refresh_pictures() {
+        if (shown_revision == editor.revision()) return;
+        shown_revision = editor.revision();
+        const auto& doc = *editor.snapshot();
+        if (auto whole = long_clip::compose_long_image(doc))
+            picture = ui::RenderImage::create({std::make_shared<const image::BgraImage>(std::move(*whole))});
+        const LongEditorLayout& l = editor.layout();
+        const std::uint32_t cross = doc.horizontal ? l.rail_inner.height : l.rail_inner.width;
+        rail_picture = ui::RenderImage::create({std::make_shared<const image::BgraImage>(long_clip::long_document_thumbnail(
+            doc, doc.horizontal ? 65'535 : cross, doc.horizontal ? cross : 65'535))});
+    }
+
+    void apply(const LongEditorOutcome& outcome, ui::Window& w) {
+        if (outcome.capture_pointer) w.capture_pointer(kRootId);
+        if (outcome.release_pointer && w.pointer_captured()) w.release_pointer();
+        if (editor.pointer().autoscroll_running && !autoscroll.is_pending()) start_autoscroll();
+        if (outcome.output) start_output(*outcome.output);
+        if (outcome.close) {
+            finish(LongEditorEnd::back_to_capture);
+            w.close();
+            return;
+        }
+        if (outcome.repaint || outcome.output) w.refresh();
+    }
+
+    void start_autoscroll() {
+        autoscroll = ui::timer_repeat(16, [this] {
+            ui::Window* w = app->window(window);
+            if (!w || !editor.autoscroll_tick()) {
+                autoscroll.cancel();
+                return;
+            }
+            w->refresh();
+        });
+    }
+
+    // The image is rendered away from the UI thread from a copy of the current state, then handed on.
+    void start_output(Cmd command) {
+        ui::Window* w = app->window(window);
+        if (!w) return;
+        auto doc = editor.snapshot();
+        output_task = w->spawn_background<core::Result<image::BgraImage>>(
+            [doc] { return long_clip::compose_long_image(*doc); },
+            [this, command](core::Result<image::BgraImage> image, ui::Window& win) {
+                if (!image) {
+                    editor.end_output(image.error().message());
+                    win.refresh();
+                    return;
+                }
+                const core::Result<void> done = hand_over(command, std::move(*image));
+                if (!done) {
+                    editor.end_output(done.error().message());
+                    win.refresh();
+                    return;
+                }
+                editor.end_output(std::nullopt);
+                finish(LongEditorEnd::handed_over);
+                win.close();
+            });
+    }
+
+    core::Result<void> hand_over(Cmd command, image::BgraImage image) {
+        const core::Error missing = core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
+        switch (command) {
+            case Cmd::copy:
+                return outputs.copy ? outputs.copy(image) : missing;
+            case Cmd::save:
+                return outputs.save ? outputs.save(image) : missing;
+            case Cmd::pin:
+                return outputs.pin ? outputs.pin(*app, std::move(image), area) : missing;
+            default:
+                return missing;
+        }
+    }
+};
+
+class EditorView final : public ui::View {
+public:
+    explicit EditorView(std::weak_ptr<EditorWindowState> state) : state_(std::move(state)) {}
+
+    ui::Element render(ui::Window& window) override {
+        auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(kPanel).text_color(kText).font_size(12);
+        auto self = state_.lock();
+        if (!self) return root;
+        const float s = window.scale_factor();
+        const ui::Size size = window.viewport_size();
+        LongEditor& editor = self->editor;
+        if (!editor.drag().is<DragIdle>() && !window.pointer_captured()) (void)editor.cancel_drag();
+        editor.lay_out(size.width * s, size.height * s, s);
+        self->refresh_pictures();
+        const LongEditorLayout& l = editor.layout();
+        const auto logical = [s](const image::PixelRect& r) {
+            return ui::Bounds{{static_cast<float>(r.x) / s, static_cast<float>(r.y) / s},
+                              {static_cast<float>(r.width) / s, static_cast<float>(r.height) / s}};
+        };
+        const auto place = [](ui::Element e, const ui::Bounds& b) {
+            return std::move(e).absolute().left(b.left()).top(b.top()).w(ui::Length::px(b.size.width)).h(ui::Length::px(b.size.height));
+        };
+        root = std::move(root).child(place(toolbar(*self), {{0, 0}, {size.width, 48}}));
+        root = std::move(root).child(place(canvas(s), logical(l.canvas)).cursor(cursor(editor)));
+        root = std::move(root).child(place(rail(s), logical(l.rail)));
+        if (auto banner = banner_text(editor))
+            root = std::move(root).child(ui::div().absolute().left(logical(l.canvas).left() + 16).top(logical(l.canvas).top() + 12)
+                                             .p(8).bg(kPanel).border(ui::Edges::all(1))
+                                             .border_color(editor.status().error() ? kDanger : kBorder)
+                                             .text_color(editor.status().error() ? kDanger : kText)
+                                             .child(ui::text(*banner)));
+        root = std::move(root).child(place(status_bar(*self), {{0, size.height - 32}, {size.width, 32}}));
+        const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+            auto st = weak.lock();
+            if (!st) return;
+            ui::Window& w = cx.window();
+            const float k = w.scale_factor();
+            LongEditor& e = st->editor;
+            LongEditorOutcome out;
+            if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+                w.focus(st->focus);
+                out = e.press(down->position.x * k, down->position.y * k, down->button);
+            } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+                out = e.move(move->position.x * k, move->position.y * k);
+            } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+                out = e.release(up->position.x * k, up->position.y * k, up->button);
+            } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+                out = e.wheel(*wheel);
+            } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
+                const LongEditorKeyResult r = e.key_down(*key);
+                if (!r.handled) return;
+                out = r.outcome;
+            } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
+                e.key_up(*key_up);
+                out.repaint = true;
+            } else if (std::holds_alternative<ui::MouseExitEvent>(event)) {
+                e.pointer_left();
+                out.repaint = true;
+            }
+            cx.stop_propagation();
+            st->apply(out, w);
+        };
+        for (ui::EventType type : {ui::EventType::mouse_down, ui::EventType::mouse_move, ui::EventType::mouse_up,
+                                   ui::EventType::mouse_up_outside, ui::EventType::scroll_wheel, ui::EventType::key_down,
+                                   ui::EventType::key_up})
+            root = std::move(root).on(type, handler);
+        return std::move(root).track_focus(self->focus);
+    }
+
+private:
+    static ui::CursorKind cursor(const LongEditor& e) {
+        const bool h = e.edit().current.horizontal;
+        const ui::CursorKind along = h ? ui::CursorKind::resize_left_right : ui::CursorKind::resize_up_down;
+        const auto edge_cursor = [](std::uint8_t edge) {
+            const auto ed = static_cast<ImageEdge>(edge);
+            return ed == ImageEdge::left || ed == ImageEdge::right ? ui::CursorKind::resize_left_right
+                                                                   : ui::CursorKind::resize_up_down;
+        };
+        const EditorDrag& d = e.drag();
+        if (d.is<DragPanning>()) return ui::CursorKind::closed_hand;
+        if (d.is<DragSelecting>() || d.is<DragAdjusting>()) return along;
+        if (const auto* t = d.as<DragTrimming>()) return edge_cursor(static_cast<std::uint8_t>(t->edge));
+        if (d.is<DragRail>()) return ui::CursorKind::arrow;
+        if (e.pointer().space_held) return ui::CursorKind::open_hand;
+        switch (e.pointer().hover) {
+            case LongEditorHit::canvas: return ui::CursorKind::open_hand;
+            case LongEditorHit::image: return ui::CursorKind::crosshair;
+            case LongEditorHit::edge_handle: return edge_cursor(e.pointer().hover_detail);
+            case LongEditorHit::selection_edge: return along;
+            default: return ui::CursorKind::arrow;
+        }
+    }
+
+    static std::optional<std::string> banner_text(const LongEditor& e) {
+        if (!e.drag().is<DragIdle>()) return std::nullopt;
+        if (const auto& error = e.status().error()) return pick(*error);
+        if (!e.pointer().show_instructions || e.selection().band()) return std::nullopt;
+        return std::string(e.edit().current.horizontal
+                               ? settings::pick_ui_text("① 在图上左右拖动，选中不要的部分后删除　② 拖动图片四边的把手裁边　③ 下方缩略图点击或拖动快速定位",
+                                                        "① Drag left/right on the image to select a part, then delete it　② Drag the edge handles to trim　③ Click or drag the overview below to jump")
+                               : settings::pick_ui_text("① 在图上上下拖动，选中不要的部分后删除　② 拖动图片四边的把手裁边　③ 右侧缩略图点击或拖动快速定位",
+                                                        "① Drag up/down on the image to select a part, then delete it　② Drag the edge handles to trim　③ Click or drag the overview on the right to jump"));
+    }
+
+    ui::Element button(EditorWindowState& st, const char* id, const core::BilingualText& label, const core::BilingualText& tip,
+                       Cmd command, bool primary = false, bool selected = false) const {
+        const bool enabled = st.editor.command_enabled(command);
+        auto b = ui::div().id_as(id).h(ui::Length::px(30)).padding({0, 10, 0, 10}).flex_row().items(ui::Align::center)
+                     .rounded(ui::Corners::all(4)).child(ui::text(pick(label))).tooltip_text(pick(tip));
+        if (primary) b = std::move(b).bg(kAccent);
+        else if (selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)).text_color(kAccent);
+        if (!enabled) return std::move(b).opacity(0.35f);
+        return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(kText, 0x1A))
+            .on_click([weak = state_, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                if (auto st2 = weak.lock(); st2 && st2->editor.command_enabled(command))
+                    st2->apply(st2->editor.run(command), cx.window());
+            });
+    }
+
+    ui::Element toolbar(EditorWindowState& st) const {
+        auto divider = ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4});
+        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
+            .child(button(st, "long-edit-undo", {"撤销", "Undo"}, {"撤销 · Ctrl+Z", "Undo · Ctrl+Z"}, Cmd::undo))
+            .child(button(st, "long-edit-redo", {"重做", "Redo"}, {"重做 · Ctrl+Y / Ctrl+Shift+Z", "Redo · Ctrl+Y / Ctrl+Shift+Z"}, Cmd::redo))
+            .child(button(st, "long-edit-reset", {"还原", "Revert"}, {"还原为刚采集的长图 · 可撤销", "Revert to the captured long image · undoable"}, Cmd::revert))
+            .child(std::move(divider))
+            .child(button(st, "long-edit-return", {"继续采集", "Keep capturing"}, {"回到长截图继续滚动采集 · Esc", "Go back and keep scroll-capturing · Esc"}, Cmd::return_to_capture))
+            .child(ui::div().grow(1))
+            .child(button(st, "long-edit-annotate", {"标注", "Annotate"}, {"在图片编辑器中标注长图", "Annotate in the image editor"}, Cmd::annotate))
+            .child(button(st, "long-edit-pin", {"贴图", "Pin"}, {"贴到屏幕上", "Pin to the screen"}, Cmd::pin))
+            .child(button(st, "long-edit-save", {"保存", "Save"}, {"保存 · Ctrl+S", "Save · Ctrl+S"}, Cmd::save))
+            .child(button(st, "long-edit-copy", {"复制", "Copy"}, {"复制长图并关闭 · Ctrl+C", "Copy and close · Ctrl+C"}, Cmd::copy, true));
+    }
+
+    ui::Element status_bar(EditorWindowState& st) const {
+        const LongEditor& e = st.editor;
+        const auto& doc = e.edit().current;
+        const bool over = e.output_limit_refusal().has_value();
+        const bool error = e.status().error() && !e.status().busy();
+        auto size = ui::div().id_as("long-edit-size").child(ui::text(format_thousands(doc.width) + " × " + format_thousands(doc.height)))
+                        .text_color(over ? kDanger : kMuted);
+        if (over) size = std::move(size).tooltip_text(std::string(settings::pick_ui_text(
+                      "超过 65535 单边或 3200 万像素，裁剪或删段后才能输出", "Over 65535 px per side or 32 MP; trim or remove parts before exporting")));
+        const FitMode fit = e.viewport().fit_mode();
+        const core::BilingualText cross = doc.horizontal ? core::BilingualText{"适合高度", "Fit height"} : core::BilingualText{"适合宽度", "Fit width"};
+        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
+            .child(ui::div().grow(1).child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
+            .child(std::move(size))
+            .child(button(st, "long-edit-cross", cross, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, false, fit == FitMode::fit_cross))
+            .child(button(st, "long-edit-all", {"全图", "Whole"}, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, false, fit == FitMode::fit_whole))
+            .child(button(st, "long-edit-actual", {"1:1", "1:1"}, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
+            .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4}))
+            .child(button(st, "long-edit-minus", {"−", "−"}, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
+            .child(ui::div().w(ui::Length::px(48)).justify(ui::Justify::center).flex_row()
+                       .child(ui::text(std::to_string(std::lround(e.viewport().zoom() * 100)) + "%")))
+            .child(button(st, "long-edit-plus", {"+", "+"}, {"放大 · Ctrl+滚轮 / Ctrl+=", "Zoom in · Ctrl+wheel / Ctrl+="}, Cmd::zoom_in));
+    }
+
+    ui::Element canvas(float s) const {
+        return ui::canvas([weak = state_, s](const ui::Bounds& b, ui::Painter& p) {
+            auto self = weak.lock();
+            if (!self) return;
+            const LongEditor& e = self->editor;
+            const auto& doc = e.edit().current;
+            const LongEditorLayout& l = e.layout();
+            const float z = e.viewport().zoom();
+            // Device positions of the window into this canvas's logical ones.
+            const auto at_x = [&](float x) { return b.left() + (x - static_cast<float>(l.canvas.x)) / s; };
+            const auto at_y = [&](float y) { return b.top() + (y - static_cast<float>(l.canvas.y)) / s; };
+            const float left = at_x(e.viewport().origin_x()), top = at_y(e.viewport().origin_y());
+            const float width = static_cast<float>(doc.width) * z / s, height = static_cast<float>(doc.height) * z / s;
+            p.with_clip(b, {}, [&] {
+                p.paint_quad(b, kCanvas);
+                const ui::Bounds image{{left, top}, {width, height}};
+                p.paint_quad(image, ui::rgb(0x000000));
+                p.paint_image(self->picture, image, 1, z >= 1 ? 1 : 2);
+                p.paint_quad(image, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
+                const bool h = doc.horizontal;
+                if (const auto* t = e.drag().as<DragTrimming>()) {
+                    const ui::Bounds kept{{left + static_cast<float>(t->kept.x) * z / s, top + static_cast<float>(t->kept.y) * z / s},
+                                          {static_cast<float>(t->kept.width) * z / s, static_cast<float>(t->kept.height) * z / s}};
+                    const ui::Rgba shade = ui::rgba(0x14181DD8);
+                    p.paint_quad({{left, top}, {width, kept.top() - top}}, shade);
+                    p.paint_quad({{left, kept.bottom()}, {width, image.bottom() - kept.bottom()}}, shade);
+                    p.paint_quad({{left, kept.top()}, {kept.left() - left, kept.size.height}}, shade);
+                    p.paint_quad({{kept.right(), kept.top()}, {image.right() - kept.right(), kept.size.height}}, shade);
+                    p.paint_quad(kept, std::nullopt, {}, ui::Edges::all(2), kAccent);
+                } else {
+                    // The four edge handles, centred on each edge's visible part.
+                    const float mid_x = (std::max(left, b.left()) + std::min(image.right(), b.right())) / 2;
+                    const float mid_y = (std::max(top, b.top()) + std::min(image.bottom(), b.bottom())) / 2;
+                    const auto pill = [&](float cx, float cy, bool upright) {
+                        const ui::Bounds r{{cx - (upright ? 3 : 18), cy - (upright ? 18 : 3)}, {upright ? 6.0f : 36.0f, upright ? 36.0f : 6.0f}};
+                        p.paint_quad(r, kPanel, ui::Corners::all(3), ui::Edges::all(1), kBorder);
+                    };
+                    pill(left, mid_y, true);
+                    pill(image.right(), mid_y, true);
+                    pill(mid_x, top, false);
+                    pill(mid_x, image.bottom(), false);
+                }
+                if (const auto& band = e.selection().band()) {
+                    const float a0 = static_cast<float>(band->first) * z / s, a1 = static_cast<float>(band->second) * z / s;
+                    const ui::Bounds r = h ? ui::Bounds{{left + a0, top}, {a1 - a0, height}} : ui::Bounds{{left, top + a0}, {width, a1 - a0}};
+                    p.paint_quad(r, with_alpha(kDanger, 0x30));
+                    const float line = e.drag().is<DragIdle>() ? 2 : 3;
+                    const auto edge = [&](float a) {
+                        p.paint_quad(h ? ui::Bounds{{left + a - line / 2, top}, {line, height}} : ui::Bounds{{left, top + a - line / 2}, {width, line}}, kDanger);
+                    };
+                    edge(a0);
+                    edge(a1);
+                }
+            });
+        });
+    }
+
+    ui::Element rail(float s) const {
+        return ui::canvas([weak = state_, s](const ui::Bounds& b, ui::Painter& p) {
+            auto self = weak.lock();
+            if (!self) return;
+            const LongEditor& e = self->editor;
+            const auto& doc = e.edit().current;
+            const LongEditorLayout& l = e.layout();
+            const bool h = doc.horizontal;
+            const float z = e.viewport().zoom();
+            const float canvas_start = static_cast<float>(h ? l.canvas.x : l.canvas.y);
+            const float canvas_length = static_cast<float>(h ? l.canvas.width : l.canvas.height);
+            const float origin = h ? e.viewport().origin_x() : e.viewport().origin_y();
+            const RailMapping m = rail_mapping(h ? doc.width : doc.height, h ? doc.height : doc.width,
+                                               static_cast<float>(h ? l.rail_inner.width : l.rail_inner.height),
+                                               static_cast<float>(h ? l.rail_inner.height : l.rail_inner.width),
+                                               (canvas_start - origin) / z, canvas_length / z);
+            const float inner_x = b.left() + static_cast<float>(l.rail_inner.x - l.rail.x) / s;
+            const float inner_y = b.top() + static_cast<float>(l.rail_inner.y - l.rail.y) / s;
+            const float along = static_cast<float>(h ? doc.width : doc.height) * m.rail_scale / s;
+            const float cross = static_cast<float>(h ? doc.height : doc.width) * m.rail_scale / s;
+            const float shift = m.content_offset / s;
+            p.paint_quad(b, kPanel);
+            p.with_clip({{inner_x, inner_y}, {static_cast<float>(l.rail_inner.width) / s, static_cast<float>(l.rail_inner.height) / s}}, {}, [&] {
+                const ui::Bounds picture = h ? ui::Bounds{{inner_x - shift, inner_y}, {along, cross}} : ui::Bounds{{inner_x, inner_y - shift}, {cross, along}};
+                p.paint_image(self->rail_picture, picture, 1, 2);
+                p.paint_quad(picture, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
+                if (const auto& band = e.selection().band()) {
+                    const float a0 = static_cast<float>(band->first) * m.rail_scale / s - shift;
+                    const float a1 = static_cast<float>(band->second) * m.rail_scale / s - shift;
+                    p.paint_quad(h ? ui::Bounds{{inner_x + a0, inner_y}, {a1 - a0, cross}} : ui::Bounds{{inner_x, inner_y + a0}, {cross, a1 - a0}},
+                                 with_alpha(kDanger, 0x66));
+                }
+                const float i0 = m.indicator_position / s, il = m.indicator_length / s;
+                const ui::Bounds indicator = h ? ui::Bounds{{inner_x + i0 - 2, inner_y - 2}, {il + 4, cross + 4}}
+                                               : ui::Bounds{{inner_x - 2, inner_y + i0 - 2}, {cross + 4, il + 4}};
+                p.paint_quad(indicator, with_alpha(kAccent, 0x1C), {}, ui::Edges::all(2), kAccent);
+            });
+        });
+    }
+
+    std::weak_ptr<EditorWindowState> state_;
+};
+
+}  // namespace
+
+core::Result<ui::WindowHandle> open_long_editor_window(ui::App& app, LongEditorWindowStart start) {
+    auto state = std::make_shared<EditorWindowState>(std::move(start.document));
+    state->app = &app;
+    state->outputs = std::move(start.outputs);
+    state->area = start.area;
+    state->completion = std::move(start.completion);
+    ui::WindowOptions options;
+    options.bounds = {120, 80, 1000, 760};
+    if (auto desktop = platform::virtual_desktop_rect())
+        options.bounds = {desktop->x + desktop->width / 2 - 500, desktop->y + std::max(desktop->height / 2 - 380, 0), 1000,
+                          std::min(760, desktop->height)};
+    options.title = std::string(settings::pick_ui_text("Lumetra · 调整长截图", "Lumetra · Edit long capture"));
+    BRIVANTA_TRY(state->window, app.open_window(options, [weak = std::weak_ptr<EditorWindowState>(state)](ui::Window&) {
+        return std::make_shared<EditorView>(weak);
+    }));
+    ui::Window* window = app.window(state->window);
+    if (!window) return core::Error::internal("长截图调整窗口未能打开");
+    // The window owns the state: a close the user asks for is refused while an output is built,
+    // and otherwise ends the editor as going back.
+    window->on_should_close([state](ui::Window&) {
+        if (state->editor.status().busy()) return false;
+        state->finish(LongEditorEnd::back_to_capture);
+        return true;
+    });
+    window->observe_activation([weak = std::weak_ptr<EditorWindowState>(state)](bool active, ui::Window& w) {
+        auto self = weak.lock();
+        if (!self || active) return;
+        ui::KeyUpEvent space{"space", {}};
+        self->editor.key_up(space);
+        self->apply(self->editor.cancel_drag(), w);
+    }).detach();
+    window->focus(state->focus);
+    return state->window;
+}
+
+}  // namespace brivanta::long_capture
