@@ -106,5 +106,32 @@ TEST(LongEditorModel, SpansCropsAndThousands) {
         EXPECT_EQ(format_thousands(t.value), t.text);
 }
 
+TEST(LongEditorModel, WindowSizeFollowsTheDocumentWithinTheDisplay) {
+    const auto doc = [](std::uint32_t w, std::uint32_t h, bool horizontal) {
+        return long_clip::LongDocument{{}, {}, w, h, horizontal};
+    };
+    const std::pair<float, float> hd{1920, 1080};
+    struct Case {
+        long_clip::LongDocument document;
+        std::optional<std::pair<float, float>> display;
+        float scale;
+        float width, height;
+    };
+    const Case cases[] = {
+        {doc(800, 20'000, false), hd, 1, 984, 928.8f},
+        {doc(2000, 20'000, false), hd, 1, 1651.2f, 928.8f},
+        {doc(1600, 20'000, false), hd, 2, 984, 928.8f},     // 1600 device pixels are 800 logical
+        {doc(100, 900, false), hd, 1, 860, 928.8f},          // never narrower than 860
+        {doc(20'000, 300, true), hd, 1, 1651.2f, 564},
+        {doc(20'000, 10, true), hd, 1, 1651.2f, 520},         // never lower than 520
+        {doc(800, 20'000, false), std::nullopt, 1, 984, 774}, // no display: 1440 × 900
+    };
+    for (const Case& c : cases) {
+        const auto [w, h] = long_editor_window_size(c.document, c.display, c.scale);
+        EXPECT_NEAR(w, c.width, 1e-3) << c.document.width << "×" << c.document.height;
+        EXPECT_NEAR(h, c.height, 1e-3) << c.document.width << "×" << c.document.height;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::long_capture

@@ -135,6 +135,16 @@ image::PixelRect crop_rect_from_edge(std::uint32_t width, std::uint32_t height, 
     return kept;
 }
 
+std::pair<float, float> long_editor_window_size(const long_clip::LongDocument& document,
+                                                std::optional<std::pair<float, float>> display, float scale) {
+    const auto [w, h] = display.value_or(std::pair{1440.0f, 900.0f});
+    const float s = std::max(scale, 1.0f);
+    if (!document.horizontal)
+        return {std::max(std::min(0.86f * w, static_cast<float>(document.width) / s + 56 + 128), 860.0f), std::max(0.86f * h, 520.0f)};
+    return {std::max(0.86f * w, 860.0f),
+            std::max(std::min(0.86f * h, static_cast<float>(document.height) / s + 56 + 48 + 32 + 128), 520.0f)};
+}
+
 std::string format_thousands(std::uint64_t value) {
     const std::string digits = std::to_string(value);
     std::string out;

@@ -56,6 +56,12 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> span_from_positions(float
 // The kept rectangle while `edge` is dragged to `amount`; at least one pixel a side.
 image::PixelRect crop_rect_from_edge(std::uint32_t width, std::uint32_t height, ImageEdge edge, float amount);
 
+// The editor window's first size (logical pixels) for a document on a display of that size
+// (1440 × 900 when none is known) at that scale: the image's cross extent with the rail and the
+// margins when it fits, 86 % of the display otherwise, never below 860 × 520.
+std::pair<float, float> long_editor_window_size(const long_clip::LongDocument& document,
+                                                std::optional<std::pair<float, float>> display, float scale);
+
 // 1234567 as "1,234,567".
 std::string format_thousands(std::uint64_t value);
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "long_capture/editor/long_editor_view.hpp"
-#include "platform/layered_window.hpp"
+#include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/executor.hpp"
 #include "ui/painter.hpp"
@@ -399,11 +399,18 @@ core::Result<ui::WindowHandle> open_long_editor_window(ui::App& app, LongEditorW
     state->outputs = std::move(start.outputs);
     state->area = start.area;
     state->completion = std::move(start.completion);
+    // Centred on the primary monitor at the size the document asks for; X11 reports physical
+    // pixels, and the window is placed before its scale factor is known, so the scale is 1.
+    std::optional<platform::PhysicalRect> monitor;
+    if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) monitor = monitors->front().rect;
+    std::optional<std::pair<float, float>> display;
+    if (monitor) display = std::pair{static_cast<float>(monitor->width), static_cast<float>(monitor->height)};
+    const auto [width, height] = long_editor_window_size(state->editor.edit().current, display, 1);
+    const platform::PhysicalRect screen = monitor.value_or(platform::PhysicalRect{0, 0, 1440, 900});
     ui::WindowOptions options;
-    options.bounds = {120, 80, 1000, 760};
-    if (auto desktop = platform::virtual_desktop_rect())
-        options.bounds = {desktop->x + desktop->width / 2 - 500, desktop->y + std::max(desktop->height / 2 - 380, 0), 1000,
-                          std::min(760, desktop->height)};
+    options.bounds = {screen.x + static_cast<std::int32_t>((static_cast<float>(screen.width) - width) / 2),
+                      screen.y + static_cast<std::int32_t>((static_cast<float>(screen.height) - height) / 2),
+                      static_cast<std::int32_t>(std::lround(width)), static_cast<std::int32_t>(std::lround(height))};
     options.title = std::string(settings::pick_ui_text("Lumetra · 调整长截图", "Lumetra · Edit long capture"));
     BRIVANTA_TRY(state->window, app.open_window(options, [weak = std::weak_ptr<EditorWindowState>(state)](ui::Window&) {
         return std::make_shared<EditorView>(weak);
