@@ -30,6 +30,10 @@ struct LongDocument {
 
 // The strips painted into one image of the document's size (opaque black where none lies).
 core::Result<image::BgraImage> compose_long_image(const LongDocument& document);
+// A rectangle of the document at `out_width` × `out_height`: an exact copy at its own size, else
+// the top-left source pixel of every output cell; alpha always 255.
+core::Result<image::BgraImage> render_long_document_region(const LongDocument& document, const image::PixelRect& rect,
+                                                           std::uint32_t out_width, std::uint32_t out_height);
 
 }  // namespace brivanta::long_clip
 

@@ -34,3 +34,43 @@ TEST(LongDocument, ThumbnailSamplesTheComposedImage) {
 
 }  // namespace
 }  // namespace brivanta::long_clip
+
+namespace brivanta::long_clip {
+namespace {
+
+TEST(LongDocument, RegionRenderCopiesOrSamplesTopLeft) {
+    const auto page = ScrolledPage::make(120, 400);
+    // Frame alpha is never read: the second frame's is cleared, the output's is still 255.
+    auto second = std::make_shared<image::BgraImage>(*page.frame(150, 250));
+    for (std::size_t i = 3; i < second->pixels.size(); i += 4) second->pixels[i] = 0;
+    const LongDocument doc{{{page.frame(0, 150), {0, 0, 120, 150}, 0, 0}, {second, {0, 0, 120, 250}, 0, 150}}, {}, 120, 400, false};
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const auto at = page.pixels.begin() + static_cast<std::ptrdiff_t>((std::size_t{y} * 120 + x) * 4);
+        return std::vector<std::uint8_t>(at, at + 4);
+    };
+    // Exactly rows 140 … 169 and columns 13 … 52: across the two strips' seam.
+    const auto exact = render_long_document_region(doc, {13, 140, 40, 30}, 40, 30);
+    ASSERT_TRUE(exact);
+    for (std::uint32_t y = 0; y < 30; ++y)
+        for (std::uint32_t x = 0; x < 40; x += 3)
+            ASSERT_EQ(std::vector<std::uint8_t>(exact->pixels.begin() + static_cast<std::ptrdiff_t>((y * 40 + x) * 4),
+                                                exact->pixels.begin() + static_cast<std::ptrdiff_t>((y * 40 + x) * 4 + 4)),
+                      pixel(13 + x, 140 + y))
+                << x << "," << y;
+    // Halving samples source columns 13, 15, … and rows 140, 143, … (3 rows a cell from 30 into 10).
+    const auto half = render_long_document_region(doc, {13, 140, 40, 30}, 20, 10);
+    ASSERT_TRUE(half);
+    for (std::uint32_t y = 0; y < 10; ++y)
+        for (std::uint32_t x = 0; x < 20; ++x)
+            ASSERT_EQ(std::vector<std::uint8_t>(half->pixels.begin() + static_cast<std::ptrdiff_t>((y * 20 + x) * 4),
+                                                half->pixels.begin() + static_cast<std::ptrdiff_t>((y * 20 + x) * 4 + 4)),
+                      pixel(13 + 2 * x, 140 + 3 * y))
+                << x << "," << y;
+    for (const image::PixelRect& bad : {image::PixelRect{0, 0, 0, 5}, image::PixelRect{100, 0, 21, 5}, image::PixelRect{0, 390, 5, 11}})
+        EXPECT_EQ(render_long_document_region(doc, bad, 5, 5).error().message().zh, "长图预览/输出范围无效或超过像素限额");
+    EXPECT_FALSE(render_long_document_region(doc, {0, 0, 10, 10}, 0, 5));
+    EXPECT_FALSE(render_long_document_region(doc, {0, 0, 10, 10}, 32'000'001, 1));
+}
+
+}  // namespace
+}  // namespace brivanta::long_clip
