@@ -152,6 +152,7 @@ bool LongEditor::apply_edit(const LongEdit& edit) {
     }
     if (!*changed) return false;
     selection_.clear();
+    last_edit_ = edit;
     refresh_after_edit();
     if (crop) {
         p -= static_cast<float>(h ? crop->x : crop->y);
@@ -240,6 +241,7 @@ LongEditorOutcome LongEditor::run(Cmd command) {
                                                         : long_clip::restore_original_long_document(edit_);
             if (changed) {
                 selection_.clear();
+                last_edit_.reset();
                 refresh_after_edit();
                 status_.clear_error();
             }

@@ -50,6 +50,10 @@ public:
     const EditorStatus& status() const { return status_; }
     const EditorPointer& pointer() const { return pointer_; }
     float scale_factor() const { return scale_; }
+    // The edit that made the current state, none after an undo, redo or revert.
+    const std::optional<LongEdit>& last_edit() const { return last_edit_; }
+    // A failure of the window's own work (a tile render) shown in the status line.
+    void show_failure(core::BilingualText text) { status_.fail(std::move(text)); }
 
     // The window's content size in device pixels and its scale factor: lays the canvas and the
     // rail out, places the image on the first call and refits it on a resize.
@@ -109,6 +113,7 @@ private:
     float scale_ = 1;
     float window_width_ = 0, window_height_ = 0;
     std::uint32_t last_canvas_width_ = 0, last_canvas_height_ = 0;
+    std::optional<LongEdit> last_edit_;
 };
 
 }  // namespace brivanta::long_capture

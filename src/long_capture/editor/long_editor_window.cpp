@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "long_capture/editor/long_editor_tiles.hpp"
 #include "long_capture/editor/long_editor_view.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
@@ -34,7 +35,7 @@ ui::Rgba with_alpha(ui::Rgba c, std::uint8_t a) {
 
 std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
 
-struct EditorWindowState {
+struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
     ui::App* app = nullptr;
     ui::WindowHandle window;
     LongEditor editor;
@@ -44,29 +45,46 @@ struct EditorWindowState {
     ui::FocusHandle focus;
     ui::Task autoscroll;
     ui::Task output_task;
-    // The composed image and the rail's thumbnail of the revision they show.
-    std::optional<std::uint64_t> shown_revision;
-    ui::RenderImage picture;
-    ui::RenderImage rail_picture;
+    LongEditorTiles tiles;
+    std::uint64_t shown_revision = 0;
 
     explicit EditorWindowState(long_clip::LongDocument document) : editor(std::move(document)) {}
 
     // Reports the end once; later calls do nothing.
     void finish(LongEditorEnd end) {
         autoscroll.cancel();
+        tiles.finish();
         if (auto done = std::exchange(completion, nullptr)) ui::post_to_ui([done, end] { done(end); });
     }
 
-    void refresh_pictures() {
-        if (shown_revision == editor.revision()) return;
-        shown_revision = editor.revision();
-        const auto& doc = *editor.snapshot();
-        if (auto whole = long_clip::compose_long_image(doc))
-            picture = ui::RenderImage::create({std::make_shared<const image::BgraImage>(std::move(*whole))});
-        const LongEditorLayout& l = editor.layout();
-        const std::uint32_t cross = doc.horizontal ? l.rail_inner.height : l.rail_inner.width;
-        rail_picture = ui::RenderImage::create({std::make_shared<const image::BgraImage>(long_clip::long_document_thumbnail(
-            doc, doc.horizontal ? 65'535 : cross, doc.horizontal ? cross : 65'535))});
+    // Once per frame after the layout: the tiles re-placed after an edit, the renders started.
+    void schedule_tiles(ui::Window& w) {
+        if (editor.revision() != shown_revision) {
+            shown_revision = editor.revision();
+            tiles.after_edit(editor.last_edit(), editor.edit().current.horizontal);
+        }
+        (void)tiles.take_retired();
+        for (const TileEntry& tile : tiles.schedule(editor)) {
+            auto snapshot = editor.snapshot();
+            w.spawn_background<core::Result<ui::RenderImage>>(
+                 [snapshot, tile]() -> core::Result<ui::RenderImage> {
+                     const auto [width, height] = level_image_size(tile.id.level, tile.rect.width, tile.rect.height);
+                     BRIVANTA_TRY(auto pixels, long_clip::render_long_document_region(*snapshot, tile.rect, width, height));
+                     return ui::RenderImage::from_image(std::move(pixels));
+                 },
+                 [weak = weak_from_this(), id = tile.id](core::Result<ui::RenderImage> image, ui::Window& win) {
+                     auto self = weak.lock();
+                     if (!self || !self->completion) return;  // finished: results are dropped
+                     if (image && !image->is_empty()) {
+                         self->tiles.rendered(id, std::move(*image));
+                     } else {
+                         self->tiles.failed(id);
+                         self->editor.show_failure(image ? core::BilingualText::untranslated("长图预览块尺寸不符") : image.error().message());
+                     }
+                     win.refresh();
+                 })
+                .detach();
+        }
     }
 
     void apply(const LongEditorOutcome& outcome, ui::Window& w) {
@@ -146,7 +164,7 @@ public:
         LongEditor& editor = self->editor;
         if (!editor.drag().is<DragIdle>() && !window.pointer_captured()) (void)editor.cancel_drag();
         editor.lay_out(size.width * s, size.height * s, s);
-        self->refresh_pictures();
+        self->schedule_tiles(window);
         const LongEditorLayout& l = editor.layout();
         const auto logical = [s](const image::PixelRect& r) {
             return ui::Bounds{{static_cast<float>(r.x) / s, static_cast<float>(r.y) / s},
@@ -308,7 +326,19 @@ private:
                 p.paint_quad(b, kCanvas);
                 const ui::Bounds image{{left, top}, {width, height}};
                 p.paint_quad(image, ui::rgb(0x000000));
-                p.paint_image(self->picture, image, 1, z >= 1 ? 1 : 2);
+                const auto device_box = [&](const core::Rect<std::int64_t>& r) {
+                    return ui::Bounds{{at_x(static_cast<float>(r.x)), at_y(static_cast<float>(r.y))},
+                                      {static_cast<float>(r.width) / s, static_cast<float>(r.height) / s}};
+                };
+                const auto image_box = [&](const core::RectF& r) {
+                    return ui::Bounds{{at_x(e.viewport().origin_x() + r.x * z), at_y(e.viewport().origin_y() + r.y * z)},
+                                      {r.width * z / s, r.height * z / s}};
+                };
+                for (const StaleTile& stale : self->tiles.stale())
+                    p.with_clip(image_box(stale.visible), {}, [&] { p.paint_image(stale.image, image_box(stale.tile), 1, z >= 1 ? 1 : 2); });
+                const TilePaint tiles = self->tiles.paint(*e.snapshot(), self->tiles.canvas_tiles(), self->tiles.canvas_transform());
+                for (const auto* layer : {&tiles.lower, &tiles.upper})
+                    for (const auto& [picture, at] : *layer) p.paint_image(picture, device_box(at), 1, z >= 1 ? 1 : 2);
                 p.paint_quad(image, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
                 const bool h = doc.horizontal;
                 if (const auto* t = e.drag().as<DragTrimming>()) {
@@ -371,8 +401,14 @@ private:
             const float shift = m.content_offset / s;
             p.paint_quad(b, kPanel);
             p.with_clip({{inner_x, inner_y}, {static_cast<float>(l.rail_inner.width) / s, static_cast<float>(l.rail_inner.height) / s}}, {}, [&] {
-                const ui::Bounds picture = h ? ui::Bounds{{inner_x - shift, inner_y}, {along, cross}} : ui::Bounds{{inner_x, inner_y - shift}, {cross, along}};
-                p.paint_image(self->rail_picture, picture, 1, 2);
+                const TileTransform& t = self->tiles.rail_transform();
+                const ui::Bounds picture{{b.left() + (t.origin_x - static_cast<float>(l.rail.x)) / s, b.top() + (t.origin_y - static_cast<float>(l.rail.y)) / s},
+                                         {h ? along : cross, h ? cross : along}};
+                const TilePaint tiles = self->tiles.paint(*e.snapshot(), self->tiles.rail_tiles(), self->tiles.rail_transform());
+                for (const auto* layer : {&tiles.lower, &tiles.upper})
+                    for (const auto& [image, at] : *layer)
+                        p.paint_image(image, {{b.left() + static_cast<float>(at.x - l.rail.x) / s, b.top() + static_cast<float>(at.y - l.rail.y) / s},
+                                              {static_cast<float>(at.width) / s, static_cast<float>(at.height) / s}}, 1, 2);
                 p.paint_quad(picture, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
                 if (const auto& band = e.selection().band()) {
                     const float a0 = static_cast<float>(band->first) * m.rail_scale / s - shift;
