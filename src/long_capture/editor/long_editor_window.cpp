@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "long_capture/editor/long_editor_overlay.hpp"
 #include "long_capture/editor/long_editor_tiles.hpp"
 #include "long_capture/editor/long_editor_view.hpp"
 #include "platform/window_system.hpp"
@@ -176,6 +177,7 @@ public:
         root = std::move(root).child(place(toolbar(*self), {{0, 0}, {size.width, 48}}));
         root = std::move(root).child(place(canvas(s), logical(l.canvas)).cursor(cursor(editor)));
         root = std::move(root).child(place(rail(s), logical(l.rail)));
+        for (ui::Element& element : overlay(*self, logical(l.canvas).origin)) root = std::move(root).child(std::move(element));
         if (auto banner = banner_text(editor))
             root = std::move(root).child(ui::div().absolute().left(logical(l.canvas).left() + 16).top(logical(l.canvas).top() + 12)
                                              .p(8).bg(kPanel).border(ui::Edges::all(1))
@@ -244,6 +246,28 @@ private:
         }
     }
 
+    static ui::Element chip(const OverlayChip& c, ui::Point canvas) {
+        return ui::div().absolute().left(canvas.x + c.at.x).top(canvas.y + c.at.y).h(ui::Length::px(22)).padding({0, 8, 0, 8})
+            .flex_row().items(ui::Align::center).rounded(ui::Corners::all(11)).bg(ui::rgb(0x2A3038)).border(ui::Edges::all(1))
+            .border_color(kBorder).text_color(kText).font_size(12).pointer_through().child(ui::text(pick(c.text)));
+    }
+
+    std::vector<ui::Element> overlay(EditorWindowState& st, ui::Point canvas) const {
+        std::vector<ui::Element> out;
+        const LongEditorOverlay o = long_editor_overlay(st.editor);
+        for (const auto* c : {&o.trim_chip, &o.length_chip, &o.hint})
+            if (*c) out.push_back(chip(**c, canvas));
+        if (o.action_bar)
+            out.push_back(ui::div().absolute().left(canvas.x + o.action_bar->x).top(canvas.y + o.action_bar->y)
+                              .w(ui::Length::px(kActionBarWidth)).h(ui::Length::px(kActionBarHeight)).p(4).gap(4).flex_row()
+                              .items(ui::Align::center).rounded(ui::Corners::all(8)).bg(kPanel).border(ui::Edges::all(1)).border_color(kBorder)
+                              .child(ui::div().grow(1).padding({0, 4, 0, 4}).text_color(kMuted).child(ui::text(pick(o.selected_length))))
+                              .child(button(st, "long-edit-delete", {"删除", "Delete"}, {"删除选中的一段 · Delete / Enter", "Remove the selected part · Delete / Enter"}, Cmd::delete_selection, Style::danger))
+                              .child(button(st, "long-edit-keep", {"仅保留", "Keep"}, {"只保留选中的一段，裁掉其余部分", "Keep only the selected part and trim the rest"}, Cmd::keep_selection))
+                              .child(button(st, "long-edit-cancel", {"×", "×"}, {"取消选择 · Esc", "Clear selection · Esc"}, Cmd::clear_selection)));
+        return out;
+    }
+
     static std::optional<std::string> banner_text(const LongEditor& e) {
         if (!e.drag().is<DragIdle>()) return std::nullopt;
         if (const auto& error = e.status().error()) return pick(*error);
@@ -255,13 +279,16 @@ private:
                                                         "① Drag up/down on the image to select a part, then delete it　② Drag the edge handles to trim　③ Click or drag the overview on the right to jump"));
     }
 
+    enum class Style : std::uint8_t { normal, primary, danger, selected };
+
     ui::Element button(EditorWindowState& st, const char* id, const core::BilingualText& label, const core::BilingualText& tip,
-                       Cmd command, bool primary = false, bool selected = false) const {
+                       Cmd command, Style style = Style::normal) const {
         const bool enabled = st.editor.command_enabled(command);
         auto b = ui::div().id_as(id).h(ui::Length::px(30)).padding({0, 10, 0, 10}).flex_row().items(ui::Align::center)
                      .rounded(ui::Corners::all(4)).child(ui::text(pick(label))).tooltip_text(pick(tip));
-        if (primary) b = std::move(b).bg(kAccent);
-        else if (selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)).text_color(kAccent);
+        if (style == Style::primary) b = std::move(b).bg(kAccent);
+        else if (style == Style::danger) b = std::move(b).text_color(kDanger);
+        else if (style == Style::selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)).text_color(kAccent);
         if (!enabled) return std::move(b).opacity(0.35f);
         return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(kText, 0x1A))
             .on_click([weak = state_, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
@@ -282,7 +309,7 @@ private:
             .child(button(st, "long-edit-annotate", {"标注", "Annotate"}, {"在图片编辑器中标注长图", "Annotate in the image editor"}, Cmd::annotate))
             .child(button(st, "long-edit-pin", {"贴图", "Pin"}, {"贴到屏幕上", "Pin to the screen"}, Cmd::pin))
             .child(button(st, "long-edit-save", {"保存", "Save"}, {"保存 · Ctrl+S", "Save · Ctrl+S"}, Cmd::save))
-            .child(button(st, "long-edit-copy", {"复制", "Copy"}, {"复制长图并关闭 · Ctrl+C", "Copy and close · Ctrl+C"}, Cmd::copy, true));
+            .child(button(st, "long-edit-copy", {"复制", "Copy"}, {"复制长图并关闭 · Ctrl+C", "Copy and close · Ctrl+C"}, Cmd::copy, Style::primary));
     }
 
     ui::Element status_bar(EditorWindowState& st) const {
@@ -299,8 +326,8 @@ private:
         return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
             .child(ui::div().grow(1).child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
             .child(std::move(size))
-            .child(button(st, "long-edit-cross", cross, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, false, fit == FitMode::fit_cross))
-            .child(button(st, "long-edit-all", {"全图", "Whole"}, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, false, fit == FitMode::fit_whole))
+            .child(button(st, "long-edit-cross", cross, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, fit == FitMode::fit_cross ? Style::selected : Style::normal))
+            .child(button(st, "long-edit-all", {"全图", "Whole"}, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, fit == FitMode::fit_whole ? Style::selected : Style::normal))
             .child(button(st, "long-edit-actual", {"1:1", "1:1"}, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
             .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4}))
             .child(button(st, "long-edit-minus", {"−", "−"}, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
@@ -358,10 +385,21 @@ private:
                         const ui::Bounds r{{cx - (upright ? 3 : 18), cy - (upright ? 18 : 3)}, {upright ? 6.0f : 36.0f, upright ? 36.0f : 6.0f}};
                         p.paint_quad(r, kPanel, ui::Corners::all(3), ui::Edges::all(1), kBorder);
                     };
+                    const LongEditorOverlay o = long_editor_overlay(e);
+                    if (o.hovered_edge) {
+                        const ImageEdge edge = *o.hovered_edge;
+                        const bool upright = edge == ImageEdge::left || edge == ImageEdge::right;
+                        const float at = edge == ImageEdge::left ? left : edge == ImageEdge::right ? image.right() : edge == ImageEdge::top ? top : image.bottom();
+                        p.paint_quad(upright ? ui::Bounds{{at - 1, top}, {2, height}} : ui::Bounds{{left, at - 1}, {width, 2}}, kAccent);
+                    }
                     pill(left, mid_y, true);
                     pill(image.right(), mid_y, true);
                     pill(mid_x, top, false);
                     pill(mid_x, image.bottom(), false);
+                    if (o.guide) {
+                        const float g = (h ? b.left() : b.top()) + *o.guide;
+                        p.paint_quad(h ? ui::Bounds{{g, top}, {1, height}} : ui::Bounds{{left, g}, {width, 1}}, with_alpha(kDanger, 0x99));
+                    }
                 }
                 if (const auto& band = e.selection().band()) {
                     const float a0 = static_cast<float>(band->first) * z / s, a1 = static_cast<float>(band->second) * z / s;
