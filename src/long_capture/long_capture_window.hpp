@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/error.hpp"
@@ -16,6 +17,13 @@ struct LongCaptureOutputs {
     std::function<core::Result<void>(const image::BgraImage&)> copy;
     std::function<core::Result<void>(ui::App&, image::BgraImage, const core::DesktopRect& beside)> pin;
     std::function<core::Result<void>(const image::BgraImage&)> save;
+    // A copied long image also goes into the capture history (away from the UI thread).
+    std::function<core::Result<void>(const image::BgraImage&)> add_to_history;
+    // The save panel over the image, opened by the long-image editor: `finished` gets the saved
+    // file's notice, or nothing when the panel was cancelled.
+    std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>,
+                                     std::function<void(std::optional<core::BilingualText>)> finished)>
+        save_panel;
 };
 
 struct LongCaptureStart {

@@ -1,6 +1,7 @@
 #include "long_capture/editor/long_editor_window.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -125,19 +126,61 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
                     win.refresh();
                     return;
                 }
-                const core::Result<void> done = hand_over(command, std::move(*image));
+                if (command == Cmd::save && outputs.save_panel) {
+                    open_save_panel(std::move(*image), win);
+                    return;
+                }
+                const core::Result<void> done = hand_over(command, *image);
                 if (!done) {
                     editor.end_output(done.error().message());
                     win.refresh();
                     return;
                 }
+                if (command == Cmd::copy && outputs.add_to_history) record_in_history(std::move(*image));
                 editor.end_output(std::nullopt);
                 finish(LongEditorEnd::handed_over);
                 win.close();
             });
     }
 
-    core::Result<void> hand_over(Cmd command, image::BgraImage image) {
+    // The editor stays busy while the panel is open: a saved file ends it, a cancel gives it the
+    // keyboard back.
+    void open_save_panel(image::BgraImage image, ui::Window& win) {
+        auto opened = outputs.save_panel(*app, std::make_shared<const image::BgraImage>(std::move(image)),
+                                         [weak = weak_from_this()](std::optional<core::BilingualText> saved) {
+                                             auto self = weak.lock();
+                                             if (!self) return;
+                                             self->editor.end_output(std::nullopt);
+                                             ui::Window* w = self->app->window(self->window);
+                                             if (!saved) {
+                                                 if (w) {
+                                                     w->activate();
+                                                     w->focus(self->focus);
+                                                     w->refresh();
+                                                 }
+                                                 return;
+                                             }
+                                             self->finish(LongEditorEnd::handed_over);
+                                             if (w) w->close();
+                                         });
+        if (!opened) {
+            editor.end_output(opened.error().message());
+            win.refresh();
+        }
+    }
+
+    // The copy stands whatever becomes of its history entry, which outlives the window.
+    void record_in_history(image::BgraImage image) {
+        app->background()
+            .spawn<core::Result<void>>([add = outputs.add_to_history, image = std::move(image)] { return add(image); },
+                                       [](core::Result<void> added) {
+                                           if (!added)
+                                               std::fprintf(stderr, "长图复制后历史保存失败：%s\n", added.error().message().zh.c_str());
+                                       })
+            .detach();
+    }
+
+    core::Result<void> hand_over(Cmd command, const image::BgraImage& image) {
         const core::Error missing = core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
         switch (command) {
             case Cmd::copy:
@@ -145,7 +188,7 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
             case Cmd::save:
                 return outputs.save ? outputs.save(image) : missing;
             case Cmd::pin:
-                return outputs.pin ? outputs.pin(*app, std::move(image), area) : missing;
+                return outputs.pin ? outputs.pin(*app, image, area) : missing;
             default:
                 return missing;
         }
