@@ -12,6 +12,7 @@
 #include "long_capture/editor/long_editor_view.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
+#include "ui/embedded_icons.hpp"
 #include "ui/executor.hpp"
 #include "ui/painter.hpp"
 #include "ui/render_image.hpp"
@@ -305,9 +306,9 @@ private:
                               .w(ui::Length::px(kActionBarWidth)).h(ui::Length::px(kActionBarHeight)).p(4).gap(4).flex_row()
                               .items(ui::Align::center).rounded(ui::Corners::all(8)).bg(kPanel).border(ui::Edges::all(1)).border_color(kBorder)
                               .child(ui::div().grow(1).padding({0, 4, 0, 4}).text_color(kMuted).child(ui::text(pick(o.selected_length))))
-                              .child(button(st, "long-edit-delete", {"删除", "Delete"}, {"删除选中的一段 · Delete / Enter", "Remove the selected part · Delete / Enter"}, Cmd::delete_selection, Style::danger))
-                              .child(button(st, "long-edit-keep", {"仅保留", "Keep"}, {"只保留选中的一段，裁掉其余部分", "Keep only the selected part and trim the rest"}, Cmd::keep_selection))
-                              .child(button(st, "long-edit-cancel", {"×", "×"}, {"取消选择 · Esc", "Clear selection · Esc"}, Cmd::clear_selection)));
+                              .child(button(st, "long-edit-delete", core::BilingualText{"删除", "Delete"}, "icons/trash.svg", {"删除选中的一段 · Delete / Enter", "Remove the selected part · Delete / Enter"}, Cmd::delete_selection, Style::danger))
+                              .child(button(st, "long-edit-keep", core::BilingualText{"仅保留", "Keep"}, nullptr, {"只保留选中的一段，裁掉其余部分", "Keep only the selected part and trim the rest"}, Cmd::keep_selection))
+                              .child(button(st, "long-edit-cancel", std::nullopt, "icons/close.svg", {"取消选择 · Esc", "Clear selection · Esc"}, Cmd::clear_selection)));
         return out;
     }
 
@@ -324,14 +325,21 @@ private:
 
     enum class Style : std::uint8_t { normal, primary, danger, selected };
 
-    ui::Element button(EditorWindowState& st, const char* id, const core::BilingualText& label, const core::BilingualText& tip,
-                       Cmd command, Style style = Style::normal) const {
+    // A text button (the icon, when given, before its label) or, without a label, a 30 × 30 icon
+    // button.
+    ui::Element button(EditorWindowState& st, const char* id, std::optional<core::BilingualText> label, const char* icon,
+                       const core::BilingualText& tip, Cmd command, Style style = Style::normal) const {
         const bool enabled = st.editor.command_enabled(command);
-        auto b = ui::div().id_as(id).h(ui::Length::px(30)).padding({0, 10, 0, 10}).flex_row().items(ui::Align::center)
-                     .rounded(ui::Corners::all(4)).child(ui::text(pick(label))).tooltip_text(pick(tip));
+        ui::Rgba ink = kText;
+        auto b = ui::div().id_as(id).h(ui::Length::px(30)).flex_row().items(ui::Align::center).gap(6).rounded(ui::Corners::all(4))
+                     .tooltip_text(pick(tip));
         if (style == Style::primary) b = std::move(b).bg(kAccent);
-        else if (style == Style::danger) b = std::move(b).text_color(kDanger);
-        else if (style == Style::selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)).text_color(kAccent);
+        else if (style == Style::danger) ink = kDanger;
+        else if (style == Style::selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)), ink = kAccent;
+        b = std::move(b).text_color(ink);
+        if (icon) b = std::move(b).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg(icon)), label ? 16.0f : 18.0f, ink));
+        if (label) b = std::move(b).padding({0, 10, 0, 10}).child(ui::text(pick(*label)));
+        else b = std::move(b).w(ui::Length::px(30)).justify(ui::Justify::center);
         if (!enabled) return std::move(b).opacity(0.35f);
         return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(kText, 0x1A))
             .on_click([weak = state_, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
@@ -343,16 +351,16 @@ private:
     ui::Element toolbar(EditorWindowState& st) const {
         auto divider = ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4});
         return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
-            .child(button(st, "long-edit-undo", {"撤销", "Undo"}, {"撤销 · Ctrl+Z", "Undo · Ctrl+Z"}, Cmd::undo))
-            .child(button(st, "long-edit-redo", {"重做", "Redo"}, {"重做 · Ctrl+Y / Ctrl+Shift+Z", "Redo · Ctrl+Y / Ctrl+Shift+Z"}, Cmd::redo))
-            .child(button(st, "long-edit-reset", {"还原", "Revert"}, {"还原为刚采集的长图 · 可撤销", "Revert to the captured long image · undoable"}, Cmd::revert))
+            .child(button(st, "long-edit-undo", std::nullopt, "icons/undo.svg", {"撤销 · Ctrl+Z", "Undo · Ctrl+Z"}, Cmd::undo))
+            .child(button(st, "long-edit-redo", std::nullopt, "icons/redo.svg", {"重做 · Ctrl+Y / Ctrl+Shift+Z", "Redo · Ctrl+Y / Ctrl+Shift+Z"}, Cmd::redo))
+            .child(button(st, "long-edit-reset", core::BilingualText{"还原", "Revert"}, nullptr, {"还原为刚采集的长图 · 可撤销", "Revert to the captured long image · undoable"}, Cmd::revert))
             .child(std::move(divider))
-            .child(button(st, "long-edit-return", {"继续采集", "Keep capturing"}, {"回到长截图继续滚动采集 · Esc", "Go back and keep scroll-capturing · Esc"}, Cmd::return_to_capture))
+            .child(button(st, "long-edit-return", core::BilingualText{"继续采集", "Keep capturing"}, "icons/long-capture.svg", {"回到长截图继续滚动采集 · Esc", "Go back and keep scroll-capturing · Esc"}, Cmd::return_to_capture))
             .child(ui::div().grow(1))
-            .child(button(st, "long-edit-annotate", {"标注", "Annotate"}, {"在图片编辑器中标注长图", "Annotate in the image editor"}, Cmd::annotate))
-            .child(button(st, "long-edit-pin", {"贴图", "Pin"}, {"贴到屏幕上", "Pin to the screen"}, Cmd::pin))
-            .child(button(st, "long-edit-save", {"保存", "Save"}, {"保存 · Ctrl+S", "Save · Ctrl+S"}, Cmd::save))
-            .child(button(st, "long-edit-copy", {"复制", "Copy"}, {"复制长图并关闭 · Ctrl+C", "Copy and close · Ctrl+C"}, Cmd::copy, Style::primary));
+            .child(button(st, "long-edit-annotate", core::BilingualText{"标注", "Annotate"}, "icons/pen.svg", {"在图片编辑器中标注长图", "Annotate in the image editor"}, Cmd::annotate))
+            .child(button(st, "long-edit-pin", core::BilingualText{"贴图", "Pin"}, "icons/pin.svg", {"贴到屏幕上", "Pin to the screen"}, Cmd::pin))
+            .child(button(st, "long-edit-save", core::BilingualText{"保存", "Save"}, "icons/save.svg", {"保存 · Ctrl+S", "Save · Ctrl+S"}, Cmd::save))
+            .child(button(st, "long-edit-copy", core::BilingualText{"复制", "Copy"}, "icons/copy.svg", {"复制长图并关闭 · Ctrl+C", "Copy and close · Ctrl+C"}, Cmd::copy, Style::primary));
     }
 
     ui::Element status_bar(EditorWindowState& st) const {
@@ -369,14 +377,14 @@ private:
         return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
             .child(ui::div().grow(1).child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
             .child(std::move(size))
-            .child(button(st, "long-edit-cross", cross, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, fit == FitMode::fit_cross ? Style::selected : Style::normal))
-            .child(button(st, "long-edit-all", {"全图", "Whole"}, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, fit == FitMode::fit_whole ? Style::selected : Style::normal))
-            .child(button(st, "long-edit-actual", {"1:1", "1:1"}, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
+            .child(button(st, "long-edit-cross", cross, nullptr, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, fit == FitMode::fit_cross ? Style::selected : Style::normal))
+            .child(button(st, "long-edit-all", core::BilingualText{"全图", "Whole"}, nullptr, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, fit == FitMode::fit_whole ? Style::selected : Style::normal))
+            .child(button(st, "long-edit-actual", core::BilingualText::untranslated("1:1"), nullptr, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
             .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4}))
-            .child(button(st, "long-edit-minus", {"−", "−"}, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
+            .child(button(st, "long-edit-minus", core::BilingualText::untranslated("−"), nullptr, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
             .child(ui::div().w(ui::Length::px(48)).justify(ui::Justify::center).flex_row()
                        .child(ui::text(std::to_string(std::lround(e.viewport().zoom() * 100)) + "%")))
-            .child(button(st, "long-edit-plus", {"+", "+"}, {"放大 · Ctrl+滚轮 / Ctrl+=", "Zoom in · Ctrl+wheel / Ctrl+="}, Cmd::zoom_in));
+            .child(button(st, "long-edit-plus", core::BilingualText::untranslated("+"), nullptr, {"放大 · Ctrl+滚轮 / Ctrl+=", "Zoom in · Ctrl+wheel / Ctrl+="}, Cmd::zoom_in));
     }
 
     ui::Element canvas(float s) const {
