@@ -207,6 +207,25 @@ TEST(LongEditor, OutputsCheckTheLimitAndHoldTheEditorBusy) {
               "trim the edges first");
 }
 
+TEST(LongEditor, ZoomingOutStopsAtTheWholeFitOrAQuarter) {
+    struct Case {
+        std::uint32_t height;  // 400 wide; the canvas holds 720 − 56 = 664 rows at the whole fit
+        float floor;
+    };
+    // A whole fit of 664 / 1660 = 0.4 still lets the view go down to a quarter; one of
+    // 664 / 13280 = 0.05 lets it go down to 0.05.
+    for (const Case& c : {Case{1660, 0.25f}, Case{13'280, 0.05f}}) {
+        LongEditor editor{long_clip::LongDocument{{{std::make_shared<const image::BgraImage>(), {0, 0, 400, c.height}, 0, 0}}, {}, 400, c.height, false}};
+        editor.lay_out(1000, 800, 1);
+        EXPECT_NEAR(editor.fit_zoom(FitMode::fit_whole), c.height == 1660 ? 0.4f : 0.05f, 1e-6);
+        editor.zoom_at(0.25f, 400, 400);
+        editor.run(LongEditorCommand::zoom_out);
+        EXPECT_FLOAT_EQ(editor.viewport().zoom(), c.height == 1660 ? 0.25f : 0.2f) << c.height;
+        for (int i = 0; i < 20; ++i) editor.run(LongEditorCommand::zoom_out);
+        EXPECT_FLOAT_EQ(editor.viewport().zoom(), c.floor) << c.height;
+    }
+}
+
 TEST(LongEditor, DragsPastTheCanvasEndsScroll) {
     Fixture f;
     f.editor.press(300, 176, ui::MouseButton::left);

@@ -344,6 +344,11 @@ LongEditorOutcome LongEditor::press(float x, float y, ui::MouseButton button) {
     if (status_.busy() || !drag_.is<DragIdle>()) return out;
     lay_out(window_width_, window_height_, scale_);
     const auto [hit, detail] = hit_test(x, y);
+    // Any press on the canvas retires the last error and feedback.
+    if (hit != LongEditorHit::outside && hit != LongEditorHit::rail) {
+        status_.clear_error();
+        status_.clear_feedback();
+    }
     const auto code = static_cast<std::uint8_t>(button);
     const bool h = edit_.current.horizontal;
     const float zoom = viewport_.zoom();
