@@ -332,7 +332,7 @@ private:
         const bool enabled = st.editor.command_enabled(command);
         ui::Rgba ink = kText;
         auto b = ui::div().id_as(id).h(ui::Length::px(30)).flex_row().items(ui::Align::center).gap(6).rounded(ui::Corners::all(4))
-                     .tooltip_text(pick(tip));
+                     .shrink(0).no_wrap(false).tooltip_text(pick(tip));
         if (style == Style::primary) b = std::move(b).bg(kAccent);
         else if (style == Style::danger) ink = kDanger;
         else if (style == Style::selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)), ink = kAccent;
@@ -368,21 +368,22 @@ private:
         const auto& doc = e.edit().current;
         const bool over = e.output_limit_refusal().has_value();
         const bool error = e.status().error() && !e.status().busy();
-        auto size = ui::div().id_as("long-edit-size").child(ui::text(format_thousands(doc.width) + " × " + format_thousands(doc.height)))
+        auto size = ui::div().id_as("long-edit-size").shrink(0).no_wrap(false).margin({0, 4, 0, 8}).child(ui::text(format_thousands(doc.width) + " × " + format_thousands(doc.height)))
                         .text_color(over ? kDanger : kMuted);
         if (over) size = std::move(size).tooltip_text(std::string(settings::pick_ui_text(
                       "超过 65535 单边或 3200 万像素，裁剪或删段后才能输出", "Over 65535 px per side or 32 MP; trim or remove parts before exporting")));
         const FitMode fit = e.viewport().fit_mode();
         const core::BilingualText cross = doc.horizontal ? core::BilingualText{"适合高度", "Fit height"} : core::BilingualText{"适合宽度", "Fit width"};
         return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
-            .child(ui::div().grow(1).child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
+            .child(ui::div().grow(1).shrink(1).min_w(ui::Length::px(0)).no_wrap().overflow_hidden()
+                       .child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
             .child(std::move(size))
             .child(button(st, "long-edit-cross", cross, nullptr, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, fit == FitMode::fit_cross ? Style::selected : Style::normal))
             .child(button(st, "long-edit-all", core::BilingualText{"全图", "Whole"}, nullptr, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, fit == FitMode::fit_whole ? Style::selected : Style::normal))
             .child(button(st, "long-edit-actual", core::BilingualText::untranslated("1:1"), nullptr, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
             .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4}))
             .child(button(st, "long-edit-minus", core::BilingualText::untranslated("−"), nullptr, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
-            .child(ui::div().w(ui::Length::px(48)).justify(ui::Justify::center).flex_row()
+            .child(ui::div().w(ui::Length::px(48)).shrink(0).no_wrap(false).justify(ui::Justify::center).flex_row()
                        .child(ui::text(std::to_string(std::lround(e.viewport().zoom() * 100)) + "%")))
             .child(button(st, "long-edit-plus", core::BilingualText::untranslated("+"), nullptr, {"放大 · Ctrl+滚轮 / Ctrl+=", "Zoom in · Ctrl+wheel / Ctrl+="}, Cmd::zoom_in));
     }
