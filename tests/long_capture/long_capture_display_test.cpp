@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/image_file_loading.hpp"
 #include "long_capture/editor/long_editor_view.hpp"
+#include "long_capture/long_capture_outputs.hpp"
 #include "long_capture/long_capture_window.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "ui/display_fixture.hpp"
+#include "support/temp_data_dir.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::long_capture {
@@ -160,15 +163,12 @@ TEST_F(LongCaptureDisplayTest, ScriptedWheelScrollingGathersEveryLine) {
 }
 
 // Two screens in, E opens the editor over the image so far; the top is trimmed with its edge
-// handle, a band dragged and removed, and Ctrl+C copies exactly the rows left, checked against
-// the screens grabbed from the terminal itself.
-TEST_F(LongCaptureDisplayTest, EditorTrimsAndCutsExactlyTheChosenRows) {
-    std::optional<image::BgraImage> copied;
-    LongCaptureOutputs outputs;
-    outputs.copy = [&](const image::BgraImage& image) {
-        copied = image;
-        return core::ok();
-    };
+// handle, a band dragged and removed, and Ctrl+S quick-saves a PNG of exactly the rows left,
+// checked against the screens grabbed from the terminal itself.
+TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
+    const testing::TempDataDir data;
+    const settings::SettingsPlaces places{data.path(), data.path() / "shots"};
+    LongCaptureOutputs outputs = long_capture_outputs(places, nullptr);
     auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
     ASSERT_TRUE(panel) << panel.error().message().en;
     ASSERT_TRUE(wait_until([&] {
@@ -234,12 +234,17 @@ TEST_F(LongCaptureDisplayTest, EditorTrimsAndCutsExactlyTheChosenRows) {
         (void)std::system((std::string("import -window root ") + shot).c_str());
     }
     w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
-    w->dispatch_input(ui::KeyDownEvent{"c", "", {true, false, false, false, false}, false});
-    ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
+    w->dispatch_input(ui::KeyDownEvent{"s", "", {true, false, false, false, false}, false});
     EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(places.default_quick_directory)) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    auto loaded = image::load_image_file(saved[0]);
+    ASSERT_TRUE(loaded) << loaded.error().message().en;
 
     // Screen rows 3 … 7 of the first screen, then 13 … 29, and the last screen at the bottom.
-    const image::BgraImage& out = *copied;
+    const image::BgraImage& out = *loaded;
     const auto rows_of = [&](const image::BgraImage& from, int first_line, int end_line) {
         image::BgraImage part;
         part.width = from.width;
