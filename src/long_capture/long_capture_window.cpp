@@ -37,11 +37,14 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     ui::FocusHandle focus;
     ui::Task tick;
     std::optional<ui::WindowHandle> editor;
+    ui::Task output_task;
+    bool output_running = false;
     bool auto_scroll_on = false;
     bool paused = false;
 
     void close() {
         tick.cancel();
+        output_task.cancel();
         if (editor && app->window(*editor)) (void)app->close_window(*editor);
         editor.reset();
         session.reset();
@@ -68,40 +71,52 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         if (ui::Window* w = app->window(window)) w->refresh();
     }
 
+    // The output round trip: the image is built away from the UI thread, the panel steps aside
+    // while the output runs, and comes back when the output did not end the capture.
     void finish(Output output) {
-        if (!session) return;
-        const auto doc = session->document();
+        if (!session || output_running) return;
+        auto doc = session->document();
         if (!doc) {
             message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
             return;
         }
-        auto image = long_clip::compose_long_image(*doc);
-        if (!image) {
-            message = image.error().message();
-            return;
-        }
-        core::Result<void> done = core::ok();
+        output_running = true;
+        output_task = app->background().spawn<core::Result<image::BgraImage>>(
+            [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
+            [weak = weak_from_this(), output](core::Result<image::BgraImage> image) {
+                auto self = weak.lock();
+                if (!self || !self->app->window(self->window)) return;
+                self->output_running = false;
+                if (!image) return self->back_to_capturing(image.error().message());
+                if (ui::Window* w = self->app->window(self->window)) w->hide();
+                const core::Result<void> done = self->run_output(output, std::move(*image));
+                if (!done) return self->back_to_capturing(done.error().message());
+                self->close();
+            });
+    }
+
+    core::Result<void> run_output(Output output, image::BgraImage image) {
         switch (output) {
             case Output::copy:
-                done = outputs.copy ? outputs.copy(*image)
-                                    : core::Error::unavailable({"复制不可用", "Copying is not available"});
-                break;
+                return outputs.copy ? outputs.copy(image) : core::Error::unavailable({"复制不可用", "Copying is not available"});
             case Output::save:
-                done = outputs.save ? outputs.save(*image)
-                                    : core::Error::unavailable({"保存不可用", "Saving is not available"});
-                break;
+                return outputs.save ? outputs.save(image) : core::Error::unavailable({"保存不可用", "Saving is not available"});
             case Output::pin:
                 // The pin counts as done once its window opened; its later presentation is the
                 // pin's own business and never turns an open pin into a failure here.
-                done = outputs.pin ? outputs.pin(*app, std::move(*image), area)
+                return outputs.pin ? outputs.pin(*app, std::move(image), area)
                                    : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
-                break;
         }
-        if (!done) {
-            message = done.error().message();
-            return;
+        return core::ok();
+    }
+
+    void back_to_capturing(core::BilingualText failure) {
+        message = std::move(failure);
+        if (ui::Window* w = app->window(window)) {
+            w->show();
+            w->focus(focus);
+            w->refresh();
         }
-        close();
     }
 
     // The long-image editor over the image so far, the capture paused meanwhile: an output from
