@@ -260,5 +260,31 @@ TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
     EXPECT_TRUE(rows_equal(out, out.height - final_screen_.height, final_screen_));
 }
 
+// An output that fails leaves the capture running: the panel comes back with the failure.
+TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
+    int attempts = 0;
+    LongCaptureOutputs outputs;
+    outputs.copy = [&](const image::BgraImage&) -> core::Result<void> {
+        ++attempts;
+        return core::Error::unavailable({"剪贴板忙", "The clipboard is busy"});
+    };
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height > 0;
+    }));
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return attempts == 1; }));
+    spin(200);
+    ui::Window* w = app_->window(*panel);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->is_visible());
+    EXPECT_TRUE(long_capture_snapshot(*app_, *panel));
+    // And a second try goes out again.
+    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    EXPECT_TRUE(wait_until([&] { return attempts == 2; }));
+}
+
 }  // namespace
 }  // namespace brivanta::long_capture

@@ -542,7 +542,11 @@ core::Result<ui::WindowHandle> open_long_editor_window(ui::App& app, LongEditorW
         return std::make_shared<EditorView>(weak);
     }));
     ui::Window* window = app.window(state->window);
-    if (!window) return core::Error::internal("长截图调整窗口未能打开");
+    if (!window) {
+        // No half-made editor is left behind.
+        (void)app.close_window(state->window);
+        return core::Error::internal("长截图调整窗口未能打开");
+    }
     // The window owns the state: a close the user asks for is refused while an output is built,
     // and otherwise ends the editor as going back.
     window->on_should_close([state](ui::Window&) {
