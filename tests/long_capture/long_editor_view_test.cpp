@@ -226,6 +226,43 @@ TEST(LongEditor, ZoomingOutStopsAtTheWholeFitOrAQuarter) {
     }
 }
 
+TEST(LongEditor, WheelPansByLinesOfFortyEightAndZoomsWithControl) {
+    // 2000 × 20,000 at zoom 1, the middle of the image in view: both origins can move either way.
+    const auto make = [](bool horizontal) {
+        const std::uint32_t w = horizontal ? 20'000 : 2000, h = horizontal ? 2000 : 20'000;
+        auto e = std::make_unique<LongEditor>(long_clip::LongDocument{{{std::make_shared<const image::BgraImage>(), {0, 0, w, h}, 0, 0}}, {}, w, h, horizontal});
+        e->lay_out(1000, 800, 1);
+        e->zoom_at(1, 0, 0);
+        e->zoom_at(1, 0, 0);
+        e->scroll_by(-5000);
+        return e;
+    };
+    struct Case {
+        bool horizontal, shift;
+        ui::Point delta;  // lines
+        float dx, dy;     // expected origin movement
+    };
+    const Case cases[] = {
+        {false, false, {0, 1}, 0, 48},   {false, false, {-1, 0}, -48, 0}, {false, true, {0, -1}, -48, 0},
+        {true, false, {0, 1}, 48, 0},    {true, true, {0, -1}, 0, -48},
+    };
+    for (const Case& c : cases) {
+        auto e = make(c.horizontal);
+        const float x = e->viewport().origin_x(), y = e->viewport().origin_y();
+        ui::ScrollWheelEvent wheel{{300, 300}, {false, false, c.shift, false, false}, false, c.delta};
+        e->wheel(wheel);
+        EXPECT_FLOAT_EQ(e->viewport().origin_x() - x, c.dx) << c.horizontal << c.shift;
+        EXPECT_FLOAT_EQ(e->viewport().origin_y() - y, c.dy) << c.horizontal << c.shift;
+    }
+    // Control with 400 logical pixels zooms by e about the pointer; −400 by 1/e.
+    auto e = make(false);
+    e->zoom_at(0.5f, 0, 0);
+    e->wheel({{300, 300}, {true, false, false, false, false}, true, {0, 400}});
+    EXPECT_NEAR(e->viewport().zoom(), 0.5f * 2.7182818f, 1e-4);
+    e->wheel({{300, 300}, {true, false, false, false, false}, true, {0, -400}});
+    EXPECT_NEAR(e->viewport().zoom(), 0.5f, 1e-4);
+}
+
 TEST(LongEditor, DragsPastTheCanvasEndsScroll) {
     Fixture f;
     f.editor.press(300, 176, ui::MouseButton::left);
