@@ -72,7 +72,10 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
             w.spawn_background<core::Result<ui::RenderImage>>(
                  [snapshot, tile]() -> core::Result<ui::RenderImage> {
                      const auto [width, height] = level_image_size(tile.id.level, tile.rect.width, tile.rect.height);
-                     BRIVANTA_TRY(auto pixels, long_clip::render_long_document_region(*snapshot, tile.rect, width, height));
+                     // An exact copy at full size, a filtered downscale for the coarser levels.
+                     BRIVANTA_TRY(auto pixels, tile.id.level == 0
+                                                   ? long_clip::render_long_document_region(*snapshot, tile.rect, width, height)
+                                                   : long_clip::render_long_side_preview(*snapshot, tile.rect, width, height));
                      return ui::RenderImage::from_image(std::move(pixels));
                  },
                  [weak = weak_from_this(), id = tile.id](core::Result<ui::RenderImage> image, ui::Window& win) {
