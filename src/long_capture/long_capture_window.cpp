@@ -154,7 +154,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
 
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
-        if (key.key == "enter") finish(Output::copy);
+        if (key.key == "enter" || (key.key == "c" && key.modifiers.control)) finish(Output::copy);
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
@@ -195,6 +195,7 @@ public:
             text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
                                                     "Enter copy · S save · P pin · E edit · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
+        column = std::move(column).child(output_buttons());
         if (state->preview && state->preview->width > 0) {
             const auto& p = *state->preview;
             column = std::move(column).child(ui::img(ui::RenderImage::create({state->preview}), 1)
@@ -210,6 +211,35 @@ public:
                                        if (self && key && self->key(*key)) cx.stop_propagation();
                                    })
                                .child(std::move(column)));
+    }
+
+    // The outputs as buttons too: crop (the editor), copy, save, pin, cancel.
+    ui::Element output_buttons() const {
+        struct Button {
+            const char* id;
+            const char* zh;
+            const char* en;
+            void (*run)(PanelState&);
+        };
+        static constexpr Button kButtons[] = {
+            {"long-crop", "裁剪：在长图调整窗中裁边、删段", "Crop: trim edges or remove parts", [](PanelState& s) { s.edit(); }},
+            {"long-copy", "完成并复制 · Enter / Ctrl+C", "Finish and copy · Enter / Ctrl+C", [](PanelState& s) { s.finish(Output::copy); }},
+            {"long-save", "保存 · Ctrl+S", "Save · Ctrl+S", [](PanelState& s) { s.finish(Output::save); }},
+            {"long-pin", "贴到屏幕上", "Pin to the screen", [](PanelState& s) { s.finish(Output::pin); }},
+            {"long-close", "取消 · Esc", "Cancel · Esc", [](PanelState& s) { s.close(); }},
+        };
+        auto column = ui::div().flex_col().gap(2);
+        for (const Button& b : kButtons)
+            column = std::move(column).child(
+                ui::div().id_as(b.id).p(4).rounded(ui::Corners::all(4)).bg(ui::rgb(0x2A3038)).hover_bg(ui::rgb(0x39414B))
+                    .cursor(ui::CursorKind::pointing_hand).child(ui::text(std::string(settings::pick_ui_text(b.zh, b.en))))
+                    .on_click([weak = state_, run = b.run](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        run(*self);
+                        if (self->app->window(self->window)) cx.window().refresh();
+                    }));
+        return column;
     }
 
     std::optional<long_clip::LongSnapshot> snapshot() const {
