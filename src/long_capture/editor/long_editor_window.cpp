@@ -12,6 +12,7 @@
 #include "long_capture/editor/long_editor_view.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/executor.hpp"
 #include "ui/painter.hpp"
@@ -22,13 +23,20 @@ namespace {
 
 using Cmd = LongEditorCommand;
 
-constexpr ui::Rgba kPanel = ui::rgb(0x1F2329);
-constexpr ui::Rgba kText = ui::rgb(0xE8EAED);
-constexpr ui::Rgba kMuted = ui::rgb(0x9AA0A6);
-constexpr ui::Rgba kBorder = ui::rgb(0x3A4049);
-constexpr ui::Rgba kAccent = ui::rgb(0x4C8DF6);
-constexpr ui::Rgba kDanger = ui::rgb(0xE5484D);
-constexpr ui::Rgba kCanvas = ui::rgb(0x14181D);
+// The editor's colours in the light or the dark theme of the process.
+struct EditorColours {
+    ui::Rgba panel, text, muted, border, accent, on_accent, danger, floating, canvas, backdrop, outline, shade;
+
+    static EditorColours of(bool light, const theme::ThemePalette& p) {
+        return {ui::rgb(p.surface),    ui::rgb(p.text_primary),
+                ui::rgb(p.text_muted), ui::rgb(p.border),
+                ui::rgb(p.accent),     ui::rgb(p.on_accent),
+                ui::rgb(p.danger),     ui::rgb(p.tooltip_background),
+                ui::rgb(light ? 0xDDE2E7 : 0x14181D), ui::rgb(light ? 0xFFFFFF : 0x000000),
+                ui::rgba(light ? 0x00000026 : 0xFFFFFF1F), ui::rgba(light ? 0xDDE2E7D8 : 0x14181DD8)};
+    }
+};
+
 constexpr const char* kRootId = "long-editor";
 
 ui::Rgba with_alpha(ui::Rgba c, std::uint8_t a) {
@@ -50,6 +58,7 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
     ui::Task output_task;
     LongEditorTiles tiles;
     std::uint64_t shown_revision = 0;
+    EditorColours colours = EditorColours::of(false, theme::palette_for(false));
 
     explicit EditorWindowState(long_clip::LongDocument document) : editor(std::move(document)) {}
 
@@ -204,9 +213,12 @@ public:
     explicit EditorView(std::weak_ptr<EditorWindowState> state) : state_(std::move(state)) {}
 
     ui::Element render(ui::Window& window) override {
-        auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(kPanel).text_color(kText).font_size(12);
         auto self = state_.lock();
-        if (!self) return root;
+        if (!self) return ui::div();
+        const bool light = theme::theme_is_light(window.app());
+        self->colours = EditorColours::of(light, theme::palette_for(light));
+        const EditorColours& c = self->colours;
+        auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(c.panel).text_color(c.text).font_size(12);
         const float s = window.scale_factor();
         const ui::Size size = window.viewport_size();
         LongEditor& editor = self->editor;
@@ -227,9 +239,9 @@ public:
         for (ui::Element& element : overlay(*self, logical(l.canvas).origin)) root = std::move(root).child(std::move(element));
         if (auto banner = banner_text(editor))
             root = std::move(root).child(ui::div().absolute().left(logical(l.canvas).left() + 16).top(logical(l.canvas).top() + 12)
-                                             .p(8).bg(kPanel).border(ui::Edges::all(1))
-                                             .border_color(editor.status().error() ? kDanger : kBorder)
-                                             .text_color(editor.status().error() ? kDanger : kText)
+                                             .p(8).bg(c.panel).border(ui::Edges::all(1))
+                                             .border_color(editor.status().error() ? c.danger : c.border)
+                                             .text_color(editor.status().error() ? c.danger : c.text)
                                              .child(ui::text(*banner)));
         root = std::move(root).child(place(status_bar(*self), {{0, size.height - 32}, {size.width, 32}}));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -293,22 +305,23 @@ private:
         }
     }
 
-    static ui::Element chip(const OverlayChip& c, ui::Point canvas) {
-        return ui::div().absolute().left(canvas.x + c.at.x).top(canvas.y + c.at.y).h(ui::Length::px(22)).padding({0, 8, 0, 8})
-            .flex_row().items(ui::Align::center).rounded(ui::Corners::all(11)).bg(ui::rgb(0x2A3038)).border(ui::Edges::all(1))
-            .border_color(kBorder).text_color(kText).font_size(12).pointer_through().child(ui::text(pick(c.text)));
+    static ui::Element chip(const OverlayChip& chip, ui::Point canvas, const EditorColours& c) {
+        return ui::div().absolute().left(canvas.x + chip.at.x).top(canvas.y + chip.at.y).h(ui::Length::px(22)).padding({0, 8, 0, 8})
+            .flex_row().items(ui::Align::center).rounded(ui::Corners::all(11)).bg(c.floating).border(ui::Edges::all(1))
+            .border_color(c.border).text_color(c.text).font_size(12).pointer_through().child(ui::text(pick(chip.text)));
     }
 
     std::vector<ui::Element> overlay(EditorWindowState& st, ui::Point canvas) const {
         std::vector<ui::Element> out;
         const LongEditorOverlay o = long_editor_overlay(st.editor);
-        for (const auto* c : {&o.trim_chip, &o.length_chip, &o.hint})
-            if (*c) out.push_back(chip(**c, canvas));
+        const EditorColours& c = st.colours;
+        for (const auto* one : {&o.trim_chip, &o.length_chip, &o.hint})
+            if (*one) out.push_back(chip(**one, canvas, c));
         if (o.action_bar)
             out.push_back(ui::div().absolute().left(canvas.x + o.action_bar->x).top(canvas.y + o.action_bar->y)
                               .w(ui::Length::px(kActionBarWidth)).h(ui::Length::px(kActionBarHeight)).p(4).gap(4).flex_row()
-                              .items(ui::Align::center).rounded(ui::Corners::all(8)).bg(kPanel).border(ui::Edges::all(1)).border_color(kBorder)
-                              .child(ui::div().grow(1).padding({0, 4, 0, 4}).text_color(kMuted).child(ui::text(pick(o.selected_length))))
+                              .items(ui::Align::center).rounded(ui::Corners::all(8)).bg(c.panel).border(ui::Edges::all(1)).border_color(c.border)
+                              .child(ui::div().grow(1).padding({0, 4, 0, 4}).text_color(c.muted).child(ui::text(pick(o.selected_length))))
                               .child(button(st, "long-edit-delete", core::BilingualText{"删除", "Delete"}, "icons/trash.svg", {"删除选中的一段 · Delete / Enter", "Remove the selected part · Delete / Enter"}, Cmd::delete_selection, Style::danger))
                               .child(button(st, "long-edit-keep", core::BilingualText{"仅保留", "Keep"}, nullptr, {"只保留选中的一段，裁掉其余部分", "Keep only the selected part and trim the rest"}, Cmd::keep_selection))
                               .child(button(st, "long-edit-cancel", std::nullopt, "icons/close.svg", {"取消选择 · Esc", "Clear selection · Esc"}, Cmd::clear_selection)));
@@ -333,18 +346,19 @@ private:
     ui::Element button(EditorWindowState& st, const char* id, std::optional<core::BilingualText> label, const char* icon,
                        const core::BilingualText& tip, Cmd command, Style style = Style::normal) const {
         const bool enabled = st.editor.command_enabled(command);
-        ui::Rgba ink = kText;
+        const EditorColours& c = st.colours;
+        ui::Rgba ink = c.text;
         auto b = ui::div().id_as(id).h(ui::Length::px(30)).flex_row().items(ui::Align::center).gap(6).rounded(ui::Corners::all(4))
                      .shrink(0).no_wrap(false).tooltip_text(pick(tip));
-        if (style == Style::primary) b = std::move(b).bg(kAccent);
-        else if (style == Style::danger) ink = kDanger;
-        else if (style == Style::selected) b = std::move(b).bg(with_alpha(kAccent, 0x40)), ink = kAccent;
+        if (style == Style::primary) b = std::move(b).bg(c.accent), ink = c.on_accent;
+        else if (style == Style::danger) ink = c.danger;
+        else if (style == Style::selected) b = std::move(b).bg(with_alpha(c.accent, 0x30)), ink = c.accent;
         b = std::move(b).text_color(ink);
         if (icon) b = std::move(b).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg(icon)), label ? 16.0f : 18.0f, ink));
         if (label) b = std::move(b).padding({0, 10, 0, 10}).child(ui::text(pick(*label)));
         else b = std::move(b).w(ui::Length::px(30)).justify(ui::Justify::center);
         if (!enabled) return std::move(b).opacity(0.35f);
-        return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(kText, 0x1A))
+        return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(c.text, 0x1A))
             .on_click([weak = state_, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
                 if (auto st2 = weak.lock(); st2 && st2->editor.command_enabled(command))
                     st2->apply(st2->editor.run(command), cx.window());
@@ -352,8 +366,9 @@ private:
     }
 
     ui::Element toolbar(EditorWindowState& st) const {
-        auto divider = ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4});
-        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
+        const EditorColours& c = st.colours;
+        auto divider = ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(c.border).margin({0, 4, 0, 4});
+        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(c.panel)
             .child(button(st, "long-edit-undo", std::nullopt, "icons/undo.svg", {"撤销 · Ctrl+Z", "Undo · Ctrl+Z"}, Cmd::undo))
             .child(button(st, "long-edit-redo", std::nullopt, "icons/redo.svg", {"重做 · Ctrl+Y / Ctrl+Shift+Z", "Redo · Ctrl+Y / Ctrl+Shift+Z"}, Cmd::redo))
             .child(button(st, "long-edit-reset", core::BilingualText{"还原", "Revert"}, nullptr, {"还原为刚采集的长图 · 可撤销", "Revert to the captured long image · undoable"}, Cmd::revert))
@@ -372,19 +387,20 @@ private:
         const bool over = e.output_limit_refusal().has_value();
         const bool error = e.status().error() && !e.status().busy();
         auto size = ui::div().id_as("long-edit-size").shrink(0).no_wrap(false).margin({0, 4, 0, 8}).child(ui::text(format_thousands(doc.width) + " × " + format_thousands(doc.height)))
-                        .text_color(over ? kDanger : kMuted);
+                        .text_color(over ? st.colours.danger : st.colours.muted);
         if (over) size = std::move(size).tooltip_text(std::string(settings::pick_ui_text(
                       "超过 65535 单边或 3200 万像素，裁剪或删段后才能输出", "Over 65535 px per side or 32 MP; trim or remove parts before exporting")));
         const FitMode fit = e.viewport().fit_mode();
         const core::BilingualText cross = doc.horizontal ? core::BilingualText{"适合高度", "Fit height"} : core::BilingualText{"适合宽度", "Fit width"};
-        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(kPanel)
+        const EditorColours& c = st.colours;
+        return ui::div().flex_row().items(ui::Align::center).gap(4).padding({0, 8, 0, 8}).bg(c.panel)
             .child(ui::div().grow(1).shrink(1).min_w(ui::Length::px(0)).no_wrap().overflow_hidden()
-                       .child(ui::text(pick(e.status_text()))).text_color(error ? kDanger : kText))
+                       .child(ui::text(pick(e.status_text()))).text_color(error ? c.danger : c.text))
             .child(std::move(size))
             .child(button(st, "long-edit-cross", cross, nullptr, {"按窗口宽度（横向长图按高度）显示 · Ctrl+0", "Fit the cross direction · Ctrl+0"}, Cmd::fit_cross, fit == FitMode::fit_cross ? Style::selected : Style::normal))
             .child(button(st, "long-edit-all", core::BilingualText{"全图", "Whole"}, nullptr, {"缩小到能看到整张长图", "Zoom out to see the whole image"}, Cmd::fit_whole, fit == FitMode::fit_whole ? Style::selected : Style::normal))
             .child(button(st, "long-edit-actual", core::BilingualText::untranslated("1:1"), nullptr, {"原始大小 · Ctrl+1", "Actual size · Ctrl+1"}, Cmd::actual_size))
-            .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(kBorder).margin({0, 4, 0, 4}))
+            .child(ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).bg(c.border).margin({0, 4, 0, 4}))
             .child(button(st, "long-edit-minus", core::BilingualText::untranslated("−"), nullptr, {"缩小 · Ctrl+滚轮 / Ctrl+-", "Zoom out · Ctrl+wheel / Ctrl+-"}, Cmd::zoom_out))
             .child(ui::div().w(ui::Length::px(48)).shrink(0).no_wrap(false).justify(ui::Justify::center).flex_row()
                        .child(ui::text(std::to_string(std::lround(e.viewport().zoom() * 100)) + "%")))
@@ -396,6 +412,7 @@ private:
             auto self = weak.lock();
             if (!self) return;
             const LongEditor& e = self->editor;
+            const EditorColours& c = self->colours;
             const auto& doc = e.edit().current;
             const LongEditorLayout& l = e.layout();
             const float z = e.viewport().zoom();
@@ -405,9 +422,9 @@ private:
             const float left = at_x(e.viewport().origin_x()), top = at_y(e.viewport().origin_y());
             const float width = static_cast<float>(doc.width) * z / s, height = static_cast<float>(doc.height) * z / s;
             p.with_clip(b, {}, [&] {
-                p.paint_quad(b, kCanvas);
+                p.paint_quad(b, c.canvas);
                 const ui::Bounds image{{left, top}, {width, height}};
-                p.paint_quad(image, ui::rgb(0x000000));
+                p.paint_quad(image, c.backdrop);
                 const auto device_box = [&](const core::Rect<std::int64_t>& r) {
                     return ui::Bounds{{at_x(static_cast<float>(r.x)), at_y(static_cast<float>(r.y))},
                                       {static_cast<float>(r.width) / s, static_cast<float>(r.height) / s}};
@@ -421,31 +438,31 @@ private:
                 const TilePaint tiles = self->tiles.paint(*e.snapshot(), self->tiles.canvas_tiles(), self->tiles.canvas_transform());
                 for (const auto* layer : {&tiles.lower, &tiles.upper})
                     for (const auto& [picture, at] : *layer) p.paint_image(picture, device_box(at), 1, z >= 1 ? 1 : 2);
-                p.paint_quad(image, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
+                p.paint_quad(image, std::nullopt, {}, ui::Edges::all(1), c.outline);
                 const bool h = doc.horizontal;
                 if (const auto* t = e.drag().as<DragTrimming>()) {
                     const ui::Bounds kept{{left + static_cast<float>(t->kept.x) * z / s, top + static_cast<float>(t->kept.y) * z / s},
                                           {static_cast<float>(t->kept.width) * z / s, static_cast<float>(t->kept.height) * z / s}};
-                    const ui::Rgba shade = ui::rgba(0x14181DD8);
+                    const ui::Rgba shade = c.shade;
                     p.paint_quad({{left, top}, {width, kept.top() - top}}, shade);
                     p.paint_quad({{left, kept.bottom()}, {width, image.bottom() - kept.bottom()}}, shade);
                     p.paint_quad({{left, kept.top()}, {kept.left() - left, kept.size.height}}, shade);
                     p.paint_quad({{kept.right(), kept.top()}, {image.right() - kept.right(), kept.size.height}}, shade);
-                    p.paint_quad(kept, std::nullopt, {}, ui::Edges::all(2), kAccent);
+                    p.paint_quad(kept, std::nullopt, {}, ui::Edges::all(2), c.accent);
                 } else {
                     // The four edge handles, centred on each edge's visible part.
                     const float mid_x = (std::max(left, b.left()) + std::min(image.right(), b.right())) / 2;
                     const float mid_y = (std::max(top, b.top()) + std::min(image.bottom(), b.bottom())) / 2;
                     const auto pill = [&](float cx, float cy, bool upright) {
                         const ui::Bounds r{{cx - (upright ? 3 : 18), cy - (upright ? 18 : 3)}, {upright ? 6.0f : 36.0f, upright ? 36.0f : 6.0f}};
-                        p.paint_quad(r, kPanel, ui::Corners::all(3), ui::Edges::all(1), kBorder);
+                        p.paint_quad(r, c.panel, ui::Corners::all(3), ui::Edges::all(1), c.border);
                     };
                     const LongEditorOverlay o = long_editor_overlay(e);
                     if (o.hovered_edge) {
                         const ImageEdge edge = *o.hovered_edge;
                         const bool upright = edge == ImageEdge::left || edge == ImageEdge::right;
                         const float at = edge == ImageEdge::left ? left : edge == ImageEdge::right ? image.right() : edge == ImageEdge::top ? top : image.bottom();
-                        p.paint_quad(upright ? ui::Bounds{{at - 1, top}, {2, height}} : ui::Bounds{{left, at - 1}, {width, 2}}, kAccent);
+                        p.paint_quad(upright ? ui::Bounds{{at - 1, top}, {2, height}} : ui::Bounds{{left, at - 1}, {width, 2}}, c.accent);
                     }
                     pill(left, mid_y, true);
                     pill(image.right(), mid_y, true);
@@ -453,16 +470,16 @@ private:
                     pill(mid_x, image.bottom(), false);
                     if (o.guide) {
                         const float g = (h ? b.left() : b.top()) + *o.guide;
-                        p.paint_quad(h ? ui::Bounds{{g, top}, {1, height}} : ui::Bounds{{left, g}, {width, 1}}, with_alpha(kDanger, 0x99));
+                        p.paint_quad(h ? ui::Bounds{{g, top}, {1, height}} : ui::Bounds{{left, g}, {width, 1}}, with_alpha(c.danger, 0x99));
                     }
                 }
                 if (const auto& band = e.selection().band()) {
                     const float a0 = static_cast<float>(band->first) * z / s, a1 = static_cast<float>(band->second) * z / s;
                     const ui::Bounds r = h ? ui::Bounds{{left + a0, top}, {a1 - a0, height}} : ui::Bounds{{left, top + a0}, {width, a1 - a0}};
-                    p.paint_quad(r, with_alpha(kDanger, 0x30));
+                    p.paint_quad(r, with_alpha(c.danger, 0x30));
                     const float line = e.drag().is<DragIdle>() ? 2 : 3;
                     const auto edge = [&](float a) {
-                        p.paint_quad(h ? ui::Bounds{{left + a - line / 2, top}, {line, height}} : ui::Bounds{{left, top + a - line / 2}, {width, line}}, kDanger);
+                        p.paint_quad(h ? ui::Bounds{{left + a - line / 2, top}, {line, height}} : ui::Bounds{{left, top + a - line / 2}, {width, line}}, c.danger);
                     };
                     edge(a0);
                     edge(a1);
@@ -476,6 +493,7 @@ private:
             auto self = weak.lock();
             if (!self) return;
             const LongEditor& e = self->editor;
+            const EditorColours& c = self->colours;
             const auto& doc = e.edit().current;
             const LongEditorLayout& l = e.layout();
             const bool h = doc.horizontal;
@@ -492,7 +510,7 @@ private:
             const float along = static_cast<float>(h ? doc.width : doc.height) * m.rail_scale / s;
             const float cross = static_cast<float>(h ? doc.height : doc.width) * m.rail_scale / s;
             const float shift = m.content_offset / s;
-            p.paint_quad(b, kPanel);
+            p.paint_quad(b, c.panel);
             p.with_clip({{inner_x, inner_y}, {static_cast<float>(l.rail_inner.width) / s, static_cast<float>(l.rail_inner.height) / s}}, {}, [&] {
                 const TileTransform& t = self->tiles.rail_transform();
                 const ui::Bounds picture{{b.left() + (t.origin_x - static_cast<float>(l.rail.x)) / s, b.top() + (t.origin_y - static_cast<float>(l.rail.y)) / s},
@@ -502,17 +520,17 @@ private:
                     for (const auto& [image, at] : *layer)
                         p.paint_image(image, {{b.left() + static_cast<float>(at.x - l.rail.x) / s, b.top() + static_cast<float>(at.y - l.rail.y) / s},
                                               {static_cast<float>(at.width) / s, static_cast<float>(at.height) / s}}, 1, 2);
-                p.paint_quad(picture, std::nullopt, {}, ui::Edges::all(1), ui::rgba(0xFFFFFF1F));
+                p.paint_quad(picture, std::nullopt, {}, ui::Edges::all(1), c.outline);
                 if (const auto& band = e.selection().band()) {
                     const float a0 = static_cast<float>(band->first) * m.rail_scale / s - shift;
                     const float a1 = static_cast<float>(band->second) * m.rail_scale / s - shift;
                     p.paint_quad(h ? ui::Bounds{{inner_x + a0, inner_y}, {a1 - a0, cross}} : ui::Bounds{{inner_x, inner_y + a0}, {cross, a1 - a0}},
-                                 with_alpha(kDanger, 0x66));
+                                 with_alpha(c.danger, 0x66));
                 }
                 const float i0 = m.indicator_position / s, il = m.indicator_length / s;
                 const ui::Bounds indicator = h ? ui::Bounds{{inner_x + i0 - 2, inner_y - 2}, {il + 4, cross + 4}}
                                                : ui::Bounds{{inner_x - 2, inner_y + i0 - 2}, {cross + 4, il + 4}};
-                p.paint_quad(indicator, with_alpha(kAccent, 0x1C), {}, ui::Edges::all(2), kAccent);
+                p.paint_quad(indicator, with_alpha(c.accent, 0x1C), {}, ui::Edges::all(2), c.accent);
             });
         });
     }
