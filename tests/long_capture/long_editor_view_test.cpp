@@ -263,6 +263,23 @@ TEST(LongEditor, WheelPansByLinesOfFortyEightAndZoomsWithControl) {
     EXPECT_NEAR(e->viewport().zoom(), 0.5f, 1e-4);
 }
 
+TEST(LongEditor, AResizeRefitsAndKeepsTheRowAtTheCanvasTop) {
+    Fixture f;
+    f.editor.lay_out(300, 800, 1);  // a canvas 172 wide: the cross fit is (172 − 56) / 400
+    EXPECT_FLOAT_EQ(f.editor.viewport().zoom(), 116.0f / 400);
+    f.editor.scroll_by(-300);
+    const auto row_at_top = [&] { return (48 - f.editor.viewport().origin_y()) / f.editor.viewport().zoom(); };
+    const float row = row_at_top();
+    f.editor.lay_out(400, 800, 1);  // 272 wide: (272 − 56) / 400
+    EXPECT_FLOAT_EQ(f.editor.viewport().zoom(), 216.0f / 400);
+    EXPECT_NEAR(row_at_top(), row, 1e-3);
+    // In manual zoom a resize only clamps.
+    f.editor.run(LongEditorCommand::zoom_in);
+    const float zoom = f.editor.viewport().zoom();
+    f.editor.lay_out(500, 800, 1);
+    EXPECT_FLOAT_EQ(f.editor.viewport().zoom(), zoom);
+}
+
 TEST(LongEditor, DragsPastTheCanvasEndsScroll) {
     Fixture f;
     f.editor.press(300, 176, ui::MouseButton::left);
