@@ -286,5 +286,33 @@ TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
     EXPECT_TRUE(wait_until([&] { return attempts == 2; }));
 }
 
+// Escape in the editor goes back to capturing: the panel returns and further scrolling still
+// lengthens the image.
+TEST_F(LongCaptureDisplayTest, TheEditorGoesBackToCapturing) {
+    LongCaptureOutputs outputs;
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height > 0;
+    }));
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
+    std::optional<ui::WindowHandle> editor;
+    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+    EXPECT_FALSE(app_->window(*panel)->is_visible());
+    draw_frame(*app_->window(*editor));
+    app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
+    ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
+    const auto before = long_capture_snapshot(*app_, *panel)->height;
+    const platform::PhysicalRect r = found_->rect;
+    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+    for (int i = 0; i < 4; ++i) {
+        ui::testing::xdotool({"click", "5"});
+        spin(60);
+    }
+    EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
+}
+
 }  // namespace
 }  // namespace brivanta::long_capture
