@@ -32,6 +32,8 @@ RULES = [
     Rule("MainWindowView", ("src/main_window/main_window_view.hpp", "src/main_window/state/*.hpp"),
          ("src/main_window/",)),
     Rule("CaptureView", ("src/capture_view/state/*.hpp",), ("src/capture_view/", "src/capture_window/")),
+    Rule("LongEditor", ("src/long_capture/editor/long_editor_view.hpp", "src/long_capture/editor/long_editor_state.hpp"),
+         ("src/long_capture/editor/",)),
 ]
 
 SCANNED = ("src", "tests", "bench")

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "long_capture/editor/long_editor_window.hpp"
 #include "long_capture/long_border_windows.hpp"
 #include "long_clip/long_document.hpp"
 #include "platform/layered_window.hpp"
@@ -35,11 +36,17 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     std::optional<core::BilingualText> message;
     ui::FocusHandle focus;
     ui::Task tick;
+    std::optional<ui::WindowHandle> editor;
+    ui::Task output_task;
+    bool output_running = false;
     bool auto_scroll_on = false;
     bool paused = false;
 
     void close() {
         tick.cancel();
+        output_task.cancel();
+        if (editor && app->window(*editor)) (void)app->close_window(*editor);
+        editor.reset();
         session.reset();
         border.reset();
         if (app->window(window)) (void)app->close_window(window);
@@ -64,47 +71,93 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         if (ui::Window* w = app->window(window)) w->refresh();
     }
 
+    // The output round trip: the image is built away from the UI thread, the panel steps aside
+    // while the output runs, and comes back when the output did not end the capture.
     void finish(Output output) {
-        if (!session) return;
+        if (!session || output_running) return;
+        auto doc = session->document();
+        if (!doc) {
+            message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
+            return;
+        }
+        output_running = true;
+        output_task = app->background().spawn<core::Result<image::BgraImage>>(
+            [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
+            [weak = weak_from_this(), output](core::Result<image::BgraImage> image) {
+                auto self = weak.lock();
+                if (!self || !self->app->window(self->window)) return;
+                self->output_running = false;
+                if (!image) return self->back_to_capturing(image.error().message());
+                if (ui::Window* w = self->app->window(self->window)) w->hide();
+                const core::Result<void> done = self->run_output(output, std::move(*image));
+                if (!done) return self->back_to_capturing(done.error().message());
+                self->close();
+            });
+    }
+
+    core::Result<void> run_output(Output output, image::BgraImage image) {
+        switch (output) {
+            case Output::copy:
+                return outputs.copy ? outputs.copy(image) : core::Error::unavailable({"复制不可用", "Copying is not available"});
+            case Output::save:
+                return outputs.save ? outputs.save(image) : core::Error::unavailable({"保存不可用", "Saving is not available"});
+            case Output::pin:
+                // The pin counts as done once its window opened; its later presentation is the
+                // pin's own business and never turns an open pin into a failure here.
+                return outputs.pin ? outputs.pin(*app, std::move(image), area)
+                                   : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
+        }
+        return core::ok();
+    }
+
+    void back_to_capturing(core::BilingualText failure) {
+        message = std::move(failure);
+        if (ui::Window* w = app->window(window)) {
+            w->show();
+            w->focus(focus);
+            w->refresh();
+        }
+    }
+
+    // The long-image editor over the image so far, the capture paused meanwhile: an output from
+    // the editor ends the capture, going back resumes it.
+    void edit() {
+        if (!session || (editor && app->window(*editor))) return;
         const auto doc = session->document();
         if (!doc) {
             message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
             return;
         }
-        auto image = long_clip::compose_long_image(*doc);
-        if (!image) {
-            message = image.error().message();
+        session->request(long_clip::LongRequest::pause);
+        // The panel steps aside while the editor is open, so that it never covers the editor.
+        if (ui::Window* w = app->window(window)) w->hide();
+        LongEditorWindowStart start{*doc, outputs, area, [weak = weak_from_this()](LongEditorEnd end) {
+                                        auto self = weak.lock();
+                                        if (!self) return;
+                                        self->editor.reset();
+                                        if (end == LongEditorEnd::handed_over) return self->close();
+                                        if (self->session && !self->paused) self->session->request(long_clip::LongRequest::resume);
+                                        if (ui::Window* w = self->app->window(self->window)) {
+                                            w->show();
+                                            w->focus(self->focus);
+                                        }
+                                    }};
+        auto opened = open_long_editor_window(*app, std::move(start));
+        if (!opened) {
+            if (ui::Window* w = app->window(window)) w->show();
+            if (!paused) session->request(long_clip::LongRequest::resume);
+            message = opened.error().message();
             return;
         }
-        core::Result<void> done = core::ok();
-        switch (output) {
-            case Output::copy:
-                done = outputs.copy ? outputs.copy(*image)
-                                    : core::Error::unavailable({"复制不可用", "Copying is not available"});
-                break;
-            case Output::save:
-                done = outputs.save ? outputs.save(*image)
-                                    : core::Error::unavailable({"保存不可用", "Saving is not available"});
-                break;
-            case Output::pin:
-                // The pin counts as done once its window opened; its later presentation is the
-                // pin's own business and never turns an open pin into a failure here.
-                done = outputs.pin ? outputs.pin(*app, std::move(*image), area)
-                                   : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
-                break;
-        }
-        if (!done) {
-            message = done.error().message();
-            return;
-        }
-        close();
+        editor = *opened;
     }
 
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
-        if (key.key == "enter") finish(Output::copy);
+        if (key.key == "enter" || (key.key == "c" && key.modifiers.control)) finish(Output::copy);
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
+        else if (key.key == "e") edit();
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
@@ -139,9 +192,10 @@ public:
         if (s.note) column = std::move(column).child(text(line_of(*s.note)).text_color(ui::rgb(0xF2B84B)));
         if (!s.auto_scroll.status.en.empty()) column = std::move(column).child(text(line_of(s.auto_scroll.status)));
         column = std::move(column).child(
-            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
-                                                    "Enter copy · S save · P pin · A auto-scroll · Space pause · Z undo · Esc cancel")))
+            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
+                                                    "Enter copy · S save · P pin · E edit · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
+        column = std::move(column).child(output_buttons());
         if (state->preview && state->preview->width > 0) {
             const auto& p = *state->preview;
             column = std::move(column).child(ui::img(ui::RenderImage::create({state->preview}), 1)
@@ -159,10 +213,45 @@ public:
                                .child(std::move(column)));
     }
 
+    // The outputs as buttons too: crop (the editor), copy, save, pin, cancel.
+    ui::Element output_buttons() const {
+        struct Button {
+            const char* id;
+            const char* zh;
+            const char* en;
+            void (*run)(PanelState&);
+        };
+        static constexpr Button kButtons[] = {
+            {"long-crop", "裁剪：在长图调整窗中裁边、删段", "Crop: trim edges or remove parts", [](PanelState& s) { s.edit(); }},
+            {"long-copy", "完成并复制 · Enter / Ctrl+C", "Finish and copy · Enter / Ctrl+C", [](PanelState& s) { s.finish(Output::copy); }},
+            {"long-save", "保存 · Ctrl+S", "Save · Ctrl+S", [](PanelState& s) { s.finish(Output::save); }},
+            {"long-pin", "贴到屏幕上", "Pin to the screen", [](PanelState& s) { s.finish(Output::pin); }},
+            {"long-close", "取消 · Esc", "Cancel · Esc", [](PanelState& s) { s.close(); }},
+        };
+        auto column = ui::div().flex_col().gap(2);
+        for (const Button& b : kButtons)
+            column = std::move(column).child(
+                ui::div().id_as(b.id).p(4).rounded(ui::Corners::all(4)).bg(ui::rgb(0x2A3038)).hover_bg(ui::rgb(0x39414B))
+                    .cursor(ui::CursorKind::pointing_hand).child(ui::text(std::string(settings::pick_ui_text(b.zh, b.en))))
+                    .on_click([weak = state_, run = b.run](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                        auto self = weak.lock();
+                        if (!self) return;
+                        run(*self);
+                        if (self->app->window(self->window)) cx.window().refresh();
+                    }));
+        return column;
+    }
+
     std::optional<long_clip::LongSnapshot> snapshot() const {
         auto state = state_.lock();
         if (!state || !state->session) return std::nullopt;
         return state->session->snapshot();
+    }
+
+    std::optional<ui::WindowHandle> editor() const {
+        auto state = state_.lock();
+        if (!state || !state->editor || !state->app->window(*state->editor)) return std::nullopt;
+        return state->editor;
     }
 
 private:
@@ -251,6 +340,12 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
 
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel) {
     auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.snapshot(); });
+    if (!read) return std::nullopt;
+    return *read;
+}
+
+std::optional<ui::WindowHandle> long_capture_editor(ui::App& app, ui::WindowHandle panel) {
+    auto read = app.update_root<PanelView>(panel, [](PanelView& view, ui::Window&) { return view.editor(); });
     if (!read) return std::nullopt;
     return *read;
 }

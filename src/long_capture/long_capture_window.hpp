@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/error.hpp"
@@ -16,6 +17,13 @@ struct LongCaptureOutputs {
     std::function<core::Result<void>(const image::BgraImage&)> copy;
     std::function<core::Result<void>(ui::App&, image::BgraImage, const core::DesktopRect& beside)> pin;
     std::function<core::Result<void>(const image::BgraImage&)> save;
+    // A copied long image also goes into the capture history (away from the UI thread).
+    std::function<core::Result<void>(const image::BgraImage&)> add_to_history;
+    // The save panel over the image, opened by the long-image editor: `finished` gets the saved
+    // file's notice, or nothing when the panel was cancelled.
+    std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>,
+                                     std::function<void(std::optional<core::BilingualText>)> finished)>
+        save_panel;
 };
 
 struct LongCaptureStart {
@@ -28,10 +36,12 @@ struct LongCaptureStart {
 
 // Opens the long-capture panel beside the area, frames the area and starts capturing: the user
 // scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
-// P (pin) or Esc (cancel).
+// P (pin), E (the long-image editor, the capture paused meanwhile) or Esc (cancel).
 core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
 // The running capture's status as the panel last read it; none once the panel is gone.
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);
+// The long-image editor the panel opened, while it is open.
+std::optional<ui::WindowHandle> long_capture_editor(ui::App& app, ui::WindowHandle panel);
 
 // The panel's rectangle: beside the area on the side with more room, within the desktop.
 core::DesktopRect long_panel_rect(const core::DesktopRect& area, const core::DesktopRect& desktop);

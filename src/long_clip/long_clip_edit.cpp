@@ -1,7 +1,10 @@
 #include "long_clip/long_clip_edit.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "long_clip/long_frame.hpp"
 
 namespace brivanta::long_clip {
 namespace {
@@ -44,6 +47,49 @@ std::vector<KeptRange> long_clip_kept_ranges(const LongClip& clip) {
     return ranges;
 }
 
+std::pair<std::uint32_t, std::uint32_t> long_clip_cross_range(const LongClip& clip) {
+    return {clip.cross_start, clip.cross_end};
+}
+
+std::pair<std::uint32_t, std::uint32_t> long_clip_trimmed_along_range(const LongClip& clip) {
+    const std::uint32_t length = along_length(clip);
+    if (clip.cuts.empty()) return {0, length};
+    const std::uint32_t start = clip.cuts.front().first == 0 ? clip.cuts.front().second : 0;
+    const std::uint32_t end = clip.cuts.back().second == length ? clip.cuts.back().first : length;
+    return {start, end};
+}
+
+bool long_clip_over_output_limit(const LongClip& clip) {
+    const auto [w, h] = long_clip_output_size(clip);
+    return w > kLongMaxSide || h > kLongMaxSide || static_cast<std::uint64_t>(w) * h > kLongMaxPixels;
+}
+
+bool cut_overlaps_range(const ClipCut& cut, const ClipCut& range) {
+    return cut.first < range.second && range.first < cut.second;
+}
+
+bool remove_clip_cut_at(std::vector<ClipCut>& cuts, std::size_t index) {
+    if (index >= cuts.size()) return false;
+    cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+std::pair<std::uint32_t, std::uint32_t> move_cross_trim_edge(std::uint32_t cross_start, std::uint32_t cross_end, ClipEdge edge,
+                                                             std::uint32_t position, std::uint32_t cross_length) {
+    switch (edge) {
+        case ClipEdge::cross_start:
+            return {cross_end == 0 ? 0 : std::min(position, cross_end - 1), cross_end};
+        case ClipEdge::cross_end: {
+            const std::uint32_t least = cross_start == UINT32_MAX ? UINT32_MAX : cross_start + 1;
+            return {cross_start, std::max(std::min(position, cross_length), least)};
+        }
+        case ClipEdge::lead:
+        case ClipEdge::trail:
+            break;
+    }
+    return {cross_start, cross_end};
+}
+
 core::Result<bool> apply_long_clip_cuts(LongClip& clip, std::vector<ClipCut> cuts, std::uint32_t cross_start,
                                         std::uint32_t cross_end) {
     std::erase_if(cuts, [](const ClipCut& c) { return c.first >= c.second; });
@@ -71,6 +117,15 @@ core::Result<bool> add_long_clip_cut(LongClip& clip, std::uint32_t start, std::u
     return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
 }
 
+core::Result<bool> adjust_long_clip_cut(LongClip& clip, std::size_t index, std::uint32_t start, std::uint32_t end) {
+    if (index >= clip.cuts.size()) return refusal("找不到要调整的删除区间");
+    if (end < start || end > along_length(clip)) return refusal(kRangeRefusal);
+    auto cuts = clip.cuts;
+    if (start < end) cuts[index] = {start, end};
+    else (void)remove_clip_cut_at(cuts, index);
+    return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
+}
+
 core::Result<bool> keep_long_clip_range(LongClip& clip, std::uint32_t start, std::uint32_t end) {
     if (start >= end || end > along_length(clip)) return refusal("仅保留的长图区间为空或超出原图");
     auto cuts = clip.cuts;
@@ -82,7 +137,7 @@ core::Result<bool> keep_long_clip_range(LongClip& clip, std::uint32_t start, std
 core::Result<bool> restore_long_clip_cut(LongClip& clip, std::size_t index) {
     if (index >= clip.cuts.size()) return refusal("找不到要调整的删除区间");
     auto cuts = clip.cuts;
-    cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(index));
+    (void)remove_clip_cut_at(cuts, index);
     return apply_long_clip_cuts(clip, std::move(cuts), clip.cross_start, clip.cross_end);
 }
 
@@ -102,9 +157,8 @@ core::Result<bool> set_long_clip_trims(LongClip& clip, std::uint32_t lead_end, s
 core::Result<std::uint64_t> check_output_size_limit(const LongClip& clip) {
     if (auto failure = annotation::validate_long_clip(clip)) return refusal(failure->c_str());
     const auto [w, h] = long_clip_output_size(clip);
-    const std::uint64_t pixels = static_cast<std::uint64_t>(w) * h;
-    if (w > 65'535 || h > 65'535 || pixels > 32'000'000) return refusal("成品超过 65535 单边或 3200 万像素，请先裁剪");
-    return pixels;
+    if (long_clip_over_output_limit(clip)) return refusal("成品超过 65535 单边或 3200 万像素，请先裁剪");
+    return static_cast<std::uint64_t>(w) * h;
 }
 
 core::Result<image::BgraImage> export_long_clip(const image::BgraImage& original, const LongClip& clip) {

@@ -30,6 +30,14 @@ struct LongDocument {
 
 // The strips painted into one image of the document's size (opaque black where none lies).
 core::Result<image::BgraImage> compose_long_image(const LongDocument& document);
+// A rectangle of the document at `out_width` × `out_height`: an exact copy at its own size, else
+// the top-left source pixel of every output cell; alpha always 255.
+core::Result<image::BgraImage> render_long_document_region(const LongDocument& document, const image::PixelRect& rect,
+                                                           std::uint32_t out_width, std::uint32_t out_height);
+// A filtered downscale of a rectangle to at most 2,048 a side and 2,000,000 pixels: exact area
+// averaging while the work is small, a few linear sub-samples per output pixel beyond that.
+core::Result<image::BgraImage> render_long_side_preview(const LongDocument& document, const image::PixelRect& rect,
+                                                        std::uint32_t out_width, std::uint32_t out_height);
 
 }  // namespace brivanta::long_clip
 

@@ -15,6 +15,7 @@
 #include "capture/startup_probe.hpp"
 #include "capture/startup_records.hpp"
 #include "capture_window/capture_window_host.hpp"
+#include "capture_window/save_panel_fields.hpp"
 #include "core/data_directory.hpp"
 #include "core/product.hpp"
 #include "core/time.hpp"
@@ -109,7 +110,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.open_long_capture = [&environment, places = services.data_dir ? std::optional(services.places) : std::nullopt,
                                       resident = services.resident_clipboard](ui::App& app, const core::DesktopRect& area)
             -> core::Result<void> {
-            auto outputs = long_capture::long_capture_outputs(places, resident);
+            auto outputs = long_capture::long_capture_outputs(places, resident, capture_window::save_panel_text_fields(false));
             outputs.pin = [&environment](ui::App& pin_app, image::BgraImage image,
                                          const core::DesktopRect& beside) -> core::Result<void> {
                 if (!pin_app.has_global<pin_window::PinContext>()) {

@@ -73,6 +73,19 @@ CLEAN_FILES = {
         "    LibraryFilter filter_ = LibraryFilter::all;\n"
         "};\n"),
     "tests/capture_view/save_test.cpp": "void t(CaptureView& view) { view.jobs.start_save(); }\n",
+    # The long-image editor's view and one part.
+    "src/long_capture/editor/long_editor_view.hpp": (
+        "class LongEditor {\n"
+        "private:\n"
+        "    EditorSelection selection_;\n"
+        "};\n"),
+    "src/long_capture/editor/long_editor_state.hpp": (
+        "class EditorSelection {\n"
+        "public:\n"
+        "    void clear() { band_.reset(); }\n"
+        "private:\n"
+        "    std::optional<Band> band_;\n"
+        "};\n"),
 }
 
 

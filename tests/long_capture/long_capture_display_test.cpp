@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
+#include "image/image_file_loading.hpp"
+#include "long_capture/editor/long_editor_view.hpp"
+#include "long_capture/long_capture_outputs.hpp"
 #include "long_capture/long_capture_window.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
 #include "platform/window_system.hpp"
 #include "ui/display_fixture.hpp"
+#include "support/temp_data_dir.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::long_capture {
@@ -155,6 +160,158 @@ TEST_F(LongCaptureDisplayTest, ScriptedWheelScrollingGathersEveryLine) {
         }
     });
     expect_whole_page(image);
+}
+
+// Two screens in, E opens the editor over the image so far; the top is trimmed with its edge
+// handle, a band dragged and removed, and Ctrl+S quick-saves a PNG of exactly the rows left,
+// checked against the screens grabbed from the terminal itself.
+TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
+    const testing::TempDataDir data;
+    const settings::SettingsPlaces places{data.path(), data.path() / "shots"};
+    LongCaptureOutputs outputs = long_capture_outputs(places, nullptr);
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height > 0;
+    }));
+    const platform::PhysicalRect r = found_->rect;
+    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+    for (int i = 0; i < 12; ++i) {  // 60 lines (five a notch): two more screens
+        ui::testing::xdotool({"click", "5"});
+        spin(60);
+    }
+    const auto expected = static_cast<std::uint32_t>((kRows + 60) * line_height_);
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height >= expected;
+    }, 30'000));
+    spin(300);
+    final_screen_ = grab(area_);
+    const auto height = long_capture_snapshot(*app_, *panel)->height;
+    ASSERT_EQ(height, expected);
+
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
+    std::optional<ui::WindowHandle> editor;
+    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+    ui::Window* w = app_->window(*editor);
+    ASSERT_TRUE(w);
+    draw_frame(*w);
+    EXPECT_FALSE(app_->window(*panel)->is_visible());
+    // Where the editor shows the image: the same layout the editor computes for its size.
+    const float scale = w->scale_factor();
+    LongEditor model{long_clip::LongDocument{{}, {}, area_.width, height, false}};
+    model.lay_out(w->viewport_size().width * scale, w->viewport_size().height * scale, scale);
+    const float zoom = model.viewport().zoom();
+    ASSERT_FLOAT_EQ(zoom, 1);
+    const platform::PhysicalRect at = w->physical_bounds();
+    const auto screen = [&](float x, float image_y) {
+        return std::pair{std::to_string(at.x + static_cast<int>(model.viewport().origin_x() + x)),
+                         std::to_string(at.y + static_cast<int>(std::lround(model.viewport().origin_y() + image_y)))};
+    };
+    const auto drag = [&](float x, float from, float to) {
+        const auto [x0, y0] = screen(x, from);
+        const auto [x1, y1] = screen(x, to);
+        const auto [xm, ym] = screen(x, (from + to) / 2);
+        ui::testing::xdotool({"mousemove", x0, y0});
+        spin(100);
+        ui::testing::xdotool({"mousedown", "1"});
+        spin(100);
+        ui::testing::xdotool({"mousemove", xm, ym});
+        spin(100);
+        ui::testing::xdotool({"mousemove", x1, y1});
+        spin(100);
+        ui::testing::xdotool({"mouseup", "1"});
+        spin(200);
+    };
+    const auto lines = [&](int n) { return static_cast<float>(n * line_height_); };
+    // The top edge dragged down three text lines, then lines 5 … 9 of what is left selected.
+    drag(static_cast<float>(area_.width) / 2, 0, lines(3));
+    drag(static_cast<float>(area_.width) / 3, lines(5), lines(10));
+    if (const char* shot = std::getenv("LUMETRA_LONG_EDITOR_SHOT")) {
+        // For looking at the editor by eye, the band still selected.
+        draw_frame(*w);
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
+    w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
+    w->dispatch_input(ui::KeyDownEvent{"s", "", {true, false, false, false, false}, false});
+    EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));
+    std::vector<std::filesystem::path> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(places.default_quick_directory)) saved.push_back(entry.path());
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].extension(), ".png");
+    auto loaded = image::load_image_file(saved[0]);
+    ASSERT_TRUE(loaded) << loaded.error().message().en;
+
+    // Screen rows 3 … 7 of the first screen, then 13 … 29, and the last screen at the bottom.
+    const image::BgraImage& out = *loaded;
+    const auto rows_of = [&](const image::BgraImage& from, int first_line, int end_line) {
+        image::BgraImage part;
+        part.width = from.width;
+        part.height = static_cast<std::uint32_t>((end_line - first_line) * line_height_);
+        const auto begin = from.pixels.begin() + static_cast<std::ptrdiff_t>(std::size_t{from.width} * 4 * static_cast<std::size_t>(first_line * line_height_));
+        part.pixels.assign(begin, begin + static_cast<std::ptrdiff_t>(std::size_t{part.width} * part.height * 4));
+        return part;
+    };
+    ASSERT_EQ(out.width, area_.width);
+    ASSERT_EQ(out.height, height - static_cast<std::uint32_t>(8 * line_height_));
+    EXPECT_TRUE(rows_equal(out, 0, rows_of(first_screen_, 3, 8)));
+    EXPECT_TRUE(rows_equal(out, static_cast<std::uint32_t>(5 * line_height_), rows_of(first_screen_, 13, kRows)));
+    EXPECT_TRUE(rows_equal(out, out.height - final_screen_.height, final_screen_));
+}
+
+// An output that fails leaves the capture running: the panel comes back with the failure.
+TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
+    int attempts = 0;
+    LongCaptureOutputs outputs;
+    outputs.copy = [&](const image::BgraImage&) -> core::Result<void> {
+        ++attempts;
+        return core::Error::unavailable({"剪贴板忙", "The clipboard is busy"});
+    };
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height > 0;
+    }));
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return attempts == 1; }));
+    spin(200);
+    ui::Window* w = app_->window(*panel);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->is_visible());
+    EXPECT_TRUE(long_capture_snapshot(*app_, *panel));
+    // And a second try goes out again.
+    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    EXPECT_TRUE(wait_until([&] { return attempts == 2; }));
+}
+
+// Escape in the editor goes back to capturing: the panel returns and further scrolling still
+// lengthens the image.
+TEST_F(LongCaptureDisplayTest, TheEditorGoesBackToCapturing) {
+    LongCaptureOutputs outputs;
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->height > 0;
+    }));
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
+    std::optional<ui::WindowHandle> editor;
+    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+    EXPECT_FALSE(app_->window(*panel)->is_visible());
+    draw_frame(*app_->window(*editor));
+    app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
+    ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
+    const auto before = long_capture_snapshot(*app_, *panel)->height;
+    const platform::PhysicalRect r = found_->rect;
+    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+    for (int i = 0; i < 4; ++i) {
+        ui::testing::xdotool({"click", "5"});
+        spin(60);
+    }
+    EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
 }
 
 }  // namespace

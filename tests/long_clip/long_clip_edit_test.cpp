@@ -84,3 +84,86 @@ TEST(LongClipEdit, SidewaysClipKeepsColumns) {
 
 }  // namespace
 }  // namespace brivanta::long_clip
+
+namespace brivanta::long_clip {
+namespace {
+
+TEST(LongClipEdit, AdjustingACutMovesOrGivesItBack) {
+    auto clip = new_long_clip(80, 1000, false).value();
+    ASSERT_TRUE(apply_long_clip_cuts(clip, {{100, 200}, {400, 500}}, 0, 80).value());
+    // Moving the second cut onto the first merges them; an empty range gives a cut back.
+    struct Case {
+        std::size_t index;
+        std::uint32_t start, end;
+        std::vector<ClipCut> cuts;
+    };
+    const Case cases[] = {
+        {1, 150, 450, {{100, 450}}},
+        {0, 600, 700, {{400, 500}, {600, 700}}},
+        {0, 300, 300, {{400, 500}}},
+    };
+    for (const Case& c : cases) {
+        LongClip edited = clip;
+        ASSERT_TRUE(adjust_long_clip_cut(edited, c.index, c.start, c.end).value()) << c.index << " " << c.start;
+        EXPECT_EQ(edited.cuts, c.cuts) << c.index << " " << c.start;
+    }
+    const LongClip before = clip;
+    EXPECT_EQ(adjust_long_clip_cut(clip, 2, 0, 10).error().message().zh, "找不到要调整的删除区间");
+    EXPECT_EQ(adjust_long_clip_cut(clip, 0, 300, 200).error().message().zh, "剪辑范围必须在原图内且不能反向或为空");
+    EXPECT_EQ(adjust_long_clip_cut(clip, 0, 300, 1001).error().message().zh, "剪辑范围必须在原图内且不能反向或为空");
+    EXPECT_EQ(clip, before);
+}
+
+TEST(LongClipEdit, TrimsRangesAndLimits) {
+    auto clip = new_long_clip(1200, 80, true).value();  // sideways: along is x, 1200 long
+    EXPECT_EQ(long_clip_trimmed_along_range(clip), (std::pair<std::uint32_t, std::uint32_t>{0, 1200}));
+    ASSERT_TRUE(apply_long_clip_cuts(clip, {{0, 50}, {300, 400}, {900, 1200}}, 10, 70).value());
+    EXPECT_EQ(long_clip_trimmed_along_range(clip), (std::pair<std::uint32_t, std::uint32_t>{50, 900}));
+    EXPECT_EQ(long_clip_cross_range(clip), (std::pair<std::uint32_t, std::uint32_t>{10, 70}));
+    // Trims 0 and the end leave only the interior cut; a leading trim to 350 swallows it.
+    ASSERT_TRUE(set_long_clip_trims(clip, 0, 1200, 10, 70).value());
+    EXPECT_EQ(clip.cuts, (std::vector<ClipCut>{{300, 400}}));
+    ASSERT_TRUE(set_long_clip_trims(clip, 350, 1200, 10, 70).value());
+    EXPECT_EQ(clip.cuts, (std::vector<ClipCut>{{0, 400}}));
+
+    struct Limit {
+        std::uint32_t along, across;
+        bool over;
+    };
+    for (const Limit& l : {Limit{65'535, 488, false}, Limit{65'536, 1, true}, Limit{6'000, 5'334, true}, Limit{5'334, 5'999, false}}) {
+        const LongClip big{{}, 0, l.across, l.along, l.across, true};
+        EXPECT_EQ(long_clip_over_output_limit(big), l.over) << l.along << "×" << l.across;
+        EXPECT_EQ(static_cast<bool>(check_output_size_limit(big)), !l.over) << l.along << "×" << l.across;
+    }
+    EXPECT_TRUE(cut_overlaps_range({10, 20}, {19, 30}));
+    EXPECT_FALSE(cut_overlaps_range({10, 20}, {20, 30}));
+    std::vector<ClipCut> cuts{{1, 2}, {5, 9}};
+    EXPECT_FALSE(remove_clip_cut_at(cuts, 2));
+    EXPECT_TRUE(remove_clip_cut_at(cuts, 0));
+    EXPECT_EQ(cuts, (std::vector<ClipCut>{{5, 9}}));
+}
+
+TEST(LongClipEdit, CrossTrimEdgeNeverEmptiesTheRange) {
+    struct Case {
+        std::uint32_t start, end;
+        ClipEdge edge;
+        std::uint32_t position;
+        std::pair<std::uint32_t, std::uint32_t> moved;
+    };
+    const Case cases[] = {
+        {10, 60, ClipEdge::cross_start, 25, {25, 60}},
+        {10, 60, ClipEdge::cross_start, 90, {59, 60}},
+        {0, 0, ClipEdge::cross_start, 5, {0, 0}},
+        {10, 60, ClipEdge::cross_end, 40, {10, 40}},
+        {10, 60, ClipEdge::cross_end, 3, {10, 11}},
+        {10, 60, ClipEdge::cross_end, 500, {10, 80}},
+        {UINT32_MAX, UINT32_MAX, ClipEdge::cross_end, 3, {UINT32_MAX, UINT32_MAX}},
+        {10, 60, ClipEdge::lead, 30, {10, 60}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(move_cross_trim_edge(c.start, c.end, c.edge, c.position, 80), c.moved)
+            << c.start << ".." << c.end << " edge " << static_cast<int>(c.edge) << " to " << c.position;
+}
+
+}  // namespace
+}  // namespace brivanta::long_clip
