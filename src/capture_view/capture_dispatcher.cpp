@@ -339,7 +339,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         capture_view_cancel_transient(view);
     }
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
-        view.hover_target.reset();
+        view.selection.drop_hover_target();
         restart_control_probe(view);
     }
     if (action.kind == Kind::ToggleMousePointer) view.scene.invalidate();
@@ -372,7 +372,7 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
     } else if (cancelled || !(result->desktop == current_desktop) || result->screens != view.screens) {
         set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
     } else {
-        view.hover_target.reset();
+        view.selection.drop_hover_target();
         reset_capture_view_timers(view);
         view.nudge.carried = 0;
         view.source = std::move(result->source);

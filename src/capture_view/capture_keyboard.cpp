@@ -122,8 +122,8 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
 // screen under it when no window is known there.
 bool select_hovered_target_key(CaptureView& view) {
     if (selection_rect(view)) return false;
-    if (view.hover_target) {
-        set_selection(view, *view.hover_target);
+    if (view.selection.hover_target()) {
+        set_selection(view, *view.selection.hover_target());
         return true;
     }
     const auto screen = screen_index_at(view, view.pointer_position);

@@ -100,7 +100,7 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
     query.point = document_point(pixel);
     query.tolerance = capture_hit_tolerance(view);
     query.settled = view_settled(view);
-    query.hover_target = view.hover_target.has_value();
+    query.hover_target = view.selection.hover_target().has_value();
     query.selection_assist = annotation::editor_selection_assist(view.editor, {true, true, false, false, false});
     query.modifier_besides_shift = m.control || m.alt || m.platform || m.function;
     return query;
@@ -178,16 +178,16 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 // ended in the target.
 bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
                           const std::optional<PressNudge>& nudge) {
-    if (!view.hover_target) return false;
-    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.session.scale_factor())) {
+    if (!view.selection.hover_target()) return false;
+    if (!point_near_target(*view.selection.hover_target(), event.pixel, kTargetMargin * view.session.scale_factor())) {
         set_capture_hover_target(view, std::nullopt);
         return false;
     }
-    if (!selection_matches_rect(view, *view.hover_target)) {
+    if (!selection_matches_rect(view, *view.selection.hover_target())) {
         reset_capture_view_timers(view);
         return true;
     }
-    view.pointer_press.begin_on_target(event.pixel, *view.hover_target);
+    view.pointer_press.begin_on_target(event.pixel, *view.selection.hover_target());
     restart_control_probe(view);
     view.wheel.reset();
     view.status_message.clear();
@@ -199,8 +199,7 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
 // The press the highlighted target held becomes a new area drawn from the press point.
 void hand_target_press_to_editor(CaptureView& view) {
     view.pointer_press.target_hold()->hand_to_editor();
-    view.hover_target.reset();
-    ++view.hover_generation;
+    view.selection.clear_hover_target();
     const auto press = view.pointer_press.pixel().value_or(view.pointer_position);
     annotation::editor_pointer_down(view.editor, document_point(press), capture_hit_tolerance(view), false);
 }
@@ -220,11 +219,11 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.session.activated() && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
+        view.session.activated() && !view.selection.hover_target() && !view.input_holds.keyboard_elsewhere() &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
-    const bool hovered = view.hover_target.has_value();
+    const bool hovered = view.selection.hover_target().has_value();
     if (press_hovered_target(view, event, view_count, nudge)) return true;
     view.pointer_press.begin(event.pixel,
                              hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel));
@@ -303,8 +302,7 @@ bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHos
     if (view.jobs.recognising() || view.jobs.handing_over()) return true;
     if (const auto target = presented_window_target(view, host)) {
         set_selection(view, *target);
-        view.hover_target.reset();
-        ++view.hover_generation;
+        view.selection.clear_hover_target();
         dispatch_capture_action(view, {Kind::Pin}, host);
     }
     return true;
@@ -321,12 +319,12 @@ void follow_area_to_its_screen(CaptureView& view) {
 
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
     const bool settled = !view.jobs.refresh() && gesture_idle(view) && !view.popup.is_open();
-    const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
+    const auto resolved = selection_rect(view) ? selection_rect(view) : view.selection.hover_target();
     return settled && resolved == rect;
 }
 
 std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host) {
-    if (view.editor.area || !view.hover_target || view.editor.text_edit) return std::nullopt;
+    if (view.editor.area || !view.selection.hover_target() || view.editor.text_edit) return std::nullopt;
     // The user acts on what was drawn: the frame on screen must have shown this very rectangle.
     return presented_selection(view, host);
 }
@@ -468,10 +466,9 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     const auto held = view.pointer_press.take_target_hold();
     if (held && !held->handed_to_editor()) {
         // A click on the highlighted target selects it, unless the target changed meanwhile.
-        const bool selected = view.hover_target == held->rect();
+        const bool selected = view.selection.hover_target() == held->rect();
         if (selected) {
-            view.hover_target.reset();
-            ++view.hover_generation;
+            view.selection.clear_hover_target();
             set_selection(view, held->rect());
             follow_area_to_its_screen(view);
         }

@@ -109,7 +109,7 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.pointer_press.end();
     view.nudge.end_interaction();
     view.text_caret.drag_selecting = false;
-    view.selection_radius_drag.reset();
+    view.selection.end_radius_drag();
     view.pen_cursor.valid = false;
 }
 

@@ -28,6 +28,7 @@
 #include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/scene_cache.hpp"
+#include "capture_view/state/selection_state.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/state/window_session.hpp"
 #include "capture_view/translation/image_translation_state.hpp"
@@ -53,14 +54,6 @@
 namespace brivanta::capture_view {
 
 using image::PixelRect;
-
-// The frame drawn around what the pointer hovers before an area exists, with its label. The window
-// steadies it over time, so it may differ from `hover_target`, the rectangle a click selects.
-struct HoverFrame {
-    PixelRect rect;
-    std::string label;
-    friend bool operator==(const HoverFrame&, const HoverFrame&) = default;
-};
 
 // The captured mouse pointer: composed pixels and where they stand on the canvas.
 struct CursorOverlay {
@@ -133,23 +126,6 @@ struct TextCaret {
     std::uint64_t serial = 0;
 };
 
-// What the selection size input saw when it opened, to tell a stale popup from a live one.
-struct SelectionSizeOrigin {
-    PixelRect selection;  // canvas pixels
-    PixelRect canvas;
-    std::uint64_t source_stamp = 0;
-    friend bool operator==(const SelectionSizeOrigin&, const SelectionSizeOrigin&) = default;
-};
-
-// A drag of one of the selection's corner-radius handles, from its press to its release.
-struct SelectionRadiusDrag {
-    std::uint8_t corner = 0;   // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
-    core::PointF direction;    // the corner's inward diagonal
-    core::PointF start;        // the press, canvas pixels
-    float start_radius = 0;
-    float largest = 0;         // half the area's shorter side at the press
-};
-
 struct CaptureView {
     // Content.
     render::SceneSource source;
@@ -182,11 +158,8 @@ struct CaptureView {
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
-    std::optional<PixelRect> hover_target;
-    std::optional<HoverFrame> hover_frame;
-    std::uint64_t hover_generation = 0;
-    // Moves whenever the view restarts the window's control probe (`restart_control_probe`).
-    std::uint64_t control_probe_restarts = 0;
+    // The hover target and frame, the probe counters, the size input and a radius drag.
+    SelectionState selection;
     // What the painted frames showed as the selection or the highlighted target, by the serial
     // they were presented under.
     RememberedRects presented_rects;
@@ -240,8 +213,6 @@ struct CaptureView {
     ReplayMarks replay;
     WheelStepAccumulator wheel;
     ViewPopup popup;
-    std::optional<SelectionSizeOrigin> size_input;  // while the size input popup is open
-    std::optional<SelectionRadiusDrag> selection_radius_drag;
 
     // Jobs and hand-overs.
     CaptureJobs jobs;

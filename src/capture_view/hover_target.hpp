@@ -14,7 +14,7 @@ bool set_capture_hover_target(CaptureView& view, std::optional<PixelRect> target
 
 // The view took over what the pointer hovers (a press on it, a new area press): the control
 // probe starts afresh, so an answer still on its way for the old state is known stale and no
-// cached result of it is offered again. The window's probe follows `control_probe_restarts`.
+// cached result of it is offered again. The window's probe follows the restart count.
 void restart_control_probe(CaptureView& view);
 
 }  // namespace brivanta::capture_view

@@ -60,7 +60,7 @@ RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<s
     const bool idle = std::holds_alternative<std::monostate>(gesture);
     const auto area = selection_rect(view);
     RightPressFacts f;
-    f.hover_target = view.hover_target.has_value() && !area;
+    f.hover_target = view.selection.hover_target().has_value() && !area;
     f.desktop_capture = is_plain_desktop_capture(view);
     f.tool = editor.tool;
     f.area_drag = std::holds_alternative<annotation::AreaDragGesture>(gesture);

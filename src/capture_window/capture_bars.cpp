@@ -532,19 +532,19 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
 }
 
 void CaptureBars::sync_size_input() {
-    const bool open = view_.popup.is(PopupKind::SelectionSize) && view_.size_input;
+    const bool open = view_.popup.is(PopupKind::SelectionSize) && view_.selection.size_input();
     if (!open) {
         size_input_.reset();
         return;
     }
-    if (size_input_ && size_input_->origin() == *view_.size_input) return;
+    if (size_input_ && size_input_->origin() == *view_.selection.size_input()) return;
     SizeInputHost host;
     host.apply = [this](const capture_view::SelectionSizeOrigin& origin, const PixelRect& rect) {
         return capture_view::apply_selection_size(view_, origin, rect);
     };
     host.close = [this] { capture_view::close_selection_size(view_); };
     host.redraw = redraw_;
-    size_input_ = std::make_shared<SelectionSizeInput>(*view_.size_input, view_.desktop_origin, std::move(host));
+    size_input_ = std::make_shared<SelectionSizeInput>(*view_.selection.size_input(), view_.desktop_origin, std::move(host));
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {

@@ -48,7 +48,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     input.placement.monitor = to_f(current_screen(view));
     input.placement.scale_factor = view.session.scale_factor();
     input.placement.pointer = pointer_of(view);
-    if (view.hover_target) input.placement.hover = to_f(*view.hover_target);
+    if (view.selection.hover_target()) input.placement.hover = to_f(*view.selection.hover_target());
     if (view.quick_action) {
         input.placement.quick_action = true;
         input.quick_action_text = settings::format_quick_action_summary(*view.quick_action);

@@ -121,7 +121,7 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
         view.pointer_press.active() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
     in.finish_style = previewed_finish_style(view);
     in.crop_tool = editor.tool == annotation::Tool::Crop;
-    const auto& drag = view.selection_radius_drag;
+    const auto& drag = view.selection.radius_drag();
     if (drag || capture_view::selection_radius_handles_allowed(view)) {
         in.radius_handles = canvas::RadiusHandles{
             drag ? std::optional(drag->corner) : std::nullopt,
@@ -138,7 +138,7 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
     }
     in.guides = view.guides_shown;
     in.pointer_image = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
-    if (!in.selection && view.hover_frame) in.hover = canvas::HoverTarget{view.hover_frame->label, view.hover_frame->rect};
+    if (!in.selection && view.selection.hover_frame()) in.hover = canvas::HoverTarget{view.selection.hover_frame()->label, view.selection.hover_frame()->rect};
     in.editing = editing_overlay_input(view, frame);
     return in;
 }

@@ -146,7 +146,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     };
     // A probe answer may have come in since the last move.
     sync_hover_target();
-    view_.hover_frame = hover_.frame();
+    view_.selection.set_hover_frame(hover_.frame());
     // A popup that opened or closed, or a tool switch, changes the cursor without a pointer event.
     (void)update_cursor(window.modifiers());
     // A quick action starts at the end of the frame that shows its chosen area.
@@ -505,7 +505,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::hover_modifiers_changed(view_, modifiers->modifiers.shift);
     }
     changed = guides_key_change(event) || changed;
-    if (std::exchange(probe_restarts_seen_, view_.control_probe_restarts) != view_.control_probe_restarts) {
+    if (std::exchange(probe_restarts_seen_, view_.selection.control_probe_restarts()) != view_.selection.control_probe_restarts()) {
         hover_.restart_probe();
     }
     text_entry_.sync();
@@ -901,13 +901,13 @@ core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinS
 void CaptureWindowRoot::start_text_capture() {
     if (view_.jobs.recognising()) return;
     auto area = capture_view::selection_rect(view_);
-    if (!area) area = view_.hover_target;
+    if (!area) area = view_.selection.hover_target();
     if (!area) {
         capture_view::set_status(view_, {"请先选择文字范围", "Select a text range first"});
         return;
     }
     capture_view::set_selection(view_, *area);
-    view_.hover_target.reset();
+    view_.selection.drop_hover_target();
     auto job = selection_text_job(view_, desktop_, {});
     if (!job) {
         capture_view::set_status(view_, job.error().message());

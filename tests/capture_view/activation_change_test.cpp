@@ -44,15 +44,15 @@ TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
 TEST(ActivationChange, TheHoverTargetGoesOnlyWhenTheForegroundIsLost) {
     RecordingHost host;
     auto view = pattern_view();
-    view.hover_target = PixelRect{0, 0, 10, 10};
+    view.selection.set_hover_target(PixelRect{0, 0, 10, 10});
     EXPECT_FALSE(capture_view_activation_changed(view, true, true, host));
     EXPECT_FALSE(capture_view_activation_changed(view, false, false, host));
     view.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_activation_changed(view, true, false, host));
-    EXPECT_TRUE(view.hover_target);
+    EXPECT_TRUE(view.selection.hover_target());
     view.jobs.end_refresh();
     EXPECT_TRUE(capture_view_activation_changed(view, true, false, host));
-    EXPECT_FALSE(view.hover_target);
+    EXPECT_FALSE(view.selection.hover_target());
 }
 
 }  // namespace

@@ -288,13 +288,13 @@ TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
 TEST(CaptureKeyboard, AnOpenPopupKeepsItsKeys) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
     view.popup.show(PopupKind::SelectionSize);
-    view.size_input = SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp};
+    view.selection.open_size_input(SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp});
     RecordingHost host;
     EXPECT_FALSE(capture_view_key_down(view, key("v"), host).consumed);
     EXPECT_EQ(view.editor.tool, annotation::Tool::Crop);
     capture_view_key_down(view, key("escape"), host);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
-    EXPECT_FALSE(view.size_input);
+    EXPECT_FALSE(view.selection.size_input());
     capture_view_key_down(view, key("v"), host);
     EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
 }
@@ -332,8 +332,8 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     const PixelRect target{10, 5, 30, 20};
     auto view = pattern_view();
     view.session.hold(testing::held_session(folder.path()));
-    view.hover_target = target;
-    view.hover_frame = HoverFrame{target, "window"};
+    view.selection.set_hover_target(target);
+    view.selection.set_hover_frame(HoverFrame{target, "window"});
     RecordingHost host;
     present(view, host);
     EXPECT_TRUE(capture_view_key_down(view, key("enter"), host).consumed);
@@ -343,8 +343,8 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     EXPECT_EQ(host.closed, 1);
 
     auto moving = pattern_view();
-    moving.hover_target = target;
-    moving.hover_frame = HoverFrame{{12, 5, 30, 20}, "window"};
+    moving.selection.set_hover_target(target);
+    moving.selection.set_hover_frame(HoverFrame{{12, 5, 30, 20}, "window"});
     RecordingHost second;
     present(moving, second);
     capture_view_key_down(moving, key("enter"), second);

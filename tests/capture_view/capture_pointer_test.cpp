@@ -80,14 +80,14 @@ TEST(CapturePointer, DragClickAndButtons) {
     EXPECT_FALSE(selection_rect(clicked));
     EXPECT_EQ(host.closed, 0);
     capture_view_pointer_move(clicked, {5, 5}, false);
-    ASSERT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
-    const auto generation = clicked.hover_generation;
+    ASSERT_EQ(clicked.selection.hover_target(), (PixelRect{0, 0, 30, 25}));
+    const auto generation = clicked.selection.hover_generation();
     EXPECT_TRUE(capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::right, 1, {}}, host));
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
-    EXPECT_GT(clicked.hover_generation, generation) << "the hover was cleared and detected again";
+    EXPECT_EQ(clicked.selection.hover_target(), (PixelRect{0, 0, 30, 25}));
+    EXPECT_GT(clicked.selection.hover_generation(), generation) << "the hover was cleared and detected again";
     capture_view_pointer_move(clicked, {50, 30}, false);
-    ASSERT_FALSE(clicked.hover_target);
+    ASSERT_FALSE(clicked.selection.hover_target());
     capture_view_pointer_down(clicked, {{50, 30}, ui::MouseButton::right, 1, {}}, host);
     EXPECT_EQ(host.closed, 1);
 }
@@ -401,7 +401,7 @@ TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
     for (const auto& c : cases) {
         auto view = pattern_view();
         view.session.set_scale_factor(c.scale);
-        view.hover_target = target;
+        view.selection.set_hover_target(target);
         RecordingHost host;
         ui::Modifiers modifiers;
         modifiers.shift = c.shift;
@@ -514,7 +514,7 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     EXPECT_TRUE(selection_matches_rect(pattern_view(target), target));
     EXPECT_FALSE(selection_matches_rect(pattern_view(PixelRect{10, 5, 30, 21}), target));
     auto hovered = pattern_view();
-    hovered.hover_target = target;
+    hovered.selection.set_hover_target(target);
     EXPECT_TRUE(selection_matches_rect(hovered, target));
     hovered.popup.show(PopupKind::Help);
     EXPECT_FALSE(selection_matches_rect(hovered, target));
@@ -524,7 +524,7 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
 
     // A gesture still running (an arrow waiting for its end) keeps the press off the target.
     auto busy = pattern_view();
-    busy.hover_target = target;
+    busy.selection.set_hover_target(target);
     busy.editor.gesture = annotation::ArrowSecondClickGesture{};
     RecordingHost host;
     EXPECT_TRUE(capture_view_pointer_down(busy, {{20, 10}, ui::MouseButton::left, 1, {}}, host));
@@ -573,8 +573,8 @@ TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
     for (const bool drawn : {true, false}) {
         SCOPED_TRACE(drawn);
         auto view = pattern_view();
-        view.hover_target = target;
-        view.hover_frame = HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"};
+        view.selection.set_hover_target(target);
+        view.selection.set_hover_frame(HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"});
         RecordingHost host;
         testing::present(view, host);
         EXPECT_TRUE(capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::middle, 1, {}}, host));
@@ -635,12 +635,12 @@ TEST(CapturePointer, AnAreaPressRestartsTheControlProbe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(c.area);
-        view.hover_target = c.target;
+        view.selection.set_hover_target(c.target);
         RecordingHost host;
-        const auto generation = view.hover_generation;
+        const auto generation = view.selection.hover_generation();
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_EQ(view.control_probe_restarts, 1u);
-        EXPECT_GT(view.hover_generation, generation);
+        EXPECT_EQ(view.selection.control_probe_restarts(), 1u);
+        EXPECT_GT(view.selection.hover_generation(), generation);
     }
 }
 

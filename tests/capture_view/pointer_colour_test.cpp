@@ -45,16 +45,16 @@ TEST(PointerColour, OffTheCanvasNothingIsCopied) {
 
 TEST(HoverTarget, OnlyAChangeInsideTheCanvasCounts) {
     auto view = testing::pattern_view();
-    const auto generation = view.hover_generation;
+    const auto generation = view.selection.hover_generation();
     EXPECT_TRUE(set_capture_hover_target(view, PixelRect{2, 3, 20, 10}));
     view.pointer_press.begin_on_target({2, 3}, {2, 3, 20, 10});
     EXPECT_FALSE(set_capture_hover_target(view, PixelRect{2, 3, 20, 10}));  // the same control
     EXPECT_TRUE(view.pointer_press.target_hold());
-    EXPECT_EQ(view.hover_generation, generation + 1);
+    EXPECT_EQ(view.selection.hover_generation(), generation + 1);
     EXPECT_TRUE(set_capture_hover_target(view, PixelRect{90, 3, 20, 10}));  // past the right edge: none
-    EXPECT_FALSE(view.hover_target);
+    EXPECT_FALSE(view.selection.hover_target());
     EXPECT_FALSE(view.pointer_press.target_hold());
-    EXPECT_EQ(view.hover_generation, generation + 2);
+    EXPECT_EQ(view.selection.hover_generation(), generation + 2);
     EXPECT_FALSE(set_capture_hover_target(view, std::nullopt));
 }
 

@@ -38,7 +38,7 @@ TEST(SelectionRadiusDrag, TheRadiusFollowsHalfTheTravelAlongTheCornersDiagonal) 
             EXPECT_FLOAT_EQ(view.finish_style.corner_radius, c.radius);
         }
         end_selection_radius_drag(view);
-        EXPECT_FALSE(view.selection_radius_drag);
+        EXPECT_FALSE(view.selection.radius_drag());
     }
 }
 

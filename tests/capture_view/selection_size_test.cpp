@@ -34,7 +34,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         EXPECT_EQ(view.popup.kind(), c.opens ? PopupKind::SelectionSize : PopupKind::None);
         EXPECT_TRUE(view.status_message.empty());
         if (c.opens) {
-            EXPECT_EQ(view.size_input->selection, (PixelRect{5, 6, 20, 10}));
+            EXPECT_EQ(view.selection.size_input()->selection, (PixelRect{5, 6, 20, 10}));
         }
     }
 }
@@ -48,19 +48,19 @@ TEST(SelectionSize, TogglePopupRunsTheOpeningChecks) {
     view.jobs.end_save();
     dispatch_capture_action(view, {CaptureActionKind::TogglePopup, static_cast<std::uint8_t>(PopupKind::SelectionSize)}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::SelectionSize);
-    ASSERT_TRUE(view.size_input.has_value());
+    ASSERT_TRUE(view.selection.size_input().has_value());
 }
 
 TEST(SelectionSize, AppliesAsOneEditorStepAndCloses) {
     auto view = pattern_view(PixelRect{5, 6, 20, 10});
     ASSERT_TRUE(open_selection_size(view));
-    const auto origin = *view.size_input;
+    const auto origin = *view.selection.size_input();
     const auto counter = view.editor.change_counter;
     EXPECT_EQ(apply_selection_size(view, origin, {60, 1, 40, 39}), std::nullopt);  // to the right and bottom edge
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 1, 40, 39}));
     EXPECT_EQ(view.editor.change_counter, counter + 1);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
-    EXPECT_FALSE(view.size_input.has_value());
+    EXPECT_FALSE(view.selection.size_input().has_value());
 }
 
 TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
@@ -85,7 +85,7 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(PixelRect{5, 6, 20, 10});
         ASSERT_TRUE(open_selection_size(view));
-        const auto origin = *view.size_input;
+        const auto origin = *view.selection.size_input();
         c.prepare(view);
         const auto before = view.editor.area;
         const auto refusal = apply_selection_size(view, origin, c.rect);

@@ -331,14 +331,14 @@ TEST_F(CaptureDrawingDisplay, ARadiusHandleDragRoundsTheFinish) {
     spin(50);
     draw_frame(window);
     xdotool({"mousedown", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().selection_radius_drag.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().selection.radius_drag().has_value(); }));
     draw_frame(window);  // the drag's overlay follows the pointer
     xdotool({"mousemove", "234", "184"});
     spin(30);
     xdotool({"mousemove", "254", "204"});
     ASSERT_TRUE(wait_until([&] { return view().finish_style.corner != 0 && view().finish_style.corner_radius == 40; }));
     xdotool({"mouseup", "1"});
-    ASSERT_TRUE(wait_until([&] { return !view().selection_radius_drag; }));
+    ASSERT_TRUE(wait_until([&] { return !view().selection.radius_drag(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{200, 150, 300, 200})) << "the area stays";
 }
 

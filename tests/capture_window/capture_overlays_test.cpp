@@ -134,7 +134,7 @@ TEST(CaptureOverlays, LassoHoverFrameAndRadiusHandles) {
     EXPECT_FALSE(capture_overlay_input(view, {}).radius_handles);
 
     capture_view::set_selection(view, std::nullopt);
-    view.hover_frame = capture_view::HoverFrame{{60, 0, 40, 40}, "Window"};
+    view.selection.set_hover_frame(capture_view::HoverFrame{{60, 0, 40, 40}, "Window"});
     in = capture_overlay_input(view, {});
     ASSERT_TRUE(in.hover);
     EXPECT_EQ(in.hover->rect, (image::PixelRect{60, 0, 40, 40}));
