@@ -20,7 +20,9 @@
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/recognition/presentation_watch.hpp"
 #include "capture_view/replay_marks.hpp"
+#include "capture_view/style_memory_input.hpp"
 #include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/editor_host.hpp"
 #include "capture_view/state/finish_preview.hpp"
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
@@ -74,23 +76,6 @@ struct ComposedCanvasFrame {
 // What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
 // 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
 // the session lock and the windows recorded before the freeze.
-// The stored form of a tool's style: its name in tool-presets.json and its record. The forms
-// belong to the toolbar, above this view, so the host hands them over.
-struct ToolPresetForm {
-    std::function<std::string(annotation::Tool)> name;
-    std::function<settings::Json(const annotation::AnnotationStyle&)> fields;
-    explicit operator bool() const { return name && fields; }
-};
-
-// Where the view keeps its styles across captures: the data directory (none: nothing is saved),
-// the tool styles and selection-style.json as last loaded, and the stored form of tool styles.
-struct StyleMemoryInput {
-    std::optional<std::filesystem::path> data_dir;
-    annotation::ToolPresets tool_presets;
-    settings::SelectionStyleState selection_style_record;
-    ToolPresetForm tool_form;
-};
-
 struct CaptureViewInput {
     render::SceneSource source;
     std::vector<PixelRect> screens;
@@ -136,8 +121,8 @@ struct CaptureView {
     core::Point<std::int32_t> desktop_origin;
     std::uint64_t source_stamp = 1;  // moves when the frozen image is swapped
 
-    // Editing.
-    annotation::AnnotationEditor editor;
+    // The annotation editor, the view's double-click detection and the styles kept across captures.
+    EditorHost editing;
 
     // Switches from the settings.
     bool magnifier_enabled = true;
@@ -177,13 +162,9 @@ struct CaptureView {
     std::uint8_t finish_preset = 0;
     FinishPreview finish_preview;
 
-    // Style memory across captures (`persist_tool_styles`). The save-state byte is 2 while the
-    // finish stands as loaded or saved; a colour edit that switched the shadow (0) or the border
-    // (1) on marks that switch as the view's own.
-    std::optional<std::filesystem::path> style_data_dir;
-    annotation::ToolPresets tool_presets;
-    settings::SelectionStyleState selection_style_record;
-    ToolPresetForm tool_preset_form;
+    // The finish's save state across captures (`persist_tool_styles`): 2 while the finish stands
+    // as loaded or saved; a colour edit that switched the shadow (0) or the border (1) on marks
+    // that switch as the view's own.
     std::uint8_t finish_save_state = 2;
 
     // Status line, in the interface language.
@@ -191,15 +172,6 @@ struct CaptureView {
 
     // Interaction.
     PointerPress pointer_press;
-    // The view's own double-click detection: the press armed at a press, the press kept after a
-    // release close to it, whether the last arm was cancelled, and the system's double-click time
-    // and rectangle (canvas pixels) that a new arm records.
-    std::optional<annotation::ClickArm> click_arm;
-    std::optional<annotation::ClickArm> previous_click;
-    bool click_arm_cancelled = false;
-    std::chrono::milliseconds double_click_time{500};
-    std::int32_t double_click_width = 4;
-    std::int32_t double_click_height = 4;
     // A Text-tool press on an existing text object, waiting for its release to place the caret.
     std::optional<annotation::TextPress> text_press;
     TextCaret text_caret;
@@ -264,7 +236,7 @@ void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host);
 void set_status(CaptureView& view, const core::BilingualText& text);
 
 // Whether a text edit is open in the view (what the text-entry self-test checks after its click).
-inline bool capture_view_text_edit_open(const CaptureView& view) { return view.editor.text_edit.has_value(); }
+inline bool capture_view_text_edit_open(const CaptureView& view) { return view.editing.editor().text_edit.has_value(); }
 
 // A plain desktop capture (no image session or pin host in this window).
 inline bool is_plain_desktop_capture(const CaptureView&) { return true; }

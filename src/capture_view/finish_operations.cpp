@@ -92,7 +92,7 @@ float finish_parameter_maximum(FinishParameterKind kind) {
 
 bool selection_finish_editable(const CaptureView& view) {
     if (view.session.closing() || view.jobs.saving() || view.jobs.refresh()) return false;
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     return annotation::editor_is_calm(editor) && !editor.lasso_result && !editor.document.crop_mask;
 }
 

@@ -17,7 +17,7 @@ constexpr float kMaximumRadius = 60;
 }  // namespace
 
 bool selection_radius_handles_allowed(const CaptureView& view) {
-    return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && !view.popup.is_open() &&
+    return selection_rect(view) && view.editing.editor().tool == annotation::Tool::Crop && !view.popup.is_open() &&
            !pointer_held(view) && !view.jobs.handing_over() && !view.jobs.recognising() && selection_finish_editable(view);
 }
 

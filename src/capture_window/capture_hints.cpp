@@ -27,11 +27,11 @@ core::PointF pointer_of(const CaptureView& view) {
 }
 
 bool arrow_waits_for_end(const CaptureView& view) {
-    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture);
+    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editing.editor().gesture);
 }
 
 bool polyline_placed(const CaptureView& view) {
-    return std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture);
+    return std::holds_alternative<annotation::PolylineGesture>(view.editing.editor().gesture);
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ bool polyline_placed(const CaptureView& view) {
 std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     // The card helps the first steps: it goes once an area exists or is being drawn, and gives way
     // to the chip while a status text or an awaited click is shown.
-    if (view.session.closing() || view.jobs.refresh() || view.editor.area || view.pointer_press.active() || view.popup.is_open() ||
+    if (view.session.closing() || view.jobs.refresh() || view.editing.editor().area || view.pointer_press.active() || view.popup.is_open() ||
         !view.status_message.empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
         !capture_view::shortcut_hints_visible(view.key_hints_setting)) {
         return std::nullopt;

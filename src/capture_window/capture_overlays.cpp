@@ -33,7 +33,7 @@ QTransform text_turn(const annotation::AnnotationObject& object) {
 }
 
 std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
-    const auto& object = view.editor.text_edit->object;
+    const auto& object = view.editing.editor().text_edit->object;
     const auto box = annotation::annotation_bounds(object);
     auto overlay = std::make_shared<canvas::TextEditOverlay>();
     overlay->object = object;
@@ -68,11 +68,11 @@ settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
         preview.hovered_preset = view.finish_preview.hovered();
         preview.hovered_style = *look;
     }
-    return finish_preset_preview_style(preview, view.editor);
+    return finish_preset_preview_style(preview, view.editing.editor());
 }
 
 canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const float tolerance = capture_view::capture_hit_tolerance(view);
     canvas::EditingOverlayInput in;
     in.ratio = canvas::image_pixels_per_logical(view.session.scale_factor(), {});
@@ -107,7 +107,7 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
 }
 
 canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     canvas::CaptureCanvasInput in;
     in.scale_factor = view.session.scale_factor();
     in.window_size = frame.window_size;
@@ -150,7 +150,7 @@ void CaptureOverlays::refresh_finish(CaptureView& view, const canvas::CaptureCan
         return;
     }
     canvas::FinishPreviewRequest request;
-    request.key = {*input.finish_style, *input.selection, view.editor.document.change_stamp, view.source_stamp,
+    request.key = {*input.finish_style, *input.selection, view.editing.editor().document.change_stamp, view.source_stamp,
                    view.include_cursor};
     // A rebuild that failed is not tried again, nor its message shown again, until the key moves.
     if (failed_ == request.key) return;

@@ -136,9 +136,9 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.session.set_scale_factor(window.scale_factor());
     // The view counts double clicks itself, with the platform's time and distance.
     const QStyleHints* hints = QGuiApplication::styleHints();
-    view_.double_click_time = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
-    view_.double_click_width = view_.double_click_height =
+    const auto distance =
         static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.session.scale_factor()));
+    view_.editing.set_double_click_limits(std::chrono::milliseconds(hints->mouseDoubleClickInterval()), distance, distance);
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
         // What reached a bar is the bar's; a release is never stopped here, since that would
         // cancel the click of the bar button it lands on.
@@ -186,7 +186,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .track_focus(text_entry_.focus_handle());
     // An edit that opens takes the keyboard focus for the view, so that the window hands the
     // input method's composition to it; a field the user focuses later (a popup's) keeps it.
-    const bool text_open = view_.editor.text_edit.has_value();
+    const bool text_open = view_.editing.editor().text_edit.has_value();
     if (text_open && !std::exchange(text_focus_taken_, true)) window.focus(text_entry_.focus_handle());
     if (!text_open) text_focus_taken_ = false;
     if (text_open) root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));

@@ -110,8 +110,8 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
     const auto insert = [](CaptureView& view, Tool tool, std::vector<annotation::Point> points) {
         auto object = annotation::new_annotation_object(tool, points[0], annotation::tool_default_style(tool));
         for (std::size_t i = 1; i < points.size(); ++i) annotation::annotation_push_point(object, points[i]);
-        const auto id = annotation::editor_insert_object(view.editor, object);
-        annotation::editor_select_in_scope(view.editor, id);
+        const auto id = annotation::editor_insert_object(view.editing.editor(), object);
+        annotation::editor_select_in_scope(view.editing.editor(), id);
         return id;
     };
     RecordingHost host;
@@ -119,48 +119,48 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         // Delete node: the selected node of a polyline goes.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         const auto id = insert(view, Tool::Polyline, {{10, 10}, {30, 10}, {30, 30}});
-        view.editor.selected_node = std::pair{id, std::uint64_t{1}};
+        view.editing.editor().selected_node = std::pair{id, std::uint64_t{1}};
         dispatch_capture_action(view, {Kind::DeleteNode}, host);
-        ASSERT_EQ(view.editor.document.entries.size(), 1u);
+        ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
         const std::vector<annotation::Point> want{{10, 10}, {30, 30}};
-        EXPECT_EQ(view.editor.document.entries[0].object.points, want);
+        EXPECT_EQ(view.editing.editor().document.entries[0].object.points, want);
         EXPECT_TRUE(view.status_message.empty()) << view.status_message;
     }
     {
         // Reset rotation: a turned rectangle stands upright again.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         insert(view, Tool::Rectangle, {{10, 10}, {40, 30}});
-        annotation::editor_rotate_selection(view.editor, 30);
-        ASSERT_NE(view.editor.document.entries[0].object.rotation, 0);
+        annotation::editor_rotate_selection(view.editing.editor(), 30);
+        ASSERT_NE(view.editing.editor().document.entries[0].object.rotation, 0);
         dispatch_capture_action(view, {Kind::ResetRotation}, host);
-        EXPECT_EQ(view.editor.document.entries[0].object.rotation, 0);
+        EXPECT_EQ(view.editing.editor().document.entries[0].object.rotation, 0);
     }
     {
         // Apply records the pending lasso as the crop mask; clear takes it off again, as a step of
         // its own.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Lasso;
-        view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+        view.editing.editor().tool = Tool::Lasso;
+        view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
         dispatch_capture_action(view, {Kind::ApplyLasso}, host);
-        EXPECT_FALSE(view.editor.lasso_result);
-        EXPECT_TRUE(view.editor.document.crop_mask);
+        EXPECT_FALSE(view.editing.editor().lasso_result);
+        EXPECT_TRUE(view.editing.editor().document.crop_mask);
         dispatch_capture_action(view, {Kind::ClearLasso}, host);
-        EXPECT_FALSE(view.editor.document.crop_mask);
+        EXPECT_FALSE(view.editing.editor().document.crop_mask);
         dispatch_capture_action(view, {Kind::Undo}, host);
-        EXPECT_TRUE(view.editor.document.crop_mask);
+        EXPECT_TRUE(view.editing.editor().document.crop_mask);
     }
     {
         // Edit text (F2): the focused text object opens for editing.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Edit;
+        view.editing.editor().tool = Tool::Edit;
         auto text = annotation::new_annotation_object(Tool::Text, {5, 5}, annotation::tool_default_style(Tool::Text));
         annotation::annotation_push_point(text, {60, 25});
         text.text = "hi";
-        const auto id = annotation::editor_insert_object(view.editor, text);
-        annotation::editor_select_in_scope(view.editor, id);
+        const auto id = annotation::editor_insert_object(view.editing.editor(), text);
+        annotation::editor_select_in_scope(view.editing.editor(), id);
         dispatch_capture_action(view, {Kind::EditText}, host);
-        ASSERT_TRUE(view.editor.text_edit);
-        EXPECT_EQ(view.editor.text_edit->id, id);
+        ASSERT_TRUE(view.editing.editor().text_edit);
+        EXPECT_EQ(view.editing.editor().text_edit->id, id);
     }
 }
 
@@ -191,9 +191,9 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
     brivanta::testing::start_offscreen_qt();
     const auto composing_view = [] {
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Text;
-        annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
-        annotation::editor_replace_edit_text(view.editor, "ab");
+        view.editing.editor().tool = Tool::Text;
+        annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
+        annotation::editor_replace_edit_text(view.editing.editor(), "ab");
         view.input_holds.set_composing(true);
         return view;
     };
@@ -203,7 +203,7 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
         auto view = composing_view();
         dispatch_capture_action(view, {kind}, host);
         EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
-        EXPECT_TRUE(view.editor.text_edit);
+        EXPECT_TRUE(view.editing.editor().text_edit);
         EXPECT_FALSE(host.saved);
         EXPECT_FALSE(host.copied);
     }
@@ -223,20 +223,20 @@ TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
     for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
         auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
         annotation::annotation_push_point(object, b);
-        annotation::editor_insert_object(view.editor, object);
+        annotation::editor_insert_object(view.editing.editor(), object);
     }
-    view.editor.tool = Tool::Edit;
-    annotation::editor_select_all(view.editor);
+    view.editing.editor().tool = Tool::Edit;
+    annotation::editor_select_all(view.editing.editor());
     RecordingHost host;
     dispatch_capture_action(view, {Kind::GroupObjects}, host);
-    view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
     EXPECT_EQ(view.status_message, "请先完成当前编辑或文字选择");
-    EXPECT_TRUE(annotation::editor_current_scope(view.editor).empty());
-    view.editor.lasso_result.reset();
+    EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
+    view.editing.editor().lasso_result.reset();
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
     EXPECT_TRUE(view.status_message.empty()) << view.status_message;
-    EXPECT_FALSE(annotation::editor_current_scope(view.editor).empty());
+    EXPECT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
 }
 
 TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
@@ -333,9 +333,9 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"not activated", [](CaptureView& v) { v.session.set_activated(false); }, false},
         {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
-        {"lasso pending", [](CaptureView& v) { v.editor.lasso_result = annotation::LassoMask{}; }, false},
-        {"crop committed", [](CaptureView& v) { v.editor.document.crop_mask = annotation::LassoMask{}; }, false},
-        {"watermark typed", [](CaptureView& v) { v.editor.watermark.input_text = "x"; }, false},
+        {"lasso pending", [](CaptureView& v) { v.editing.editor().lasso_result = annotation::LassoMask{}; }, false},
+        {"crop committed", [](CaptureView& v) { v.editing.editor().document.crop_mask = annotation::LassoMask{}; }, false},
+        {"watermark typed", [](CaptureView& v) { v.editing.editor().watermark.input_text = "x"; }, false},
     };
     for (const auto& c : cases) {
         auto view = pattern_view(PixelRect{5, 5, 20, 20});
@@ -363,7 +363,7 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     dispatch_capture_action(view, {Kind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::Help);
     dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(annotation::Tool::Arrow)}, host);
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Arrow);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Arrow);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
 }
 

@@ -69,9 +69,9 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
 TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
-    ASSERT_TRUE(view.editor.text_edit);
+    view.editing.editor().tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 20});
+    ASSERT_TRUE(view.editing.editor().text_edit);
     RecordingHost host;
     view.input_holds.set_composing(true);
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
@@ -88,9 +88,9 @@ TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
 TEST(CaptureHelpContext, StateLineOrder) {
     auto busy_drawing = pattern_view(PixelRect{0, 0, 30, 20});
     busy_drawing.jobs.start_save();
-    busy_drawing.editor.gesture = annotation::AreaDragGesture{};
+    busy_drawing.editing.editor().gesture = annotation::AreaDragGesture{};
     auto drawing = pattern_view(PixelRect{0, 0, 30, 20});
-    drawing.editor.gesture = annotation::AreaDragGesture{};
+    drawing.editing.editor().gesture = annotation::AreaDragGesture{};
     const struct {
         const char* name;
         CaptureView view;

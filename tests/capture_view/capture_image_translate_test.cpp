@@ -67,7 +67,7 @@ protected:
             << R"(","model":"m"}],"translate_profile":"mine","translate_target":"zh","language":"zh"})";
     }
 
-    std::vector<annotation::AnnotationObject> annotations() { return annotation::document_objects(capture.view.editor.document); }
+    std::vector<annotation::AnnotationObject> annotations() { return annotation::document_objects(capture.view.editing.editor().document); }
 
     HeldCapture capture{PixelRect{0, 0, 100, 40}};
     QueuedWorker recognitions;
@@ -97,7 +97,7 @@ TEST_F(CaptureImageTranslation, WithoutAResultItRecognisesFirstThenLaysTheTransl
     EXPECT_EQ(server.log().size(), 1u);
 
     // Again over the same text: the kept translation, without a request.
-    EXPECT_TRUE(annotation::document_undo(capture.view.editor.document));
+    EXPECT_TRUE(annotation::document_undo(capture.view.editing.editor().document));
     EXPECT_TRUE(annotations().empty());
     capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
     ASSERT_EQ(recognitions.queued.size(), 2u);

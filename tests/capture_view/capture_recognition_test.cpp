@@ -92,7 +92,7 @@ TEST_F(CaptureRecognition, AResultForPixelsNoLongerShownIsDropped) {
     const Case cases[] = {
         {"area moved", [](CaptureView& view) { set_selection(view, PixelRect{11, 5, 30, 20}); }},
         {"frozen image swapped", [](CaptureView& view) { ++view.source_stamp; }},
-        {"annotations changed", [](CaptureView& view) { ++view.editor.document.change_stamp; }},
+        {"annotations changed", [](CaptureView& view) { ++view.editing.editor().document.change_stamp; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -96,9 +96,9 @@ TEST(FinishOperations, APlainStyleThatGainsAnEffectTakesThePresetItsSwitchesName
 
 TEST(FinishOperations, EditsAreRefusedWhileAnEditIsOpenOrTheSelectionIsALasso) {
     auto text = card_view();
-    text.editor.text_edit = annotation::TextEdit{};
+    text.editing.editor().text_edit = annotation::TextEdit{};
     auto lasso = card_view();
-    lasso.editor.lasso_result = annotation::LassoMask{};
+    lasso.editing.editor().lasso_result = annotation::LassoMask{};
     auto saving = card_view();
     saving.jobs.start_save();
     for (auto* view : {&text, &lasso, &saving}) {

@@ -43,11 +43,11 @@ TEST(MagnifierKeys, PSwitchesTheCoordinatesInsteadOfPickingATool) {
     auto view = testing::pattern_view();
     testing::RecordingHost host;
     sample_hover_modifier_keys(view);
-    const auto tool = view.editor.tool;
+    const auto tool = view.editing.editor().tool;
     const auto pressed = capture_view_key_down(view, key("p"), host);
     EXPECT_TRUE(pressed.consumed && pressed.redraw);
     EXPECT_TRUE(view.hover_keys.relative_coordinates);
-    EXPECT_EQ(view.editor.tool, tool);
+    EXPECT_EQ(view.editing.editor().tool, tool);
     // Auto-repeat and the release switch nothing; the next press switches back.
     const auto repeated = capture_view_key_down(view, key("p", false, true), host);
     EXPECT_TRUE(repeated.consumed && !repeated.redraw);

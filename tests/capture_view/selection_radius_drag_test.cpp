@@ -68,9 +68,9 @@ TEST(SelectionRadiusDrag, OfferedOnlyToTheCropToolAtRest) {
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(begin_selection_radius_drag(view, 0, {20, 20}));
     view.popup.close();
-    annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
-    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
     set_selection(view, std::nullopt);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(move_selection_radius_drag(view, {0, 0})) << "no drag runs";

@@ -27,8 +27,8 @@ TEST(LassoOutputCheck, DraftAndAppliedLassoBypassTheFinishTwiceInARow) {
     auto view = bordered_view();
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(check_lasso_output_bypass(view, {10, 5}, {-60, 10}), std::nullopt) << run;
-        EXPECT_FALSE(view.editor.lasso_result) << run;
-        EXPECT_FALSE(view.editor.document.crop_mask) << run;
+        EXPECT_FALSE(view.editing.editor().lasso_result) << run;
+        EXPECT_FALSE(view.editing.editor().document.crop_mask) << run;
     }
 }
 
@@ -36,12 +36,12 @@ TEST(LassoOutputCheck, ReportsAMisplacedOutputAndTheOutputsOwnErrors) {
     auto view = bordered_view();
     EXPECT_EQ(check_lasso_output_bypass(view, {10, 5}, {0, 0}), "套索草稿或已应用套索未绕过全部外观/扩展边距");
     // A lasso wholly outside the selection: the output area's own refusal, and nothing left behind.
-    view.editor.area = annotation::EditorRect{0, 0, 5, 5};
+    view.editing.editor().area = annotation::EditorRect{0, 0, 5, 5};
     const auto apart = check_lasso_output_bypass(view, {100, 100}, {-60, 10});
     ASSERT_TRUE(apart);
     EXPECT_EQ(*apart, "套索与选区没有交集");
-    EXPECT_FALSE(view.editor.lasso_result);
-    EXPECT_FALSE(view.editor.document.crop_mask);
+    EXPECT_FALSE(view.editing.editor().lasso_result);
+    EXPECT_FALSE(view.editing.editor().document.crop_mask);
 }
 
 }  // namespace

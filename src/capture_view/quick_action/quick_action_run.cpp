@@ -23,7 +23,7 @@ const core::BilingualText kUnsupportedStep{"不支持这个动作步骤", "Unsup
 
 // Whether the window is free for a quick action step and its area is chosen.
 bool quick_action_idle(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool window_idle = !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
                              !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && !view.input_holds.watermark_focused() &&
                              !view.popup.is_open() && !view.input_holds.composing() &&
@@ -130,7 +130,7 @@ void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
 bool confirm_quick_action(CaptureView& view, CaptureHost& host) {
     if (!view.quick_action) return false;
     if (!ensure_output_ready(view)) return true;
-    annotation::editor_apply_lasso(view.editor);
+    annotation::editor_apply_lasso(view.editing.editor());
     if (!quick_action_idle(view)) return true;
     view.quick_run.started = true;
     view.quick_run.running = true;
