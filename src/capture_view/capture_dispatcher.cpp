@@ -331,7 +331,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         return;
     }
     host.release_pointer_capture();
-    view.status_message.clear();
+    view.output.clear_status();
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::Undo, Kind::Redo, Kind::DeleteSelection, Kind::ClearAll,
                                 Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Finish, Kind::Copy,
                                 Kind::Save, Kind::Cancel, Kind::Pin, Kind::QuickSave, Kind::EnterGroup, Kind::ExitGroup,

@@ -85,7 +85,7 @@ render::SharedScene current_capture_scene(CaptureView& view) {
         view.scene.store(render::build_scene(base ? base : render::new_empty_scene(), objects, capture_scene_source(view)),
                          document_stamp, view.source_stamp);
         const auto& failures = view.scene.scene()->failures;
-        if (!failures.empty()) view.status_message = failures.front().second;
+        if (!failures.empty()) view.output.set_status_message(failures.front().second);
     }
     return view.scene.scene();
 }
@@ -103,7 +103,7 @@ core::Result<OutputImage> render_selection_output(const render::SceneSource& sou
 
 settings::SelectionFinishStyle output_finish_style(const CaptureView& view) {
     if (output_mask(view)) return selection_finish::kPlainFinish;
-    auto style = view.finish_style;
+    auto style = view.output.finish_style();
     return selection_finish::copy_clamped_selection_finish_style(style);
 }
 

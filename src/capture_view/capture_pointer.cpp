@@ -186,7 +186,7 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
     view.pointer_press.begin_on_target(event.pixel, *view.selection.hover_target());
     restart_control_probe(view);
     view.wheel.reset();
-    view.status_message.clear();
+    view.output.clear_status();
     // A nudge key held since before the press goes on stepping the drag this press starts.
     if (nudge && event.click_count == 1 && view_count == 1) finish_press_nudge(view, *nudge, event.modifiers);
     return true;
@@ -225,7 +225,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
                              hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel));
     restart_control_probe(view);
     view.wheel.reset();
-    view.status_message.clear();
+    view.output.clear_status();
     if (text_ended && double_click == annotation::AreaDoubleClick::None) {
         reset_text_caret(view);
         return true;

@@ -50,9 +50,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.settings_places = std::move(input.settings_places);
     view.pin_handoff_qa = input.pin_handoff_qa;
     view.quick_action = input.quick_action;
-    view.finish_style = input.finish_style;
-    view.finish_looks = input.finish_looks;
-    view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
+    view.output.load_finish(input.finish_style, input.finish_looks, std::min<std::uint8_t>(input.finish_preset, 4));
     auto& memory = input.style_memory;
     view.editing.set_style_data_dir(std::move(memory.data_dir));
     view.editing.set_selection_style_record(memory.selection_style_record);
@@ -71,8 +69,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     // Damaged settings files that the loaders set aside or could not read are told here once, in
     // the order they were found; a later view of the process finds none left.
     for (const auto& notice : settings::take_store_recovery_notices()) {
-        if (!view.status_message.empty()) view.status_message += "  ";
-        view.status_message += notice;
+        view.output.append_status_notice(notice);
     }
     return view;
 }
@@ -123,7 +120,7 @@ void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {
 }
 
 void set_status(CaptureView& view, const core::BilingualText& text) {
-    view.status_message = settings::pick_ui_text_pair(text);
+    view.output.set_status_message(settings::pick_ui_text_pair(text));
 }
 
 }  // namespace brivanta::capture_view

@@ -28,6 +28,7 @@
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
+#include "capture_view/state/output_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/scene_cache.hpp"
 #include "capture_view/state/selection_state.hpp"
@@ -155,20 +156,10 @@ struct CaptureView {
     // The window's last opaque composition of the whole canvas, kept by its painter.
     std::optional<ComposedCanvasFrame> composed_frame;
 
-    // Output styling: the finish style, the look remembered per preset, the current preset and
-    // the preview of a hovered one.
-    settings::SelectionFinishStyle finish_style;
-    settings::PresetTable finish_looks{};
-    std::uint8_t finish_preset = 0;
+    // The finish with its looks and preset, its save state and the status line; the preview of a
+    // hovered preset.
+    OutputState output;
     FinishPreview finish_preview;
-
-    // The finish's save state across captures (`persist_tool_styles`): 2 while the finish stands
-    // as loaded or saved; a colour edit that switched the shadow (0) or the border (1) on marks
-    // that switch as the view's own.
-    std::uint8_t finish_save_state = 2;
-
-    // Status line, in the interface language.
-    std::string status_message;
 
     // Interaction.
     PointerPress pointer_press;

@@ -101,7 +101,7 @@ void capture_save_finished(CaptureView& view, const core::Result<core::Bilingual
     if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
     set_status(view, *outcome);
     // The window goes with a quick save: the toast says where the file went.
-    if (quick) show_capture_quick_toast(view, host, view.status_message);
+    if (quick) show_capture_quick_toast(view, host, view.output.status_message());
     end_capture(view, host);
 }
 

@@ -85,7 +85,7 @@ bool accept_pin_report(CaptureView& view, const CaptureWindowIdentity& current, 
     if (!same_window || !view.jobs.handing_over()) return false;
     view.jobs.complete_handover();
     host.remember_last_region(request.content.area);
-    view.status_message.clear();
+    view.output.clear_status();
     if (request.remove_capture_after_visible) {
         if (view.session.lock()) view.session.lock()->release();
         view.session.close();

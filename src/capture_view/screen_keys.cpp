@@ -99,7 +99,7 @@ bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     restart_control_probe(view);
     capture_view_cancel_transient(view);
     view.screen_index = *target;
-    view.status_message.clear();
+    view.output.clear_status();
     return true;
 }
 

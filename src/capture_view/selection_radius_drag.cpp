@@ -29,7 +29,7 @@ bool begin_selection_radius_drag(CaptureView& view, std::uint8_t corner, core::P
     drag.direction = {kInward[corner][0], kInward[corner][1]};
     drag.start = point;
     drag.start_radius = selection_finish::selection_finish_control_value(FinishParameterKind::CornerRadius,
-                                                                         view.finish_style);
+                                                                         view.output.finish_style());
     drag.largest = static_cast<float>(std::min(area->width, area->height)) * 0.5f;
     view.selection.begin_radius_drag(drag);
     return true;

@@ -35,7 +35,7 @@ bool open_selection_size(CaptureView& view) {
     }
     view.popup.show(PopupKind::SelectionSize);
     view.selection.open_size_input(SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp});
-    view.status_message.clear();
+    view.output.clear_status();
     return true;
 }
 

@@ -33,14 +33,14 @@ void save_tool_styles(CaptureView& view, const std::filesystem::path& data_dir) 
 }
 
 void save_finish_style(CaptureView& view, const std::filesystem::path& data_dir) {
-    const settings::FinishStyleChoice choice{view.finish_style, view.finish_preset, view.finish_looks};
-    const auto saved = view.editing.save_selection_style(data_dir, choice, view.finish_save_state,
+    const settings::FinishStyleChoice choice{view.output.finish_style(), view.output.finish_preset(), view.output.finish_looks()};
+    const auto saved = view.editing.save_selection_style(data_dir, choice, view.output.finish_save_state(),
                                                          selection_finish::list_selection_finish_presets());
     if (!saved) {
         report_failure("选区外观保存失败：", saved.error());
         return;
     }
-    view.finish_save_state = settings::kFinishSaved;
+    view.output.finish_saved();
 }
 
 }  // namespace

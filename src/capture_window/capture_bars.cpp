@@ -490,8 +490,8 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
     const auto area = capture_view::selection_rect(view_);
     if (!area) return std::nullopt;
     constexpr float kFinishWidth = 296;
-    auto clamped = view_.finish_style;
-    const save_panel::FinishRailState rail_state{view_.finish_preset,
+    auto clamped = view_.output.finish_style();
+    const save_panel::FinishRailState rail_state{view_.output.finish_preset(),
                                                  selection_finish::copy_clamped_selection_finish_style(clamped), false,
                                                  capture_view::selection_finish_editable(view_),
                                                  rail_->finish_parameters_shown()};

@@ -40,7 +40,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     // The card helps the first steps: it goes once an area exists or is being drawn, and gives way
     // to the chip while a status text or an awaited click is shown.
     if (view.session.closing() || view.jobs.refresh() || view.editing.editor().area || view.pointer_press.active() || view.popup.is_open() ||
-        !view.status_message.empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
+        !view.output.status_message().empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
         !capture_view::shortcut_hints_visible(view.key_hints_setting)) {
         return std::nullopt;
     }
@@ -60,7 +60,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
 std::optional<ui::Element> capture_status_chip(const CaptureView& view) {
     if (view.session.closing()) return std::nullopt;
     canvas::StatusChipInput input;
-    input.status = view.status_message;
+    input.status = view.output.status_message();
     input.arrow_waits_for_end = arrow_waits_for_end(view);
     input.polyline = polyline_placed(view);
     if (input.status.empty() && !input.arrow_waits_for_end && !input.polyline) return std::nullopt;

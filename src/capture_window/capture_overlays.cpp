@@ -62,8 +62,8 @@ std::optional<canvas::FocusedObject> focused_object(const annotation::Annotation
 
 settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
     FinishPreviewState preview;
-    preview.current_preset = view.finish_preset;
-    preview.current_style = view.finish_style;
+    preview.current_preset = view.output.finish_preset();
+    preview.current_style = view.output.finish_style();
     if (const auto look = capture_view::finish_preset_preview_look(view)) {
         preview.hovered_preset = view.finish_preview.hovered();
         preview.hovered_style = *look;

@@ -660,7 +660,7 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
     view_.input_holds.end_composition();
     hover_.activated(false);
     magnifier_.drop_sample();
-    if (notice) view_.status_message = *notice;
+    if (notice) view_.output.set_status_message(*notice);
     redraw();
 }
 
@@ -779,7 +779,7 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     if (!outcome) {
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
         view_.jobs.end_save();
-        view_.status_message.clear();
+        view_.output.clear_status();
         save_panel::raise_window_topmost(window_);
         window_.activate();
         redraw();

@@ -74,13 +74,13 @@ TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {
     dispatch_capture_action(view, {Kind::Copy}, host);
     EXPECT_FALSE(host.copied);
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(view.status_message, "请先选择截图范围");
+    EXPECT_EQ(view.output.status_message(), "请先选择截图范围");
 
     auto failing = pattern_view(PixelRect{0, 0, 10, 10});
     host.copy_error = core::Error::io({"剪贴板不可用", "No clipboard"});
     dispatch_capture_action(failing, {Kind::Copy}, host);
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(failing.status_message, "剪贴板不可用");
+    EXPECT_EQ(failing.output.status_message(), "剪贴板不可用");
 }
 
 // The finished image is larger than the area by the finish's margin on every side (the 3-pixel
@@ -124,7 +124,7 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
         const std::vector<annotation::Point> want{{10, 10}, {30, 30}};
         EXPECT_EQ(view.editing.editor().document.entries[0].object.points, want);
-        EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+        EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     }
     {
         // Reset rotation: a turned rectangle stands upright again.
@@ -181,7 +181,7 @@ TEST(CaptureDispatcher, TheThemeCommandCyclesTheStoredTheme) {
         EXPECT_EQ(host.themes.back(), stored);
         EXPECT_EQ(view.light_appearance, stored != settings::Theme::dark);
     }
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 // While the input method composes in the open text, commands that would commit the text are
@@ -202,16 +202,16 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
         SCOPED_TRACE(static_cast<int>(kind));
         auto view = composing_view();
         dispatch_capture_action(view, {kind}, host);
-        EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
+        EXPECT_EQ(view.output.status_message(), "请先完成输入法组合文字");
         EXPECT_TRUE(view.editing.editor().text_edit);
         EXPECT_FALSE(host.saved);
         EXPECT_FALSE(host.copied);
     }
     auto view = composing_view();
     dispatch_capture_action(view, {Kind::ToggleMagnifier}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     dispatch_capture_action(view, {Kind::Undo}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_EQ(host.closed, 1);
 }
@@ -231,11 +231,11 @@ TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
     dispatch_capture_action(view, {Kind::GroupObjects}, host);
     view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
-    EXPECT_EQ(view.status_message, "请先完成当前编辑或文字选择");
+    EXPECT_EQ(view.output.status_message(), "请先完成当前编辑或文字选择");
     EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
     view.editing.editor().lasso_result.reset();
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     EXPECT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
 }
 
@@ -249,20 +249,20 @@ TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
     EXPECT_FALSE(host.save_panel);
     EXPECT_TRUE(shows_pattern(*host.saved, {1, 2, 3, 4}));
     EXPECT_TRUE(view.jobs.saving());
-    EXPECT_EQ(view.status_message, "正在快速保存…");
+    EXPECT_EQ(view.output.status_message(), "正在快速保存…");
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_EQ(host.closed, 0);  // dropped while the save runs
 
     capture_save_finished(view, core::Error::io({"磁盘已满", "Disk full"}), host);
     EXPECT_FALSE(view.jobs.saving());
-    EXPECT_EQ(view.status_message, "磁盘已满");
+    EXPECT_EQ(view.output.status_message(), "磁盘已满");
     EXPECT_EQ(host.closed, 0);
 
     dispatch_capture_action(view, {Kind::Save}, host);
     EXPECT_TRUE(host.save_panel);
     capture_save_finished(view, core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, host);
     EXPECT_EQ(host.closed, 1);
-    EXPECT_EQ(view.status_message, "已保存：/tmp/a.png");
+    EXPECT_EQ(view.output.status_message(), "已保存：/tmp/a.png");
 }
 
 TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
@@ -272,7 +272,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Refresh}, host);
     ASSERT_EQ(host.refreshes.size(), 1u);
-    EXPECT_EQ(view.status_message, "正在刷新截图…");
+    EXPECT_EQ(view.output.status_message(), "正在刷新截图…");
     // F5 again and every other action are dropped while it runs.
     dispatch_capture_action(view, {Kind::Refresh}, host);
     dispatch_capture_action(view, {Kind::Copy}, host);
@@ -295,7 +295,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
 
     apply_capture_refresh(view, fresh, host.refreshes[0], desktop, host);
     EXPECT_FALSE(view.jobs.refresh());
-    EXPECT_EQ(view.status_message, "截图已刷新");
+    EXPECT_EQ(view.output.status_message(), "截图已刷新");
     EXPECT_EQ(host.toolbar_placement_resets, 1);  // a dragged toolbar goes back beside the area
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
     EXPECT_EQ(view.source.images[1].image, black);
@@ -305,17 +305,17 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_FALSE(view.jobs.refresh());
     EXPECT_TRUE(host.refreshes.back().cancel->load());
-    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    EXPECT_EQ(view.output.status_message(), "刷新已取消，当前截图已保留");
     EXPECT_EQ(host.closed, 0);
 
     // A freeze of another layout is not installed.
     dispatch_capture_action(view, {Kind::Refresh}, host);
     fresh.desktop = {0, 0, 100, 40};
     apply_capture_refresh(view, fresh, host.refreshes.back(), desktop, host);
-    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    EXPECT_EQ(view.output.status_message(), "刷新已取消，当前截图已保留");
     dispatch_capture_action(view, {Kind::Refresh}, host);
     apply_capture_refresh(view, core::Error::io({"屏幕不可读", "No screen"}), host.refreshes.back(), desktop, host);
-    EXPECT_EQ(view.status_message, "刷新失败，当前截图已保留：屏幕不可读");
+    EXPECT_EQ(view.output.status_message(), "刷新失败，当前截图已保留：屏幕不可读");
 }
 
 // A refresh replaces the pixels under the editor: it waits until nothing is half-done.
@@ -359,7 +359,7 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
 
     dispatch_capture_action(view, {Kind::ToggleMousePointer}, host);
     EXPECT_TRUE(view.include_cursor);
-    EXPECT_EQ(view.status_message, "开始截图时没有可绘制的鼠标指针");
+    EXPECT_EQ(view.output.status_message(), "开始截图时没有可绘制的鼠标指针");
     dispatch_capture_action(view, {Kind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::Help);
     dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(annotation::Tool::Arrow)}, host);
@@ -394,7 +394,7 @@ TEST(CaptureDispatcher, PopupTogglesOpenSwitchAndClose) {
         EXPECT_EQ(view.popup.current(), (toolbar::OpenPopup{static_cast<PopupKind>(step.popup), step.page}))
             << int(step.action.payload);
     }
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
@@ -419,7 +419,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     failed.failure = "窗口创建失败";
     EXPECT_FALSE(finish_capture_pin_handoff(view, window, host.pins[0], failed, host));
     EXPECT_FALSE(view.jobs.handing_over());
-    EXPECT_EQ(view.status_message, "贴图创建失败：窗口创建失败；截图已保留。");
+    EXPECT_EQ(view.output.status_message(), "贴图创建失败：窗口创建失败；截图已保留。");
 
     hand_capture_to_pin(view, window, host);
     ASSERT_EQ(host.pins.size(), 2u);
@@ -435,7 +435,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     refusing.pin_error = core::Error::unavailable({"贴图窗口尚未构建，截图已保留", "Pin windows are not built yet; the capture is kept"});
     hand_capture_to_pin(refused, window, refusing);
     EXPECT_FALSE(refused.jobs.handing_over());
-    EXPECT_EQ(refused.status_message, "贴图窗口尚未构建，截图已保留");
+    EXPECT_EQ(refused.output.status_message(), "贴图窗口尚未构建，截图已保留");
 }
 
 TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
@@ -445,7 +445,7 @@ TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Pin}, host);
     EXPECT_EQ(host.pin_commands, 1);
-    EXPECT_TRUE(view.status_message.empty());
+    EXPECT_TRUE(view.output.status_message().empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(CaptureHelpContext, PlainF1BeforeAnAreaFlipsTheStoredCardSwitch) {
         EXPECT_EQ(settings::load_settings(places).capture_key_hints, want);
         EXPECT_EQ(view.popup.kind(), PopupKind::None);
     }
-    EXPECT_TRUE(view.status_message.empty());
+    EXPECT_TRUE(view.output.status_message().empty());
     EXPECT_EQ(host.redraws, 2);
 }
 
@@ -62,7 +62,7 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
     const bool before = shortcut_hints_visible(true);
     toggle_shortcut_hints(view, host);
     EXPECT_EQ(shortcut_hints_visible(true), !before);
-    EXPECT_EQ(view.status_message, "快捷键提示的显隐未能保存，下次截图会恢复原设置");
+    EXPECT_EQ(view.output.status_message(), "快捷键提示的显隐未能保存，下次截图会恢复原设置");
     toggle_shortcut_hints(view, host);
 }
 

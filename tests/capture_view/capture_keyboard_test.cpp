@@ -240,7 +240,7 @@ TEST(CaptureKeyboard, CtrlASelectsEveryAnnotation) {
         EXPECT_TRUE(outcome.redraw);
         EXPECT_EQ(annotation::editor_selection_ids(view.editing.editor()).size(), 2u);
         EXPECT_EQ(view.editing.editor().tool, tool);
-        EXPECT_EQ(view.status_message, tool == Tool::Edit ? "" : "绘制模式：V 切换编辑 · Ctrl+A 全选标注");
+        EXPECT_EQ(view.output.status_message(), tool == Tool::Edit ? "" : "绘制模式：V 切换编辑 · Ctrl+A 全选标注");
         EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
     }
 }
@@ -349,7 +349,7 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     present(moving, second);
     capture_view_key_down(moving, key("enter"), second);
     EXPECT_FALSE(second.copied);
-    EXPECT_EQ(moving.status_message, "请先选择截图范围");
+    EXPECT_EQ(moving.output.status_message(), "请先选择截图范围");
 }
 
 using P = core::Point<std::int32_t>;
@@ -449,7 +449,7 @@ TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     capture_save_finished(view, core::Error(core::ErrorKind::cancelled, {"快速保存已取消", "Quick save canceled"}), host);
     EXPECT_FALSE(view.jobs.saving());
     EXPECT_FALSE(view.jobs.quick_saving());
-    EXPECT_EQ(view.status_message, "快速保存已取消");
+    EXPECT_EQ(view.output.status_message(), "快速保存已取消");
     EXPECT_EQ(host.closed, 0);
 
     RecordingHost panel;
@@ -535,9 +535,9 @@ TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
     present(view, host);
     EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
-    view.status_message = "kept";
+    view.output.set_status_message("kept");
     EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
-    EXPECT_EQ(view.status_message, "kept");  // nothing changed
+    EXPECT_EQ(view.output.status_message(), "kept");  // nothing changed
 }
 
 // Each of these keeps Alt+A from selecting: typing or dragging in the open text, a LocalFill that

@@ -116,7 +116,7 @@ TEST(CaptureOutput, NoOutputWhileTheInputMethodComposes) {
     annotation::editor_replace_edit_text(view.editing.editor(), "ab");
     view.input_holds.set_composing(true);
     EXPECT_FALSE(ensure_output_ready(view));
-    EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
+    EXPECT_EQ(view.output.status_message(), "请先完成输入法组合文字");
     EXPECT_TRUE(view.editing.editor().text_edit);
     EXPECT_TRUE(view.editing.editor().document.entries.empty());
 

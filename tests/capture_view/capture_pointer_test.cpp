@@ -597,7 +597,7 @@ TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view.editing.editor().document.entries[0].object.tool, annotation::Tool::LocalFill);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 // A press the first surface received counts from its own time: a live press soon after it makes

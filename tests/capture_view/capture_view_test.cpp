@@ -15,9 +15,9 @@ TEST(CaptureView, StoreRecoveryNoticesShowOnceAtConstruction) {
     settings::record_store_recovery("/data/settings.json", settings::RecoveryNoticeKind::read_failed, "settings unread");
     (void)::testing::internal::GetCapturedStderr();
     const auto first = testing::pattern_view();
-    EXPECT_EQ(first.status_message, "presets set aside  settings unread");
+    EXPECT_EQ(first.output.status_message(), "presets set aside  settings unread");
     const auto second = testing::pattern_view();
-    EXPECT_TRUE(second.status_message.empty());
+    EXPECT_TRUE(second.output.status_message().empty());
 }
 
 // Ending the transient interactions drops what follows the pointer (the press, its targets, the

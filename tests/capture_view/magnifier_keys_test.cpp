@@ -32,7 +32,7 @@ TEST(MagnifierKeys, CCopiesTheColourInTheFormatShiftChose) {
     EXPECT_EQ(host.pointer_syncs, 1);
     ASSERT_TRUE(host.copied_text);
     EXPECT_EQ(*host.copied_text, kRgb);
-    EXPECT_EQ(view.status_message, "已复制颜色 " + kRgb);
+    EXPECT_EQ(view.output.status_message(), "已复制颜色 " + kRgb);
     // A held C copies once.
     host.copied_text.reset();
     EXPECT_TRUE(capture_view_key_down(view, key("c", false, true), host).consumed);
@@ -82,7 +82,7 @@ TEST(MagnifierKeys, CopyFailsWithoutASampleOrAPosition) {
         testing::RecordingHost host;
         c.set_up(view, host);
         copy_magnifier_colour(view, host);
-        EXPECT_EQ(view.status_message, c.status) << c.what;
+        EXPECT_EQ(view.output.status_message(), c.status) << c.what;
         EXPECT_FALSE(host.copied_text) << c.what;
     }
 }

@@ -26,7 +26,7 @@ TEST(PointerColour, CReadsTheFrozenPixelOnBothScreens) {
         const auto want = colour_text(pattern_colour(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
         ASSERT_TRUE(host.copied_text);
         EXPECT_EQ(*host.copied_text, want);
-        EXPECT_EQ(view.status_message, "已复制颜色 " + want);
+        EXPECT_EQ(view.output.status_message(), "已复制颜色 " + want);
     }
     EXPECT_EQ(colour_text(0x0A0B0C), "#0A0B0C");
 }
@@ -39,7 +39,7 @@ TEST(PointerColour, OffTheCanvasNothingIsCopied) {
         view.magnifier_enabled = magnifier;
         EXPECT_FALSE(copy_pointer_colour(view, host));
         EXPECT_FALSE(host.copied_text);
-        EXPECT_TRUE(view.status_message.empty());
+        EXPECT_TRUE(view.output.status_message().empty());
     }
 }
 

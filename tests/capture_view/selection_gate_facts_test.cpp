@@ -107,7 +107,7 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
         hand_capture_to_pin(view, {0x1234, 10, 11}, host);
         EXPECT_EQ(host.pins.size(), c.pinned ? 1u : 0u);
         EXPECT_EQ(view.jobs.handing_over(), c.pinned);
-        EXPECT_EQ(view.status_message.empty(), c.pinned) << view.status_message;
+        EXPECT_EQ(view.output.status_message().empty(), c.pinned) << view.output.status_message();
         if (c.pinned) {
             EXPECT_FALSE(view.editing.editor().text_edit);
             EXPECT_EQ(host.pins[0].content.area, (core::DesktopRect{-50, 20, 40, 20}));

@@ -32,7 +32,7 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         c.prepare(view);
         EXPECT_EQ(open_selection_size(view), c.opens);
         EXPECT_EQ(view.popup.kind(), c.opens ? PopupKind::SelectionSize : PopupKind::None);
-        EXPECT_TRUE(view.status_message.empty());
+        EXPECT_TRUE(view.output.status_message().empty());
         if (c.opens) {
             EXPECT_EQ(view.selection.size_input()->selection, (PixelRect{5, 6, 20, 10}));
         }

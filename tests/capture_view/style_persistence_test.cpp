@@ -43,7 +43,7 @@ TEST(StylePersistence, AnOutputWithNothingChangedTouchesNoFile) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(capture_output_image(view));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(view.finish_save_state, settings::kFinishSaved);
+    EXPECT_EQ(view.output.finish_save_state(), settings::kFinishSaved);
 }
 
 TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
@@ -51,7 +51,7 @@ TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
     auto view = remembering_view(blocked_folder(dir.path()));
     view.editing.editor().tool_styles[Tool::Arrow].width = 9;
     ASSERT_TRUE(set_selection_finish_color(view, 0, 0xFF204060));
-    EXPECT_EQ(view.finish_save_state, 0);
+    EXPECT_EQ(view.output.finish_save_state(), 0);
 
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(capture_output_image(view));  // the output itself goes on
@@ -59,12 +59,12 @@ TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
     EXPECT_NE(printed.find("工具参数保存失败："), std::string::npos);
     EXPECT_NE(printed.find("选区外观保存失败："), std::string::npos);
     EXPECT_EQ(view.editing.tool_presets().changed, std::set<Tool>{Tool::Arrow});
-    EXPECT_EQ(view.finish_save_state, 0);
+    EXPECT_EQ(view.output.finish_save_state(), 0);
 
     view.editing.set_style_data_dir(dir.path());
     ASSERT_TRUE(capture_output_image(view));
     EXPECT_TRUE(view.editing.tool_presets().changed.empty());
-    EXPECT_EQ(view.finish_save_state, settings::kFinishSaved);
+    EXPECT_EQ(view.output.finish_save_state(), settings::kFinishSaved);
     const auto tools = core::parse_store_document(
         brivanta::testing::read_file(dir.path() / "tool-presets.json"));
     ASSERT_TRUE(tools);

@@ -204,18 +204,18 @@ TEST_F(CaptureBarsDisplay, OneWheelNotchStepsAFinishValueOnce) {
     ui::Window& window = open_capture({100, 120, 300, 200});
     click_on(window, "selection-style-tune");
     click_rail(window, "finish-look-card");
-    ASSERT_TRUE(view().finish_style.shadow);
+    ASSERT_TRUE(view().output.finish_style().shadow);
     draw_frame(window);
     const auto points = root().bars().finish_rail()->element_points();
     ASSERT_TRUE(points->contains("finish-blur-slider"));
     const auto blur = points->at("finish-blur-slider");
-    const float before = view().finish_style.shadow_blur;
+    const float before = view().output.finish_style().shadow_blur;
     xdotool({"mousemove", at(blur.x), at(blur.y), "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur != before; }));
-    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 0.1f) * 10) / 10);
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().shadow_blur != before; }));
+    EXPECT_FLOAT_EQ(view().output.finish_style().shadow_blur, std::round((before + 0.1f) * 10) / 10);
     xdotool({"click", "4"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur > before + 0.5f; }));
-    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 1.1f) * 10) / 10);
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().shadow_blur > before + 0.5f; }));
+    EXPECT_FLOAT_EQ(view().output.finish_style().shadow_blur, std::round((before + 1.1f) * 10) / 10);
 }
 
 // The finishing buttons run the window's own actions: a pin that fails to show keeps the capture
@@ -237,7 +237,7 @@ TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     click_on(window, "pin");
     ASSERT_TRUE(wait_until([&] { return !view().jobs.handing_over(); }));
     EXPECT_FALSE(view().session.closing());
-    EXPECT_EQ(view().status_message, "Failed to create the pin: no room; the capture is kept.");
+    EXPECT_EQ(view().output.status_message(), "Failed to create the pin: no room; the capture is kept.");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (core::DesktopRect{100, 80, 500, 300}));
     shows = true;
@@ -471,7 +471,7 @@ TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
     draw_frame(window);
     xdotool({"type", "--delay", "20", "#3c9"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return view().status_message == "Editing state changed; color not applied"; }));
+    ASSERT_TRUE(wait_until([&] { return view().output.status_message() == "Editing state changed; color not applied"; }));
     EXPECT_EQ(view().editing.editor().working_style.color, before);
     EXPECT_EQ(view().popup.kind(), PopupKind::CustomColor);
 }
@@ -590,8 +590,8 @@ TEST_F(CaptureBarsDisplay, ALookChosenInTheFinishRailIsDrawnAndCarriedByTheOutpu
     ASSERT_EQ(view().popup.kind(), PopupKind::Finish);
     draw_frame(window);
     click_rail(window, "finish-look-card");
-    EXPECT_EQ(view().finish_preset, 2);
-    EXPECT_TRUE(view().finish_style.shadow);
+    EXPECT_EQ(view().output.finish_preset(), 2);
+    EXPECT_TRUE(view().output.finish_style().shadow);
     const auto card = pixel_at(window, 92, 160);
     EXPECT_LT(card[1] + 8, plain[1]) << "the shadow darkens the dimmed desktop";
 
@@ -633,10 +633,10 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     const auto at_window = points->at("finish-look-window");
     xdotool({"mousemove", at(at_window.x), at(at_window.y)});
     ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 4; }));
-    EXPECT_EQ(view().finish_preset, 0);
+    EXPECT_EQ(view().output.finish_preset(), 0);
     xdotool({"mousemove", "20", "580"});
     ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 5; }));
-    EXPECT_EQ(view().finish_preset, 0);
+    EXPECT_EQ(view().output.finish_preset(), 0);
 }
 
 
@@ -681,7 +681,7 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     EXPECT_TRUE(rail->finish_parameters_shown());
 
     click_rail(window, "finish-look-card");
-    ASSERT_TRUE(view().finish_style.shadow);
+    ASSERT_TRUE(view().output.finish_style().shadow);
     click_rail(window, "finish-shadow-custom");
     ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     draw_frame(window);
@@ -694,10 +694,10 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     EXPECT_NEAR(popup->x, picker.x + 126, 1);
     EXPECT_NEAR(popup->y, picker.y + 178, 1);
     // Its Cancel applies nothing and goes back to the Finish popup, as OK does.
-    const auto shadow = view().finish_style.shadow_color;
+    const auto shadow = view().output.finish_style().shadow_color;
     click_on(window, "custom-color-cancel");
     ASSERT_TRUE(wait_until([&] { return view().popup.is(finish); }));
-    EXPECT_EQ(view().finish_style.shadow_color, shadow);
+    EXPECT_EQ(view().output.finish_style().shadow_color, shadow);
     EXPECT_TRUE(rail->finish_parameters_shown());
     click_on(window, "selection-style-tune");
     ASSERT_EQ(view().popup.kind(), PopupKind::None);

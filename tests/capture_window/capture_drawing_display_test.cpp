@@ -336,7 +336,7 @@ TEST_F(CaptureDrawingDisplay, ARadiusHandleDragRoundsTheFinish) {
     xdotool({"mousemove", "234", "184"});
     spin(30);
     xdotool({"mousemove", "254", "204"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.corner != 0 && view().finish_style.corner_radius == 40; }));
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().corner != 0 && view().output.finish_style().corner_radius == 40; }));
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(wait_until([&] { return !view().selection.radius_drag(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{200, 150, 300, 200})) << "the area stays";

@@ -48,13 +48,13 @@ TEST(CaptureHints, TheCardGivesWayToTheChip) {
     EXPECT_TRUE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));
 
-    view.status_message = "Copied";
+    view.output.set_status_message("Copied");
     EXPECT_FALSE(capture_hint_card(view));
     const auto chip = capture_status_chip(view);
     ASSERT_TRUE(chip);
     EXPECT_TRUE(holds(texts(*chip), "Copied"));
 
-    view.status_message.clear();
+    view.output.clear_status();
     capture_view::set_selection(view, image::PixelRect{10, 5, 80, 30});
     EXPECT_FALSE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));

@@ -26,7 +26,9 @@ TEST(SelectionFinish, PlainOutsideCapturesClampedInside) {
 // A crop or lasso mask, drafted or applied, leaves the output plain whatever the view's style.
 TEST(SelectionFinish, PlainWhileTheEditorHoldsAMask) {
     auto view = capture_view::testing::pattern_view(image::PixelRect{10, 5, 80, 30});
-    view.finish_style.shadow = 1;
+    auto shadowed = view.output.finish_style();
+    shadowed.shadow = 1;
+    view.output.set_finish_style(shadowed);
     EXPECT_EQ(effective_selection_finish_style(view).shadow, 1);
     const std::vector<core::PointF> triangle{{12, 6}, {80, 10}, {40, 30}};
     view.editing.editor().lasso_result = annotation::build_lasso_mask(triangle);

@@ -18,8 +18,10 @@ capture_view::CaptureView bordered_view() {
     input.settings = settings::default_settings({});
     input.desktop_origin = {-60, 10};
     auto view = capture_view::new_capture_view(std::move(input));
-    view.finish_style.border = 1;
-    view.finish_style.border_thickness = 4;
+    auto style = view.output.finish_style();
+    style.border = 1;
+    style.border_thickness = 4;
+    view.output.set_finish_style(style);
     return view;
 }
 

@@ -64,10 +64,10 @@ void recognition_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
             if (live.quick_run.generation != generation || current_quick_step(live) != step) return;
             copy_table_quick_action(live, live_host, step, std::move(outcome));
         });
-    if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.status_message));
+    if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.output.status_message()));
 }
 
-core::BilingualText status_text(const CaptureView& view) { return core::BilingualText::untranslated(view.status_message); }
+core::BilingualText status_text(const CaptureView& view) { return core::BilingualText::untranslated(view.output.status_message()); }
 
 // The pin hand-over removes the window once the pin has shown, which ends the run.
 void pin_step(CaptureView& view, CaptureHost& host) {
@@ -201,7 +201,7 @@ bool quick_save_step_finished(CaptureView& view, const core::Result<core::Biling
 
 void report_quick_action_failure(CaptureView& view, CaptureHost& host, const core::BilingualText& message) {
     view.quick_run.running = false;
-    view.status_message = canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes);
+    view.output.set_status_message(canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes));
     host.redraw();
 }
 

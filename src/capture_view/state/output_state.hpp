@@ -25,7 +25,7 @@ public:
         finish_preset_ = preset;
     }
     // An edit of the finish: the style, its preset, and the style kept as that preset's look.
-    void choose_finish(const settings::SelectionFinishStyle& style, std::uint8_t preset) {
+    void choose_finish(settings::SelectionFinishStyle style, std::uint8_t preset) {
         selection_finish::sanitize_selection_finish_style(finish_looks_, static_cast<selection_finish::SelectionFinishPreset>(preset),
                                                           style);
         finish_style_ = style;

@@ -118,7 +118,7 @@ void continue_translation_after_recognition(CaptureView& view, CaptureHost& host
             return run_local_image_translation(view, host, *service);
         return;
     }
-    if (view.status_message.empty()) set_status(view, {"没有识别到可翻译的文字", "No text found to translate"});
+    if (view.output.status_message().empty()) set_status(view, {"没有识别到可翻译的文字", "No text found to translate"});
 }
 
 bool cancel_picture_translation(CaptureView& view) {
