@@ -106,12 +106,12 @@ BENCHMARK(BM_CaptureWindowFrameMovingSelection)->Unit(benchmark::kMillisecond)->
 void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
     time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
         // Choosing the tool commits a pending drawing: only before the first one.
-        if (step == 0) annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
+        if (step == 0) annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
         auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {400, 300},
-                                                        annotation::editor_tool_style(view.editor));
+                                                        annotation::editor_tool_style(view.editing.editor()));
         annotation::annotation_push_point(object, {600.0f + static_cast<float>(step % 200), 450});
-        view.editor.gesture = annotation::DrawGesture{std::move(object)};
-        ++view.editor.change_counter;
+        view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
+        ++view.editing.editor().change_counter;
     });
 }
 BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);

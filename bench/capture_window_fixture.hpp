@@ -45,14 +45,14 @@ inline capture_view::CaptureView busy_view(bool with_area = true, std::uint32_t 
     view.session.set_activated(true);
     for (int i = 0; i < 100; ++i) {
         const auto tool = i % 2 == 0 ? annotation::Tool::Rectangle : annotation::Tool::Arrow;
-        annotation::editor_set_tool(view.editor, tool);
+        annotation::editor_set_tool(view.editing.editor(), tool);
         const float x = 220.0f + static_cast<float>(i % 10) * 130.0f, y = 170.0f + static_cast<float>(i / 10) * 75.0f;
-        auto object = annotation::new_annotation_object(tool, {x, y}, annotation::editor_tool_style(view.editor));
+        auto object = annotation::new_annotation_object(tool, {x, y}, annotation::editor_tool_style(view.editing.editor()));
         annotation::annotation_push_point(object, {x + 110.0f, y + 60.0f});
-        view.editor.gesture = annotation::DrawGesture{std::move(object)};
-        annotation::editor_commit_gesture(view.editor);
+        view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
+        annotation::editor_commit_gesture(view.editing.editor());
     }
-    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
     return view;
 }
 

@@ -17,21 +17,20 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     view.pointer_press.drop_target_hold();
     view.pointer_press.drop_new_area_origin();
     view.nudge.end_interaction();
-    view.click_arm.reset();
-    view.click_arm_cancelled = true;
+    view.editing.cancel_click_arm();
     view.replay.first_surface_press.reset();
     if (!view.session.activated()) return changed;
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.
-    if (view.pointer_press.active() && std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture)) {
-        annotation::editor_end_gesture(view.editor);
+    if (view.pointer_press.active() && std::holds_alternative<annotation::AreaDragGesture>(view.editing.editor().gesture)) {
+        annotation::editor_end_gesture(view.editing.editor());
         changed = true;
     }
     changed = view.pointer_press.active() || changed;
     view.wheel.reset();
     reset_capture_view_timers(view);
     capture_view_cancel_transient(view);
-    if (std::holds_alternative<std::monostate>(view.editor.gesture)) host.release_pointer_capture();
+    if (std::holds_alternative<std::monostate>(view.editing.editor().gesture)) host.release_pointer_capture();
     if (view.input_holds.toolbar_dragged()) {
         host.end_toolbar_drag();
         view.input_holds.end_toolbar_drag();

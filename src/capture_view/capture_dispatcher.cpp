@@ -104,7 +104,7 @@ void cycle_theme(CaptureView& view, CaptureHost& host) {
 // way; between the presses of a polyline or a lasso it may open.
 bool help_may_open(const CaptureView& view) {
     if (view.jobs.saving() || view.jobs.refresh() || composing_in_open_text(view)) return false;
-    const auto& gesture = view.editor.gesture;
+    const auto& gesture = view.editing.editor().gesture;
     if (std::holds_alternative<std::monostate>(gesture)) return true;
     const bool between_presses = std::holds_alternative<annotation::PolylineGesture>(gesture) ||
                                  std::holds_alternative<annotation::LassoGesture>(gesture);
@@ -113,7 +113,7 @@ bool help_may_open(const CaptureView& view) {
 
 // The group commands change the scope every edit works in: they wait for anything half-done.
 bool group_command_busy(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool popup = view.popup.holds_edit();
     return view.jobs.recognising() || view.input_holds.composing() || editor.text_edit || editor.watermark.input_text ||
            editor.lasso_result || !std::holds_alternative<std::monostate>(editor.gesture) ||
@@ -162,7 +162,7 @@ bool may_run_beside_editing(CaptureView& view, const CaptureAction& action) {
 }
 
 void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
-    auto& editor = view.editor;
+    auto& editor = view.editing.editor();
     switch (action.kind) {
         case Kind::SelectTool:
             if (action.payload <= static_cast<std::uint8_t>(annotation::Tool::SmartMosaic)) {
@@ -287,7 +287,7 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
 }  // namespace
 
 bool capture_refresh_allowed(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     // The new freeze replaces the pixels under everything the editor holds: it must hold nothing
     // half-done, nor a committed crop of the old pixels.
     const bool editor_idle = std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
@@ -331,7 +331,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         return;
     }
     host.release_pointer_capture();
-    view.status_message.clear();
+    view.output.clear_status();
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::Undo, Kind::Redo, Kind::DeleteSelection, Kind::ClearAll,
                                 Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Finish, Kind::Copy,
                                 Kind::Save, Kind::Cancel, Kind::Pin, Kind::QuickSave, Kind::EnterGroup, Kind::ExitGroup,
@@ -339,7 +339,7 @@ void dispatch_capture_action(CaptureView& view, const CaptureAction& action, Cap
         capture_view_cancel_transient(view);
     }
     if (is_one_of(action.kind, {Kind::SelectTool, Kind::SelectCurrentScreen, Kind::SelectAll, Kind::Reselect, Kind::Cancel})) {
-        view.hover_target.reset();
+        view.selection.drop_hover_target();
         restart_control_probe(view);
     }
     if (action.kind == Kind::ToggleMousePointer) view.scene.invalidate();
@@ -372,7 +372,7 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
     } else if (cancelled || !(result->desktop == current_desktop) || result->screens != view.screens) {
         set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
     } else {
-        view.hover_target.reset();
+        view.selection.drop_hover_target();
         reset_capture_view_timers(view);
         view.nudge.carried = 0;
         view.source = std::move(result->source);

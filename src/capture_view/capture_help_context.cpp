@@ -51,10 +51,10 @@ core::BilingualText capture_help_state_line(const CaptureView& view) {
     if (view.jobs.saving() || view.jobs.recognising() || view.jobs.refresh()) {
         return {"当前正在处理，输出与工具命令暂不可用。", "Processing: output and tool commands are temporarily unavailable."};
     }
-    if (!std::holds_alternative<std::monostate>(view.editor.gesture)) {
+    if (!std::holds_alternative<std::monostate>(view.editing.editor().gesture)) {
         return {"先结束或取消当前绘制、拖动，再执行输出。", "Finish or cancel the current drawing or drag before output."};
     }
-    if (view.editor.area) {
+    if (view.editing.editor().area) {
         return {"已有选区；输入、参数与识别面板优先处理按键。", "Area selected. Input, parameters and recognition panels take priority."};
     }
     return {"先框选范围再保存或转录屏、长截图；R 可识别悬停区域。",

@@ -38,20 +38,20 @@ bool shift_only(const ui::Modifiers& m) { return m.shift && !m.control && !m.alt
 // Ctrl as the only modifier besides Shift.
 bool ctrl_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.platform && !m.function; }
 
-bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
+bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editing.editor().gesture); }
 
 // The two gestures that wait between clicks: an arrow waiting for its end point and a polyline
 // being placed node by node.
 bool waits_between_clicks(const CaptureView& view) {
-    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture) ||
-           std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture);
+    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editing.editor().gesture) ||
+           std::holds_alternative<annotation::PolylineGesture>(view.editing.editor().gesture);
 }
 
 // A lasso being drawn with the pointer outside the area it began in: Enter there would apply an
 // outline still following the pointer, and Escape drops just the outline.
 std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    const auto* lasso = std::get_if<annotation::LassoGesture>(&view.editor.gesture);
-    if (!lasso || view.editor.tool != annotation::Tool::Lasso) return std::nullopt;
+    const auto* lasso = std::get_if<annotation::LassoGesture>(&view.editing.editor().gesture);
+    if (!lasso || view.editing.editor().tool != annotation::Tool::Lasso) return std::nullopt;
     const auto p = view.pointer_position;
     const auto& a = lasso->area;
     const bool inside = p.x >= a.x && p.y >= a.y && std::int64_t{p.x} < std::int64_t{a.x} + a.width &&
@@ -59,7 +59,7 @@ std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyD
     if (inside) return std::nullopt;
     if (key.key == "enter") return KeyOutcome{true, false};
     if (key.key != "escape") return std::nullopt;
-    annotation::editor_end_gesture(view.editor);
+    annotation::editor_end_gesture(view.editing.editor());
     capture_view_cancel_transient(view);
     view.nudge.step.reset();
     host.release_pointer_capture();
@@ -88,13 +88,13 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool work_busy = view.jobs.busy() || pointer_held(view);
     const bool input_busy =
         view.input_holds.watermark_focused() || composing_in_open_text(view) || view.popup.holds_edit();
-    if (annotation::nudge_capture_area(view.editor, static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
+    if (annotation::nudge_capture_area(view.editing.editor(), static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
         return {false, true};
     }
-    if (view.editor.tool != annotation::Tool::Crop) {
-        annotation::editor_nudge_selection(view.editor, dx, dy);
+    if (view.editing.editor().tool != annotation::Tool::Crop) {
+        annotation::editor_nudge_selection(view.editing.editor(), dx, dy);
         return {false, true};
     }
     const auto area = selection_rect(view);
@@ -122,8 +122,8 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
 // screen under it when no window is known there.
 bool select_hovered_target_key(CaptureView& view) {
     if (selection_rect(view)) return false;
-    if (view.hover_target) {
-        set_selection(view, *view.hover_target);
+    if (view.selection.hover_target()) {
+        set_selection(view, *view.selection.hover_target());
         return true;
     }
     const auto screen = screen_index_at(view, view.pointer_position);
@@ -158,7 +158,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
                          !view.input_holds.composing() && !view.replay.nudge_key && !view.replay.dispatching;
-    if (!enabled || !annotation::editor_drawing_tool_select_all(view.editor)) return {true, false};
+    if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.editor())) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
 }
@@ -278,7 +278,7 @@ struct ModeKeys {
             if (key.is_repeat) return KeyOutcome{true, false};
             // Plain F1 before an area flips the shortcut card; with Shift or over an area it is
             // the full help.
-            if (m.shift || !is_plain_desktop_capture(view) || view.editor.area) return dispatch(view, Kind::ToggleHelp, host);
+            if (m.shift || !is_plain_desktop_capture(view) || view.editing.editor().area) return dispatch(view, Kind::ToggleHelp, host);
             toggle_shortcut_hints(view, host);
             return KeyOutcome{true, true};
         }
@@ -347,7 +347,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     }
 
     // C before an area copies the colour under the pointer.
-    if (key.key == "c" && no_modifier(m) && !view.editor.area) {
+    if (key.key == "c" && no_modifier(m) && !view.editing.editor().area) {
         if (key.is_repeat) return {true, false};
         return {true, copy_pointer_colour(view, host)};
     }
@@ -359,12 +359,12 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     if (const auto tool = tool_for_shortcut_key(key, true)) return dispatch(view, Kind::SelectTool, host, static_cast<std::uint8_t>(*tool));
     const auto area = selection_rect(view);
     if (escape) {
-        if (view.editor.tool == annotation::Tool::Lasso) {
-            if (!annotation::editor_end_gesture(view.editor)) annotation::editor_set_tool(view.editor, annotation::Tool::Edit);
+        if (view.editing.editor().tool == annotation::Tool::Lasso) {
+            if (!annotation::editor_end_gesture(view.editing.editor())) annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Edit);
             host.release_pointer_capture();
             return {false, true};
         }
-        if (annotation::editor_end_gesture(view.editor)) {
+        if (annotation::editor_end_gesture(view.editing.editor())) {
             view.nudge.end_interaction();
             host.release_pointer_capture();
             return {false, true};
@@ -373,9 +373,9 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     }
     if (key.key == "enter" && no_modifier(m)) {
         // A lasso still being drawn is closed by its release, not by Enter.
-        if (std::holds_alternative<annotation::LassoGesture>(view.editor.gesture)) return {false, true};
-        if (view.editor.tool == annotation::Tool::Lasso && view.editor.lasso_result) {
-            annotation::editor_apply_lasso(view.editor);
+        if (std::holds_alternative<annotation::LassoGesture>(view.editing.editor().gesture)) return {false, true};
+        if (view.editing.editor().tool == annotation::Tool::Lasso && view.editing.editor().lasso_result) {
+            annotation::editor_apply_lasso(view.editing.editor());
             return {false, true};
         }
         // Enter finishes the open arrow or polyline; the capture stays for more.
@@ -383,7 +383,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
             ensure_output_ready(view);
             return {false, true};
         }
-        if (!view.editor.area) {
+        if (!view.editing.editor().area) {
             // Before an area, Enter copies the window the frame on screen showed round the
             // pointer; a replayed Enter the first surface did not act on still copies, one it
             // acted on never arrives here.
@@ -394,7 +394,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
         }
         return dispatch(view, Kind::Finish, host);
     }
-    if (key.key == "backspace" && no_modifier(m)) return {false, annotation::editor_delete_node(view.editor)};
+    if (key.key == "backspace" && no_modifier(m)) return {false, annotation::editor_delete_node(view.editing.editor())};
     if (ctrl_only(m) && !m.shift && key.key == "d") return dispatch(view, Kind::Duplicate, host);
     if (m.alt && !m.control && !m.shift && !m.platform && !m.function && (key.key == "]" || key.key == "[")) {
         return dispatch(view, Kind::RotateSelection, host, 0, key.key == "]" ? 15.0f : -15.0f);
@@ -403,9 +403,9 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
         return dispatch(view, key.key == "]" ? Kind::BringToFront : Kind::SendToBack, host);
     }
     if (key.key == "a" && ctrl_only(m)) {
-        if (!m.shift && view.editor.tool == annotation::Tool::Edit && view.editor.area) {
+        if (!m.shift && view.editing.editor().tool == annotation::Tool::Edit && view.editing.editor().area) {
             view.wheel.reset();
-            annotation::editor_select_all(view.editor);
+            annotation::editor_select_all(view.editing.editor());
             return {false, true};
         }
         if (!view.replay.nudge_key && !view.replay.dispatching && select_hovered_target_key(view)) return {true, true};
@@ -419,7 +419,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
         return dispatch(view, m.shift ? Kind::ClearAll : Kind::DeleteSelection, host);
     }
     if (key.key == "0" && no_modifier(m)) {
-        const auto tool = view.editor.tool == annotation::Tool::Edit ? annotation::Tool::Crop : annotation::Tool::Edit;
+        const auto tool = view.editing.editor().tool == annotation::Tool::Edit ? annotation::Tool::Crop : annotation::Tool::Edit;
         return dispatch(view, Kind::SelectTool, host, static_cast<std::uint8_t>(tool));
     }
     if (key.key == "f2" && no_modifier(m)) return dispatch(view, Kind::EditText, host);

@@ -21,7 +21,7 @@ bool is_arrow(std::string_view key) { return key == "left" || key == "right" || 
 // hand-over, no popup, no toolbar drag, no text being typed or composed.
 bool nudge_predicates_hold(const CaptureView& view) {
     const bool busy = view.jobs.saving() || view.jobs.recognising() || view.jobs.handing_over() || view.jobs.refresh() ||
-                      view.popup.is_open() || view.input_holds.toolbar_dragged() || view.editor.text_edit ||
+                      view.popup.is_open() || view.input_holds.toolbar_dragged() || view.editing.editor().text_edit ||
                       view.input_holds.composing();
     return is_plain_desktop_capture(view) && view.session.activated() && view.session.lock() &&
            view.session.lock()->still_held() && !busy;
@@ -30,7 +30,7 @@ bool nudge_predicates_hold(const CaptureView& view) {
 // An area press whose pointer drags the area's new corner or an edge (a move of the whole area
 // follows the pointer's offset, which a nudge would only jolt).
 bool area_drag(const CaptureView& view) {
-    const auto* drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
+    const auto* drag = std::get_if<annotation::AreaDragGesture>(&view.editing.editor().gesture);
     return view.pointer_press.active() && drag && drag->mode != annotation::AreaDragMode::Move;
 }
 
@@ -39,11 +39,11 @@ bool area_drag(const CaptureView& view) {
 bool anchored_press(const CaptureView& view) {
     const auto* hold = view.pointer_press.target_hold();
     return hold && !hold->handed_to_editor() &&
-           std::holds_alternative<std::monostate>(view.editor.gesture);
+           std::holds_alternative<std::monostate>(view.editing.editor().gesture);
 }
 
 bool free_pointer(const CaptureView& view) {
-    return !view.pointer_press.active() && !selection_rect(view) && std::holds_alternative<std::monostate>(view.editor.gesture);
+    return !view.pointer_press.active() && !selection_rect(view) && std::holds_alternative<std::monostate>(view.editing.editor().gesture);
 }
 
 // The canvas on the desktop, in global pixels.

@@ -25,8 +25,8 @@ core::Error output_error(const char* zh, const char* en) { return core::Error::b
 }  // namespace
 
 const annotation::LassoMask* output_mask(const CaptureView& view) {
-    if (view.editor.lasso_result) return &*view.editor.lasso_result;
-    if (view.editor.document.crop_mask) return &*view.editor.document.crop_mask;
+    if (view.editing.editor().lasso_result) return &*view.editing.editor().lasso_result;
+    if (view.editing.editor().document.crop_mask) return &*view.editing.editor().document.crop_mask;
     return nullptr;
 }
 
@@ -42,20 +42,20 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 
 core::Result<void> output_readiness(CaptureView& view) {
     // Committing the text now would leave the characters still being composed out of it.
-    if (view.input_holds.composing() && (view.editor.text_edit || view.text_press)) {
+    if (view.input_holds.composing() && (view.editing.editor().text_edit || view.text_press)) {
         return output_error("请先完成输入法组合文字", "Finish the IME composition first");
     }
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
     // A Text press waiting for its release would open an edit on an output already made.
     if (view.text_press) capture_view_cancel_transient(view);
-    BRIVANTA_TRY_VOID(commit_editor_for_output(view.editor));
+    BRIVANTA_TRY_VOID(commit_editor_for_output(view.editing.editor()));
     reset_text_caret(view);
     return core::ok();
 }
 
 core::Result<void> compute_pending_local_fill(CaptureView& view) {
-    if (!annotation::editor_pending_local_fill(view.editor)) return core::ok();
-    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editor, capture_scene_source(view), view.scene.scene()));
+    if (!annotation::editor_pending_local_fill(view.editing.editor())) return core::ok();
+    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editing.editor(), capture_scene_source(view), view.scene.scene()));
     view.scene.invalidate();
     if (filled) view.scene.rebase(std::move(*filled));
     return core::ok();
@@ -78,14 +78,14 @@ render::SceneSource capture_scene_source(const CaptureView& view) {
 }
 
 render::SharedScene current_capture_scene(CaptureView& view) {
-    const std::uint64_t document_stamp = view.editor.document.change_stamp ^ (view.editor.change_counter << 1);
+    const std::uint64_t document_stamp = view.editing.editor().document.change_stamp ^ (view.editing.editor().change_counter << 1);
     if (!view.scene.fresh(document_stamp, view.source_stamp)) {
-        const auto objects = annotation::editor_render_objects(view.editor);
+        const auto objects = annotation::editor_render_objects(view.editing.editor());
         const auto& base = view.scene.scene();
         view.scene.store(render::build_scene(base ? base : render::new_empty_scene(), objects, capture_scene_source(view)),
                          document_stamp, view.source_stamp);
         const auto& failures = view.scene.scene()->failures;
-        if (!failures.empty()) view.status_message = failures.front().second;
+        if (!failures.empty()) view.output.set_status_message(failures.front().second);
     }
     return view.scene.scene();
 }
@@ -103,7 +103,7 @@ core::Result<OutputImage> render_selection_output(const render::SceneSource& sou
 
 settings::SelectionFinishStyle output_finish_style(const CaptureView& view) {
     if (output_mask(view)) return selection_finish::kPlainFinish;
-    auto style = view.finish_style;
+    auto style = view.output.finish_style();
     return selection_finish::copy_clamped_selection_finish_style(style);
 }
 

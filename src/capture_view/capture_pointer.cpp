@@ -59,7 +59,7 @@ annotation::Point document_point(core::Point<std::int32_t> p) {
 
 bool any_modifier(const ui::Modifiers& m) { return m.control || m.alt || m.shift || m.platform || m.function; }
 
-bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editor.gesture); }
+bool gesture_idle(const CaptureView& view) { return std::holds_alternative<std::monostate>(view.editing.editor().gesture); }
 
 // The polyline and the lasso are placed press by press: their releases end nothing.
 bool point_by_point(const annotation::PendingGesture& gesture) {
@@ -70,7 +70,7 @@ bool point_by_point(const annotation::PendingGesture& gesture) {
 // Read before a press changes anything: the editor is idle around the area (no gesture,
 // selection, open text or watermark text), so the press may begin a new area.
 bool capture_area_idle(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const annotation::CallerFlags ready{true, true, false, false, false};
     return !editor.text_edit &&
            (annotation::editor_selection_assist(editor, ready) || annotation::editor_without_area(editor, ready));
@@ -79,7 +79,7 @@ bool capture_area_idle(const CaptureView& view) {
 // Finishes the LocalFill being drawn before the gesture may end; its refusal goes to the status
 // line. False when it refused.
 bool complete_local_fill(CaptureView& view) {
-    if (!annotation::editor_pending_local_fill(view.editor)) return true;
+    if (!annotation::editor_pending_local_fill(view.editing.editor())) return true;
     if (auto computed = compute_pending_local_fill(view); !computed) {
         set_status(view, computed.error().message());
         return false;
@@ -90,7 +90,7 @@ bool complete_local_fill(CaptureView& view) {
 // The point the editor's gestures take: the pixel through the pending gesture's Shift rules, in
 // whole pixels (the window shows the canvas at one image pixel per device pixel).
 annotation::Point constrained_point(const CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
-    const auto p = annotation::editor_constrain_point(view.editor, document_point(pixel), shift);
+    const auto p = annotation::editor_constrain_point(view.editing.editor(), document_point(pixel), shift);
     return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
@@ -100,8 +100,8 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
     query.point = document_point(pixel);
     query.tolerance = capture_hit_tolerance(view);
     query.settled = view_settled(view);
-    query.hover_target = view.hover_target.has_value();
-    query.selection_assist = annotation::editor_selection_assist(view.editor, {true, true, false, false, false});
+    query.hover_target = view.selection.hover_target().has_value();
+    query.selection_assist = annotation::editor_selection_assist(view.editing.editor(), {true, true, false, false, false});
     query.modifier_besides_shift = m.control || m.alt || m.platform || m.function;
     return query;
 }
@@ -109,33 +109,31 @@ annotation::CaptureAreaQuery area_query(const CaptureView& view, core::Point<std
 annotation::AreaDoubleClick area_double_click_of(const CaptureView& view, const PointerEvent& event, std::uint64_t view_count) {
     const annotation::CapturePressFacts facts{any_modifier(event.modifiers), pointer_busy(view), true,
                                               view.input_holds.keyboard_elsewhere()};
-    return annotation::area_double_click_kind(view.editor, view_count, facts);
+    return annotation::area_double_click_kind(view.editing.editor(), view_count, facts);
 }
 
 // The view's count of a primary press: a press within the double-click time and rectangle of the
 // kept previous click counts 2 whatever the window system counted. Takes the kept click and clears
 // the arm.
 std::uint64_t count_click(CaptureView& view, const PointerEvent& event, std::chrono::steady_clock::time_point now) {
-    const auto previous = std::exchange(view.previous_click, std::nullopt);
+    const auto previous = view.editing.take_previous_click();
     const auto count = annotation::previous_click_count(previous, now, {event.pixel.x, event.pixel.y},
                                                         static_cast<std::uint64_t>(std::max(event.click_count, 0)),
-                                                        view.click_arm_cancelled);
-    view.click_arm.reset();
-    view.click_arm_cancelled = false;
+                                                        view.editing.click_arm_cancelled());
+    view.editing.clear_click_arm();
     return count;
 }
 
 // Arms a plain first press taken while nothing else is going on; any other press cancels the arm.
 void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, std::chrono::steady_clock::time_point now) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool idle = gesture_idle(view) || std::holds_alternative<annotation::LassoGesture>(editor.gesture);
     const bool eligible = view.session.activated() && !view.input_holds.keyboard_elsewhere() &&
                           !any_modifier(event.modifiers) && !pointer_busy(view) && !editor.text_edit && idle;
     if (!eligible) {
-        view.click_arm_cancelled = true;
+        view.editing.refuse_click();
     } else if (view_count == 1) {
-        view.click_arm = annotation::arm_double_click(now, view.double_click_time, {event.pixel.x, event.pixel.y},
-                                                      view.double_click_width, view.double_click_height);
+        view.editing.arm_click(now, {event.pixel.x, event.pixel.y});
     }
 }
 
@@ -143,7 +141,7 @@ void arm_click(CaptureView& view, const PointerEvent& event, std::uint64_t view_
 // not moved in between, with the view calm and an area in place, is kept for the next press to
 // compare with.
 void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, const PointerEvent& event, bool pressed) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool idle = gesture_idle(view) ||
                       (std::holds_alternative<annotation::LassoGesture>(editor.gesture) && !editor.text_edit);
     const bool near = within_click_slop(event.pixel, {arm.pixel.x, arm.pixel.y});
@@ -152,11 +150,9 @@ void keep_previous_click(CaptureView& view, const annotation::ClickArm& arm, con
                       editor.area &&
                       annotation::area_fits_canvas(*editor.area, editor.canvas) && idle && near && !arm.moved;
     if (keep) {
-        view.previous_click = arm;
-        view.click_arm_cancelled = false;
+        view.editing.keep_click(arm);
     } else {
-        view.previous_click.reset();
-        view.click_arm_cancelled = true;
+        view.editing.discard_click();
     }
 }
 
@@ -178,19 +174,19 @@ void run_area_double_click(CaptureView& view, annotation::AreaDoubleClick kind, 
 // ended in the target.
 bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uint64_t view_count,
                           const std::optional<PressNudge>& nudge) {
-    if (!view.hover_target) return false;
-    if (!point_near_target(*view.hover_target, event.pixel, kTargetMargin * view.session.scale_factor())) {
+    if (!view.selection.hover_target()) return false;
+    if (!point_near_target(*view.selection.hover_target(), event.pixel, kTargetMargin * view.session.scale_factor())) {
         set_capture_hover_target(view, std::nullopt);
         return false;
     }
-    if (!selection_matches_rect(view, *view.hover_target)) {
+    if (!selection_matches_rect(view, *view.selection.hover_target())) {
         reset_capture_view_timers(view);
         return true;
     }
-    view.pointer_press.begin_on_target(event.pixel, *view.hover_target);
+    view.pointer_press.begin_on_target(event.pixel, *view.selection.hover_target());
     restart_control_probe(view);
     view.wheel.reset();
-    view.status_message.clear();
+    view.output.clear_status();
     // A nudge key held since before the press goes on stepping the drag this press starts.
     if (nudge && event.click_count == 1 && view_count == 1) finish_press_nudge(view, *nudge, event.modifiers);
     return true;
@@ -199,10 +195,9 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
 // The press the highlighted target held becomes a new area drawn from the press point.
 void hand_target_press_to_editor(CaptureView& view) {
     view.pointer_press.target_hold()->hand_to_editor();
-    view.hover_target.reset();
-    ++view.hover_generation;
+    view.selection.clear_hover_target();
     const auto press = view.pointer_press.pixel().value_or(view.pointer_position);
-    annotation::editor_pointer_down(view.editor, document_point(press), capture_hit_tolerance(view), false);
+    annotation::editor_pointer_down(view.editing.editor(), document_point(press), capture_hit_tolerance(view), false);
 }
 
 // A primary press after the popups had their share: the highlighted target, the text commit of
@@ -212,7 +207,7 @@ void hand_target_press_to_editor(CaptureView& view) {
 // objects).
 bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, bool area_idle,
                    const std::optional<PressNudge>& nudge, CaptureHost& host) {
-    auto& editor = view.editor;
+    auto& editor = view.editing.editor();
     const auto query = area_query(view, event.pixel, event.modifiers);
     // A LocalFill drawn earlier is finished first; when it cannot be, the press waits.
     if (!complete_local_fill(view)) return true;
@@ -220,17 +215,17 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     // With the Text tool, a plain press outside every text object ends the open text edit and
     // does nothing else.
     const bool text_ended =
-        view.session.activated() && !view.hover_target && !view.input_holds.keyboard_elsewhere() &&
+        view.session.activated() && !view.selection.hover_target() && !view.input_holds.keyboard_elsewhere() &&
         annotation::commit_text_on_outside_press(editor, query.point,
                                                  {editor.canvas, query.tolerance, any_modifier(event.modifiers), busy});
     const auto double_click = area_double_click_of(view, event, view_count);
-    const bool hovered = view.hover_target.has_value();
+    const bool hovered = view.selection.hover_target().has_value();
     if (press_hovered_target(view, event, view_count, nudge)) return true;
     view.pointer_press.begin(event.pixel,
                              hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel));
     restart_control_probe(view);
     view.wheel.reset();
-    view.status_message.clear();
+    view.output.clear_status();
     if (text_ended && double_click == annotation::AreaDoubleClick::None) {
         reset_text_caret(view);
         return true;
@@ -303,8 +298,7 @@ bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHos
     if (view.jobs.recognising() || view.jobs.handing_over()) return true;
     if (const auto target = presented_window_target(view, host)) {
         set_selection(view, *target);
-        view.hover_target.reset();
-        ++view.hover_generation;
+        view.selection.clear_hover_target();
         dispatch_capture_action(view, {Kind::Pin}, host);
     }
     return true;
@@ -321,12 +315,12 @@ void follow_area_to_its_screen(CaptureView& view) {
 
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
     const bool settled = !view.jobs.refresh() && gesture_idle(view) && !view.popup.is_open();
-    const auto resolved = selection_rect(view) ? selection_rect(view) : view.hover_target;
+    const auto resolved = selection_rect(view) ? selection_rect(view) : view.selection.hover_target();
     return settled && resolved == rect;
 }
 
 std::optional<PixelRect> presented_window_target(const CaptureView& view, CaptureHost& host) {
-    if (view.editor.area || !view.hover_target || view.editor.text_edit) return std::nullopt;
+    if (view.editing.editor().area || !view.selection.hover_target() || view.editing.editor().text_edit) return std::nullopt;
     // The user acts on what was drawn: the frame on screen must have shown this very rectangle.
     return presented_selection(view, host);
 }
@@ -334,8 +328,8 @@ std::optional<PixelRect> presented_window_target(const CaptureView& view, Captur
 float capture_hit_tolerance(const CaptureView& view) { return annotation::editor_hit_tolerance(view.session.scale_factor(), 1.0f); }
 
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
-    if (!selection_rect(view) || view.editor.tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
-    return annotation::capture_cursor_target(view.editor, area_query(view, view.pointer_position, modifiers));
+    if (!selection_rect(view) || view.editing.editor().tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
+    return annotation::capture_cursor_target(view.editing.editor(), area_query(view, view.pointer_position, modifiers));
 }
 
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
@@ -402,7 +396,9 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
     view.pointer_position = pixel;
-    if (auto& arm = view.click_arm; arm && !within_click_slop(pixel, {arm->pixel.x, arm->pixel.y})) arm->moved = true;
+    if (const auto& arm = view.editing.click_arm(); arm && !within_click_slop(pixel, {arm->pixel.x, arm->pixel.y})) {
+        view.editing.mark_click_moved();
+    }
     if (drag_text_selection(view, pixel)) return true;
     if (auto* held = view.pointer_press.target_hold(); held && !held->handed_to_editor()) {
         // Leaving counts past the same margin that let the press grip the target.
@@ -418,10 +414,10 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
         // Gestures follow the pointer with or without the button (an arrow waiting for its end,
         // a polyline's floating node). An area drawn from the highlighted target is not squared.
         const bool from_target = view.pointer_press.target_hold() != nullptr;
-        const auto counter = view.editor.change_counter;
-        const auto area = view.editor.area;
-        annotation::editor_pointer_move(view.editor, constrained_point(view, pixel, shift && !from_target));
-        return view.editor.change_counter != counter || view.editor.area != area;
+        const auto counter = view.editing.editor().change_counter;
+        const auto area = view.editing.editor().area;
+        annotation::editor_pointer_move(view.editing.editor(), constrained_point(view, pixel, shift && !from_target));
+        return view.editing.editor().change_counter != counter || view.editing.editor().area != area;
     }
     if (view.pointer_press.active() || selection_rect(view) || !view.snap_to_controls) return false;
     // Hover: before an area exists, the window under the pointer is the click target.
@@ -446,8 +442,7 @@ bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, Captu
     }
     // The arm waits, cancelled, until the release is done with.
     std::optional<annotation::ClickArm> arm;
-    if (event.button == ui::MouseButton::left) arm = std::exchange(view.click_arm, std::nullopt);
-    if (arm) view.click_arm_cancelled = true;
+    if (event.button == ui::MouseButton::left) arm = view.editing.take_click_arm();
     if (view.jobs.handing_over()) return false;
     const bool pressed = view.pointer_press.active();
     const bool changed = finish_release(view, event, host);
@@ -461,17 +456,16 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     if (event.button != ui::MouseButton::left) return false;
     if (end_text_drag_selection(view, host)) return true;
     // A LocalFill that waits for its fill ends with the press that finishes it.
-    if (annotation::editor_pending_local_fill(view.editor) && !view.pointer_press.active()) {
+    if (annotation::editor_pending_local_fill(view.editing.editor()) && !view.pointer_press.active()) {
         host.release_pointer_capture();
         return false;
     }
     const auto held = view.pointer_press.take_target_hold();
     if (held && !held->handed_to_editor()) {
         // A click on the highlighted target selects it, unless the target changed meanwhile.
-        const bool selected = view.hover_target == held->rect();
+        const bool selected = view.selection.hover_target() == held->rect();
         if (selected) {
-            view.hover_target.reset();
-            ++view.hover_generation;
+            view.selection.clear_hover_target();
             set_selection(view, held->rect());
             follow_area_to_its_screen(view);
         }
@@ -482,7 +476,7 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     // A polyline is placed press by press, so its release ends nothing. The lasso is drawn while
     // the button is held: its release closes the outline into the pending lasso that Enter
     // applies (ending nothing here would leave it unfinishable, as the next press starts anew).
-    if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture)) {
+    if (gesture_idle(view) || std::holds_alternative<annotation::PolylineGesture>(view.editing.editor().gesture)) {
         const bool pressed = view.pointer_press.active();
         if (pressed) {
             capture_view_cancel_transient(view);
@@ -493,17 +487,17 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     host.release_pointer_capture();
     // The last move, then one history step for the gesture. A LocalFill gets its fill first; when
     // that fails the draft stays and the status line says why.
-    const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture);
+    const bool area_gesture = std::holds_alternative<annotation::AreaDragGesture>(view.editing.editor().gesture);
     const auto last = constrained_point(view, event.pixel, event.modifiers.shift && !held);
-    if (annotation::editor_pending_local_fill(view.editor)) {
+    if (annotation::editor_pending_local_fill(view.editing.editor())) {
         // The fill covers the stroke up to the release point.
-        annotation::editor_pointer_move(view.editor, last);
+        annotation::editor_pointer_move(view.editing.editor(), last);
         if (!complete_local_fill(view)) {
             view.pointer_press.end();
             return true;
         }
     }
-    annotation::editor_pointer_up(view.editor, last);
+    annotation::editor_pointer_up(view.editing.editor(), last);
     // A click picks the window under it only for the area: a click that placed a text or a
     // shape keeps the area it was made in.
     if (area_gesture) select_clicked_target(view, event, held.has_value());

@@ -25,7 +25,7 @@ void set_caret(CaptureView& view, std::size_t anchor, std::size_t caret) {
 
 // The text offset under a document point in the open edit's object; none without a layout.
 std::optional<std::size_t> offset_under(const CaptureView& view, annotation::Point point) {
-    const auto& edited = view.editor.text_edit->object;
+    const auto& edited = view.editing.editor().text_edit->object;
     annotation::TextPress at;
     at.point = point;
     const auto placed = annotation::text_selection_from_pointer({view.session.scale_factor(), std::nullopt}, edited, at, point);
@@ -49,7 +49,7 @@ bool text_press_still_valid(const annotation::AnnotationEditor& editor, const an
 }  // namespace
 
 void reset_text_caret(CaptureView& view) {
-    const std::size_t end = view.editor.text_edit ? view.editor.text_edit->object.text.size() : 0;
+    const std::size_t end = view.editing.editor().text_edit ? view.editing.editor().text_edit->object.text.size() : 0;
     view.input_holds.end_composition();
     view.text_caret.drag_selecting = false;
     view.text_caret.anchor_kept = false;
@@ -57,8 +57,8 @@ void reset_text_caret(CaptureView& view) {
 }
 
 bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance, CaptureHost& host) {
-    if (!view.editor.text_edit) return false;
-    const auto& edited = view.editor.text_edit->object;
+    if (!view.editing.editor().text_edit) return false;
+    const auto& edited = view.editing.editor().text_edit->object;
     const auto point = document_point(event.pixel);
     const bool text = edited.tool == annotation::Tool::Text;
     if (!annotation::annotation_hit_test(edited, point, text ? tolerance : 0.0f, true)) return false;
@@ -93,7 +93,7 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
 }
 
 bool drag_text_selection(CaptureView& view, core::Point<std::int32_t> pixel) {
-    if (!view.text_caret.drag_selecting || !view.editor.text_edit) return false;
+    if (!view.text_caret.drag_selecting || !view.editing.editor().text_edit) return false;
     const auto offset = offset_under(view, document_point(pixel));
     if (!offset || *offset == view.text_caret.caret) return false;
     set_caret(view, view.text_caret.anchor, *offset);
@@ -113,15 +113,15 @@ bool text_tool_press(CaptureView& view, const PointerEvent& event, float toleran
     options.restrict_to_area = true;
     options.tolerance = tolerance;
     options.scale = view.session.scale_factor();
-    auto press = annotation::begin_text_press(view.editor, document_point(event.pixel), options);
+    auto press = annotation::begin_text_press(view.editing.editor(), document_point(event.pixel), options);
     if (!press) return false;
     if (busy || !view.session.activated()) {
         capture_view_cancel_transient(view);
         host.release_pointer_capture();
         return true;
     }
-    annotation::editor_begin_text_edit(view.editor, true, press->id, press->point);
-    if (!view.editor.text_edit || view.editor.text_edit->id != press->id) {
+    annotation::editor_begin_text_edit(view.editing.editor(), true, press->id, press->point);
+    if (!view.editing.editor().text_edit || view.editing.editor().text_edit->id != press->id) {
         capture_view_cancel_transient(view);
         host.release_pointer_capture();
         return true;
@@ -137,9 +137,9 @@ bool finish_text_press(CaptureView& view, const PointerEvent& event, CaptureHost
     const auto release = document_point(event.pixel);
     const float slop = 3.0f * view.session.scale_factor();
     press->drag = std::abs(release.x - press->point.x) >= slop || std::abs(release.y - press->point.y) >= slop;
-    if (!ctrl_alt_win_fn(event.modifiers) && text_press_still_valid(view.editor, *press)) {
+    if (!ctrl_alt_win_fn(event.modifiers) && text_press_still_valid(view.editing.editor(), *press)) {
         const auto placed = annotation::text_selection_from_pointer({view.session.scale_factor(), std::nullopt},
-                                                                    view.editor.text_edit->object, *press, release);
+                                                                    view.editing.editor().text_edit->object, *press, release);
         if (placed) set_caret(view, placed->anchor, placed->caret);
     }
     capture_view_cancel_transient(view);

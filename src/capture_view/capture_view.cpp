@@ -36,7 +36,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     if (input.initial_area && core::fits_within(*input.initial_area, canvas.width, canvas.height)) {
         area = editor_rect(*input.initial_area);
     }
-    view.editor = annotation::new_annotation_editor(editor_rect(canvas), area);
+    view.editing.editor() = annotation::new_annotation_editor(editor_rect(canvas), area);
 
     const auto& settings = input.settings;
     view.magnifier_enabled = settings.magnifier;
@@ -50,16 +50,13 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.settings_places = std::move(input.settings_places);
     view.pin_handoff_qa = input.pin_handoff_qa;
     view.quick_action = input.quick_action;
-    view.finish_style = input.finish_style;
-    view.finish_looks = input.finish_looks;
-    view.finish_preset = std::min<std::uint8_t>(input.finish_preset, 4);
+    view.output.load_finish(input.finish_style, input.finish_looks, std::min<std::uint8_t>(input.finish_preset, 4));
     auto& memory = input.style_memory;
-    view.style_data_dir = std::move(memory.data_dir);
-    view.tool_presets = std::move(memory.tool_presets);
-    view.selection_style_record = memory.selection_style_record;
-    view.tool_preset_form = std::move(memory.tool_form);
+    view.editing.set_style_data_dir(std::move(memory.data_dir));
+    view.editing.set_selection_style_record(memory.selection_style_record);
+    view.editing.set_tool_preset_form(std::move(memory.tool_form));
     // The tools draw with the styles remembered from earlier captures.
-    if (view.style_data_dir) annotation::seed_tool_styles(view.editor, view.tool_presets);
+    view.editing.remember_tool_presets(std::move(memory.tool_presets));
 
     // The pointer starts at the centre of the start screen, halves rounded down.
     if (view.screen_index < view.screens.size()) {
@@ -72,14 +69,13 @@ CaptureView new_capture_view(CaptureViewInput input) {
     // Damaged settings files that the loaders set aside or could not read are told here once, in
     // the order they were found; a later view of the process finds none left.
     for (const auto& notice : settings::take_store_recovery_notices()) {
-        if (!view.status_message.empty()) view.status_message += "  ";
-        view.status_message += notice;
+        view.output.append_status_notice(notice);
     }
     return view;
 }
 
 std::optional<PixelRect> selection_rect(const CaptureView& view) {
-    const auto& area = view.editor.area;
+    const auto& area = view.editing.editor().area;
     if (!area || area->x < 0 || area->y < 0) return std::nullopt;
     const PixelRect rect{static_cast<std::uint32_t>(area->x), static_cast<std::uint32_t>(area->y), area->width, area->height};
     if (!core::fits_within(rect, canvas_width(view), canvas_height(view))) return std::nullopt;
@@ -89,10 +85,10 @@ std::optional<PixelRect> selection_rect(const CaptureView& view) {
 void set_selection(CaptureView& view, std::optional<PixelRect> area) {
     std::optional<annotation::EditorRect> rect;
     if (area) rect = editor_rect(*area);
-    if (view.editor.tool == annotation::Tool::SmartMosaic) {
-        annotation::editor_update_smart_mosaic_area(view.editor, rect);
+    if (view.editing.editor().tool == annotation::Tool::SmartMosaic) {
+        annotation::editor_update_smart_mosaic_area(view.editing.editor(), rect);
     } else {
-        annotation::editor_reset_for_area(view.editor, rect);
+        annotation::editor_reset_for_area(view.editing.editor(), rect);
     }
 }
 
@@ -104,20 +100,17 @@ void capture_view_cancel_transient(CaptureView& view) {
     view.text_press.reset();
     view.replay.first_surface_press.reset();
     // The armed press is gone; a click kept from before still pairs with the next press.
-    view.click_arm.reset();
-    view.click_arm_cancelled = true;
+    view.editing.cancel_click_arm();
     view.pointer_press.end();
     view.nudge.end_interaction();
     view.text_caret.drag_selecting = false;
-    view.selection_radius_drag.reset();
+    view.selection.end_radius_drag();
     view.pen_cursor.valid = false;
 }
 
 void reset_capture_view_timers(CaptureView& view) {
-    view.click_arm.reset();
-    view.previous_click.reset();
+    view.editing.forget_clicks();
     view.replay.first_surface_press.reset();
-    view.click_arm_cancelled = true;
 }
 
 void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {
@@ -127,7 +120,7 @@ void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {
 }
 
 void set_status(CaptureView& view, const core::BilingualText& text) {
-    view.status_message = settings::pick_ui_text_pair(text);
+    view.output.set_status_message(settings::pick_ui_text_pair(text));
 }
 
 }  // namespace brivanta::capture_view

@@ -20,14 +20,18 @@
 #include "capture_view/remembered_rect.hpp"
 #include "capture_view/recognition/presentation_watch.hpp"
 #include "capture_view/replay_marks.hpp"
+#include "capture_view/style_memory_input.hpp"
 #include "capture_view/state/capture_jobs.hpp"
+#include "capture_view/state/editor_host.hpp"
 #include "capture_view/state/finish_preview.hpp"
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
+#include "capture_view/state/output_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/scene_cache.hpp"
+#include "capture_view/state/selection_state.hpp"
 #include "capture_view/state/view_popup.hpp"
 #include "capture_view/state/window_session.hpp"
 #include "capture_view/translation/image_translation_state.hpp"
@@ -54,14 +58,6 @@ namespace brivanta::capture_view {
 
 using image::PixelRect;
 
-// The frame drawn around what the pointer hovers before an area exists, with its label. The window
-// steadies it over time, so it may differ from `hover_target`, the rectangle a click selects.
-struct HoverFrame {
-    PixelRect rect;
-    std::string label;
-    friend bool operator==(const HoverFrame&, const HoverFrame&) = default;
-};
-
 // The captured mouse pointer: composed pixels and where they stand on the canvas.
 struct CursorOverlay {
     std::shared_ptr<const image::BgraImage> image;
@@ -81,23 +77,6 @@ struct ComposedCanvasFrame {
 // What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
 // 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
 // the session lock and the windows recorded before the freeze.
-// The stored form of a tool's style: its name in tool-presets.json and its record. The forms
-// belong to the toolbar, above this view, so the host hands them over.
-struct ToolPresetForm {
-    std::function<std::string(annotation::Tool)> name;
-    std::function<settings::Json(const annotation::AnnotationStyle&)> fields;
-    explicit operator bool() const { return name && fields; }
-};
-
-// Where the view keeps its styles across captures: the data directory (none: nothing is saved),
-// the tool styles and selection-style.json as last loaded, and the stored form of tool styles.
-struct StyleMemoryInput {
-    std::optional<std::filesystem::path> data_dir;
-    annotation::ToolPresets tool_presets;
-    settings::SelectionStyleState selection_style_record;
-    ToolPresetForm tool_form;
-};
-
 struct CaptureViewInput {
     render::SceneSource source;
     std::vector<PixelRect> screens;
@@ -133,23 +112,6 @@ struct TextCaret {
     std::uint64_t serial = 0;
 };
 
-// What the selection size input saw when it opened, to tell a stale popup from a live one.
-struct SelectionSizeOrigin {
-    PixelRect selection;  // canvas pixels
-    PixelRect canvas;
-    std::uint64_t source_stamp = 0;
-    friend bool operator==(const SelectionSizeOrigin&, const SelectionSizeOrigin&) = default;
-};
-
-// A drag of one of the selection's corner-radius handles, from its press to its release.
-struct SelectionRadiusDrag {
-    std::uint8_t corner = 0;   // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
-    core::PointF direction;    // the corner's inward diagonal
-    core::PointF start;        // the press, canvas pixels
-    float start_radius = 0;
-    float largest = 0;         // half the area's shorter side at the press
-};
-
 struct CaptureView {
     // Content.
     render::SceneSource source;
@@ -160,8 +122,8 @@ struct CaptureView {
     core::Point<std::int32_t> desktop_origin;
     std::uint64_t source_stamp = 1;  // moves when the frozen image is swapped
 
-    // Editing.
-    annotation::AnnotationEditor editor;
+    // The annotation editor, the view's double-click detection and the styles kept across captures.
+    EditorHost editing;
 
     // Switches from the settings.
     bool magnifier_enabled = true;
@@ -182,11 +144,8 @@ struct CaptureView {
 
     // Pointer and hover, canvas pixels.
     core::Point<std::int32_t> pointer_position;
-    std::optional<PixelRect> hover_target;
-    std::optional<HoverFrame> hover_frame;
-    std::uint64_t hover_generation = 0;
-    // Moves whenever the view restarts the window's control probe (`restart_control_probe`).
-    std::uint64_t control_probe_restarts = 0;
+    // The hover target and frame, the probe counters, the size input and a radius drag.
+    SelectionState selection;
     // What the painted frames showed as the selection or the highlighted target, by the serial
     // they were presented under.
     RememberedRects presented_rects;
@@ -197,36 +156,13 @@ struct CaptureView {
     // The window's last opaque composition of the whole canvas, kept by its painter.
     std::optional<ComposedCanvasFrame> composed_frame;
 
-    // Output styling: the finish style, the look remembered per preset, the current preset and
-    // the preview of a hovered one.
-    settings::SelectionFinishStyle finish_style;
-    settings::PresetTable finish_looks{};
-    std::uint8_t finish_preset = 0;
+    // The finish with its looks and preset, its save state and the status line; the preview of a
+    // hovered preset.
+    OutputState output;
     FinishPreview finish_preview;
-
-    // Style memory across captures (`persist_tool_styles`). The save-state byte is 2 while the
-    // finish stands as loaded or saved; a colour edit that switched the shadow (0) or the border
-    // (1) on marks that switch as the view's own.
-    std::optional<std::filesystem::path> style_data_dir;
-    annotation::ToolPresets tool_presets;
-    settings::SelectionStyleState selection_style_record;
-    ToolPresetForm tool_preset_form;
-    std::uint8_t finish_save_state = 2;
-
-    // Status line, in the interface language.
-    std::string status_message;
 
     // Interaction.
     PointerPress pointer_press;
-    // The view's own double-click detection: the press armed at a press, the press kept after a
-    // release close to it, whether the last arm was cancelled, and the system's double-click time
-    // and rectangle (canvas pixels) that a new arm records.
-    std::optional<annotation::ClickArm> click_arm;
-    std::optional<annotation::ClickArm> previous_click;
-    bool click_arm_cancelled = false;
-    std::chrono::milliseconds double_click_time{500};
-    std::int32_t double_click_width = 4;
-    std::int32_t double_click_height = 4;
     // A Text-tool press on an existing text object, waiting for its release to place the caret.
     std::optional<annotation::TextPress> text_press;
     TextCaret text_caret;
@@ -240,8 +176,6 @@ struct CaptureView {
     ReplayMarks replay;
     WheelStepAccumulator wheel;
     ViewPopup popup;
-    std::optional<SelectionSizeOrigin> size_input;  // while the size input popup is open
-    std::optional<SelectionRadiusDrag> selection_radius_drag;
 
     // Jobs and hand-overs.
     CaptureJobs jobs;
@@ -293,7 +227,7 @@ void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host);
 void set_status(CaptureView& view, const core::BilingualText& text);
 
 // Whether a text edit is open in the view (what the text-entry self-test checks after its click).
-inline bool capture_view_text_edit_open(const CaptureView& view) { return view.editor.text_edit.has_value(); }
+inline bool capture_view_text_edit_open(const CaptureView& view) { return view.editing.editor().text_edit.has_value(); }
 
 // A plain desktop capture (no image session or pin host in this window).
 inline bool is_plain_desktop_capture(const CaptureView&) { return true; }

@@ -21,9 +21,9 @@ bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWhe
     if (view.jobs.saving() || view.jobs.recognising()) return false;
     const auto steps = accumulate_wheel_steps(view.wheel, target, wheel.notches, now);
     // The smart redaction's own style comes with its controller; its blocks are not stepped here.
-    if (view.editor.tool == annotation::Tool::SmartMosaic) return false;
+    if (view.editing.editor().tool == annotation::Tool::SmartMosaic) return false;
     const annotation::PixelPoint pointer{wheel.pixel.x, wheel.pixel.y};
-    if (!annotation::editor_wheel_adjust(view.editor, static_cast<StyleStepKind>(target), steps.whole, steps.gesture,
+    if (!annotation::editor_wheel_adjust(view.editing.editor(), static_cast<StyleStepKind>(target), steps.whole, steps.gesture,
                                          pointer, capture_hit_tolerance(view))) {
         return false;
     }
@@ -62,7 +62,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
         return true;
     }
     const auto& m = wheel.modifiers;
-    const auto target = wheel_target_at_pointer(view.editor, wheel.pixel, m.shift, m.control, pointer_held(view),
+    const auto target = wheel_target_at_pointer(view.editing.editor(), wheel.pixel, m.shift, m.control, pointer_held(view),
                                                 view.input_holds.keyboard_elsewhere());
     if (target == kWheelTargetNone) {
         view.wheel.reset();
@@ -70,7 +70,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
     }
     if (target != kWheelTargetArea) return wheel_style_target(view, target, wheel, now);
     const auto steps = accumulate_wheel_steps(view.wheel, kWheelTargetArea, wheel.notches, now);
-    return steps.whole != 0 && annotation::editor_grow_area(view.editor, steps.whole);
+    return steps.whole != 0 && annotation::editor_grow_area(view.editing.editor(), steps.whole);
 }
 
 }  // namespace brivanta::capture_view

@@ -92,22 +92,19 @@ float finish_parameter_maximum(FinishParameterKind kind) {
 
 bool selection_finish_editable(const CaptureView& view) {
     if (view.session.closing() || view.jobs.saving() || view.jobs.refresh()) return false;
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     return annotation::editor_is_calm(editor) && !editor.lasso_result && !editor.document.crop_mask;
 }
 
 bool apply_selection_finish_command(CaptureView& view, const FinishCommand& command) {
     if (!selection_finish_editable(view)) return false;
-    auto style = view.finish_style;
-    auto preset = std::min(view.finish_preset, kLastPreset);
-    if (!std::visit(CommandEffect{style, preset, view.finish_looks}, command)) return false;
+    auto style = view.output.finish_style();
+    auto preset = std::min(view.output.finish_preset(), kLastPreset);
+    if (!std::visit(CommandEffect{style, preset, view.output.finish_looks()}, command)) return false;
     settings::clamp_selection_finish_style(style);
     if (preset == 0 && !std::holds_alternative<finish_command::SelectPreset>(command)) preset = preset_of_switches(style);
-    if (style == view.finish_style && preset == view.finish_preset) return false;
-    selection_finish::sanitize_selection_finish_style(view.finish_looks, static_cast<SelectionFinishPreset>(preset),
-                                                      style);
-    view.finish_style = style;
-    view.finish_preset = preset;
+    if (style == view.output.finish_style() && preset == view.output.finish_preset()) return false;
+    view.output.choose_finish(style, preset);
     return true;
 }
 
@@ -118,7 +115,7 @@ bool select_selection_finish_preset(CaptureView& view, std::uint8_t preset) {
 bool set_selection_finish_parameter(CaptureView& view, FinishParameterKind kind, float value) {
     if (!selection_finish_editable(view) || !std::isfinite(value) || value < 0 || value > finish_parameter_maximum(kind))
         return false;
-    if (value != selection_finish::selection_finish_control_value(kind, view.finish_style))
+    if (value != selection_finish::selection_finish_control_value(kind, view.output.finish_style()))
         apply_selection_finish_command(view, finish_command::SetValue{kind, value});
     return true;
 }
@@ -128,10 +125,10 @@ bool set_selection_finish_border_side(CaptureView& view, bool inside) {
 }
 
 bool set_selection_finish_color(CaptureView& view, int part, std::uint32_t argb) {
-    const bool was_on = (part == 0 ? view.finish_style.shadow : view.finish_style.border) != 0;
+    const bool was_on = (part == 0 ? view.output.finish_style().shadow : view.output.finish_style().border) != 0;
     if (!apply_selection_finish_command(view, finish_command::SetColor{part, argb})) return false;
     // The switch this edit turned on is the view's own at the next save.
-    if (!was_on) view.finish_save_state = static_cast<std::uint8_t>(part);
+    if (!was_on) view.output.mark_switch_turned_on(static_cast<std::uint8_t>(part));
     return true;
 }
 
@@ -155,15 +152,15 @@ bool step_selection_finish_preset_by_wheel(CaptureView& view, float steps) {
     const float whole = view.finish_preview.take_wheel_steps(steps);
     if (whole == 0) return false;
     // A positive turn moves towards Raw, the first preset.
-    const auto target = std::clamp(static_cast<float>(view.finish_preset) - whole, 0.0f, static_cast<float>(kLastPreset));
+    const auto target = std::clamp(static_cast<float>(view.output.finish_preset()) - whole, 0.0f, static_cast<float>(kLastPreset));
     select_selection_finish_preset(view, static_cast<std::uint8_t>(target));
     return true;
 }
 
 std::optional<settings::SelectionFinishStyle> finish_preset_preview_look(const CaptureView& view) {
     const auto hovered = view.finish_preview.hovered();
-    if (hovered > kLastPreset || hovered == view.finish_preset || !selection_finish_editable(view)) return std::nullopt;
-    auto look = view.finish_looks[hovered];
+    if (hovered > kLastPreset || hovered == view.output.finish_preset() || !selection_finish_editable(view)) return std::nullopt;
+    auto look = view.output.finish_looks()[hovered];
     settings::clamp_selection_finish_style(look);
     return look;
 }

@@ -8,7 +8,7 @@ namespace {
 
 bool tap_counts(const CaptureView& view) {
     return view.session.activated() && !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
-           !view.editor.text_edit && !view.input_holds.composing() && !view.input_holds.watermark_focused() &&
+           !view.editing.editor().text_edit && !view.input_holds.composing() && !view.input_holds.watermark_focused() &&
            !view.popup.is_open() && !view.input_holds.toolbar_dragged();
 }
 

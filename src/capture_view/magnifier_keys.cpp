@@ -7,8 +7,8 @@ namespace brivanta::capture_view {
 
 bool magnifier_allowed(const CaptureView& view) {
     return view.magnifier_enabled && !view.session.closing() && !view.jobs.refresh() && !view.jobs.saving() &&
-           !view.jobs.handing_over() && !view.editor.area && !view.pointer_press.active() && !view.popup.is_open() &&
-           !view.editor.selected && !view.editor.text_edit;
+           !view.jobs.handing_over() && !view.editing.editor().area && !view.pointer_press.active() && !view.popup.is_open() &&
+           !view.editing.editor().selected && !view.editing.editor().text_edit;
 }
 
 void sample_hover_modifier_keys(CaptureView& view) { sample_hover_keys(view.hover_keys, magnifier_allowed(view)); }

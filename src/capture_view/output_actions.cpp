@@ -75,7 +75,7 @@ void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& 
 
 void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
     if (!ensure_output_ready(view)) return;
-    annotation::editor_commit_gesture(view.editor);
+    annotation::editor_commit_gesture(view.editing.editor());
     // A saved capture wears the same finish as a copied one.
     auto output = finished_capture_output_image(view);
     if (!output) {
@@ -101,7 +101,7 @@ void capture_save_finished(CaptureView& view, const core::Result<core::Bilingual
     if (const auto area = selection_rect(view)) host.remember_last_region(global_rect(view, *area));
     set_status(view, *outcome);
     // The window goes with a quick save: the toast says where the file went.
-    if (quick) show_capture_quick_toast(view, host, view.status_message);
+    if (quick) show_capture_quick_toast(view, host, view.output.status_message());
     end_capture(view, host);
 }
 

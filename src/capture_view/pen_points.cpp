@@ -10,7 +10,7 @@ namespace {
 
 // A Pen line drawn freely (not the straight one Shift draws), whose every point counts.
 bool drawing_pen_stroke(const CaptureView& view) {
-    const auto* draw = std::get_if<annotation::DrawGesture>(&view.editor.gesture);
+    const auto* draw = std::get_if<annotation::DrawGesture>(&view.editing.editor().gesture);
     return draw && draw->object.tool == annotation::Tool::Pen && !draw->straight;
 }
 
@@ -27,7 +27,7 @@ void feed_coalesced_pen_points(CaptureView& view, core::PointF position, std::ui
     const auto samples = host.gather_pen_samples(view.pen_cursor, position, time_ms);
     // The desktop capture shows one image pixel per device pixel from the canvas's origin.
     for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-        annotation::editor_pointer_move(view.editor, {samples[i].x, samples[i].y});
+        annotation::editor_pointer_move(view.editing.editor(), {samples[i].x, samples[i].y});
     }
 }
 

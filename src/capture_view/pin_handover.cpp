@@ -33,7 +33,7 @@ core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source
 // capture would be lost, and then the pin gets the picture as rendered. The finish frame is not
 // lost: the pin draws it around either.
 bool drawing_can_stay_editable(const CaptureView& view) {
-    const auto& document = view.editor.document;
+    const auto& document = view.editing.editor().document;
     const bool drawn = !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
     const bool pointer = view.include_cursor && view.cursor_overlay;
     return drawn && !pointer && !view.source.base && !output_mask(view);
@@ -46,7 +46,7 @@ std::optional<pin::WireRasterDocument> editable_document(const CaptureView& view
     auto metadata = pin::describe_capture_source(source, area, std::nullopt);
     if (!metadata) return std::nullopt;
     auto document =
-        pin::snapshot_capture_document_with_source(view.editor, canvas_width(view), canvas_height(view), *metadata);
+        pin::snapshot_capture_document_with_source(view.editing.editor(), canvas_width(view), canvas_height(view), *metadata);
     if (!document) return std::nullopt;
     return std::move(*document);
 }
@@ -85,7 +85,7 @@ bool accept_pin_report(CaptureView& view, const CaptureWindowIdentity& current, 
     if (!same_window || !view.jobs.handing_over()) return false;
     view.jobs.complete_handover();
     host.remember_last_region(request.content.area);
-    view.status_message.clear();
+    view.output.clear_status();
     if (request.remove_capture_after_visible) {
         if (view.session.lock()) view.session.lock()->release();
         view.session.close();

@@ -6,7 +6,7 @@ namespace brivanta::capture_view {
 
 void record_presented_rect(CaptureView& view, const PresentedFrame& presented) {
     auto shown = selection_rect(view);
-    if (!shown && view.hover_frame) shown = view.hover_frame->rect;
+    if (!shown && view.selection.hover_frame()) shown = view.selection.hover_frame()->rect;
     const auto selection = shown && selection_matches_rect(view, *shown) ? shown : std::nullopt;
     record_presented_rects(view.presented_rects, canvas_width(view), canvas_height(view), presented, shown, selection);
 }

@@ -55,12 +55,12 @@ bool arrow_bend_point_hit(const annotation::AnnotationEditor& editor, annotation
 }
 
 RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<std::int32_t> pixel) {
-    const annotation::AnnotationEditor& editor = view.editor;
+    const annotation::AnnotationEditor& editor = view.editing.editor();
     const auto& gesture = editor.gesture;
     const bool idle = std::holds_alternative<std::monostate>(gesture);
     const auto area = selection_rect(view);
     RightPressFacts f;
-    f.hover_target = view.hover_target.has_value() && !area;
+    f.hover_target = view.selection.hover_target().has_value() && !area;
     f.desktop_capture = is_plain_desktop_capture(view);
     f.tool = editor.tool;
     f.area_drag = std::holds_alternative<annotation::AreaDragGesture>(gesture);
@@ -101,24 +101,24 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             break;
         case RightPressStep::end_smart_mosaic:
         case RightPressStep::smart_mosaic_to_edit:
-            annotation::editor_end_gesture(view.editor);
+            annotation::editor_end_gesture(view.editing.editor());
             capture_view_cancel_pointer(view, host);
             if (step == RightPressStep::smart_mosaic_to_edit) dispatch_capture_action(view, edit_tool, host);
             break;
         case RightPressStep::end_lasso:
         case RightPressStep::lasso_to_edit: {
-            const bool pending = annotation::editor_end_gesture(view.editor);
+            const bool pending = annotation::editor_end_gesture(view.editing.editor());
             if (!pending) dispatch_capture_action(view, edit_tool, host);
             capture_view_cancel_transient(view);
             host.release_pointer_capture();
             break;
         }
         case RightPressStep::straighten_arrow:
-            annotation::editor_straighten_arrow(view.editor);
+            annotation::editor_straighten_arrow(view.editing.editor());
             host.release_pointer_capture();
             break;
         case RightPressStep::end_gesture:
-            annotation::editor_end_gesture(view.editor);
+            annotation::editor_end_gesture(view.editing.editor());
             view.text_press.reset();
             host.release_pointer_capture();
             break;

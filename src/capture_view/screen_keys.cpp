@@ -32,7 +32,7 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
     if (selection && remembered_rect_for_frame(view.presented_rects.shown, canvas_width(view), canvas_height(view), *presented) != selection) {
         return false;
     }
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool canvas_whole = editor.canvas.x == 0 && editor.canvas.y == 0 && editor.canvas.width == canvas_width(view) &&
                               editor.canvas.height == canvas_height(view);
     return view.session.activated() && view.session.lock() && view.session.lock()->still_held() && canvas_whole &&
@@ -45,7 +45,7 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
 // lasso outline waiting, no watermark input and no LocalFill waiting for its fill, and an area
 // it has lies inside the canvas.
 bool screen_selection_allowed(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     return annotation::editor_is_calm(editor) && !annotation::editor_pending_local_fill(editor) &&
            (!editor.area || annotation::area_fits_canvas(*editor.area, editor.canvas));
 }
@@ -99,7 +99,7 @@ bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     restart_control_probe(view);
     capture_view_cancel_transient(view);
     view.screen_index = *target;
-    view.status_message.clear();
+    view.output.clear_status();
     return true;
 }
 

@@ -17,7 +17,7 @@ constexpr float kMaximumRadius = 60;
 }  // namespace
 
 bool selection_radius_handles_allowed(const CaptureView& view) {
-    return selection_rect(view) && view.editor.tool == annotation::Tool::Crop && !view.popup.is_open() &&
+    return selection_rect(view) && view.editing.editor().tool == annotation::Tool::Crop && !view.popup.is_open() &&
            !pointer_held(view) && !view.jobs.handing_over() && !view.jobs.recognising() && selection_finish_editable(view);
 }
 
@@ -29,21 +29,21 @@ bool begin_selection_radius_drag(CaptureView& view, std::uint8_t corner, core::P
     drag.direction = {kInward[corner][0], kInward[corner][1]};
     drag.start = point;
     drag.start_radius = selection_finish::selection_finish_control_value(FinishParameterKind::CornerRadius,
-                                                                         view.finish_style);
+                                                                         view.output.finish_style());
     drag.largest = static_cast<float>(std::min(area->width, area->height)) * 0.5f;
-    view.selection_radius_drag = drag;
+    view.selection.begin_radius_drag(drag);
     return true;
 }
 
 bool move_selection_radius_drag(CaptureView& view, core::PointF point) {
-    if (!view.selection_radius_drag) return false;
-    const auto& drag = *view.selection_radius_drag;
+    if (!view.selection.radius_drag()) return false;
+    const auto& drag = *view.selection.radius_drag();
     const float travel = (point.y - drag.start.y) * drag.direction.y + (point.x - drag.start.x) * drag.direction.x;
     const float radius = std::clamp(drag.start_radius + travel * 0.5f, 0.0f, std::min(kMaximumRadius, drag.largest));
     if (!std::isfinite(radius)) return false;
     return set_selection_finish_parameter(view, FinishParameterKind::CornerRadius, std::round(radius));
 }
 
-void end_selection_radius_drag(CaptureView& view) { view.selection_radius_drag.reset(); }
+void end_selection_radius_drag(CaptureView& view) { view.selection.end_radius_drag(); }
 
 }  // namespace brivanta::capture_view

@@ -29,23 +29,23 @@ bool open_selection_size(CaptureView& view) {
     // The editor asked with the current selection as both rectangles changes nothing and leaves
     // only its own refusal: an edit in progress.
     const auto rect = editor_rect(*selection);
-    if (const auto answer = annotation::editor_apply_area_size(view.editor, rect, rect); !answer) {
+    if (const auto answer = annotation::editor_apply_area_size(view.editing.editor(), rect, rect); !answer) {
         set_status(view, answer.error().message());
         return false;
     }
     view.popup.show(PopupKind::SelectionSize);
-    view.size_input = SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp};
-    view.status_message.clear();
+    view.selection.open_size_input(SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp});
+    view.output.clear_status();
     return true;
 }
 
 std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
                                                         const PixelRect& rect) {
     const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
-    if (!same_capture || view.size_input != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
+    if (!same_capture || view.selection.size_input() != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
         return kCaptureChanged;
     }
-    const auto applied = annotation::editor_apply_area_size(view.editor, editor_rect(origin.selection), editor_rect(rect));
+    const auto applied = annotation::editor_apply_area_size(view.editing.editor(), editor_rect(origin.selection), editor_rect(rect));
     if (!applied) return applied.error().message();
     if (*applied) view.scene.invalidate();
     capture_view_cancel_transient(view);
@@ -54,7 +54,7 @@ std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const
 }
 
 void close_selection_size(CaptureView& view) {
-    view.size_input.reset();
+    view.selection.close_size_input();
     if (!view.popup.is(PopupKind::SelectionSize)) return;
     view.popup.close();
 }

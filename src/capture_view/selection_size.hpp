@@ -10,7 +10,7 @@
 // applying a typed rectangle as one step of the editor.
 namespace brivanta::capture_view {
 
-// Opens the size input popup and records its origin in `view.size_input` (status cleared); true when it
+// Opens the size input popup and records its origin in the selection part (status cleared); true when it
 // opened. Refused without a selection, while a save, job, refresh, hand-over or pointer drag runs
 // (silently), and while the editor has an edit pending (its refusal becomes the status line).
 bool open_selection_size(CaptureView& view);

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "selection_finish/style.hpp"
-#include "settings/selection_style_memory.hpp"
 #include "settings/tool_presets_save.hpp"
 
 namespace brivanta::capture_view {
@@ -16,8 +15,8 @@ void report_failure(std::string_view prefix, const core::Error& error) {
 }
 
 void save_tool_styles(CaptureView& view, const std::filesystem::path& data_dir) {
-    auto& presets = view.tool_presets;
-    const auto& form = view.tool_preset_form;
+    const auto& presets = view.editing.tool_presets();
+    const auto& form = view.editing.tool_preset_form();
     if (!form) return;
     settings::ToolPresetChanges changes;
     for (const auto tool : presets.changed) {
@@ -30,29 +29,28 @@ void save_tool_styles(CaptureView& view, const std::filesystem::path& data_dir) 
         report_failure("工具参数保存失败：", saved.error());
         return;
     }
-    presets.saved = presets.current;
-    presets.changed.clear();
+    view.editing.tool_presets_saved();
 }
 
 void save_finish_style(CaptureView& view, const std::filesystem::path& data_dir) {
-    const settings::FinishStyleChoice choice{view.finish_style, view.finish_preset, view.finish_looks};
-    const auto saved = settings::save_selection_style(data_dir, view.selection_style_record, choice,
-                                                      view.finish_save_state,
-                                                      selection_finish::list_selection_finish_presets());
+    const settings::FinishStyleChoice choice{view.output.finish_style(), view.output.finish_preset(), view.output.finish_looks()};
+    const auto saved = view.editing.save_selection_style(data_dir, choice, view.output.finish_save_state(),
+                                                         selection_finish::list_selection_finish_presets());
     if (!saved) {
         report_failure("选区外观保存失败：", saved.error());
         return;
     }
-    view.finish_save_state = settings::kFinishSaved;
+    view.output.finish_saved();
 }
 
 }  // namespace
 
 void persist_tool_styles(CaptureView& view) {
-    annotation::persist_tool_styles(view.editor, view.tool_presets);
-    if (!view.style_data_dir) return;
-    save_tool_styles(view, *view.style_data_dir);
-    save_finish_style(view, *view.style_data_dir);
+    view.editing.collect_tool_styles();
+    const auto data_dir = view.editing.style_data_dir();
+    if (!data_dir) return;
+    save_tool_styles(view, *data_dir);
+    save_finish_style(view, *data_dir);
 }
 
 }  // namespace brivanta::capture_view

@@ -48,7 +48,7 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       run_(std::move(run)),
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
-      watermark_(view.editor, [this] {
+      watermark_(view.editing.editor(), [this] {
           view_.scene.invalidate();
           redraw_();
       }),
@@ -64,7 +64,7 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
 }
 
 CaptureBars::PickerState CaptureBars::picker_state() const {
-    const auto& editor = view_.editor;
+    const auto& editor = view_.editing.editor();
     return {editor.tool,
             editor.working_style,
             annotation::editor_selection_ids(editor),
@@ -94,7 +94,7 @@ std::vector<core::RectF> CaptureBars::rectangles() const {
 
 void CaptureBars::run_word(toolbar::CaptureAction word) {
     if (toolbar::action_command(word) == toolbar::CaptureCommand::PickColor) {
-        open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
+        open_color_picker(toolbar::ColorTarget::Annotation, view_.editing.editor().working_style.color);
         return;
     }
     if (toolbar::action_command(word) == toolbar::CaptureCommand::ToolbarFollow) {
@@ -123,7 +123,7 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
         key.key[0] > '9')
         return false;
     if (view_.session.closing() || view_.jobs.saving() || view_.jobs.refresh() || view_.jobs.handing_over() ||
-        view_.input_holds.toolbar_dragged() || view_.input_holds.watermark_focused() || view_.editor.text_edit ||
+        view_.input_holds.toolbar_dragged() || view_.input_holds.watermark_focused() || view_.editing.editor().text_edit ||
         view_.popup.is_open() || !capture_view::selection_rect(view_))
         return false;
     if (key.is_repeat) return true;
@@ -131,7 +131,7 @@ bool CaptureBars::digit_key(const ui::KeyDownEvent& key) {
     const auto index = static_cast<std::size_t>(key.key[0] - '1');
     if (index >= buttons.size()) return true;
     // Smart mosaic belongs to a fresh screen capture, which this window always shows.
-    const auto tool = toolbar::next_tool_in_group(buttons[index], view_.editor.tool, group_tools_, true, Tool::Edit);
+    const auto tool = toolbar::next_tool_in_group(buttons[index], view_.editing.editor().tool, group_tools_, true, Tool::Edit);
     run_word(toolbar::select_tool_action(tool));
     return true;
 }
@@ -189,9 +189,9 @@ void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
 }
 
 void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour) {
-    auto style = view_.editor.working_style;
+    auto style = view_.editing.editor().working_style;
     switch (target) {
-        case toolbar::ColorTarget::Annotation: annotation::editor_apply_color(view_.editor, colour & 0xFFFFFF); break;
+        case toolbar::ColorTarget::Annotation: annotation::editor_apply_color(view_.editing.editor(), colour & 0xFFFFFF); break;
         case toolbar::ColorTarget::TextOutline:
             style.text.outline_color = colour & 0xFFFFFF;
             apply_style(style);
@@ -209,7 +209,7 @@ void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour)
 }
 
 void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
-    annotation::editor_apply_style(view_.editor, style);
+    annotation::editor_apply_style(view_.editing.editor(), style);
     view_.scene.invalidate();
     redraw_();
 }
@@ -223,7 +223,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     if (steps == 0) return;
     wheel_carry_ -= static_cast<float>(steps);
     const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
-    if (annotation::editor_wheel_adjust(view_.editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
+    if (annotation::editor_wheel_adjust(view_.editing.editor(), static_cast<annotation::StyleStepKind>(adjustment), steps,
                                         std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
         view_.scene.invalidate();
         redraw_();
@@ -233,7 +233,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
 // The smart redaction's effect for the regions still to be picked; only while the SmartMosaic
 // tool works on a calm editor, as the smart redaction's own controls allow.
 void CaptureBars::set_smart_effect(bool blur) {
-    auto& editor = view_.editor;
+    auto& editor = view_.editing.editor();
     if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.jobs.saving()) return;
     const Tool kind = blur ? Tool::Blur : Tool::Mosaic;
     if (editor.smart_mosaic_effect.tool == kind) return;
@@ -250,7 +250,7 @@ void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
             break;
         case toolbar::FlyoutInput::Enter: {
             const bool may_open = !view_.popup.is_open() && !view_.pointer_press.active() &&
-                                  std::holds_alternative<std::monostate>(view_.editor.gesture);
+                                  std::holds_alternative<std::monostate>(view_.editing.editor().gesture);
             start_flyout_timer(toolbar::flyout_button_enter(flyout_, group, may_open));
             break;
         }
@@ -331,7 +331,7 @@ void CaptureBars::start_flyout_timer(const std::optional<toolbar::FlyoutTimer>& 
 }
 
 toolbar::CaptureLayerState CaptureBars::layer_state() const {
-    const auto& editor = view_.editor;
+    const auto& editor = view_.editing.editor();
     toolbar::CaptureLayerState state;
     auto& bar = state.toolbar;
     bar.light = view_.light_appearance;
@@ -352,7 +352,7 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     state.highlight = home_outline_;
     // The group commands the editor allows for the selection and its group scope.
     state.command_available = [this](toolbar::CaptureCommand command) {
-        const auto& e = view_.editor;
+        const auto& e = view_.editing.editor();
         switch (command) {
             case toolbar::CaptureCommand::GroupObjects: return annotation::editor_can_group(e);
             case toolbar::CaptureCommand::UngroupObjects: return annotation::editor_can_ungroup(e);
@@ -390,12 +390,12 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     row.switch_tool = [run](Tool tool) { run(toolbar::select_tool_action(tool)); };
     row.wheel = [this](toolbar::WheelAdjustment adjustment, float notches) { wheel_adjust(adjustment, notches); };
     row.set_highlighter_straight = [this](bool straight) {
-        auto style = view_.editor.working_style;
+        auto style = view_.editing.editor().working_style;
         style.highlighter_shape = straight ? annotation::HighlighterShape::Line : annotation::HighlighterShape::Freehand;
         apply_style(style);
     };
     row.open_color_picker = [this] {
-        open_color_picker(toolbar::ColorTarget::Annotation, view_.editor.working_style.color);
+        open_color_picker(toolbar::ColorTarget::Annotation, view_.editing.editor().working_style.color);
     };
     row.set_smart_blur = [this](bool blur) { set_smart_effect(blur); };
     // Done leaves the smart redaction for the pointer tool, as Enter does.
@@ -419,7 +419,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     events.property_popup = [this, &window, row](const toolbar::ToolbarLayout& layout,
                                                  std::optional<core::PointF> anchor) -> std::optional<ui::Element> {
         if (auto popup = selection_popup(layout, anchor, window)) return popup;
-        auto state = toolbar::editor_property_popup_state(view_.editor, layer_state().properties);
+        auto state = toolbar::editor_property_popup_state(view_.editing.editor(), layer_state().properties);
         state.compaction_level = placement_.compaction_level;
         state.picker = picker_;
         // The finish colours' picker stands beside the selection bar while there is one, else
@@ -445,7 +445,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         // A committed value is one style change: one history step for the selected objects.
         popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
                                                    const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
-            const auto applied = toolbar::apply_parameter_commit(view_.editor, spec, value, corners);
+            const auto applied = toolbar::apply_parameter_commit(view_.editing.editor(), spec, value, corners);
             if (!applied) return {false, applied.error().message()};
             if (*applied) {
                 view_.scene.invalidate();
@@ -490,8 +490,8 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
     const auto area = capture_view::selection_rect(view_);
     if (!area) return std::nullopt;
     constexpr float kFinishWidth = 296;
-    auto clamped = view_.finish_style;
-    const save_panel::FinishRailState rail_state{view_.finish_preset,
+    auto clamped = view_.output.finish_style();
+    const save_panel::FinishRailState rail_state{view_.output.finish_preset(),
                                                  selection_finish::copy_clamped_selection_finish_style(clamped), false,
                                                  capture_view::selection_finish_editable(view_),
                                                  rail_->finish_parameters_shown()};
@@ -513,11 +513,11 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
                                                                 const toolbar::ToolbarAnchor& anchor) {
     const auto area = capture_view::selection_rect(view);
     if (!area) return std::nullopt;
-    const auto request = toolbar::property_bar_request(view.editor);
+    const auto request = toolbar::property_bar_request(view.editing.editor());
     toolbar::ToolbarPlacementInput input;
     input.shown_tool = request.tool;
     input.selection_count = request.selection_count;
-    input.text_edit_open = view.editor.text_edit.has_value();
+    input.text_edit_open = view.editing.editor().text_edit.has_value();
     input.buttons = toolbar::toolbar_buttons_for_tools(config);
     std::size_t screen = view.screen_index;
     if (anchor.explicit_position) {
@@ -532,19 +532,19 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
 }
 
 void CaptureBars::sync_size_input() {
-    const bool open = view_.popup.is(PopupKind::SelectionSize) && view_.size_input;
+    const bool open = view_.popup.is(PopupKind::SelectionSize) && view_.selection.size_input();
     if (!open) {
         size_input_.reset();
         return;
     }
-    if (size_input_ && size_input_->origin() == *view_.size_input) return;
+    if (size_input_ && size_input_->origin() == *view_.selection.size_input()) return;
     SizeInputHost host;
     host.apply = [this](const capture_view::SelectionSizeOrigin& origin, const PixelRect& rect) {
         return capture_view::apply_selection_size(view_, origin, rect);
     };
     host.close = [this] { capture_view::close_selection_size(view_); };
     host.redraw = redraw_;
-    size_input_ = std::make_shared<SelectionSizeInput>(*view_.size_input, view_.desktop_origin, std::move(host));
+    size_input_ = std::make_shared<SelectionSizeInput>(*view_.selection.size_input(), view_.desktop_origin, std::move(host));
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
@@ -562,8 +562,8 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     sync_size_input();
     watermark_.sync(window);
     // A tool chosen by its letter key is its group's last-used tool too.
-    if (const auto group = toolbar::group_of_tool(view_.editor.tool); group != toolbar::ToolGroup::None)
-        group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editor.tool);
+    if (const auto group = toolbar::group_of_tool(view_.editing.editor().tool); group != toolbar::ToolGroup::None)
+        group_tools_[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(view_.editing.editor().tool);
     // The selection bar keeps clear of the toolbar and the property row.
     selection_bar_ = selection_bar_layout(view_, rectangles());
     auto state = layer_state();

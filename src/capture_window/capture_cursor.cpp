@@ -41,10 +41,10 @@ bool round_brush_tool(annotation::Tool tool) {
 CanvasCursor capture_canvas_cursor(const capture_view::CaptureView& view, const ui::Modifiers& modifiers) {
     if (view.popup.is_open()) return {ui::CursorKind::arrow, std::nullopt};
     const auto kind = editor_cursor_kind(capture_view::capture_view_cursor(view, modifiers));
-    if (kind != ui::CursorKind::crosshair || !capture_view::selection_rect(view) || !round_brush_tool(view.editor.tool))
+    if (kind != ui::CursorKind::crosshair || !capture_view::selection_rect(view) || !round_brush_tool(view.editing.editor().tool))
         return {kind, std::nullopt};
     // One image pixel per device pixel in this window: the width is the ring's diameter.
-    const float diameter = view.editor.working_style.width;
+    const float diameter = view.editing.editor().working_style.width;
     if (!capture_view::brush_cursor_for_diameter(diameter)) return {kind, std::nullopt};
     return {ui::CursorKind::custom, diameter};
 }

@@ -123,12 +123,12 @@ ui::Element render_capture_help(const capture_view::CaptureView& view, CaptureHe
                                  .child(ui::text(std::string(settings::pick_ui_text("截图快捷键", "Capture shortcuts")))))
                       .child(std::move(close));
     const auto tool_line = std::string(settings::pick_ui_text("当前工具：", "Current tool: ")) +
-                           help_tool_label(view.editor.tool, mode, input.config);
+                           help_tool_label(view.editing.editor().tool, mode, input.config);
     auto state_line = ui::div().text_color(secondary).child(
         ui::text(settings::pick_ui_text_pair(capture_view::capture_help_state_line(view))));
 
     auto toolbar_section = ui::div().flex_col().gap(3).child(heading(std::string(settings::pick_ui_text("当前工具栏", "Current toolbar"))));
-    for (auto& row : help_toolbar_rows(view.editor.tool, input.config, input.remembered, mode))
+    for (auto& row : help_toolbar_rows(view.editing.editor().tool, input.config, input.remembered, mode))
         toolbar_section = ui::Element(std::move(toolbar_section).child(text_row(std::move(row))));
     auto commands = ui::div()
                         .flex_col()

@@ -27,11 +27,11 @@ core::PointF pointer_of(const CaptureView& view) {
 }
 
 bool arrow_waits_for_end(const CaptureView& view) {
-    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture);
+    return std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editing.editor().gesture);
 }
 
 bool polyline_placed(const CaptureView& view) {
-    return std::holds_alternative<annotation::PolylineGesture>(view.editor.gesture);
+    return std::holds_alternative<annotation::PolylineGesture>(view.editing.editor().gesture);
 }
 
 }  // namespace
@@ -39,8 +39,8 @@ bool polyline_placed(const CaptureView& view) {
 std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     // The card helps the first steps: it goes once an area exists or is being drawn, and gives way
     // to the chip while a status text or an awaited click is shown.
-    if (view.session.closing() || view.jobs.refresh() || view.editor.area || view.pointer_press.active() || view.popup.is_open() ||
-        !view.status_message.empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
+    if (view.session.closing() || view.jobs.refresh() || view.editing.editor().area || view.pointer_press.active() || view.popup.is_open() ||
+        !view.output.status_message().empty() || arrow_waits_for_end(view) || polyline_placed(view) ||
         !capture_view::shortcut_hints_visible(view.key_hints_setting)) {
         return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
     input.placement.monitor = to_f(current_screen(view));
     input.placement.scale_factor = view.session.scale_factor();
     input.placement.pointer = pointer_of(view);
-    if (view.hover_target) input.placement.hover = to_f(*view.hover_target);
+    if (view.selection.hover_target()) input.placement.hover = to_f(*view.selection.hover_target());
     if (view.quick_action) {
         input.placement.quick_action = true;
         input.quick_action_text = settings::format_quick_action_summary(*view.quick_action);
@@ -60,7 +60,7 @@ std::optional<ui::Element> capture_hint_card(const CaptureView& view) {
 std::optional<ui::Element> capture_status_chip(const CaptureView& view) {
     if (view.session.closing()) return std::nullopt;
     canvas::StatusChipInput input;
-    input.status = view.status_message;
+    input.status = view.output.status_message();
     input.arrow_waits_for_end = arrow_waits_for_end(view);
     input.polyline = polyline_placed(view);
     if (input.status.empty() && !input.arrow_waits_for_end && !input.polyline) return std::nullopt;

@@ -58,7 +58,7 @@ std::optional<ui::Element> CaptureMagnifier::render(const capture_view::CaptureV
          .readout = *readout,
          .pointer = {static_cast<float>(view.pointer_position.x) / scale, static_cast<float>(view.pointer_position.y) / scale},
          .screen = screen_bounds,
-         .hover_label = view.hover_frame ? std::optional(view.hover_frame->label) : std::nullopt,
+         .hover_label = view.selection.hover_frame() ? std::optional(view.selection.hover_frame()->label) : std::nullopt,
          .palette = canvas::canvas_palette(view.light_appearance)});
 }
 

@@ -33,7 +33,7 @@ QTransform text_turn(const annotation::AnnotationObject& object) {
 }
 
 std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
-    const auto& object = view.editor.text_edit->object;
+    const auto& object = view.editing.editor().text_edit->object;
     const auto box = annotation::annotation_bounds(object);
     auto overlay = std::make_shared<canvas::TextEditOverlay>();
     overlay->object = object;
@@ -62,17 +62,17 @@ std::optional<canvas::FocusedObject> focused_object(const annotation::Annotation
 
 settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
     FinishPreviewState preview;
-    preview.current_preset = view.finish_preset;
-    preview.current_style = view.finish_style;
+    preview.current_preset = view.output.finish_preset();
+    preview.current_style = view.output.finish_style();
     if (const auto look = capture_view::finish_preset_preview_look(view)) {
         preview.hovered_preset = view.finish_preview.hovered();
         preview.hovered_style = *look;
     }
-    return finish_preset_preview_style(preview, view.editor);
+    return finish_preset_preview_style(preview, view.editing.editor());
 }
 
 canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const float tolerance = capture_view::capture_hit_tolerance(view);
     canvas::EditingOverlayInput in;
     in.ratio = canvas::image_pixels_per_logical(view.session.scale_factor(), {});
@@ -107,7 +107,7 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
 }
 
 canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     canvas::CaptureCanvasInput in;
     in.scale_factor = view.session.scale_factor();
     in.window_size = frame.window_size;
@@ -121,7 +121,7 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
         view.pointer_press.active() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
     in.finish_style = previewed_finish_style(view);
     in.crop_tool = editor.tool == annotation::Tool::Crop;
-    const auto& drag = view.selection_radius_drag;
+    const auto& drag = view.selection.radius_drag();
     if (drag || capture_view::selection_radius_handles_allowed(view)) {
         in.radius_handles = canvas::RadiusHandles{
             drag ? std::optional(drag->corner) : std::nullopt,
@@ -138,7 +138,7 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
     }
     in.guides = view.guides_shown;
     in.pointer_image = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
-    if (!in.selection && view.hover_frame) in.hover = canvas::HoverTarget{view.hover_frame->label, view.hover_frame->rect};
+    if (!in.selection && view.selection.hover_frame()) in.hover = canvas::HoverTarget{view.selection.hover_frame()->label, view.selection.hover_frame()->rect};
     in.editing = editing_overlay_input(view, frame);
     return in;
 }
@@ -150,7 +150,7 @@ void CaptureOverlays::refresh_finish(CaptureView& view, const canvas::CaptureCan
         return;
     }
     canvas::FinishPreviewRequest request;
-    request.key = {*input.finish_style, *input.selection, view.editor.document.change_stamp, view.source_stamp,
+    request.key = {*input.finish_style, *input.selection, view.editing.editor().document.change_stamp, view.source_stamp,
                    view.include_cursor};
     // A rebuild that failed is not tried again, nor its message shown again, until the key moves.
     if (failed_ == request.key) return;

@@ -97,7 +97,7 @@ std::vector<ui::Bounds> CapturePainter::prepare(CaptureView& view, float scale) 
     const auto canvas = capture_view::canvas_rect(view);
     const auto area = capture_view::selection_rect(view);
     // Before an area exists the hover frame stands clear of the dimming, as the area would.
-    const auto hover_frame = area ? std::nullopt : view.hover_frame;
+    const auto hover_frame = area ? std::nullopt : view.selection.hover_frame();
     const auto clear = area ? area : hover_frame ? std::optional(hover_frame->rect) : std::nullopt;
     const auto source = capture_view::capture_scene_source(view);
     const auto scene = area ? capture_view::current_capture_scene(view) : nullptr;

@@ -11,11 +11,11 @@ namespace {
 text_input::TextEditTarget edit_target(capture_view::CaptureView& view, TextEntryClipboard clipboard) {
     text_input::TextEditTarget target;
     target.text = [&view]() -> std::optional<std::string> {
-        if (!view.editor.text_edit) return std::nullopt;
-        return view.editor.text_edit->object.text;
+        if (!view.editing.editor().text_edit) return std::nullopt;
+        return view.editing.editor().text_edit->object.text;
     };
     target.replace = [&view](std::size_t start, std::size_t end, std::string_view text) {
-        annotation::editor_replace_edit_range(view.editor, start, end, text);
+        annotation::editor_replace_edit_range(view.editing.editor(), start, end, text);
     };
     // Finishing commits the edit as the finishing actions do; a refusal goes to the status line.
     target.finish = [&view] { capture_view::ensure_output_ready(view); };
@@ -40,30 +40,30 @@ public:
         noted();
     }
     void replace_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text) override {
-        if (!view_.editor.text_edit) return;
+        if (!view_.editing.editor().text_edit) return;
         input_->replace_text_in_range(range, toolbar::to_utf8(text));
         noted();
     }
     void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text,
                                         std::optional<ui::Utf16Range> selected) override {
-        if (!view_.editor.text_edit) return;
+        if (!view_.editing.editor().text_edit) return;
         input_->replace_and_mark_text_in_range(range, toolbar::to_utf8(text), selected);
         noted();
     }
     // The candidate window goes to the caret as the canvas last drew it.
     std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range) override {
-        if (!view_.editor.text_edit) return std::nullopt;
+        if (!view_.editing.editor().text_edit) return std::nullopt;
         return *caret_box_;
     }
     std::optional<std::size_t> character_index_for_point(ui::Point) override { return std::nullopt; }
     std::size_t text_length() override {
-        if (!view_.editor.text_edit) return 0;
-        const auto& text = view_.editor.text_edit->object.text;
+        if (!view_.editing.editor().text_edit) return 0;
+        const auto& text = view_.editing.editor().text_edit->object.text;
         return toolbar::byte_offset_to_utf16(text, text.size());
     }
 
 private:
-    void noted() { view_.input_holds.set_composing(view_.editor.text_edit && input_->composing()); }
+    void noted() { view_.input_holds.set_composing(view_.editing.editor().text_edit && input_->composing()); }
 
     capture_view::CaptureView& view_;
     std::shared_ptr<text_input::AnnotationTextInput> input_;
@@ -83,7 +83,7 @@ std::size_t CaptureTextEntry::caret() const {
 }
 
 bool CaptureTextEntry::key_down(const ui::KeyDownEvent& key) {
-    if (!view_.editor.text_edit) return false;
+    if (!view_.editing.editor().text_edit) return false;
     sync();
     bool taken = input_->text_edit_key_down(key);
     const auto& m = key.modifiers;
@@ -96,7 +96,7 @@ bool CaptureTextEntry::key_down(const ui::KeyDownEvent& key) {
 }
 
 void CaptureTextEntry::sync() {
-    const bool open = view_.editor.text_edit.has_value();
+    const bool open = view_.editing.editor().text_edit.has_value();
     if (open && !open_) input_->reset_text_input_composition();
     open_ = open;
     if (open && view_.text_caret.serial != caret_serial_) input_->select(view_.text_caret.anchor, view_.text_caret.caret);

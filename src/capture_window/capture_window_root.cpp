@@ -136,9 +136,9 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     view_.session.set_scale_factor(window.scale_factor());
     // The view counts double clicks itself, with the platform's time and distance.
     const QStyleHints* hints = QGuiApplication::styleHints();
-    view_.double_click_time = std::chrono::milliseconds(hints->mouseDoubleClickInterval());
-    view_.double_click_width = view_.double_click_height =
+    const auto distance =
         static_cast<std::int32_t>(std::lround(static_cast<float>(hints->mouseDoubleClickDistance()) * view_.session.scale_factor()));
+    view_.editing.set_double_click_limits(std::chrono::milliseconds(hints->mouseDoubleClickInterval()), distance, distance);
     const auto handler = [this](const ui::InputEvent& event, ui::EventContext& context) {
         // What reached a bar is the bar's; a release is never stopped here, since that would
         // cancel the click of the bar button it lands on.
@@ -146,7 +146,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     };
     // A probe answer may have come in since the last move.
     sync_hover_target();
-    view_.hover_frame = hover_.frame();
+    view_.selection.set_hover_frame(hover_.frame());
     // A popup that opened or closed, or a tool switch, changes the cursor without a pointer event.
     (void)update_cursor(window.modifiers());
     // A quick action starts at the end of the frame that shows its chosen area.
@@ -186,7 +186,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .track_focus(text_entry_.focus_handle());
     // An edit that opens takes the keyboard focus for the view, so that the window hands the
     // input method's composition to it; a field the user focuses later (a popup's) keeps it.
-    const bool text_open = view_.editor.text_edit.has_value();
+    const bool text_open = view_.editing.editor().text_edit.has_value();
     if (text_open && !std::exchange(text_focus_taken_, true)) window.focus(text_entry_.focus_handle());
     if (!text_open) text_focus_taken_ = false;
     if (text_open) root = ui::Element(std::move(root).input_handler(text_entry_.input_handler()));
@@ -505,7 +505,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         changed = capture_view::hover_modifiers_changed(view_, modifiers->modifiers.shift);
     }
     changed = guides_key_change(event) || changed;
-    if (std::exchange(probe_restarts_seen_, view_.control_probe_restarts) != view_.control_probe_restarts) {
+    if (std::exchange(probe_restarts_seen_, view_.selection.control_probe_restarts()) != view_.selection.control_probe_restarts()) {
         hover_.restart_probe();
     }
     text_entry_.sync();
@@ -660,7 +660,7 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
     view_.input_holds.end_composition();
     hover_.activated(false);
     magnifier_.drop_sample();
-    if (notice) view_.status_message = *notice;
+    if (notice) view_.output.set_status_message(*notice);
     redraw();
 }
 
@@ -779,7 +779,7 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     if (!outcome) {
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
         view_.jobs.end_save();
-        view_.status_message.clear();
+        view_.output.clear_status();
         save_panel::raise_window_topmost(window_);
         window_.activate();
         redraw();
@@ -901,13 +901,13 @@ core::Result<void> CaptureWindowRoot::open_live_pin(const capture_view::LivePinS
 void CaptureWindowRoot::start_text_capture() {
     if (view_.jobs.recognising()) return;
     auto area = capture_view::selection_rect(view_);
-    if (!area) area = view_.hover_target;
+    if (!area) area = view_.selection.hover_target();
     if (!area) {
         capture_view::set_status(view_, {"请先选择文字范围", "Select a text range first"});
         return;
     }
     capture_view::set_selection(view_, *area);
-    view_.hover_target.reset();
+    view_.selection.drop_hover_target();
     auto job = selection_text_job(view_, desktop_, {});
     if (!job) {
         capture_view::set_status(view_, job.error().message());

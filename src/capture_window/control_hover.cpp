@@ -94,15 +94,15 @@ bool ControlHover::control_detection_allowed() const {
     const auto& v = view_;
     canvas::HoverUsableFacts facts;
     facts.busy = v.pointer_press.active() || v.jobs.saving() || v.jobs.recognising() || v.jobs.handing_over() || v.jobs.refresh() ||
-                 v.popup.is_open() || v.input_holds.toolbar_dragged() || v.editor.text_edit || v.session.closing();
+                 v.popup.is_open() || v.input_holds.toolbar_dragged() || v.editing.editor().text_edit || v.session.closing();
     facts.has_selection = capture_view::selection_rect(v).has_value();
-    facts.objects_selected = !annotation::editor_selection_ids(v.editor).empty();
-    facts.pending_idle = annotation::editor_is_calm(v.editor);
+    facts.objects_selected = !annotation::editor_selection_ids(v.editing.editor()).empty();
+    facts.pending_idle = annotation::editor_is_calm(v.editing.editor());
     facts.probing = v.snap_to_controls;
     facts.candidates = v.session.window_list().size();
     // Before an area the tool is the Crop tool; another one chosen by its key draws rather than
     // picks what lies under the pointer.
-    return canvas::hover_target_usable(facts) && v.editor.tool == annotation::Tool::Crop;
+    return canvas::hover_target_usable(facts) && v.editing.editor().tool == annotation::Tool::Crop;
 }
 
 bool ControlHover::hover_selection_blocked() const {

@@ -20,7 +20,7 @@ void CaptureFinishRail::changed(bool redraw) {
 }
 
 SelectionFinishStyle CaptureFinishRail::finish_style() const {
-    auto style = view_.finish_style;
+    auto style = view_.output.finish_style();
     return selection_finish::copy_clamped_selection_finish_style(style);
 }
 
@@ -42,14 +42,14 @@ void CaptureFinishRail::focus_host(ui::Window& window) {
     if (actions_.focus_canvas) actions_.focus_canvas(window);
 }
 
-save_panel::SelectionLookTable CaptureFinishRail::finish_looks() const { return view_.finish_looks; }
-std::uint8_t CaptureFinishRail::finish_preset() const { return view_.finish_preset; }
+save_panel::SelectionLookTable CaptureFinishRail::finish_looks() const { return view_.output.finish_looks(); }
+std::uint8_t CaptureFinishRail::finish_preset() const { return view_.output.finish_preset(); }
 bool CaptureFinishRail::finish_editable() const { return capture_view::selection_finish_editable(view_); }
 bool CaptureFinishRail::light_theme() const { return view_.light_appearance; }
 
 SelectionFinishStyle CaptureFinishRail::effective_finish_style() const {
     // This window always holds a plain desktop capture.
-    return effective_selection_finish_style(view_.finish_style, FinishContext::Capture);
+    return effective_selection_finish_style(view_.output.finish_style(), FinishContext::Capture);
 }
 
 save_panel::TextFieldFactory CaptureFinishRail::text_fields() const {

@@ -154,10 +154,10 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
                    .shadow({ui::rgba(0x0000001A), {0, 4}, 6, -1})
                    .child(toolbar::anchored(std::move(size_chip), "selection-size-menu", events.registry));
 
-    const auto effective = effective_selection_finish_style(view.finish_style, FinishContext::Capture);
+    const auto effective = effective_selection_finish_style(view.output.finish_style(), FinishContext::Capture);
     const auto suffix = finish_export_suffix(effective, area);
     const bool editable = capture_view::selection_finish_editable(view);
-    const auto current = view.finish_preset;
+    const auto current = view.output.finish_preset();
     const bool finish_open = open == PopupKind::Finish;
     const auto shared_rail = rail.lock();
     const bool parameters_shown = shared_rail && shared_rail->finish_parameters_shown();
@@ -187,7 +187,7 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
                               .items(ui::Align::center)
                               .justify(ui::Justify::center)
                               .rounded(ui::Corners::all(6))
-                              .child(look_swatch(view.finish_looks[preset], view.light_appearance))
+                              .child(look_swatch(view.output.finish_looks()[preset], view.light_appearance))
                               .tooltip_text(tip)
                               .on_hover([rail, preset](bool hovered, ui::Window&) {
                                   if (auto host = rail.lock()) host->set_finish_hover_preset(preset, hovered);

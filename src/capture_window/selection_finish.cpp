@@ -10,8 +10,8 @@ SelectionFinishStyle effective_selection_finish_style(const SelectionFinishStyle
 }
 
 SelectionFinishStyle effective_selection_finish_style(const capture_view::CaptureView& view) {
-    const bool masked = view.editor.lasso_result || view.editor.document.crop_mask;
-    return masked ? kPlainFinish : effective_selection_finish_style(view.finish_style, FinishContext::Capture);
+    const bool masked = view.editing.editor().lasso_result || view.editing.editor().document.crop_mask;
+    return masked ? kPlainFinish : effective_selection_finish_style(view.output.finish_style(), FinishContext::Capture);
 }
 
 SelectionFinishStyle cleared_selection_finish_style(SelectionFinishStyle style) {

@@ -33,7 +33,7 @@ TextCaptureFollowUp apply_text_capture_result(capture_view::CaptureView& view, c
                                               const detection::TextCaptureOutcome& outcome) {
     view.jobs.end_recognition();
     if (std::holds_alternative<detection::TextCaptureCancelled>(outcome)) {
-        if (view.status_message == settings::pick_ui_text_pair(kCapturingText)) view.status_message.clear();
+        if (view.output.status_message() == settings::pick_ui_text_pair(kCapturingText)) view.output.clear_status();
         return {};
     }
     if (capture_view::selection_rect(view) != area) {
@@ -46,7 +46,7 @@ TextCaptureFollowUp apply_text_capture_result(capture_view::CaptureView& view, c
     }
     const auto* found = std::get_if<detection::TextCaptureText>(&outcome);
     if (!found || blank(found->text)) {
-        view.status_message.clear();
+        view.output.clear_status();
         return {std::nullopt, true};
     }
     // The result panel comes with the recognition panels; until then the text goes straight to

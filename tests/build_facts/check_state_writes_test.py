@@ -7,7 +7,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-CHECKER = Path(__file__).resolve().parents[2] / "scripts" / "check-state-writes.py"
+REPOSITORY = Path(__file__).resolve().parents[2]
+CHECKER = REPOSITORY / "scripts" / "check-state-writes.py"
 
 # The view and two parts, the way the pin window declares them: private members behind
 # operations, one struct with public fields, functions and nested types that are no members.
@@ -89,10 +90,10 @@ CLEAN_FILES = {
 }
 
 
-def run_checker(files=None, removed=()):
+def run_checker(files=None, removed=(), base=None):
     with tempfile.TemporaryDirectory() as directory:
         root = Path(directory)
-        for path, text in {**CLEAN_FILES, **(files or {})}.items():
+        for path, text in {**(CLEAN_FILES if base is None else base), **(files or {})}.items():
             if path in removed:
                 continue
             (root / path).parent.mkdir(parents=True, exist_ok=True)
@@ -138,6 +139,27 @@ class CheckStateWrites(unittest.TestCase):
         self.assertEqual(result.returncode, 1, result.stderr)
         self.assertEqual(result.stderr.splitlines(),
                          [write_line(path, 2, "saving_", "CaptureView", "src/capture_view/, src/capture_window/")])
+
+    def test_a_planted_write_of_each_real_capture_view_part_is_reported(self):
+        # The capture view's own part headers, as checked in: each part's private fields count.
+        real = {**CLEAN_FILES, **{path.relative_to(REPOSITORY).as_posix(): path.read_text(encoding="utf-8")
+                for path in sorted((REPOSITORY / "src/capture_view/state").glob("*.hpp"))}}
+        path = "tests/capture_view/planted_test.cpp"
+        cases = [
+            ("the hover target", "view.selection.hover_target_.reset();", "hover_target_"),
+            ("the size input", "view.selection.size_input_ = {};", "size_input_"),
+            ("the click arm", "view.editing.click_arm_cancelled_ = true;", "click_arm_cancelled_"),
+            ("the tool presets", "view.editing.tool_presets_ = {};", "tool_presets_"),
+            ("the finish preset", "++view.output.finish_preset_;", "finish_preset_"),
+            ("the status line", "view.output.status_message_ = \"\";", "status_message_"),
+        ]
+        self.assertEqual(run_checker(base=real).returncode, 0)
+        for name, write, member in cases:
+            with self.subTest(name):
+                result = run_checker({path: f"void t(CaptureView& view) {{\n    {write}\n}}\n"}, base=real)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(),
+                                 [write_line(path, 2, member, "CaptureView", "src/capture_view/, src/capture_window/")])
 
     def test_a_missing_header_is_a_fault(self):
         result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})

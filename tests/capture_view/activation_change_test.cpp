@@ -18,19 +18,19 @@ using P = core::Point<std::int32_t>;
 // step), keeps the pending lasso, and ends the press and a toolbar drag.
 TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
     auto view = pattern_view(PixelRect{20, 10, 30, 20});
-    view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{22, 12}, {40, 12}, {22, 25}});
+    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{22, 12}, {40, 12}, {22, 25}});
     RecordingHost host;
     capture_view_pointer_down(view, {{50, 20}, ui::MouseButton::left, 1, {}}, host);  // the right edge
     capture_view_pointer_move(view, {70, 20}, false);
-    ASSERT_TRUE(std::holds_alternative<annotation::AreaDragGesture>(view.editor.gesture));
+    ASSERT_TRUE(std::holds_alternative<annotation::AreaDragGesture>(view.editing.editor().gesture));
     view.input_holds.set_toolbar_drag(true);
-    const auto steps = view.editor.document.undo_stack.size();
+    const auto steps = view.editing.editor().document.undo_stack.size();
 
     EXPECT_TRUE(capture_view_activation_changed(view, true, false, host));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     EXPECT_EQ(selection_rect(view), (PixelRect{20, 10, 30, 20}));
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps);
-    EXPECT_TRUE(view.editor.lasso_result);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps);
+    EXPECT_TRUE(view.editing.editor().lasso_result);
     EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(host.toolbar_drags_ended, 1);
     EXPECT_FALSE(view.input_holds.toolbar_dragged());
@@ -44,15 +44,15 @@ TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
 TEST(ActivationChange, TheHoverTargetGoesOnlyWhenTheForegroundIsLost) {
     RecordingHost host;
     auto view = pattern_view();
-    view.hover_target = PixelRect{0, 0, 10, 10};
+    view.selection.set_hover_target(PixelRect{0, 0, 10, 10});
     EXPECT_FALSE(capture_view_activation_changed(view, true, true, host));
     EXPECT_FALSE(capture_view_activation_changed(view, false, false, host));
     view.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_activation_changed(view, true, false, host));
-    EXPECT_TRUE(view.hover_target);
+    EXPECT_TRUE(view.selection.hover_target());
     view.jobs.end_refresh();
     EXPECT_TRUE(capture_view_activation_changed(view, true, false, host));
-    EXPECT_FALSE(view.hover_target);
+    EXPECT_FALSE(view.selection.hover_target());
 }
 
 }  // namespace

@@ -74,13 +74,13 @@ TEST(CaptureDispatcher, RefusalsGoToTheStatusLineAndKeepTheCapture) {
     dispatch_capture_action(view, {Kind::Copy}, host);
     EXPECT_FALSE(host.copied);
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(view.status_message, "请先选择截图范围");
+    EXPECT_EQ(view.output.status_message(), "请先选择截图范围");
 
     auto failing = pattern_view(PixelRect{0, 0, 10, 10});
     host.copy_error = core::Error::io({"剪贴板不可用", "No clipboard"});
     dispatch_capture_action(failing, {Kind::Copy}, host);
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(failing.status_message, "剪贴板不可用");
+    EXPECT_EQ(failing.output.status_message(), "剪贴板不可用");
 }
 
 // The finished image is larger than the area by the finish's margin on every side (the 3-pixel
@@ -110,8 +110,8 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
     const auto insert = [](CaptureView& view, Tool tool, std::vector<annotation::Point> points) {
         auto object = annotation::new_annotation_object(tool, points[0], annotation::tool_default_style(tool));
         for (std::size_t i = 1; i < points.size(); ++i) annotation::annotation_push_point(object, points[i]);
-        const auto id = annotation::editor_insert_object(view.editor, object);
-        annotation::editor_select_in_scope(view.editor, id);
+        const auto id = annotation::editor_insert_object(view.editing.editor(), object);
+        annotation::editor_select_in_scope(view.editing.editor(), id);
         return id;
     };
     RecordingHost host;
@@ -119,48 +119,48 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         // Delete node: the selected node of a polyline goes.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         const auto id = insert(view, Tool::Polyline, {{10, 10}, {30, 10}, {30, 30}});
-        view.editor.selected_node = std::pair{id, std::uint64_t{1}};
+        view.editing.editor().selected_node = std::pair{id, std::uint64_t{1}};
         dispatch_capture_action(view, {Kind::DeleteNode}, host);
-        ASSERT_EQ(view.editor.document.entries.size(), 1u);
+        ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
         const std::vector<annotation::Point> want{{10, 10}, {30, 30}};
-        EXPECT_EQ(view.editor.document.entries[0].object.points, want);
-        EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+        EXPECT_EQ(view.editing.editor().document.entries[0].object.points, want);
+        EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     }
     {
         // Reset rotation: a turned rectangle stands upright again.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         insert(view, Tool::Rectangle, {{10, 10}, {40, 30}});
-        annotation::editor_rotate_selection(view.editor, 30);
-        ASSERT_NE(view.editor.document.entries[0].object.rotation, 0);
+        annotation::editor_rotate_selection(view.editing.editor(), 30);
+        ASSERT_NE(view.editing.editor().document.entries[0].object.rotation, 0);
         dispatch_capture_action(view, {Kind::ResetRotation}, host);
-        EXPECT_EQ(view.editor.document.entries[0].object.rotation, 0);
+        EXPECT_EQ(view.editing.editor().document.entries[0].object.rotation, 0);
     }
     {
         // Apply records the pending lasso as the crop mask; clear takes it off again, as a step of
         // its own.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Lasso;
-        view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+        view.editing.editor().tool = Tool::Lasso;
+        view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
         dispatch_capture_action(view, {Kind::ApplyLasso}, host);
-        EXPECT_FALSE(view.editor.lasso_result);
-        EXPECT_TRUE(view.editor.document.crop_mask);
+        EXPECT_FALSE(view.editing.editor().lasso_result);
+        EXPECT_TRUE(view.editing.editor().document.crop_mask);
         dispatch_capture_action(view, {Kind::ClearLasso}, host);
-        EXPECT_FALSE(view.editor.document.crop_mask);
+        EXPECT_FALSE(view.editing.editor().document.crop_mask);
         dispatch_capture_action(view, {Kind::Undo}, host);
-        EXPECT_TRUE(view.editor.document.crop_mask);
+        EXPECT_TRUE(view.editing.editor().document.crop_mask);
     }
     {
         // Edit text (F2): the focused text object opens for editing.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Edit;
+        view.editing.editor().tool = Tool::Edit;
         auto text = annotation::new_annotation_object(Tool::Text, {5, 5}, annotation::tool_default_style(Tool::Text));
         annotation::annotation_push_point(text, {60, 25});
         text.text = "hi";
-        const auto id = annotation::editor_insert_object(view.editor, text);
-        annotation::editor_select_in_scope(view.editor, id);
+        const auto id = annotation::editor_insert_object(view.editing.editor(), text);
+        annotation::editor_select_in_scope(view.editing.editor(), id);
         dispatch_capture_action(view, {Kind::EditText}, host);
-        ASSERT_TRUE(view.editor.text_edit);
-        EXPECT_EQ(view.editor.text_edit->id, id);
+        ASSERT_TRUE(view.editing.editor().text_edit);
+        EXPECT_EQ(view.editing.editor().text_edit->id, id);
     }
 }
 
@@ -181,7 +181,7 @@ TEST(CaptureDispatcher, TheThemeCommandCyclesTheStoredTheme) {
         EXPECT_EQ(host.themes.back(), stored);
         EXPECT_EQ(view.light_appearance, stored != settings::Theme::dark);
     }
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 // While the input method composes in the open text, commands that would commit the text are
@@ -191,9 +191,9 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
     brivanta::testing::start_offscreen_qt();
     const auto composing_view = [] {
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editor.tool = Tool::Text;
-        annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
-        annotation::editor_replace_edit_text(view.editor, "ab");
+        view.editing.editor().tool = Tool::Text;
+        annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
+        annotation::editor_replace_edit_text(view.editing.editor(), "ab");
         view.input_holds.set_composing(true);
         return view;
     };
@@ -202,16 +202,16 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
         SCOPED_TRACE(static_cast<int>(kind));
         auto view = composing_view();
         dispatch_capture_action(view, {kind}, host);
-        EXPECT_EQ(view.status_message, "请先完成输入法组合文字");
-        EXPECT_TRUE(view.editor.text_edit);
+        EXPECT_EQ(view.output.status_message(), "请先完成输入法组合文字");
+        EXPECT_TRUE(view.editing.editor().text_edit);
         EXPECT_FALSE(host.saved);
         EXPECT_FALSE(host.copied);
     }
     auto view = composing_view();
     dispatch_capture_action(view, {Kind::ToggleMagnifier}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     dispatch_capture_action(view, {Kind::Undo}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_EQ(host.closed, 1);
 }
@@ -223,20 +223,20 @@ TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
     for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
         auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
         annotation::annotation_push_point(object, b);
-        annotation::editor_insert_object(view.editor, object);
+        annotation::editor_insert_object(view.editing.editor(), object);
     }
-    view.editor.tool = Tool::Edit;
-    annotation::editor_select_all(view.editor);
+    view.editing.editor().tool = Tool::Edit;
+    annotation::editor_select_all(view.editing.editor());
     RecordingHost host;
     dispatch_capture_action(view, {Kind::GroupObjects}, host);
-    view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
-    EXPECT_EQ(view.status_message, "请先完成当前编辑或文字选择");
-    EXPECT_TRUE(annotation::editor_current_scope(view.editor).empty());
-    view.editor.lasso_result.reset();
+    EXPECT_EQ(view.output.status_message(), "请先完成当前编辑或文字选择");
+    EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
+    view.editing.editor().lasso_result.reset();
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
-    EXPECT_FALSE(annotation::editor_current_scope(view.editor).empty());
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
+    EXPECT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
 }
 
 TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
@@ -249,20 +249,20 @@ TEST(CaptureDispatcher, SavesRunInTheBackgroundAndBlockEveryAction) {
     EXPECT_FALSE(host.save_panel);
     EXPECT_TRUE(shows_pattern(*host.saved, {1, 2, 3, 4}));
     EXPECT_TRUE(view.jobs.saving());
-    EXPECT_EQ(view.status_message, "正在快速保存…");
+    EXPECT_EQ(view.output.status_message(), "正在快速保存…");
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_EQ(host.closed, 0);  // dropped while the save runs
 
     capture_save_finished(view, core::Error::io({"磁盘已满", "Disk full"}), host);
     EXPECT_FALSE(view.jobs.saving());
-    EXPECT_EQ(view.status_message, "磁盘已满");
+    EXPECT_EQ(view.output.status_message(), "磁盘已满");
     EXPECT_EQ(host.closed, 0);
 
     dispatch_capture_action(view, {Kind::Save}, host);
     EXPECT_TRUE(host.save_panel);
     capture_save_finished(view, core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, host);
     EXPECT_EQ(host.closed, 1);
-    EXPECT_EQ(view.status_message, "已保存：/tmp/a.png");
+    EXPECT_EQ(view.output.status_message(), "已保存：/tmp/a.png");
 }
 
 TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
@@ -272,7 +272,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Refresh}, host);
     ASSERT_EQ(host.refreshes.size(), 1u);
-    EXPECT_EQ(view.status_message, "正在刷新截图…");
+    EXPECT_EQ(view.output.status_message(), "正在刷新截图…");
     // F5 again and every other action are dropped while it runs.
     dispatch_capture_action(view, {Kind::Refresh}, host);
     dispatch_capture_action(view, {Kind::Copy}, host);
@@ -295,7 +295,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
 
     apply_capture_refresh(view, fresh, host.refreshes[0], desktop, host);
     EXPECT_FALSE(view.jobs.refresh());
-    EXPECT_EQ(view.status_message, "截图已刷新");
+    EXPECT_EQ(view.output.status_message(), "截图已刷新");
     EXPECT_EQ(host.toolbar_placement_resets, 1);  // a dragged toolbar goes back beside the area
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
     EXPECT_EQ(view.source.images[1].image, black);
@@ -305,17 +305,17 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     dispatch_capture_action(view, {Kind::Cancel}, host);
     EXPECT_FALSE(view.jobs.refresh());
     EXPECT_TRUE(host.refreshes.back().cancel->load());
-    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    EXPECT_EQ(view.output.status_message(), "刷新已取消，当前截图已保留");
     EXPECT_EQ(host.closed, 0);
 
     // A freeze of another layout is not installed.
     dispatch_capture_action(view, {Kind::Refresh}, host);
     fresh.desktop = {0, 0, 100, 40};
     apply_capture_refresh(view, fresh, host.refreshes.back(), desktop, host);
-    EXPECT_EQ(view.status_message, "刷新已取消，当前截图已保留");
+    EXPECT_EQ(view.output.status_message(), "刷新已取消，当前截图已保留");
     dispatch_capture_action(view, {Kind::Refresh}, host);
     apply_capture_refresh(view, core::Error::io({"屏幕不可读", "No screen"}), host.refreshes.back(), desktop, host);
-    EXPECT_EQ(view.status_message, "刷新失败，当前截图已保留：屏幕不可读");
+    EXPECT_EQ(view.output.status_message(), "刷新失败，当前截图已保留：屏幕不可读");
 }
 
 // A refresh replaces the pixels under the editor: it waits until nothing is half-done.
@@ -333,9 +333,9 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"not activated", [](CaptureView& v) { v.session.set_activated(false); }, false},
         {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
-        {"lasso pending", [](CaptureView& v) { v.editor.lasso_result = annotation::LassoMask{}; }, false},
-        {"crop committed", [](CaptureView& v) { v.editor.document.crop_mask = annotation::LassoMask{}; }, false},
-        {"watermark typed", [](CaptureView& v) { v.editor.watermark.input_text = "x"; }, false},
+        {"lasso pending", [](CaptureView& v) { v.editing.editor().lasso_result = annotation::LassoMask{}; }, false},
+        {"crop committed", [](CaptureView& v) { v.editing.editor().document.crop_mask = annotation::LassoMask{}; }, false},
+        {"watermark typed", [](CaptureView& v) { v.editing.editor().watermark.input_text = "x"; }, false},
     };
     for (const auto& c : cases) {
         auto view = pattern_view(PixelRect{5, 5, 20, 20});
@@ -359,11 +359,11 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
 
     dispatch_capture_action(view, {Kind::ToggleMousePointer}, host);
     EXPECT_TRUE(view.include_cursor);
-    EXPECT_EQ(view.status_message, "开始截图时没有可绘制的鼠标指针");
+    EXPECT_EQ(view.output.status_message(), "开始截图时没有可绘制的鼠标指针");
     dispatch_capture_action(view, {Kind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::Help);
     dispatch_capture_action(view, {Kind::SelectTool, static_cast<std::uint8_t>(annotation::Tool::Arrow)}, host);
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Arrow);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Arrow);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
 }
 
@@ -394,7 +394,7 @@ TEST(CaptureDispatcher, PopupTogglesOpenSwitchAndClose) {
         EXPECT_EQ(view.popup.current(), (toolbar::OpenPopup{static_cast<PopupKind>(step.popup), step.page}))
             << int(step.action.payload);
     }
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
@@ -419,7 +419,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     failed.failure = "窗口创建失败";
     EXPECT_FALSE(finish_capture_pin_handoff(view, window, host.pins[0], failed, host));
     EXPECT_FALSE(view.jobs.handing_over());
-    EXPECT_EQ(view.status_message, "贴图创建失败：窗口创建失败；截图已保留。");
+    EXPECT_EQ(view.output.status_message(), "贴图创建失败：窗口创建失败；截图已保留。");
 
     hand_capture_to_pin(view, window, host);
     ASSERT_EQ(host.pins.size(), 2u);
@@ -435,7 +435,7 @@ TEST(CaptureDispatcher, PinHandOverWaitsForThePinAndKeepsTheCaptureOnFailure) {
     refusing.pin_error = core::Error::unavailable({"贴图窗口尚未构建，截图已保留", "Pin windows are not built yet; the capture is kept"});
     hand_capture_to_pin(refused, window, refusing);
     EXPECT_FALSE(refused.jobs.handing_over());
-    EXPECT_EQ(refused.status_message, "贴图窗口尚未构建，截图已保留");
+    EXPECT_EQ(refused.output.status_message(), "贴图窗口尚未构建，截图已保留");
 }
 
 TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
@@ -445,7 +445,7 @@ TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Pin}, host);
     EXPECT_EQ(host.pin_commands, 1);
-    EXPECT_TRUE(view.status_message.empty());
+    EXPECT_TRUE(view.output.status_message().empty());
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(CaptureHelpContext, PlainF1BeforeAnAreaFlipsTheStoredCardSwitch) {
         EXPECT_EQ(settings::load_settings(places).capture_key_hints, want);
         EXPECT_EQ(view.popup.kind(), PopupKind::None);
     }
-    EXPECT_TRUE(view.status_message.empty());
+    EXPECT_TRUE(view.output.status_message().empty());
     EXPECT_EQ(host.redraws, 2);
 }
 
@@ -62,16 +62,16 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
     const bool before = shortcut_hints_visible(true);
     toggle_shortcut_hints(view, host);
     EXPECT_EQ(shortcut_hints_visible(true), !before);
-    EXPECT_EQ(view.status_message, "快捷键提示的显隐未能保存，下次截图会恢复原设置");
+    EXPECT_EQ(view.output.status_message(), "快捷键提示的显隐未能保存，下次截图会恢复原设置");
     toggle_shortcut_hints(view, host);
 }
 
 TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
-    ASSERT_TRUE(view.editor.text_edit);
+    view.editing.editor().tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 20});
+    ASSERT_TRUE(view.editing.editor().text_edit);
     RecordingHost host;
     view.input_holds.set_composing(true);
     dispatch_capture_action(view, {CaptureActionKind::ToggleHelp}, host);
@@ -88,9 +88,9 @@ TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
 TEST(CaptureHelpContext, StateLineOrder) {
     auto busy_drawing = pattern_view(PixelRect{0, 0, 30, 20});
     busy_drawing.jobs.start_save();
-    busy_drawing.editor.gesture = annotation::AreaDragGesture{};
+    busy_drawing.editing.editor().gesture = annotation::AreaDragGesture{};
     auto drawing = pattern_view(PixelRect{0, 0, 30, 20});
-    drawing.editor.gesture = annotation::AreaDragGesture{};
+    drawing.editing.editor().gesture = annotation::AreaDragGesture{};
     const struct {
         const char* name;
         CaptureView view;

@@ -67,7 +67,7 @@ protected:
             << R"(","model":"m"}],"translate_profile":"mine","translate_target":"zh","language":"zh"})";
     }
 
-    std::vector<annotation::AnnotationObject> annotations() { return annotation::document_objects(capture.view.editor.document); }
+    std::vector<annotation::AnnotationObject> annotations() { return annotation::document_objects(capture.view.editing.editor().document); }
 
     HeldCapture capture{PixelRect{0, 0, 100, 40}};
     QueuedWorker recognitions;
@@ -84,20 +84,20 @@ TEST_F(CaptureImageTranslation, WithoutAResultItRecognisesFirstThenLaysTheTransl
 
     // The date is left alone; the sentence comes back as one text annotation over its line.
     const auto objects = annotations();
-    ASSERT_EQ(objects.size(), 1u) << capture.view.status_message;
+    ASSERT_EQ(objects.size(), 1u) << capture.view.output.status_message();
     EXPECT_EQ(objects[0].tool, annotation::Tool::Text);
     EXPECT_EQ(objects[0].text, "HELLO WORLD");
     EXPECT_EQ(objects[0].points[0], (annotation::Point{-1, 19}));
     EXPECT_TRUE(objects[0].style.text.background);
     // (The short line may overflow its box: the summary may go on with that.)
-    EXPECT_TRUE(capture.view.status_message.starts_with("已翻译 1 段，Ctrl+Z 撤销，双击译文可修改；跳过 1 段"))
-        << capture.view.status_message;
+    EXPECT_TRUE(capture.view.output.status_message().starts_with("已翻译 1 段，Ctrl+Z 撤销，双击译文可修改；跳过 1 段"))
+        << capture.view.output.status_message();
     EXPECT_FALSE(capture.view.ocr.has_value());
     EXPECT_TRUE(capture.view.image_translation.last_local_translation_complete);
     EXPECT_EQ(server.log().size(), 1u);
 
     // Again over the same text: the kept translation, without a request.
-    EXPECT_TRUE(annotation::document_undo(capture.view.editor.document));
+    EXPECT_TRUE(annotation::document_undo(capture.view.editing.editor().document));
     EXPECT_TRUE(annotations().empty());
     capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
     ASSERT_EQ(recognitions.queued.size(), 2u);
@@ -125,7 +125,7 @@ TEST_F(CaptureImageTranslation, RefusalsSayWhyAndAFailedBlockIsReported) {
         capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
         for (auto& queued : recognitions.queued) queued.receipt(capture.view, capture.host, date_and_sentence());
         background.run(capture.view, capture.host);
-        EXPECT_TRUE(capture.view.status_message.starts_with(c.status)) << capture.view.status_message;
+        EXPECT_TRUE(capture.view.output.status_message().starts_with(c.status)) << capture.view.output.status_message();
         EXPECT_TRUE(annotations().empty());
         EXPECT_FALSE(capture.view.image_translation.running());
     }
@@ -139,10 +139,10 @@ TEST_F(CaptureImageTranslation, AMovedSelectionDiscardsTheJob) {
     ASSERT_TRUE(capture.view.image_translation.running());
     // A second command meanwhile starts nothing.
     start_capture_image_translation(capture.view, capture.host);
-    EXPECT_EQ(capture.view.status_message, "正在翻译图片…");
+    EXPECT_EQ(capture.view.output.status_message(), "正在翻译图片…");
     set_selection(capture.view, PixelRect{0, 0, 60, 30});
     background.run(capture.view, capture.host);
-    EXPECT_EQ(capture.view.status_message, "截图范围已改变，已放弃本次图片翻译");
+    EXPECT_EQ(capture.view.output.status_message(), "截图范围已改变，已放弃本次图片翻译");
     EXPECT_TRUE(annotations().empty());
 }
 

@@ -93,22 +93,22 @@ TEST(CaptureKeyboard, ToolShortcutsAndUndoRedo) {
     auto view = pattern_view(PixelRect{0, 0, 50, 30});
     RecordingHost host;
     capture_view_key_down(view, key("h"), host);
-    EXPECT_EQ(view.editor.tool, Tool::Highlighter);
+    EXPECT_EQ(view.editing.editor().tool, Tool::Highlighter);
     capture_view_key_down(view, key("0"), host);
-    EXPECT_EQ(view.editor.tool, Tool::Edit);
+    EXPECT_EQ(view.editing.editor().tool, Tool::Edit);
     capture_view_key_down(view, key("0"), host);
-    EXPECT_EQ(view.editor.tool, Tool::Crop);
+    EXPECT_EQ(view.editing.editor().tool, Tool::Crop);
 
     auto object = annotation::new_annotation_object(Tool::Rectangle, {2, 2}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {20, 20});
-    annotation::editor_insert_object(view.editor, object);
-    ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    annotation::editor_insert_object(view.editing.editor(), object);
+    ASSERT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
     capture_view_key_down(view, key("z", kCtrl), host);
-    EXPECT_TRUE(annotation::document_objects(view.editor.document).empty());
+    EXPECT_TRUE(annotation::document_objects(view.editing.editor().document).empty());
     capture_view_key_down(view, key("y", kCtrl), host);
-    EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    EXPECT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
     capture_view_key_down(view, key("z", {.control = true, .shift = true}), host);
-    EXPECT_EQ(annotation::document_objects(view.editor.document).size(), 1u);  // Ctrl+Shift+Z redoes: nothing to redo
+    EXPECT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);  // Ctrl+Shift+Z redoes: nothing to redo
 }
 
 // With the Edit tool the arrows move the area while nothing is selected, else the selection (1, or
@@ -118,26 +118,26 @@ TEST(CaptureKeyboard, ArrowsAndDeleteWorkOnTheSelection) {
     auto view = pattern_view(PixelRect{20, 10, 30, 20});
     RecordingHost host;
     capture_view_key_down(view, key("0"), host);
-    ASSERT_EQ(view.editor.tool, Tool::Edit);
+    ASSERT_EQ(view.editing.editor().tool, Tool::Edit);
     capture_view_key_down(view, key("left"), host);
     EXPECT_EQ(selection_rect(view), (PixelRect{19, 10, 30, 20}));
 
     auto object = annotation::new_annotation_object(Tool::Rectangle, {22, 12}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {30, 20});
-    const auto id = annotation::editor_insert_object(view.editor, object);
-    annotation::editor_select_in_scope(view.editor, id);
-    const auto steps = view.editor.document.undo_stack.size();
+    const auto id = annotation::editor_insert_object(view.editing.editor(), object);
+    annotation::editor_select_in_scope(view.editing.editor(), id);
+    const auto steps = view.editing.editor().document.undo_stack.size();
     capture_view_key_down(view, key("right"), host);
     capture_view_key_down(view, key("down", kShift), host);
-    EXPECT_EQ(annotation::annotation_bounds(view.editor.document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
+    EXPECT_EQ(annotation::annotation_bounds(view.editing.editor().document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
     EXPECT_EQ(selection_rect(view), (PixelRect{19, 10, 30, 20}));
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 2);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps + 2);
 
     capture_view_key_down(view, key("delete"), host);
-    EXPECT_TRUE(view.editor.document.entries.empty());
+    EXPECT_TRUE(view.editing.editor().document.entries.empty());
     capture_view_key_down(view, key("z", kCtrl), host);
-    ASSERT_EQ(view.editor.document.entries.size(), 1u);
-    EXPECT_EQ(annotation::annotation_bounds(view.editor.document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
+    ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(annotation::annotation_bounds(view.editing.editor().document.entries[0].object), (annotation::Rect{23, 22, 8, 8}));
 }
 
 // Shift+C, and R before an area exists, read the text of the hovered control or window; R with an
@@ -202,20 +202,20 @@ TEST(CaptureKeyboard, KeysWaitWhileThePinIsBeingMade) {
         auto view = pattern_view(PixelRect{20, 10, 60, 25});
         auto object = annotation::new_annotation_object(Tool::Polyline, {22, 12}, annotation::tool_default_style(Tool::Polyline));
         for (const annotation::Point p : {annotation::Point{40, 12}, annotation::Point{40, 30}}) annotation::annotation_push_point(object, p);
-        const auto id = annotation::editor_insert_object(view.editor, object);
-        annotation::editor_select_in_scope(view.editor, id);
-        view.editor.selected_node = std::pair{id, std::uint64_t{1}};
-        view.editor.tool = c.tool;
-        if (c.lasso) view.editor.lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}});
+        const auto id = annotation::editor_insert_object(view.editing.editor(), object);
+        annotation::editor_select_in_scope(view.editing.editor(), id);
+        view.editing.editor().selected_node = std::pair{id, std::uint64_t{1}};
+        view.editing.editor().tool = c.tool;
+        if (c.lasso) view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}});
         view.jobs.start_handover();
-        const auto stamp = view.editor.document.change_stamp;
-        const auto points = view.editor.document.entries[0].object.points;
+        const auto stamp = view.editing.editor().document.change_stamp;
+        const auto points = view.editing.editor().document.entries[0].object.points;
         RecordingHost host;
         EXPECT_TRUE(capture_view_key_down(view, c.key, host).consumed);
-        EXPECT_EQ(view.editor.document.change_stamp, stamp);
-        EXPECT_EQ(view.editor.document.entries.at(0).object.points, points);
-        EXPECT_FALSE(view.editor.document.crop_mask);
-        EXPECT_EQ(view.editor.tool, c.tool);
+        EXPECT_EQ(view.editing.editor().document.change_stamp, stamp);
+        EXPECT_EQ(view.editing.editor().document.entries.at(0).object.points, points);
+        EXPECT_FALSE(view.editing.editor().document.crop_mask);
+        EXPECT_EQ(view.editing.editor().tool, c.tool);
         capture_view_key_down(view, key("escape"), host);
         EXPECT_EQ(host.closed, 1);
         EXPECT_FALSE(view.jobs.handing_over());
@@ -232,15 +232,15 @@ TEST(CaptureKeyboard, CtrlASelectsEveryAnnotation) {
         for (const float x : {5.0f, 40.0f}) {
             auto object = annotation::new_annotation_object(Tool::Rectangle, {x, 5}, annotation::tool_default_style(Tool::Rectangle));
             annotation::annotation_push_point(object, {x + 20, 30});
-            annotation::editor_insert_object(view.editor, object);
+            annotation::editor_insert_object(view.editing.editor(), object);
         }
-        annotation::editor_set_tool(view.editor, tool);
+        annotation::editor_set_tool(view.editing.editor(), tool);
         RecordingHost host;
         const auto outcome = capture_view_key_down(view, key("a", kCtrl), host);
         EXPECT_TRUE(outcome.redraw);
-        EXPECT_EQ(annotation::editor_selection_ids(view.editor).size(), 2u);
-        EXPECT_EQ(view.editor.tool, tool);
-        EXPECT_EQ(view.status_message, tool == Tool::Edit ? "" : "绘制模式：V 切换编辑 · Ctrl+A 全选标注");
+        EXPECT_EQ(annotation::editor_selection_ids(view.editing.editor()).size(), 2u);
+        EXPECT_EQ(view.editing.editor().tool, tool);
+        EXPECT_EQ(view.output.status_message(), tool == Tool::Edit ? "" : "绘制模式：V 切换编辑 · Ctrl+A 全选标注");
         EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
     }
 }
@@ -288,15 +288,15 @@ TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
 TEST(CaptureKeyboard, AnOpenPopupKeepsItsKeys) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
     view.popup.show(PopupKind::SelectionSize);
-    view.size_input = SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp};
+    view.selection.open_size_input(SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp});
     RecordingHost host;
     EXPECT_FALSE(capture_view_key_down(view, key("v"), host).consumed);
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Crop);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Crop);
     capture_view_key_down(view, key("escape"), host);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
-    EXPECT_FALSE(view.size_input);
+    EXPECT_FALSE(view.selection.size_input());
     capture_view_key_down(view, key("v"), host);
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Edit);
 }
 
 // The general gate: any key ends the preview of a hovered look and forgets the double click's
@@ -306,21 +306,21 @@ TEST(CaptureKeyboard, TheGeneralGate) {
     RecordingHost host;
     auto view = pattern_view(PixelRect{0, 0, 50, 30});
     view.finish_preview.hover(2, true);
-    view.previous_click = annotation::ClickArm{};
+    view.editing.keep_click(annotation::ClickArm{});
     EXPECT_TRUE(capture_view_key_down(view, key("q"), host).redraw);
     EXPECT_EQ(view.finish_preview.hovered(), 5);
-    EXPECT_FALSE(view.previous_click);
+    EXPECT_FALSE(view.editing.previous_click());
 
     view.input_holds.set_watermark_focus(true);
     EXPECT_FALSE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_EQ(host.closed, 0);
     view.input_holds.set_watermark_focus(false);
 
-    view.editor.tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 10});
+    view.editing.editor().tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
     view.input_holds.set_composing(true);
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
-    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_TRUE(view.editing.editor().text_edit);
     EXPECT_EQ(host.closed, 0);
 }
 
@@ -332,8 +332,8 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     const PixelRect target{10, 5, 30, 20};
     auto view = pattern_view();
     view.session.hold(testing::held_session(folder.path()));
-    view.hover_target = target;
-    view.hover_frame = HoverFrame{target, "window"};
+    view.selection.set_hover_target(target);
+    view.selection.set_hover_frame(HoverFrame{target, "window"});
     RecordingHost host;
     present(view, host);
     EXPECT_TRUE(capture_view_key_down(view, key("enter"), host).consumed);
@@ -343,13 +343,13 @@ TEST(CaptureKeyboard, EnterBeforeAnAreaCopiesTheWindowDrawnRoundThePointer) {
     EXPECT_EQ(host.closed, 1);
 
     auto moving = pattern_view();
-    moving.hover_target = target;
-    moving.hover_frame = HoverFrame{{12, 5, 30, 20}, "window"};
+    moving.selection.set_hover_target(target);
+    moving.selection.set_hover_frame(HoverFrame{{12, 5, 30, 20}, "window"});
     RecordingHost second;
     present(moving, second);
     capture_view_key_down(moving, key("enter"), second);
     EXPECT_FALSE(second.copied);
-    EXPECT_EQ(moving.status_message, "请先选择截图范围");
+    EXPECT_EQ(moving.output.status_message(), "请先选择截图范围");
 }
 
 using P = core::Point<std::int32_t>;
@@ -379,19 +379,19 @@ TEST(CaptureKeyboard, EnterFinishesAWaitingArrowOrPolylineAndKeepsTheCapture) {
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         view.session.hold(testing::held_session(folder.path()));
-        annotation::editor_set_tool(view.editor, c.tool);
+        annotation::editor_set_tool(view.editing.editor(), c.tool);
         RecordingHost host;
         for (const auto at : c.clicks) {
             capture_view_pointer_move(view, at, false);
             click(view, host, at);
         }
         capture_view_pointer_move(view, {80, 35}, false);
-        ASSERT_TRUE(c.waits(view.editor.gesture));
+        ASSERT_TRUE(c.waits(view.editing.editor().gesture));
         const auto outcome = capture_view_key_down(view, key("enter"), host);
         EXPECT_FALSE(outcome.consumed);
         EXPECT_TRUE(outcome.redraw);
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
-        EXPECT_EQ(view.editor.document.entries.size(), 1u);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
+        EXPECT_EQ(view.editing.editor().document.entries.size(), 1u);
         EXPECT_FALSE(host.copied);
         EXPECT_EQ(host.closed, 0);
     }
@@ -403,7 +403,7 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
     const PixelRect area{5, 5, 50, 30};
     const auto drawing = [&](P pointer) {
         auto view = pattern_view(area);
-        annotation::editor_set_tool(view.editor, annotation::Tool::Lasso);
+        annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Lasso);
         RecordingHost host;
         capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, {30, 12}, false);
@@ -413,11 +413,11 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
     for (const P pointer : {P{40, 30}, P{80, 38}}) {
         SCOPED_TRACE(pointer.x);
         auto view = drawing(pointer);
-        ASSERT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editor.gesture));
+        ASSERT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editing.editor().gesture));
         RecordingHost host;
         const auto outcome = capture_view_key_down(view, key("enter"), host);
         EXPECT_EQ(outcome.consumed, pointer.x == 80) << "outside the area the key is swallowed";
-        EXPECT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editor.gesture));
+        EXPECT_TRUE(std::holds_alternative<annotation::LassoGesture>(view.editing.editor().gesture));
         EXPECT_FALSE(host.copied);
         EXPECT_EQ(host.closed, 0);
     }
@@ -426,9 +426,9 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
     const auto outcome = capture_view_key_down(view, key("escape"), host);
     EXPECT_TRUE(outcome.consumed);
     EXPECT_TRUE(outcome.redraw);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     EXPECT_FALSE(view.pointer_press.active());
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Lasso);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Lasso);
     EXPECT_EQ(host.pointer_releases, 1);
     EXPECT_EQ(host.closed, 0);
 }
@@ -449,7 +449,7 @@ TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     capture_save_finished(view, core::Error(core::ErrorKind::cancelled, {"快速保存已取消", "Quick save canceled"}), host);
     EXPECT_FALSE(view.jobs.saving());
     EXPECT_FALSE(view.jobs.quick_saving());
-    EXPECT_EQ(view.status_message, "快速保存已取消");
+    EXPECT_EQ(view.output.status_message(), "快速保存已取消");
     EXPECT_EQ(host.closed, 0);
 
     RecordingHost panel;
@@ -535,9 +535,9 @@ TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
     present(view, host);
     EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
-    view.status_message = "kept";
+    view.output.set_status_message("kept");
     EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
-    EXPECT_EQ(view.status_message, "kept");  // nothing changed
+    EXPECT_EQ(view.output.status_message(), "kept");  // nothing changed
 }
 
 // Each of these keeps Alt+A from selecting: typing or dragging in the open text, a LocalFill that

@@ -69,7 +69,7 @@ TEST(CaptureNudge, AKeyHeldBeforeAPressOnTheTargetGoesOnNudgingIt) {
     for (const bool held_before : {true, false}) {
         SCOPED_TRACE(held_before ? "held" : "released before the press");
         NudgeFixture f;
-        f.view.hover_target = PixelRect{10, 10, 30, 20};
+        f.view.selection.set_hover_target(PixelRect{10, 10, 30, 20});
         for (const bool repeat : {false, true, true}) capture_view_key_down(f.view, key("d", {}, repeat), f.host);
         ASSERT_EQ(f.host.moves.size(), 3u);
         EXPECT_TRUE(f.view.nudge.pending);
@@ -108,7 +108,7 @@ TEST(CaptureNudge, APressWithModifiersOrReplayedDropsTheHeldKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         NudgeFixture f;
-        f.view.hover_target = PixelRect{10, 10, 30, 20};
+        f.view.selection.set_hover_target(PixelRect{10, 10, 30, 20});
         capture_view_key_down(f.view, key("d"), f.host);
         ASSERT_TRUE(f.view.nudge.pending);
         if (c.replayed) f.view.replay.first_surface_press = FirstSurfacePress{{22, 20}, 1};

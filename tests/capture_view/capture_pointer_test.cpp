@@ -50,7 +50,7 @@ TEST(CapturePointer, SelectionToolDragsAgainstAnIndependentEdgeComputation) {
         capture_view_pointer_up(view, {c.release, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(selection_rect(view), c.want) << c.name;
         EXPECT_FALSE(view.pointer_press.active()) << c.name;
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture)) << c.name;
     }
 }
 
@@ -80,14 +80,14 @@ TEST(CapturePointer, DragClickAndButtons) {
     EXPECT_FALSE(selection_rect(clicked));
     EXPECT_EQ(host.closed, 0);
     capture_view_pointer_move(clicked, {5, 5}, false);
-    ASSERT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
-    const auto generation = clicked.hover_generation;
+    ASSERT_EQ(clicked.selection.hover_target(), (PixelRect{0, 0, 30, 25}));
+    const auto generation = clicked.selection.hover_generation();
     EXPECT_TRUE(capture_view_pointer_down(clicked, {{5, 5}, ui::MouseButton::right, 1, {}}, host));
     EXPECT_EQ(host.closed, 0);
-    EXPECT_EQ(clicked.hover_target, (PixelRect{0, 0, 30, 25}));
-    EXPECT_GT(clicked.hover_generation, generation) << "the hover was cleared and detected again";
+    EXPECT_EQ(clicked.selection.hover_target(), (PixelRect{0, 0, 30, 25}));
+    EXPECT_GT(clicked.selection.hover_generation(), generation) << "the hover was cleared and detected again";
     capture_view_pointer_move(clicked, {50, 30}, false);
-    ASSERT_FALSE(clicked.hover_target);
+    ASSERT_FALSE(clicked.selection.hover_target());
     capture_view_pointer_down(clicked, {{50, 30}, ui::MouseButton::right, 1, {}}, host);
     EXPECT_EQ(host.closed, 1);
 }
@@ -117,10 +117,10 @@ TEST(CapturePointer, RightPressOverAnAreaFollowsTheTool) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(area);
         RecordingHost host;
-        view.editor.tool = c.tool;
+        view.editing.editor().tool = c.tool;
         EXPECT_EQ(capture_view_pointer_down(view, {c.pixel, ui::MouseButton::right, 1, {}}, host), c.consumed);
         EXPECT_EQ(selection_rect(view).has_value(), c.area_kept);
-        EXPECT_EQ(view.editor.tool, c.tool_after);
+        EXPECT_EQ(view.editing.editor().tool, c.tool_after);
         EXPECT_EQ(host.closed, 0);
     }
 }
@@ -132,24 +132,24 @@ TEST(CapturePointer, RightPressOnAnArrowsBendStraightensIt) {
     auto arrow = annotation::new_annotation_object(annotation::Tool::Arrow, {10, 10},
                                                    annotation::tool_default_style(annotation::Tool::Arrow));
     arrow.points = {{10, 10}, {90, 10}, {50, 30}};
-    view.editor.selected = annotation::editor_insert_object(view.editor, arrow);
-    view.editor.tool = annotation::Tool::Arrow;
-    const auto steps = view.editor.document.undo_stack.size();
+    view.editing.editor().selected = annotation::editor_insert_object(view.editing.editor(), arrow);
+    view.editing.editor().tool = annotation::Tool::Arrow;
+    const auto steps = view.editing.editor().document.undo_stack.size();
     EXPECT_TRUE(capture_view_pointer_down(view, {{51, 29}, ui::MouseButton::right, 1, {}}, host));
-    ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
-    EXPECT_EQ(annotation::document_objects(view.editor.document)[0].points.size(), 2u);
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 1);
+    ASSERT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
+    EXPECT_EQ(annotation::document_objects(view.editing.editor().document)[0].points.size(), 2u);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps + 1);
     EXPECT_TRUE(selection_rect(view)) << "the area stays";
 }
 
 TEST(CapturePointer, ADrawingToolDrawsInsideTheArea) {
     auto view = pattern_view(PixelRect{0, 0, 60, 40});
     RecordingHost host;
-    view.editor.tool = annotation::Tool::Rectangle;
+    view.editing.editor().tool = annotation::Tool::Rectangle;
     capture_view_pointer_down(view, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(view, {30, 20}, false);
     capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host);
-    ASSERT_EQ(annotation::document_objects(view.editor.document).size(), 1u);
+    ASSERT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
     EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 60, 40}));
 }
 
@@ -160,13 +160,13 @@ CaptureView view_with_rectangle(annotation::Tool tool) {
     auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {20, 10},
                                                     annotation::tool_default_style(annotation::Tool::Rectangle));
     annotation::annotation_push_point(object, {50, 30});
-    annotation::editor_insert_object(view.editor, std::move(object));
-    view.editor.tool = tool;
+    annotation::editor_insert_object(view.editing.editor(), std::move(object));
+    view.editing.editor().tool = tool;
     return view;
 }
 
 annotation::Rect rectangle_bounds(const CaptureView& view) {
-    return annotation::annotation_bounds(view.editor.document.entries.at(0).object);
+    return annotation::annotation_bounds(view.editing.editor().document.entries.at(0).object);
 }
 
 void drag(CaptureView& view, RecordingHost& host, P from, P to, ui::Modifiers modifiers = {}) {
@@ -181,15 +181,15 @@ void drag(CaptureView& view, RecordingHost& host, P from, P to, ui::Modifiers mo
 TEST(CapturePointer, ALassoDragEndsAsThePendingLassoAtItsRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
     RecordingHost host;
-    view.editor.tool = annotation::Tool::Lasso;
+    view.editing.editor().tool = annotation::Tool::Lasso;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     for (const P p : {P{40, 8}, P{60, 30}, P{20, 35}}) capture_view_pointer_move(view, p, false);
     capture_view_pointer_up(view, {{12, 12}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
-    ASSERT_TRUE(view.editor.lasso_result);
-    ASSERT_TRUE(annotation::editor_apply_lasso(view.editor));
-    EXPECT_TRUE(view.editor.document.crop_mask);
-    EXPECT_FALSE(view.editor.lasso_result);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
+    ASSERT_TRUE(view.editing.editor().lasso_result);
+    ASSERT_TRUE(annotation::editor_apply_lasso(view.editing.editor()));
+    EXPECT_TRUE(view.editing.editor().document.crop_mask);
+    EXPECT_FALSE(view.editing.editor().lasso_result);
 }
 
 // With the Edit tool a click selects the rectangle (no history step), a drag of its body moves it
@@ -197,22 +197,22 @@ TEST(CapturePointer, ALassoDragEndsAsThePendingLassoAtItsRelease) {
 TEST(CapturePointer, TheEditToolSelectsMovesAndResizesOneStepEach) {
     auto view = view_with_rectangle(annotation::Tool::Edit);
     RecordingHost host;
-    const auto steps = view.editor.document.undo_stack.size();
+    const auto steps = view.editing.editor().document.undo_stack.size();
     capture_view_pointer_down(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{35, 20}, ui::MouseButton::left, 1, {}}, host);
     // The drag comes after the double-click time.
-    view.previous_click.reset();
-    EXPECT_EQ(annotation::editor_selection_ids(view.editor), (std::vector<annotation::ObjectId>{1}));
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps);
+    view.editing.forget_previous_click();
+    EXPECT_EQ(annotation::editor_selection_ids(view.editing.editor()), (std::vector<annotation::ObjectId>{1}));
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps);
 
     drag(view, host, {35, 20}, {42, 23});
     EXPECT_EQ(rectangle_bounds(view), (annotation::Rect{27, 13, 30, 20}));
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 1);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps + 1);
 
     // The corner now stands at (57, 33); gripped 4 pixels off it, it follows the pointer.
     drag(view, host, {61, 33}, {70, 37});
     EXPECT_EQ(rectangle_bounds(view), (annotation::Rect{27, 13, 43, 24}));
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 2);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps + 2);
     EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
     EXPECT_FALSE(view.pointer_press.active());
 }
@@ -242,7 +242,7 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tool) * 100 + c.at.x);
         auto view = pattern_view(PixelRect{10, 10, 70, 20});
-        view.editor.tool = c.tool;
+        view.editing.editor().tool = c.tool;
         RecordingHost host;
         if (c.second) {
             const P released{c.at.x + c.moved, c.at.y};
@@ -251,7 +251,7 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
             capture_view_pointer_up(view, {released, ui::MouseButton::left, 1, {}}, host);
         }
         capture_view_pointer_down(view, {c.at, ui::MouseButton::left, c.second ? 2 : 1, {}}, host);
-        const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editor.gesture);
+        const auto* area_drag = std::get_if<annotation::AreaDragGesture>(&view.editing.editor().gesture);
         switch (c.want) {
             case Want::SelectionMove:
                 EXPECT_TRUE(view.pointer_press.active());
@@ -265,11 +265,11 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
                 EXPECT_EQ(area_drag->edges, annotation::kAreaEdgeLeft);
                 break;
             case Want::AreaMove: ASSERT_TRUE(area_drag); EXPECT_EQ(area_drag->mode, annotation::AreaDragMode::Move); break;
-            case Want::Drawing: EXPECT_TRUE(std::holds_alternative<annotation::DrawGesture>(view.editor.gesture)); break;
+            case Want::Drawing: EXPECT_TRUE(std::holds_alternative<annotation::DrawGesture>(view.editing.editor().gesture)); break;
             case Want::Finished: EXPECT_TRUE(host.copied); break;
             case Want::EditChosen:
-                EXPECT_EQ(view.editor.tool, Tool::Edit);
-                EXPECT_TRUE(view.editor.document.entries.empty()) << "the click drew nothing";
+                EXPECT_EQ(view.editing.editor().tool, Tool::Edit);
+                EXPECT_TRUE(view.editing.editor().document.entries.empty()) << "the click drew nothing";
                 EXPECT_FALSE(host.copied);
                 break;
         }
@@ -283,20 +283,20 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
     auto polyline = annotation::new_annotation_object(annotation::Tool::Polyline, {10, 10},
                                                       annotation::tool_default_style(annotation::Tool::Polyline));
     polyline.points = {{10, 10}, {60, 10}, {60, 30}};
-    annotation::editor_insert_object(view.editor, polyline);
-    view.editor.tool = annotation::Tool::Edit;
+    annotation::editor_insert_object(view.editing.editor(), polyline);
+    view.editing.editor().tool = annotation::Tool::Edit;
     RecordingHost host;
     capture_view_pointer_down(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_down(view, {{35, 10}, ui::MouseButton::left, 2, {}}, host);
     capture_view_pointer_up(view, {{35, 10}, ui::MouseButton::left, 2, {}}, host);
-    EXPECT_EQ(view.editor.document.entries[0].object.points,
+    EXPECT_EQ(view.editing.editor().document.entries[0].object.points,
               (std::vector<annotation::Point>{{10, 10}, {35, 10}, {60, 10}, {60, 30}}));
     EXPECT_FALSE(host.copied);
 
     auto turned = view_with_rectangle(annotation::Tool::Edit);
-    annotation::editor_select_in_scope(turned.editor, 1);
-    const auto handle = annotation::editor_rotation_handle(turned.editor, capture_hit_tolerance(turned));
+    annotation::editor_select_in_scope(turned.editing.editor(), 1);
+    const auto handle = annotation::editor_rotation_handle(turned.editing.editor(), capture_hit_tolerance(turned));
     ASSERT_TRUE(handle);
     const P grip{static_cast<std::int32_t>(handle->handle.x), static_cast<std::int32_t>(handle->handle.y)};
     // A quarter turn clockwise about the centre (y points down): (x, y) becomes (−y, x).
@@ -304,7 +304,7 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
     const P turned_grip{static_cast<std::int32_t>(std::lround(handle->centre.x - vy)),
                         static_cast<std::int32_t>(std::lround(handle->centre.y + vx))};
     drag(turned, host, grip, turned_grip);
-    EXPECT_NEAR(turned.editor.document.entries[0].object.rotation, 90.0f, 2.0f);
+    EXPECT_NEAR(turned.editing.editor().document.entries[0].object.rotation, 90.0f, 2.0f);
 }
 
 // With the Text tool a press outside the open edit stores it and opens no new one; the next
@@ -312,21 +312,21 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
 TEST(CapturePointer, ATextToolPressOutsideEndsTheOpenEditOnly) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Text;
+    view.editing.editor().tool = annotation::Tool::Text;
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
-    ASSERT_TRUE(view.editor.text_edit);
-    annotation::editor_replace_edit_text(view.editor, "hi");
-    view.previous_click.reset();
+    ASSERT_TRUE(view.editing.editor().text_edit);
+    annotation::editor_replace_edit_text(view.editing.editor(), "hi");
+    view.editing.forget_previous_click();
     capture_view_pointer_down(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_FALSE(view.editor.text_edit);
-    ASSERT_EQ(view.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view.editor.document.entries[0].object.text, "hi");
+    EXPECT_FALSE(view.editing.editor().text_edit);
+    ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view.editing.editor().document.entries[0].object.text, "hi");
     capture_view_pointer_up(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
-    view.previous_click.reset();
+    view.editing.forget_previous_click();
     capture_view_pointer_down(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_TRUE(view.editing.editor().text_edit);
 }
 
 // An area dragged across the two screens belongs to the screen under the pointer while that one
@@ -355,11 +355,11 @@ TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
     for (const float scale : {1.0f, 1.5f}) {
         auto view = view_with_rectangle(annotation::Tool::Edit);
         view.session.set_scale_factor(scale);
-        annotation::editor_select_in_scope(view.editor, 1);
+        annotation::editor_select_in_scope(view.editing.editor(), 1);
         EXPECT_EQ(capture_hit_tolerance(view), 6 * scale);
         RecordingHost host;
         capture_view_pointer_down(view, {{58, 30}, ui::MouseButton::left, 1, {}}, host);
-        const auto* object = std::get_if<annotation::ObjectGesture>(&view.editor.gesture);
+        const auto* object = std::get_if<annotation::ObjectGesture>(&view.editing.editor().gesture);
         EXPECT_EQ(object != nullptr && std::holds_alternative<annotation::ObjectHandleDrag>(object->grip), scale > 1) << scale;
     }
 }
@@ -367,11 +367,11 @@ TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
 // Moves reach a running gesture through its Shift rules; a rectangle drawn with Shift is square.
 TEST(CapturePointer, ShiftConstrainsTheGestureThroughPressMoveAndRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Rectangle;
+    view.editing.editor().tool = annotation::Tool::Rectangle;
     RecordingHost host;
     drag(view, host, {10, 5}, {40, 25}, {.shift = true});
-    ASSERT_EQ(view.editor.document.entries.size(), 1u);
-    const auto bounds = annotation::annotation_bounds(view.editor.document.entries[0].object);
+    ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+    const auto bounds = annotation::annotation_bounds(view.editing.editor().document.entries[0].object);
     EXPECT_EQ(bounds.width, bounds.height);
     EXPECT_EQ(bounds.x, 10.0f);
 }
@@ -401,7 +401,7 @@ TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
     for (const auto& c : cases) {
         auto view = pattern_view();
         view.session.set_scale_factor(c.scale);
-        view.hover_target = target;
+        view.selection.set_hover_target(target);
         RecordingHost host;
         ui::Modifiers modifiers;
         modifiers.shift = c.shift;
@@ -411,7 +411,7 @@ TEST(CapturePointer, TheHighlightedTargetIsClickedOrDraggedFrom) {
         EXPECT_EQ(selection_rect(view), c.want) << c.name;
         EXPECT_FALSE(view.pointer_press.target_hold()) << c.name;
         EXPECT_FALSE(view.pointer_press.active()) << c.name;
-        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture)) << c.name;
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture)) << c.name;
     }
 }
 
@@ -444,18 +444,18 @@ TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
         SCOPED_TRACE(static_cast<int>(tool));
         auto view = pattern_view(area);
         view.session.set_window_list({window});
-        annotation::editor_set_tool(view.editor, tool);
+        annotation::editor_set_tool(view.editing.editor(), tool);
         RecordingHost host;
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_up(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(selection_rect(view), area);
-        EXPECT_EQ(view.editor.tool, tool);
+        EXPECT_EQ(view.editing.editor().tool, tool);
         if (tool == annotation::Tool::Text) {
-            ASSERT_TRUE(view.editor.text_edit);
+            ASSERT_TRUE(view.editing.editor().text_edit);
             EXPECT_FALSE(capture_view_key_down(view, {"h", "h", {}, false}, host).consumed) << "the letter is the text's";
-            EXPECT_EQ(view.editor.tool, annotation::Tool::Text);
+            EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Text);
         } else {
-            EXPECT_TRUE(std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editor.gesture));
+            EXPECT_TRUE(std::holds_alternative<annotation::ArrowSecondClickGesture>(view.editing.editor().gesture));
         }
     }
 }
@@ -464,11 +464,11 @@ TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
 // view has under way is dropped and no click is kept; the next press clears the mark.
 TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
     auto view = pattern_view(PixelRect{10, 10, 70, 20});
-    view.editor.tool = annotation::Tool::Rectangle;
+    view.editing.editor().tool = annotation::Tool::Rectangle;
     RecordingHost host;
     view.release_suppress_marks[0] = true;
     EXPECT_FALSE(capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host));
-    EXPECT_FALSE(view.previous_click);
+    EXPECT_FALSE(view.editing.previous_click());
     EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
 
     view.release_suppress_marks[1] = true;
@@ -476,7 +476,7 @@ TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
     EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
     capture_view_pointer_move(view, {50, 25}, false);
     capture_view_pointer_up(view, {{50, 25}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_EQ(view.editor.document.entries.size(), 1u) << "one rectangle, one history step";
+    EXPECT_EQ(view.editing.editor().document.entries.size(), 1u) << "one rectangle, one history step";
 }
 
 // A drag that draws a new area records where it began until its release; moving or resizing an
@@ -497,7 +497,7 @@ TEST(CapturePointer, ANewAreaDragRecordsItsOrigin) {
     };
     for (const auto& c : cases) {
         auto view = pattern_view(c.area);
-        view.editor.tool = c.tool;
+        view.editing.editor().tool = c.tool;
         RecordingHost host;
         capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, {c.press.x + 9, c.press.y + 7}, false);
@@ -514,7 +514,7 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     EXPECT_TRUE(selection_matches_rect(pattern_view(target), target));
     EXPECT_FALSE(selection_matches_rect(pattern_view(PixelRect{10, 5, 30, 21}), target));
     auto hovered = pattern_view();
-    hovered.hover_target = target;
+    hovered.selection.set_hover_target(target);
     EXPECT_TRUE(selection_matches_rect(hovered, target));
     hovered.popup.show(PopupKind::Help);
     EXPECT_FALSE(selection_matches_rect(hovered, target));
@@ -524,8 +524,8 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
 
     // A gesture still running (an arrow waiting for its end) keeps the press off the target.
     auto busy = pattern_view();
-    busy.hover_target = target;
-    busy.editor.gesture = annotation::ArrowSecondClickGesture{};
+    busy.selection.set_hover_target(target);
+    busy.editing.editor().gesture = annotation::ArrowSecondClickGesture{};
     RecordingHost host;
     EXPECT_TRUE(capture_view_pointer_down(busy, {{20, 10}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_FALSE(busy.pointer_press.active());
@@ -540,21 +540,21 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     brivanta::testing::TempDataDir folder;
     RecordingHost host;
     auto pinning = pattern_view(PixelRect{20, 10, 60, 25});
-    pinning.editor.tool = annotation::Tool::Rectangle;
+    pinning.editing.editor().tool = annotation::Tool::Rectangle;
     pinning.jobs.start_handover();
     EXPECT_FALSE(capture_view_pointer_down(pinning, {{25, 15}, ui::MouseButton::left, 1, {}}, host));
     capture_view_pointer_move(pinning, {40, 25}, false);
     capture_view_pointer_up(pinning, {{40, 25}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_TRUE(pinning.editor.document.entries.empty());
+    EXPECT_TRUE(pinning.editing.editor().document.entries.empty());
     EXPECT_FALSE(pinning.pointer_press.active());
 
     auto refreshing = pattern_view(PixelRect{20, 10, 60, 25});
-    refreshing.editor.tool = annotation::Tool::Rectangle;
+    refreshing.editing.editor().tool = annotation::Tool::Rectangle;
     capture_view_pointer_down(refreshing, {{25, 15}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(refreshing, {40, 25}, false);
     refreshing.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_pointer_up(refreshing, {{40, 25}, ui::MouseButton::left, 1, {}}, host));
-    EXPECT_TRUE(refreshing.editor.document.entries.empty());
+    EXPECT_TRUE(refreshing.editing.editor().document.entries.empty());
 
     auto typing = pattern_view(PixelRect{10, 5, 60, 30});
     typing.session.hold(testing::held_session(folder.path()));
@@ -573,8 +573,8 @@ TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
     for (const bool drawn : {true, false}) {
         SCOPED_TRACE(drawn);
         auto view = pattern_view();
-        view.hover_target = target;
-        view.hover_frame = HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"};
+        view.selection.set_hover_target(target);
+        view.selection.set_hover_frame(HoverFrame{drawn ? target : PixelRect{10, 5, 31, 20}, "window"});
         RecordingHost host;
         testing::present(view, host);
         EXPECT_TRUE(capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::middle, 1, {}}, host));
@@ -587,17 +587,17 @@ TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
 // as one history step.
 TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::LocalFill;
+    view.editing.editor().tool = annotation::Tool::LocalFill;
     RecordingHost host;
     capture_view_pointer_down(view, {{20, 20}, ui::MouseButton::left, 1, {}}, host);
     for (int x = 22; x <= 40; x += 2) capture_view_pointer_move(view, {x, 20}, false);
-    ASSERT_TRUE(annotation::editor_pending_local_fill(view.editor));
+    ASSERT_TRUE(annotation::editor_pending_local_fill(view.editing.editor()));
     capture_view_pointer_up(view, {{40, 20}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_FALSE(annotation::editor_pending_local_fill(view.editor));
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
-    ASSERT_EQ(view.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view.editor.document.entries[0].object.tool, annotation::Tool::LocalFill);
-    EXPECT_TRUE(view.status_message.empty()) << view.status_message;
+    EXPECT_FALSE(annotation::editor_pending_local_fill(view.editing.editor()));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
+    ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view.editing.editor().document.entries[0].object.tool, annotation::Tool::LocalFill);
+    EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
 
 // A press the first surface received counts from its own time: a live press soon after it makes
@@ -635,12 +635,12 @@ TEST(CapturePointer, AnAreaPressRestartsTheControlProbe) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(c.area);
-        view.hover_target = c.target;
+        view.selection.set_hover_target(c.target);
         RecordingHost host;
-        const auto generation = view.hover_generation;
+        const auto generation = view.selection.hover_generation();
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_EQ(view.control_probe_restarts, 1u);
-        EXPECT_GT(view.hover_generation, generation);
+        EXPECT_EQ(view.selection.control_probe_restarts(), 1u);
+        EXPECT_GT(view.selection.hover_generation(), generation);
     }
 }
 

@@ -40,7 +40,7 @@ TEST_F(CaptureRecognition, TheResultComesBackOnTheViewWithTheProgressTextGone) {
     ASSERT_EQ(worker.queued.size(), 1u);
     EXPECT_TRUE(capture.view.jobs.recognising());
     EXPECT_EQ(running_recognition(capture.view), RecognitionKind::Text);
-    EXPECT_EQ(capture.view.status_message, "正在本机识别文字…");
+    EXPECT_EQ(capture.view.output.status_message(), "正在本机识别文字…");
     EXPECT_EQ(delivered.calls, 0);
 
     worker.queued[0].receipt(capture.view, capture.host, found_text({"Brivanta 2026", "中文测试"}));
@@ -48,7 +48,7 @@ TEST_F(CaptureRecognition, TheResultComesBackOnTheViewWithTheProgressTextGone) {
     EXPECT_EQ(delivered.text, "Brivanta 2026\n中文测试");
     EXPECT_FALSE(capture.view.jobs.recognising());
     EXPECT_FALSE(running_recognition(capture.view));
-    EXPECT_EQ(capture.view.status_message, "");
+    EXPECT_EQ(capture.view.output.status_message(), "");
     // The same receipt again belongs to no request any more.
     worker.queued[0].receipt(capture.view, capture.host, found_text({"again"}));
     EXPECT_EQ(delivered.calls, 1);
@@ -69,7 +69,7 @@ TEST_F(CaptureRecognition, ATableRequestSaysThatTheModelMayBeDownloaded) {
     Delivered delivered;
     start_capture_recognition(capture.view, RecognitionKind::Table, recorder(delivered));
     EXPECT_EQ(running_recognition(capture.view), RecognitionKind::Table);
-    EXPECT_EQ(capture.view.status_message, "正在本机识别表格，首次使用需下载模型…");
+    EXPECT_EQ(capture.view.output.status_message(), "正在本机识别表格，首次使用需下载模型…");
 }
 
 TEST_F(CaptureRecognition, ANewRequestReplacesTheRunningOneWhoseResultIsDropped) {
@@ -92,7 +92,7 @@ TEST_F(CaptureRecognition, AResultForPixelsNoLongerShownIsDropped) {
     const Case cases[] = {
         {"area moved", [](CaptureView& view) { set_selection(view, PixelRect{11, 5, 30, 20}); }},
         {"frozen image swapped", [](CaptureView& view) { ++view.source_stamp; }},
-        {"annotations changed", [](CaptureView& view) { ++view.editor.document.change_stamp; }},
+        {"annotations changed", [](CaptureView& view) { ++view.editing.editor().document.change_stamp; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,7 +105,7 @@ TEST_F(CaptureRecognition, AResultForPixelsNoLongerShownIsDropped) {
         queue.queued[0].receipt(fresh.view, fresh.host, found_text({"stale"}));
         EXPECT_EQ(delivered.calls, 0);
         EXPECT_FALSE(fresh.view.jobs.recognising());
-        EXPECT_EQ(fresh.view.status_message, "截图范围或内容已改变，请重新识别");
+        EXPECT_EQ(fresh.view.output.status_message(), "截图范围或内容已改变，请重新识别");
     }
 }
 
@@ -130,7 +130,7 @@ TEST(CaptureRecognitionStart, WithoutASelectionNothingStarts) {
     start_capture_recognition(capture.view, RecognitionKind::Text, recorder(delivered));
     EXPECT_TRUE(worker.queued.empty());
     EXPECT_FALSE(capture.view.jobs.recognising());
-    EXPECT_FALSE(capture.view.status_message.empty());
+    EXPECT_FALSE(capture.view.output.status_message().empty());
 }
 
 }  // namespace

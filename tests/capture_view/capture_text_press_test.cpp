@@ -22,15 +22,15 @@ constexpr std::string_view kText = "ab c";
 CaptureView view_with_text(annotation::Rect& box) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Text;
+    view.editing.editor().tool = annotation::Tool::Text;
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 20}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{10, 20}, ui::MouseButton::left, 1, {}}, host);
-    annotation::editor_replace_edit_text(view.editor, std::string(kText));
-    annotation::editor_commit_text_edit(view.editor);
-    annotation::editor_clear_selection(view.editor);
-    view.previous_click.reset();
-    box = annotation::annotation_bounds(view.editor.document.entries.at(0).object);
+    annotation::editor_replace_edit_text(view.editing.editor(), std::string(kText));
+    annotation::editor_commit_text_edit(view.editing.editor());
+    annotation::editor_clear_selection(view.editing.editor());
+    view.editing.forget_previous_click();
+    box = annotation::annotation_bounds(view.editing.editor().document.entries.at(0).object);
     return view;
 }
 
@@ -60,19 +60,19 @@ TEST(CaptureTextPress, ATextToolPressOpensTheTextAndPlacesTheCaretAtTheRelease) 
         annotation::Rect box;
         auto view = view_with_text(box);
         RecordingHost host;
-        const auto undo_depth = view.editor.document.revision;
+        const auto undo_depth = view.editing.editor().document.revision;
         const P press = c.from_left ? left_inside(box) : right_inside(box);
         const P release = c.to_right ? right_inside(box) : left_inside(box);
         capture_view_pointer_down(view, {press, ui::MouseButton::left, 1, {}}, host);
         ASSERT_TRUE(view.text_press) << c.name;
-        ASSERT_TRUE(view.editor.text_edit) << c.name;
-        EXPECT_TRUE(view.editor.text_edit->existing) << c.name;
+        ASSERT_TRUE(view.editing.editor().text_edit) << c.name;
+        EXPECT_TRUE(view.editing.editor().text_edit->existing) << c.name;
         capture_view_pointer_move(view, release, false);
         capture_view_pointer_up(view, {release, ui::MouseButton::left, 1, {}}, host);
         EXPECT_FALSE(view.text_press) << c.name;
         EXPECT_EQ(view.text_caret.anchor, c.anchor) << c.name;
         EXPECT_EQ(view.text_caret.caret, c.caret) << c.name;
-        EXPECT_EQ(view.editor.document.revision, undo_depth) << c.name;
+        EXPECT_EQ(view.editing.editor().document.revision, undo_depth) << c.name;
         EXPECT_GE(host.pointer_releases, 1) << c.name;
     }
 }
@@ -85,7 +85,7 @@ TEST(CaptureTextPress, AStaleTextPressPlacesNoCaret) {
     RecordingHost host;
     capture_view_pointer_down(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.text_press);
-    ++view.editor.document.revision;
+    ++view.editing.editor().document.revision;
     capture_view_pointer_up(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
     EXPECT_FALSE(view.text_press);
     EXPECT_EQ(view.text_caret.anchor, 0u);
@@ -100,7 +100,7 @@ TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     RecordingHost host;
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
-    ASSERT_TRUE(view.editor.text_edit);
+    ASSERT_TRUE(view.editing.editor().text_edit);
     EXPECT_EQ(view.text_caret.caret, 0u);
 
     ui::Modifiers shift;
@@ -128,7 +128,7 @@ TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 3, {}}, host);
     EXPECT_EQ(view.text_caret.anchor, 0u);
     EXPECT_EQ(view.text_caret.caret, kText.size());
-    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_TRUE(view.editing.editor().text_edit);
 }
 
 // A press while the input method composes in the open text is swallowed: the edit stays open
@@ -139,11 +139,11 @@ TEST(CaptureTextPress, APressDuringACompositionIsSwallowed) {
     RecordingHost host;
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
-    ASSERT_TRUE(view.editor.text_edit);
+    ASSERT_TRUE(view.editing.editor().text_edit);
     view.input_holds.set_composing(true);
     const auto caret = view.text_caret;
     EXPECT_TRUE(capture_view_pointer_down(view, {{90, 5}, ui::MouseButton::left, 1, {}}, host));
-    EXPECT_TRUE(view.editor.text_edit);
+    EXPECT_TRUE(view.editing.editor().text_edit);
     EXPECT_FALSE(view.pointer_press.active());
     EXPECT_EQ(view.text_caret.serial, caret.serial);
 }

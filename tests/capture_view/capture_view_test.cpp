@@ -15,9 +15,9 @@ TEST(CaptureView, StoreRecoveryNoticesShowOnceAtConstruction) {
     settings::record_store_recovery("/data/settings.json", settings::RecoveryNoticeKind::read_failed, "settings unread");
     (void)::testing::internal::GetCapturedStderr();
     const auto first = testing::pattern_view();
-    EXPECT_EQ(first.status_message, "presets set aside  settings unread");
+    EXPECT_EQ(first.output.status_message(), "presets set aside  settings unread");
     const auto second = testing::pattern_view();
-    EXPECT_TRUE(second.status_message.empty());
+    EXPECT_TRUE(second.output.status_message().empty());
 }
 
 // Ending the transient interactions drops what follows the pointer (the press, its targets, the
@@ -28,22 +28,22 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {10, 10},
                                                     annotation::tool_default_style(annotation::Tool::Rectangle));
     annotation::annotation_push_point(object, {20, 20});
-    annotation::editor_insert_object(view.editor, object);
+    annotation::editor_insert_object(view.editing.editor(), object);
     view.pointer_press.begin({6, 6}, PixelRect{0, 0, 5, 5});
-    view.click_arm = annotation::ClickArm{};
-    view.previous_click = annotation::ClickArm{};
+    view.editing.arm_click(annotation::ClickArm{});
+    view.editing.keep_click(annotation::ClickArm{});
     view.text_caret.drag_selecting = true;
     view.replay.first_surface_press = FirstSurfacePress{{1, 1}, 5};
-    const auto stamp = view.editor.document.change_stamp;
+    const auto stamp = view.editing.editor().document.change_stamp;
     capture_view_cancel_transient(view);
     EXPECT_FALSE(view.pointer_press.active());
     EXPECT_FALSE(view.pointer_press.probed_target());
-    EXPECT_FALSE(view.click_arm);
-    EXPECT_TRUE(view.click_arm_cancelled);
-    EXPECT_TRUE(view.previous_click);
+    EXPECT_FALSE(view.editing.click_arm());
+    EXPECT_TRUE(view.editing.click_arm_cancelled());
+    EXPECT_TRUE(view.editing.previous_click());
     EXPECT_FALSE(view.text_caret.drag_selecting);
     EXPECT_FALSE(view.replay.first_surface_press);
-    EXPECT_EQ(view.editor.document.change_stamp, stamp);
+    EXPECT_EQ(view.editing.editor().document.change_stamp, stamp);
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 40, 20}));
 
     // The pointer's cancel also forgets the wheel's unspent steps and lets the pointer go.
@@ -53,7 +53,7 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     EXPECT_EQ(view.wheel.remainder, 0);
     EXPECT_EQ(host.pointer_releases, 1);
     reset_capture_view_timers(view);
-    EXPECT_FALSE(view.previous_click);
+    EXPECT_FALSE(view.editing.previous_click());
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST(CaptureWheel, WhatTheWheelActsOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(PixelRect{20, 10, 40, 20});
-        view.editor.tool = c.tool;
-        EXPECT_EQ(wheel_target_at_pointer(view.editor, c.pixel, c.modifiers.shift, c.modifiers.control, c.drag_busy, false),
+        view.editing.editor().tool = c.tool;
+        EXPECT_EQ(wheel_target_at_pointer(view.editing.editor(), c.pixel, c.modifiers.shift, c.modifiers.control, c.drag_busy, false),
                   c.want);
     }
 }
@@ -56,7 +56,7 @@ TEST(CaptureWheel, WhatTheWheelActsOn) {
 // gesture; a turn towards the user shrinks it.
 TEST(CaptureWheel, TheWheelOverTheAreaGrowsAndShrinksIt) {
     auto view = pattern_view(PixelRect{20, 10, 40, 20});
-    view.editor.tool = Tool::Edit;
+    view.editing.editor().tool = Tool::Edit;
     RecordingHost host;
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(capture_view_scroll_wheel(view, turn({30, 20}, 2), t0, host));
@@ -80,17 +80,17 @@ TEST(CaptureWheel, TheWheelStepsTheFocusedObjectsStyleAsOneStep) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
     auto object = annotation::new_annotation_object(Tool::Rectangle, {10, 10}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {40, 30});
-    const auto id = annotation::editor_insert_object(view.editor, object);
-    view.editor.tool = Tool::Edit;
-    annotation::editor_select_in_scope(view.editor, id);
-    const float width = view.editor.document.entries[0].object.style.width;
-    const auto steps = view.editor.document.undo_stack.size();
+    const auto id = annotation::editor_insert_object(view.editing.editor(), object);
+    view.editing.editor().tool = Tool::Edit;
+    annotation::editor_select_in_scope(view.editing.editor(), id);
+    const float width = view.editing.editor().document.entries[0].object.style.width;
+    const auto steps = view.editing.editor().document.undo_stack.size();
     RecordingHost host;
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(capture_view_scroll_wheel(view, turn({50, 20}, 1), t0, host));
     EXPECT_TRUE(capture_view_scroll_wheel(view, turn({50, 20}, 1), t0 + 50ms, host));
-    EXPECT_GT(view.editor.document.entries[0].object.style.width, width);
-    EXPECT_EQ(view.editor.document.undo_stack.size(), steps + 1);
+    EXPECT_GT(view.editing.editor().document.entries[0].object.style.width, width);
+    EXPECT_EQ(view.editing.editor().document.undo_stack.size(), steps + 1);
     EXPECT_EQ(selection_rect(view), (PixelRect{0, 0, 100, 40}));
 }
 

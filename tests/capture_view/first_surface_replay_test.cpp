@@ -49,10 +49,10 @@ TEST(FirstSurfaceReplay, InputThatBreaksADoubleClickForgetsTheClickRecords) {
         EXPECT_EQ(replay_resets_click_timers(c.input), c.resets);
         auto view = pattern_view();
         RecordingHost host;
-        view.previous_click = annotation::arm_double_click(std::chrono::steady_clock::now(), std::chrono::milliseconds(500),
-                                                           {5, 5}, 4, 4);
+        view.editing.keep_click(annotation::arm_double_click(std::chrono::steady_clock::now(), std::chrono::milliseconds(500),
+                                                           {5, 5}, 4, 4));
         replay_first_surface_input(view, c.input, 1.0f, [](const ui::InputEvent&) {}, host);
-        EXPECT_EQ(view.previous_click.has_value(), !c.resets);
+        EXPECT_EQ(view.editing.previous_click().has_value(), !c.resets);
     }
 }
 
@@ -64,13 +64,13 @@ TEST(FirstSurfaceReplay, ALostCaptureEndsTheReplayedPress) {
     capture_view_pointer_down(view, {{10, 5}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(view, {40, 25}, false);
     ASSERT_TRUE(view.pointer_press.active());
-    ASSERT_FALSE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    ASSERT_FALSE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     host.pointer_held = true;
     const int redraws = host.redraws;
     replay_first_surface_input(view, record(Kind::CaptureLost), 1.0f, [](const ui::InputEvent&) { FAIL() << "dispatched"; },
                                host);
     EXPECT_FALSE(view.pointer_press.active());
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editor.gesture));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     EXPECT_FALSE(selection_rect(view));
     EXPECT_EQ(host.pointer_releases, 1);
     EXPECT_GT(host.redraws, redraws);

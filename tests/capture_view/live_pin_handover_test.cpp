@@ -81,7 +81,7 @@ TEST(LivePinHandover, WithoutASourceWindowTheCaptureBecomesAnOrdinaryPin) {
     EXPECT_TRUE(host.live_pins.empty());
     ASSERT_EQ(host.pins.size(), 1u);
     EXPECT_EQ(host.pins[0].content.area, (core::DesktopRect{-50, 20, 20, 10}));
-    EXPECT_EQ(view.status_message, "选区未匹配到源窗口，已转普通贴图");
+    EXPECT_EQ(view.output.status_message(), "选区未匹配到源窗口，已转普通贴图");
     EXPECT_EQ(host.closed, 0);  // the capture stays until the pin reports its first show
 }
 
@@ -94,7 +94,7 @@ TEST(LivePinHandover, AFailedLivePinKeepsTheCaptureWithTheReason) {
     host.live_pin_error = core::Error::unavailable({"源窗口当前不可用", "Source window unavailable"});
     start_live_window_pin(view, {0x1234, 10, 11}, host);
     EXPECT_EQ(host.live_pins.size(), 1u);
-    EXPECT_EQ(view.status_message, "实时贴图创建失败：源窗口当前不可用，截图已保留");
+    EXPECT_EQ(view.output.status_message(), "实时贴图创建失败：源窗口当前不可用，截图已保留");
     EXPECT_EQ(host.closed, 0);
     EXPECT_FALSE(view.session.closing());
     EXPECT_FALSE(view.session.lock()->released());

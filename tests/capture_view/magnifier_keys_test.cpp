@@ -32,7 +32,7 @@ TEST(MagnifierKeys, CCopiesTheColourInTheFormatShiftChose) {
     EXPECT_EQ(host.pointer_syncs, 1);
     ASSERT_TRUE(host.copied_text);
     EXPECT_EQ(*host.copied_text, kRgb);
-    EXPECT_EQ(view.status_message, "已复制颜色 " + kRgb);
+    EXPECT_EQ(view.output.status_message(), "已复制颜色 " + kRgb);
     // A held C copies once.
     host.copied_text.reset();
     EXPECT_TRUE(capture_view_key_down(view, key("c", false, true), host).consumed);
@@ -43,11 +43,11 @@ TEST(MagnifierKeys, PSwitchesTheCoordinatesInsteadOfPickingATool) {
     auto view = testing::pattern_view();
     testing::RecordingHost host;
     sample_hover_modifier_keys(view);
-    const auto tool = view.editor.tool;
+    const auto tool = view.editing.editor().tool;
     const auto pressed = capture_view_key_down(view, key("p"), host);
     EXPECT_TRUE(pressed.consumed && pressed.redraw);
     EXPECT_TRUE(view.hover_keys.relative_coordinates);
-    EXPECT_EQ(view.editor.tool, tool);
+    EXPECT_EQ(view.editing.editor().tool, tool);
     // Auto-repeat and the release switch nothing; the next press switches back.
     const auto repeated = capture_view_key_down(view, key("p", false, true), host);
     EXPECT_TRUE(repeated.consumed && !repeated.redraw);
@@ -82,7 +82,7 @@ TEST(MagnifierKeys, CopyFailsWithoutASampleOrAPosition) {
         testing::RecordingHost host;
         c.set_up(view, host);
         copy_magnifier_colour(view, host);
-        EXPECT_EQ(view.status_message, c.status) << c.what;
+        EXPECT_EQ(view.output.status_message(), c.status) << c.what;
         EXPECT_FALSE(host.copied_text) << c.what;
     }
 }

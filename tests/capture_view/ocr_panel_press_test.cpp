@@ -66,7 +66,7 @@ TEST(OcrPanelPress, NoPressIsKeptWhileTheLayerTakesNoInputOrForAnotherButton) {
     install_capture_ocr_result(view, one_line(), false);
     const OcrPanelAction close = OcrPanelCommand{7, false};
     EXPECT_FALSE(record_ocr_panel_press(view, "ocr-panel-close", close, {ui::MouseButton::right, {}, {}, 1, 0}, true));
-    view.editor.tool = annotation::Tool::Rectangle;
+    view.editing.editor().tool = annotation::Tool::Rectangle;
     EXPECT_FALSE(record_ocr_panel_press(view, "ocr-panel-close", close, {ui::MouseButton::left, {}, {}, 1, 0}, true));
 }
 

@@ -55,7 +55,7 @@ TEST_F(OcrResultLayer, ADragFromTheFirstLineToTheSecondSelectsAcrossTheBreakAndC
     EXPECT_EQ(selected(), "b cd\nx");
     ASSERT_TRUE(handle_ocr_layer_key(view_, {"c", "", {.control = true}, false}, host_));
     EXPECT_EQ(host_.copied_text, "b cd\nx");
-    EXPECT_EQ(view_.status_message, "已复制选中文字，可继续标记图片");
+    EXPECT_EQ(view_.output.status_message(), "已复制选中文字，可继续标记图片");
 }
 
 TEST_F(OcrResultLayer, ClickCountsPickAPositionAWordOrTheLine) {
@@ -99,7 +99,7 @@ TEST_F(OcrResultLayer, CopyModesAndTheirNothingToCopyTexts) {
         SCOPED_TRACE(int{c.mode});
         host_.copied_text.reset();
         run_ocr_layer_command(view_, c.mode, host_);
-        EXPECT_EQ(view_.status_message, c.status);
+        EXPECT_EQ(view_.output.status_message(), c.status);
     }
     EXPECT_EQ(host_.copied_text, "ab cd\nxy");
 }

@@ -18,7 +18,7 @@ using testing::RecordingHost;
 // in order, before the move's own point.
 TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Pen;
+    view.editing.editor().tool = annotation::Tool::Pen;
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     record_pen_anchor(view, {10, 10}, 100, host);
@@ -29,7 +29,7 @@ TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
     host.pen_history = {{{40, 20}, 140}, {{40, 20}, 130}};
     feed_coalesced_pen_points(view, {40, 20}, 140, host);
     capture_view_pointer_up(view, {{40, 20}, ui::MouseButton::left, 1, {}}, host);
-    const auto objects = annotation::document_objects(view.editor.document);
+    const auto objects = annotation::document_objects(view.editing.editor().document);
     ASSERT_EQ(objects.size(), 1u);
     const std::vector<annotation::Point> want = {{10, 10}, {20, 12}, {31, 18}, {40, 20}};
     EXPECT_EQ(objects[0].points, want);
@@ -39,7 +39,7 @@ TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
 // leaves the cursor unset.
 TEST(PenPoints, OtherGesturesTakeNoPointsFromTheHistory) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Rectangle;
+    view.editing.editor().tool = annotation::Tool::Rectangle;
     RecordingHost host;
     host.pen_history = {{{40, 20}, 130}, {{20, 12}, 110}, {{10, 10}, 100}};
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
@@ -48,7 +48,7 @@ TEST(PenPoints, OtherGesturesTakeNoPointsFromTheHistory) {
     feed_coalesced_pen_points(view, {40, 20}, 130, host);
     capture_view_pointer_move(view, {40, 20}, false);
     capture_view_pointer_up(view, {{40, 20}, ui::MouseButton::left, 1, {}}, host);
-    const auto objects = annotation::document_objects(view.editor.document);
+    const auto objects = annotation::document_objects(view.editing.editor().document);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0].points.size(), 2u);
 }

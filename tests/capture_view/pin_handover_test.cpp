@@ -15,10 +15,10 @@ namespace {
 using testing::pattern_view;
 
 void draw_rectangle(CaptureView& view) {
-    annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
-    annotation::editor_pointer_down(view.editor, {14, 12}, 3);
-    annotation::editor_pointer_move(view.editor, {20, 15});
-    annotation::editor_pointer_up(view.editor, {26, 17});
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
+    annotation::editor_pointer_down(view.editing.editor(), {14, 12}, 3);
+    annotation::editor_pointer_move(view.editing.editor(), {20, 15});
+    annotation::editor_pointer_up(view.editing.editor(), {26, 17});
 }
 
 // The pin draws the finish frame itself: a framed drawing stays editable as well, and the
@@ -89,7 +89,7 @@ TEST(PinHandover, TheSeparateCursorIsCheckedBeforeThePinIsBuilt) {
         auto view = pattern_view(PixelRect{10, 10, 20, 10});
         // The fixture's canvas is 100 × 40; these cursors need a larger one.
         view.source.canvas = {0, 0, 200, 200};
-        view.editor.canvas = {0, 0, 200, 200};
+        view.editing.editor().canvas = {0, 0, 200, 200};
         view.cursor_overlay = c.overlay;
         view.include_cursor = c.include;
         const auto content = build_capture_pin_content(view, {10, 10, 20, 10});

@@ -26,7 +26,7 @@ TEST(PointerColour, CReadsTheFrozenPixelOnBothScreens) {
         const auto want = colour_text(pattern_colour(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y)));
         ASSERT_TRUE(host.copied_text);
         EXPECT_EQ(*host.copied_text, want);
-        EXPECT_EQ(view.status_message, "已复制颜色 " + want);
+        EXPECT_EQ(view.output.status_message(), "已复制颜色 " + want);
     }
     EXPECT_EQ(colour_text(0x0A0B0C), "#0A0B0C");
 }
@@ -39,22 +39,22 @@ TEST(PointerColour, OffTheCanvasNothingIsCopied) {
         view.magnifier_enabled = magnifier;
         EXPECT_FALSE(copy_pointer_colour(view, host));
         EXPECT_FALSE(host.copied_text);
-        EXPECT_TRUE(view.status_message.empty());
+        EXPECT_TRUE(view.output.status_message().empty());
     }
 }
 
 TEST(HoverTarget, OnlyAChangeInsideTheCanvasCounts) {
     auto view = testing::pattern_view();
-    const auto generation = view.hover_generation;
+    const auto generation = view.selection.hover_generation();
     EXPECT_TRUE(set_capture_hover_target(view, PixelRect{2, 3, 20, 10}));
     view.pointer_press.begin_on_target({2, 3}, {2, 3, 20, 10});
     EXPECT_FALSE(set_capture_hover_target(view, PixelRect{2, 3, 20, 10}));  // the same control
     EXPECT_TRUE(view.pointer_press.target_hold());
-    EXPECT_EQ(view.hover_generation, generation + 1);
+    EXPECT_EQ(view.selection.hover_generation(), generation + 1);
     EXPECT_TRUE(set_capture_hover_target(view, PixelRect{90, 3, 20, 10}));  // past the right edge: none
-    EXPECT_FALSE(view.hover_target);
+    EXPECT_FALSE(view.selection.hover_target());
     EXPECT_FALSE(view.pointer_press.target_hold());
-    EXPECT_EQ(view.hover_generation, generation + 2);
+    EXPECT_EQ(view.selection.hover_generation(), generation + 2);
     EXPECT_FALSE(set_capture_hover_target(view, std::nullopt));
 }
 

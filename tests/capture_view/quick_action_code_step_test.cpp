@@ -77,8 +77,8 @@ TEST(QuickActionCodeStep, StopsWhenThereIsNoCodeOrNoLinkAndDropsALateResult) {
         maybe_start_quick_action(*capture.view, capture.host);
         capture.finish_reading();
         EXPECT_EQ(capture.host.closed, 0);
-        EXPECT_NE(capture.view->status_message.find("内容不是链接"), std::string::npos)
-            << capture.view->status_message;
+        EXPECT_NE(capture.view->output.status_message().find("内容不是链接"), std::string::npos)
+            << capture.view->output.status_message();
     }
     {
         CodeCapture capture("late", 6);

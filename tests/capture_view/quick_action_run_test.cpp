@@ -69,7 +69,7 @@ TEST_F(QuickAction, RecognisedTextGoesToTheClipboardAndTheCaptureEnds) {
     maybe_start_quick_action(capture.view, capture.host);
     ASSERT_EQ(worker.queued.size(), 1u);
     EXPECT_EQ(capture.host.closed, 0);
-    EXPECT_EQ(capture.view.status_message, "正在本机识别文字…");
+    EXPECT_EQ(capture.view.output.status_message(), "正在本机识别文字…");
     worker.queued[0].receipt(capture.view, capture.host, found_text({"Lumetra 截图", "第二行 line"}));
     EXPECT_EQ(capture.host.copied_text, "Lumetra 截图\n第二行 line");
     EXPECT_FALSE(capture.host.copied_html);
@@ -117,7 +117,7 @@ TEST_F(QuickAction, AStepThatFindsNothingToCopyStopsTheRunAndKeepsTheCapture) {
         maybe_start_quick_action(fresh.view, fresh.host);
         ASSERT_EQ(queue.queued.size(), 1u);
         queue.queued[0].receipt(fresh.view, fresh.host, c.outcome());
-        EXPECT_EQ(fresh.view.status_message, c.status);
+        EXPECT_EQ(fresh.view.output.status_message(), c.status);
         EXPECT_FALSE(fresh.host.copied_text);
         EXPECT_EQ(fresh.host.closed, 0);
         EXPECT_FALSE(fresh.view.quick_run.running);
@@ -152,7 +152,7 @@ TEST_F(QuickAction, CopyThenQuickSaveEndsWithTheSavedTextAndAFailedSaveKeepsTheC
             ASSERT_FALSE(fresh.host.toasts.empty());
             EXPECT_EQ(fresh.host.toasts.back().first, c.status);
         } else {
-            EXPECT_EQ(fresh.view.status_message, c.status);
+            EXPECT_EQ(fresh.view.output.status_message(), c.status);
         }
     }
 }
@@ -164,7 +164,7 @@ TEST_F(QuickAction, EscapeDuringTheSaveStepKeepsWhatWasWrittenAndStopsTheRest) {
     EXPECT_TRUE(cancel_quick_action(capture.view, capture.host));
     EXPECT_TRUE(capture.host.save_cancel.is_cancelled());
     capture_save_finished(capture.view, core::BilingualText{"已保存：/tmp/a.png", "Saved: /tmp/a.png"}, capture.host);
-    EXPECT_EQ(capture.view.status_message, "已保存：/tmp/a.png；后续步骤已取消");
+    EXPECT_EQ(capture.view.output.status_message(), "已保存：/tmp/a.png；后续步骤已取消");
     EXPECT_EQ(capture.host.closed, 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(QuickAction, ThePinStepHandsTheCaptureToThePinAndATranslateStepWithoutASe
         << R"({"service_profiles":[{"id":"mine","endpoint":"","model":"m"}],"translate_profile":"mine"})";
     maybe_start_quick_action(fresh.view, fresh.host);
     EXPECT_FALSE(fresh.view.quick_run.running);
-    EXPECT_EQ(fresh.view.status_message, "翻译服务未配置；请在 设置 ▸ 翻译 中填写接口地址");
+    EXPECT_EQ(fresh.view.output.status_message(), "翻译服务未配置；请在 设置 ▸ 翻译 中填写接口地址");
     EXPECT_EQ(fresh.host.closed, 0);
 }
 
@@ -192,7 +192,7 @@ TEST_F(QuickAction, AFailureAfterACompletedStepSaysHowManyStepsWereDone) {
     ASSERT_TRUE(capture.host.copied);
     ASSERT_EQ(worker.queued.size(), 1u);
     worker.queued[0].receipt(capture.view, capture.host, found_text({""}));
-    EXPECT_EQ(capture.view.status_message, "已完成 1 步，后续失败：未识别到文字");
+    EXPECT_EQ(capture.view.output.status_message(), "已完成 1 步，后续失败：未识别到文字");
     EXPECT_EQ(capture.host.closed, 0);
 }
 
@@ -203,7 +203,7 @@ TEST_F(QuickAction, EscapeCancelsTheRecognitionStepAndItsLateResultIsDropped) {
     ui::KeyDownEvent escape;
     escape.key = "escape";
     (void)capture_view_key_down(capture.view, escape, capture.host);
-    EXPECT_EQ(capture.view.status_message, "已取消快捷动作，选区已保留");
+    EXPECT_EQ(capture.view.output.status_message(), "已取消快捷动作，选区已保留");
     EXPECT_FALSE(capture.view.jobs.recognising());
     worker.queued[0].receipt(capture.view, capture.host, found_text({"late"}));
     EXPECT_FALSE(capture.host.copied_text);

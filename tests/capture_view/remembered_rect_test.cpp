@@ -60,12 +60,12 @@ TEST(RememberedRect, EnterBeforeAnAreaFinishesTheTargetOnScreen) {
         auto& view = held.view;
         auto& host = held.host;
         const auto key = *frame_size_key(canvas_width(view), canvas_height(view));
-        view.hover_target = kB;
-        view.hover_frame = HoverFrame{kB, ""};
+        view.selection.set_hover_target(kB);
+        view.selection.set_hover_frame(HoverFrame{kB, ""});
         record_presented_rect(view, {0, key});
         host.presented = PresentedFrame{1, key};
-        view.hover_target = kA;
-        view.hover_frame = HoverFrame{kA, ""};
+        view.selection.set_hover_target(kA);
+        view.selection.set_hover_frame(HoverFrame{kA, ""});
         record_presented_rect(view, {1, key});
         if (c.presented_after_change) host.presented = PresentedFrame{2, key};
         view.replay.enter = c.replayed_enter;

@@ -90,12 +90,12 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
         {"open text edit",
          [](CaptureView& v) {
              brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
-             v.editor.tool = annotation::Tool::Text;
+             v.editing.editor().tool = annotation::Tool::Text;
              testing::RecordingHost host;
              capture_view_pointer_down(v, {{12, 14}, ui::MouseButton::left, 1, {}}, host);
              capture_view_pointer_up(v, {{12, 14}, ui::MouseButton::left, 1, {}}, host);
-             EXPECT_TRUE(v.editor.text_edit);
-             annotation::editor_replace_edit_text(v.editor, "hi");
+             EXPECT_TRUE(v.editing.editor().text_edit);
+             annotation::editor_replace_edit_text(v.editing.editor(), "hi");
          },
          true},
     };
@@ -107,9 +107,9 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
         hand_capture_to_pin(view, {0x1234, 10, 11}, host);
         EXPECT_EQ(host.pins.size(), c.pinned ? 1u : 0u);
         EXPECT_EQ(view.jobs.handing_over(), c.pinned);
-        EXPECT_EQ(view.status_message.empty(), c.pinned) << view.status_message;
+        EXPECT_EQ(view.output.status_message().empty(), c.pinned) << view.output.status_message();
         if (c.pinned) {
-            EXPECT_FALSE(view.editor.text_edit);
+            EXPECT_FALSE(view.editing.editor().text_edit);
             EXPECT_EQ(host.pins[0].content.area, (core::DesktopRect{-50, 20, 40, 20}));
         }
     }

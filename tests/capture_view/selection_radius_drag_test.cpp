@@ -33,12 +33,12 @@ TEST(SelectionRadiusDrag, TheRadiusFollowsHalfTheTravelAlongTheCornersDiagonal) 
         auto view = testing::pattern_view(image::PixelRect{10, 5, 80, 30});
         ASSERT_TRUE(begin_selection_radius_drag(view, c.corner, {50, 20}));
         (void)move_selection_radius_drag(view, c.to);
-        EXPECT_EQ(view.finish_style.corner != 0, c.radius > 0);
+        EXPECT_EQ(view.output.finish_style().corner != 0, c.radius > 0);
         if (c.radius > 0) {
-            EXPECT_FLOAT_EQ(view.finish_style.corner_radius, c.radius);
+            EXPECT_FLOAT_EQ(view.output.finish_style().corner_radius, c.radius);
         }
         end_selection_radius_drag(view);
-        EXPECT_FALSE(view.selection_radius_drag);
+        EXPECT_FALSE(view.selection.radius_drag());
     }
 }
 
@@ -51,13 +51,15 @@ TEST(SelectionRadiusDrag, StartsFromTheCurrentRadiusAndStopsAtSixty) {
     input.initial_area = image::PixelRect{0, 0, 300, 200};
     input.settings = settings::default_settings({});
     auto view = new_capture_view(std::move(input));
-    view.finish_style.corner = 1;
-    view.finish_style.corner_radius = 20;
+    auto rounded = view.output.finish_style();
+    rounded.corner = 1;
+    rounded.corner_radius = 20;
+    view.output.set_finish_style(rounded);
     ASSERT_TRUE(begin_selection_radius_drag(view, 0, {10, 10}));
     (void)move_selection_radius_drag(view, {20, 10});
-    EXPECT_FLOAT_EQ(view.finish_style.corner_radius, 25);
+    EXPECT_FLOAT_EQ(view.output.finish_style().corner_radius, 25);
     (void)move_selection_radius_drag(view, {200, 190});
-    EXPECT_FLOAT_EQ(view.finish_style.corner_radius, 60);
+    EXPECT_FLOAT_EQ(view.output.finish_style().corner_radius, 60);
 }
 
 // The handles are offered only with the Crop tool, an area, nothing open and a calm editor.
@@ -68,9 +70,9 @@ TEST(SelectionRadiusDrag, OfferedOnlyToTheCropToolAtRest) {
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(begin_selection_radius_drag(view, 0, {20, 20}));
     view.popup.close();
-    annotation::editor_set_tool(view.editor, annotation::Tool::Rectangle);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
-    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
     set_selection(view, std::nullopt);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(move_selection_radius_drag(view, {0, 0})) << "no drag runs";

@@ -32,9 +32,9 @@ TEST(SelectionSize, OpensOnlyOverAnIdleSelection) {
         c.prepare(view);
         EXPECT_EQ(open_selection_size(view), c.opens);
         EXPECT_EQ(view.popup.kind(), c.opens ? PopupKind::SelectionSize : PopupKind::None);
-        EXPECT_TRUE(view.status_message.empty());
+        EXPECT_TRUE(view.output.status_message().empty());
         if (c.opens) {
-            EXPECT_EQ(view.size_input->selection, (PixelRect{5, 6, 20, 10}));
+            EXPECT_EQ(view.selection.size_input()->selection, (PixelRect{5, 6, 20, 10}));
         }
     }
 }
@@ -48,19 +48,19 @@ TEST(SelectionSize, TogglePopupRunsTheOpeningChecks) {
     view.jobs.end_save();
     dispatch_capture_action(view, {CaptureActionKind::TogglePopup, static_cast<std::uint8_t>(PopupKind::SelectionSize)}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::SelectionSize);
-    ASSERT_TRUE(view.size_input.has_value());
+    ASSERT_TRUE(view.selection.size_input().has_value());
 }
 
 TEST(SelectionSize, AppliesAsOneEditorStepAndCloses) {
     auto view = pattern_view(PixelRect{5, 6, 20, 10});
     ASSERT_TRUE(open_selection_size(view));
-    const auto origin = *view.size_input;
-    const auto counter = view.editor.change_counter;
+    const auto origin = *view.selection.size_input();
+    const auto counter = view.editing.editor().change_counter;
     EXPECT_EQ(apply_selection_size(view, origin, {60, 1, 40, 39}), std::nullopt);  // to the right and bottom edge
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 1, 40, 39}));
-    EXPECT_EQ(view.editor.change_counter, counter + 1);
+    EXPECT_EQ(view.editing.editor().change_counter, counter + 1);
     EXPECT_EQ(view.popup.kind(), PopupKind::None);
-    EXPECT_FALSE(view.size_input.has_value());
+    EXPECT_FALSE(view.selection.size_input().has_value());
 }
 
 TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
@@ -76,7 +76,7 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
         {"popup closed", [](CaptureView& v) { v.popup.close(); }, {0, 0, 10, 10}, capture_changed.en},
         {"inactive", [](CaptureView& v) { v.session.set_activated(false); }, {0, 0, 10, 10}, capture_changed.en},
         {"saving", [](CaptureView& v) { v.jobs.start_save(); }, {0, 0, 10, 10}, capture_changed.en},
-        {"selection moved", [](CaptureView& v) { v.editor.area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
+        {"selection moved", [](CaptureView& v) { v.editing.editor().area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
          "Selection changed; reopen the size input"},
         {"one pixel too wide", [](CaptureView&) {}, {60, 0, 41, 40},
          "Selection must fit the desktop with positive width and height"},
@@ -85,13 +85,13 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(PixelRect{5, 6, 20, 10});
         ASSERT_TRUE(open_selection_size(view));
-        const auto origin = *view.size_input;
+        const auto origin = *view.selection.size_input();
         c.prepare(view);
-        const auto before = view.editor.area;
+        const auto before = view.editing.editor().area;
         const auto refusal = apply_selection_size(view, origin, c.rect);
         ASSERT_TRUE(refusal.has_value());
         EXPECT_EQ(refusal->en, c.en);
-        EXPECT_EQ(view.editor.area, before);
+        EXPECT_EQ(view.editing.editor().area, before);
     }
 }
 

@@ -22,12 +22,12 @@ using annotation::Tool;
 // A view that remembers its styles in `data_dir`, with a plain stored form of tool styles.
 CaptureView remembering_view(const fs::path& data_dir) {
     auto view = testing::pattern_view(PixelRect{10, 5, 30, 20});
-    view.style_data_dir = data_dir;
-    view.selection_style_record = {selection_finish::list_selection_finish_presets(), {}, 0, false};
-    view.tool_preset_form.name = [](Tool tool) { return fmt::format("tool{}", static_cast<int>(tool)); };
-    view.tool_preset_form.fields = [](const annotation::AnnotationStyle& style) {
-        return settings::Json{{"width", style.width}};
-    };
+    view.editing.set_style_data_dir(data_dir);
+    view.editing.set_selection_style_record({selection_finish::list_selection_finish_presets(), {}, 0, false});
+    view.editing.set_tool_preset_form({[](Tool tool) { return fmt::format("tool{}", static_cast<int>(tool)); },
+                                       [](const annotation::AnnotationStyle& style) {
+                                           return settings::Json{{"width", style.width}};
+                                       }});
     return view;
 }
 
@@ -43,28 +43,28 @@ TEST(StylePersistence, AnOutputWithNothingChangedTouchesNoFile) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(capture_output_image(view));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(view.finish_save_state, settings::kFinishSaved);
+    EXPECT_EQ(view.output.finish_save_state(), settings::kFinishSaved);
 }
 
 TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(blocked_folder(dir.path()));
-    view.editor.tool_styles[Tool::Arrow].width = 9;
+    view.editing.editor().tool_styles[Tool::Arrow].width = 9;
     ASSERT_TRUE(set_selection_finish_color(view, 0, 0xFF204060));
-    EXPECT_EQ(view.finish_save_state, 0);
+    EXPECT_EQ(view.output.finish_save_state(), 0);
 
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(capture_output_image(view));  // the output itself goes on
     const auto printed = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("工具参数保存失败："), std::string::npos);
     EXPECT_NE(printed.find("选区外观保存失败："), std::string::npos);
-    EXPECT_EQ(view.tool_presets.changed, std::set<Tool>{Tool::Arrow});
-    EXPECT_EQ(view.finish_save_state, 0);
+    EXPECT_EQ(view.editing.tool_presets().changed, std::set<Tool>{Tool::Arrow});
+    EXPECT_EQ(view.output.finish_save_state(), 0);
 
-    view.style_data_dir = dir.path();
+    view.editing.set_style_data_dir(dir.path());
     ASSERT_TRUE(capture_output_image(view));
-    EXPECT_TRUE(view.tool_presets.changed.empty());
-    EXPECT_EQ(view.finish_save_state, settings::kFinishSaved);
+    EXPECT_TRUE(view.editing.tool_presets().changed.empty());
+    EXPECT_EQ(view.output.finish_save_state(), settings::kFinishSaved);
     const auto tools = core::parse_store_document(
         brivanta::testing::read_file(dir.path() / "tool-presets.json"));
     ASSERT_TRUE(tools);
@@ -77,14 +77,14 @@ TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
 TEST(StylePersistence, AToolPutBackToItsDefaultIsRemoved) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(dir.path());
-    const auto original = view.editor.tool_styles[Tool::Arrow];
-    view.editor.tool_styles[Tool::Arrow].width = 9;
+    const auto original = view.editing.editor().tool_styles[Tool::Arrow];
+    view.editing.editor().tool_styles[Tool::Arrow].width = 9;
     persist_tool_styles(view);
     const auto path = dir.path() / "tool-presets.json";
     const auto name = fmt::format("tool{}", static_cast<int>(Tool::Arrow));
     ASSERT_TRUE(core::parse_store_document(brivanta::testing::read_file(path))->at("tools").contains(name));
 
-    view.editor.tool_styles[Tool::Arrow] = original;
+    view.editing.editor().tool_styles[Tool::Arrow] = original;
     persist_tool_styles(view);
     EXPECT_FALSE(core::parse_store_document(brivanta::testing::read_file(path))->at("tools").contains(name));
 }
@@ -92,7 +92,7 @@ TEST(StylePersistence, AToolPutBackToItsDefaultIsRemoved) {
 TEST(StylePersistence, ACancelledCaptureStillSavesTheChosenStyles) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(dir.path());
-    view.editor.tool_styles[Tool::Arrow].width = 7;
+    view.editing.editor().tool_styles[Tool::Arrow].width = 7;
     testing::RecordingHost host;
     dispatch_capture_action(view, {CaptureActionKind::Cancel}, host);
     EXPECT_EQ(host.closed, 1);

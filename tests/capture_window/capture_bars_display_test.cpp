@@ -85,7 +85,7 @@ protected:
         const auto shapes = centre("group-shape");
         ASSERT_TRUE(shapes);
         xdotool({"mousemove", at(shapes->x - 7), at(shapes->y), "click", "1", "mousemove", "200", "150"});
-        ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Rectangle; }));
+        ASSERT_TRUE(wait_until([&] { return view().editing.editor().tool == Tool::Rectangle; }));
         draw_frame(window);
         draw_frame(window);
     }
@@ -204,18 +204,18 @@ TEST_F(CaptureBarsDisplay, OneWheelNotchStepsAFinishValueOnce) {
     ui::Window& window = open_capture({100, 120, 300, 200});
     click_on(window, "selection-style-tune");
     click_rail(window, "finish-look-card");
-    ASSERT_TRUE(view().finish_style.shadow);
+    ASSERT_TRUE(view().output.finish_style().shadow);
     draw_frame(window);
     const auto points = root().bars().finish_rail()->element_points();
     ASSERT_TRUE(points->contains("finish-blur-slider"));
     const auto blur = points->at("finish-blur-slider");
-    const float before = view().finish_style.shadow_blur;
+    const float before = view().output.finish_style().shadow_blur;
     xdotool({"mousemove", at(blur.x), at(blur.y), "keydown", "ctrl", "click", "4", "keyup", "ctrl"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur != before; }));
-    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 0.1f) * 10) / 10);
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().shadow_blur != before; }));
+    EXPECT_FLOAT_EQ(view().output.finish_style().shadow_blur, std::round((before + 0.1f) * 10) / 10);
     xdotool({"click", "4"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.shadow_blur > before + 0.5f; }));
-    EXPECT_FLOAT_EQ(view().finish_style.shadow_blur, std::round((before + 1.1f) * 10) / 10);
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().shadow_blur > before + 0.5f; }));
+    EXPECT_FLOAT_EQ(view().output.finish_style().shadow_blur, std::round((before + 1.1f) * 10) / 10);
 }
 
 // The finishing buttons run the window's own actions: a pin that fails to show keeps the capture
@@ -237,7 +237,7 @@ TEST_F(CaptureBarsDisplay, PinAndCancelRunTheCapturesActions) {
     click_on(window, "pin");
     ASSERT_TRUE(wait_until([&] { return !view().jobs.handing_over(); }));
     EXPECT_FALSE(view().session.closing());
-    EXPECT_EQ(view().status_message, "Failed to create the pin: no room; the capture is kept.");
+    EXPECT_EQ(view().output.status_message(), "Failed to create the pin: no room; the capture is kept.");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], (core::DesktopRect{100, 80, 500, 300}));
     shows = true;
@@ -263,12 +263,12 @@ TEST_F(CaptureBarsDisplay, AToolChosenOnTheToolbarDrawsAndUndoUndoesIt) {
     draw_frame(window);
     EXPECT_FALSE(centre("toolbar-flyout")) << "left before its hover opened it";
     drag({200, 150}, {320, 240});
-    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 1; }));
-    EXPECT_EQ(view().editor.document.entries.front().object.tool, Tool::Rectangle);
-    EXPECT_EQ(view().editor.document.undo_stack.size(), 1u);
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.size() == 1; }));
+    EXPECT_EQ(view().editing.editor().document.entries.front().object.tool, Tool::Rectangle);
+    EXPECT_EQ(view().editing.editor().document.undo_stack.size(), 1u);
     draw_frame(window);
     click_on(window, "undo");
-    EXPECT_TRUE(view().editor.document.entries.empty());
+    EXPECT_TRUE(view().editing.editor().document.entries.empty());
     EXPECT_FALSE(view().session.closing());
 }
 
@@ -302,16 +302,16 @@ TEST_F(CaptureBarsDisplay, EscapeClosesAClickedFlyoutNotTheCapture) {
 TEST_F(CaptureBarsDisplay, TypedTextGoesIntoTheOpenTextAndEscapeCommitsIt) {
     open_capture({100, 80, 500, 300});
     xdotool({"key", "x"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Text; }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().tool == Tool::Text; }));
     click({200, 150});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit.has_value(); }));
     xdotool({"type", "hv"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "hv"; }));
-    EXPECT_EQ(view().editor.tool, Tool::Text);
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit && view().editing.editor().text_edit->object.text == "hv"; }));
+    EXPECT_EQ(view().editing.editor().tool, Tool::Text);
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return !view().editor.text_edit; }));
-    ASSERT_EQ(view().editor.document.entries.size(), 1u);
-    EXPECT_EQ(view().editor.document.entries.front().object.text, "hv");
+    ASSERT_TRUE(wait_until([&] { return !view().editing.editor().text_edit; }));
+    ASSERT_EQ(view().editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view().editing.editor().document.entries.front().object.text, "hv");
     EXPECT_FALSE(view().session.closing());
 }
 
@@ -324,10 +324,10 @@ TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
     const auto members = toolbar::tool_group_info(buttons[0].group()).members;
     for (const auto tool : members) {
         xdotool({"key", "1"});
-        ASSERT_TRUE(wait_until([&] { return view().editor.tool == tool; })) << static_cast<int>(tool);
+        ASSERT_TRUE(wait_until([&] { return view().editing.editor().tool == tool; })) << static_cast<int>(tool);
     }
     xdotool({"key", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.tool == Tool::Edit; }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().tool == Tool::Edit; }));
     EXPECT_FALSE(view().session.closing());
 }
 
@@ -339,13 +339,13 @@ TEST_F(CaptureBarsDisplay, TheWheelOverTheWidthButtonStepsTheWidth) {
     ASSERT_TRUE(width_button);
     const auto at_button = centre(*width_button);
     ASSERT_TRUE(at_button);
-    const float before = view().editor.working_style.width;
+    const float before = view().editing.editor().working_style.width;
     xdotool({"mousemove", at(at_button->x), at(at_button->y), "click", "4"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width > before; }));
-    const float up = view().editor.working_style.width;
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().working_style.width > before; }));
+    const float up = view().editing.editor().working_style.width;
     xdotool({"click", "5"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.working_style.width < up; }));
-    EXPECT_FLOAT_EQ(view().editor.working_style.width, before);
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().working_style.width < up; }));
+    EXPECT_FLOAT_EQ(view().editing.editor().working_style.width, before);
     EXPECT_TRUE(capture_view::selection_rect(view())) << "the wheel stayed with the button";
 }
 
@@ -355,21 +355,21 @@ TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
     choose_rectangle(window);
     drag({150, 100}, {220, 160});
     drag({300, 100}, {380, 170});
-    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 2; }));
-    const auto& entries = view().editor.document.entries;
-    view().editor.selected.reset();
-    view().editor.multi_selection = {entries[0].id, entries[1].id};
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.size() == 2; }));
+    const auto& entries = view().editing.editor().document.entries;
+    view().editing.editor().selected.reset();
+    view().editing.editor().multi_selection = {entries[0].id, entries[1].id};
     draw_frame(window);
     draw_frame(window);
     click_on(window, "arrange-menu");
     ASSERT_EQ(view().popup.kind(), PopupKind::Arrange);
     click_on(window, "group-selection");
-    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries[0].group.has_value(); }));
-    EXPECT_EQ(view().editor.document.entries[0].group, view().editor.document.entries[1].group);
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries[0].group.has_value(); }));
+    EXPECT_EQ(view().editing.editor().document.entries[0].group, view().editing.editor().document.entries[1].group);
     click_on(window, "arrange-menu");
     ASSERT_EQ(view().popup.kind(), PopupKind::Arrange);
     click_on(window, "ungroup-selection");
-    ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries[0].group.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return !view().editing.editor().document.entries[0].group.has_value(); }));
     EXPECT_FALSE(view().session.closing());
 }
 
@@ -377,9 +377,9 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     ui::Window& window = open_capture({100, 60, 560, 260});
     choose_rectangle(window);
     drag({200, 120}, {320, 220});
-    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.size() == 1; }));
-    const auto object = view().editor.document.entries.front().id;
-    view().editor.selected = object;
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.size() == 1; }));
+    const auto object = view().editing.editor().document.entries.front().id;
+    view().editing.editor().selected = object;
     draw_frame(window);
     draw_frame(window);
     const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
@@ -389,21 +389,21 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     const auto start = centre("parameter-slider-start");
     const auto end = centre("parameter-slider-end");
     ASSERT_TRUE(start && end);
-    const auto before = view().editor.document.undo_stack.size();
+    const auto before = view().editing.editor().document.undo_stack.size();
 
     // Only the shown value follows the drag; Enter commits it as one step.
     const float x = std::round(start->x + (end->x - start->x) * 2 / 3);
     drag({start->x + 1, start->y}, {x, start->y});
     spin(100);
-    EXPECT_EQ(view().editor.document.undo_stack.size(), before);
+    EXPECT_EQ(view().editing.editor().document.undo_stack.size(), before);
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
-    EXPECT_EQ(view().editor.document.undo_stack.size(), before + 1);
+    EXPECT_EQ(view().editing.editor().document.undo_stack.size(), before + 1);
     // The track spans 1 … 50 for a rectangle: one decimal at the released point.
     const double t = (x - start->x) / (end->x - start->x);
     const float expected = static_cast<float>(std::round((1 + 49 * t) * 10) / 10);
-    EXPECT_FLOAT_EQ(annotation::document_find_object(view().editor.document, object)->style.width, expected);
-    EXPECT_FLOAT_EQ(view().editor.working_style.width, expected);
+    EXPECT_FLOAT_EQ(annotation::document_find_object(view().editing.editor().document, object)->style.width, expected);
+    EXPECT_FLOAT_EQ(view().editing.editor().working_style.width, expected);
     EXPECT_FALSE(view().session.closing()) << "the Enter went to the control, not to the capture";
 }
 
@@ -419,7 +419,7 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     draw_frame(window);
     xdotool({"type", "--delay", "20", "#3c9"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
+    ASSERT_TRUE(wait_until([&] { return (view().editing.editor().working_style.color & 0xFFFFFF) == 0x33CC99; }));
     EXPECT_EQ(view().popup.kind(), PopupKind::None) << "the colour applied closes the picker";
     EXPECT_FALSE(view().session.closing());
 
@@ -431,7 +431,7 @@ TEST_F(CaptureBarsDisplay, AHexEntryInTheColourPickerAppliesTheColour) {
     xdotool({"type", "--delay", "20", "#000"});
     xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_until([&] { return !view().popup.is_open(); }));
-    EXPECT_EQ(view().editor.working_style.color & 0xFFFFFF, 0x33CC99u);
+    EXPECT_EQ(view().editing.editor().working_style.color & 0xFFFFFF, 0x33CC99u);
     spin(100);
     EXPECT_FALSE(view().session.closing()) << "Escape closed the picker, not the capture";
 }
@@ -447,7 +447,7 @@ TEST_F(CaptureBarsDisplay, TheTextFieldsPasteTheClipboard) {
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
     xdotool({"key", "--delay", "20", "ctrl+a", "ctrl+v", "Return"});
-    ASSERT_TRUE(wait_until([&] { return (view().editor.working_style.color & 0xFFFFFF) == 0x33CC99; }));
+    ASSERT_TRUE(wait_until([&] { return (view().editing.editor().working_style.color & 0xFFFFFF) == 0x33CC99; }));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("120"), QClipboard::Clipboard);
     click_on(window, "selection-size-menu");
@@ -463,16 +463,16 @@ TEST_F(CaptureBarsDisplay, TheTextFieldsPasteTheClipboard) {
 TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
     ui::Window& window = open_capture({100, 60, 560, 260});
     choose_rectangle(window);
-    const auto before = view().editor.working_style.color;
+    const auto before = view().editing.editor().working_style.color;
     click_on(window, "custom-color");
     ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
-    view().editor.tool = Tool::Arrow;
+    view().editing.editor().tool = Tool::Arrow;
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
     xdotool({"type", "--delay", "20", "#3c9"});
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return view().status_message == "Editing state changed; color not applied"; }));
-    EXPECT_EQ(view().editor.working_style.color, before);
+    ASSERT_TRUE(wait_until([&] { return view().output.status_message() == "Editing state changed; color not applied"; }));
+    EXPECT_EQ(view().editing.editor().working_style.color, before);
     EXPECT_EQ(view().popup.kind(), PopupKind::CustomColor);
 }
 
@@ -590,8 +590,8 @@ TEST_F(CaptureBarsDisplay, ALookChosenInTheFinishRailIsDrawnAndCarriedByTheOutpu
     ASSERT_EQ(view().popup.kind(), PopupKind::Finish);
     draw_frame(window);
     click_rail(window, "finish-look-card");
-    EXPECT_EQ(view().finish_preset, 2);
-    EXPECT_TRUE(view().finish_style.shadow);
+    EXPECT_EQ(view().output.finish_preset(), 2);
+    EXPECT_TRUE(view().output.finish_style().shadow);
     const auto card = pixel_at(window, 92, 160);
     EXPECT_LT(card[1] + 8, plain[1]) << "the shadow darkens the dimmed desktop";
 
@@ -633,10 +633,10 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
     const auto at_window = points->at("finish-look-window");
     xdotool({"mousemove", at(at_window.x), at(at_window.y)});
     ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 4; }));
-    EXPECT_EQ(view().finish_preset, 0);
+    EXPECT_EQ(view().output.finish_preset(), 0);
     xdotool({"mousemove", "20", "580"});
     ASSERT_TRUE(wait_until([&] { return view().finish_preview.hovered() == 5; }));
-    EXPECT_EQ(view().finish_preset, 0);
+    EXPECT_EQ(view().output.finish_preset(), 0);
 }
 
 
@@ -644,13 +644,13 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
 // watermark, Escape hands the keys back without closing the capture, the clear button empties it.
 TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsIt) {
     ui::Window& window = open_capture({100, 60, 560, 260});
-    annotation::editor_set_tool(view().editor, Tool::Watermark);
+    annotation::editor_set_tool(view().editing.editor(), Tool::Watermark);
     draw_frame(window);
     draw_frame(window);
     ASSERT_TRUE(root().bars().watermark_input().open());
     ASSERT_TRUE(centre("watermark-field"));
     const auto watermark_text = [&]() -> std::optional<std::string> {
-        for (const auto& entry : view().editor.document.entries)
+        for (const auto& entry : view().editing.editor().document.entries)
             if (entry.object.tool == Tool::Watermark) return entry.object.text;
         return std::nullopt;
     };
@@ -681,7 +681,7 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     EXPECT_TRUE(rail->finish_parameters_shown());
 
     click_rail(window, "finish-look-card");
-    ASSERT_TRUE(view().finish_style.shadow);
+    ASSERT_TRUE(view().output.finish_style().shadow);
     click_rail(window, "finish-shadow-custom");
     ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
     draw_frame(window);
@@ -694,10 +694,10 @@ TEST_F(CaptureBarsDisplay, TheFinishPopupOpensCollapsedOrWithItsParameters) {
     EXPECT_NEAR(popup->x, picker.x + 126, 1);
     EXPECT_NEAR(popup->y, picker.y + 178, 1);
     // Its Cancel applies nothing and goes back to the Finish popup, as OK does.
-    const auto shadow = view().finish_style.shadow_color;
+    const auto shadow = view().output.finish_style().shadow_color;
     click_on(window, "custom-color-cancel");
     ASSERT_TRUE(wait_until([&] { return view().popup.is(finish); }));
-    EXPECT_EQ(view().finish_style.shadow_color, shadow);
+    EXPECT_EQ(view().output.finish_style().shadow_color, shadow);
     EXPECT_TRUE(rail->finish_parameters_shown());
     click_on(window, "selection-style-tune");
     ASSERT_EQ(view().popup.kind(), PopupKind::None);
@@ -742,16 +742,16 @@ TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
 // the Edit tool.
 TEST_F(CaptureBarsDisplay, TheSmartRedactionRowSwitchesItsEffectAndDoneLeavesIt) {
     ui::Window& window = open_capture({100, 60, 560, 260});
-    annotation::editor_set_tool(view().editor, Tool::SmartMosaic);
+    annotation::editor_set_tool(view().editing.editor(), Tool::SmartMosaic);
     draw_frame(window);
     draw_frame(window);
-    ASSERT_NE(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    ASSERT_NE(view().editing.editor().smart_mosaic_effect.tool, Tool::Blur);
     click_on(window, "smart-blur-effect");
-    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Blur);
+    EXPECT_EQ(view().editing.editor().smart_mosaic_effect.tool, Tool::Blur);
     click_on(window, "smart-mosaic-effect");
-    EXPECT_EQ(view().editor.smart_mosaic_effect.tool, Tool::Mosaic);
+    EXPECT_EQ(view().editing.editor().smart_mosaic_effect.tool, Tool::Mosaic);
     click_on(window, "smart-leave");
-    EXPECT_EQ(view().editor.tool, Tool::Edit);
+    EXPECT_EQ(view().editing.editor().tool, Tool::Edit);
     EXPECT_FALSE(view().session.closing());
 }
 

@@ -33,8 +33,8 @@ TEST(CaptureCursor, RingForRoundBrushesInTheAreaArrowOverPopups) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = capture_view::testing::pattern_view(c.area ? std::optional(image::PixelRect{10, 5, 80, 30}) : std::nullopt);
-        annotation::editor_set_tool(view.editor, c.tool);
-        view.editor.working_style.width = c.width;
+        annotation::editor_set_tool(view.editing.editor(), c.tool);
+        view.editing.editor().working_style.width = c.width;
         view.popup.show(static_cast<toolbar::PopupKind>(c.popup));
         view.pointer_position = {50, 20};
         EXPECT_EQ(capture_canvas_cursor(view, {}), c.expected);

@@ -76,10 +76,10 @@ protected:
     // A rectangle from `from` to `to` being drawn: the scene's top object.
     void drawing(core::PointF from, core::PointF to) {
         auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, from,
-                                                        annotation::editor_tool_style(view().editor));
+                                                        annotation::editor_tool_style(view().editing.editor()));
         annotation::annotation_push_point(object, to);
-        view().editor.gesture = annotation::DrawGesture{std::move(object)};
-        ++view().editor.change_counter;
+        view().editing.editor().gesture = annotation::DrawGesture{std::move(object)};
+        ++view().editing.editor().change_counter;
         root().redraw();
     }
 };
@@ -103,7 +103,7 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
     }
     {
         SCOPED_TRACE("a stroke drawn and grown");
-        annotation::editor_set_tool(view().editor, annotation::Tool::Rectangle);
+        annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Rectangle);
         for (const float corner : {260.0f, 340.0f, 300.0f}) {
             drawing({130, 110}, {corner, corner * 0.7f});
             draw_frame(window);
@@ -114,7 +114,7 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
             }
             expect_like_whole_frame(window);
         }
-        annotation::editor_commit_gesture(view().editor);
+        annotation::editor_commit_gesture(view().editing.editor());
         root().redraw();
         expect_like_whole_frame(window);
     }
@@ -134,10 +134,10 @@ TEST_F(CaptureDamageDisplay, APointerMoveComposesNoSceneAndPresentsOnlyItsPart) 
     ui::Window& window = open_capture_window(capture_view::testing::pattern_screen(0, kWidth, kHeight),
                                              image::PixelRect{90, 70, 500, 380}, services);
     view().key_hints_setting = false;
-    annotation::editor_set_tool(view().editor, annotation::Tool::Rectangle);
+    annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Rectangle);
     drawing({130, 110}, {260, 200});
-    annotation::editor_commit_gesture(view().editor);
-    annotation::editor_set_tool(view().editor, annotation::Tool::Crop);
+    annotation::editor_commit_gesture(view().editing.editor());
+    annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Crop);
     root().redraw();
     draw_frame(window);
     const auto composed = root().scene_compositions();

@@ -87,7 +87,7 @@ protected:
 
     void set_tool(ui::Window& window, Tool tool) {
         (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) {
-            annotation::editor_set_tool(r.view().editor, tool);
+            annotation::editor_set_tool(r.view().editing.editor(), tool);
         });
         draw_frame(window);
     }
@@ -143,9 +143,9 @@ TEST_F(CaptureDrawingDisplay, TheOpenTextShowsItsCaretAndSelection) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 600, 400});
     set_tool(window, Tool::Text);
     xdotool({"mousemove", "300", "300", "click", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit.has_value(); }));
     xdotool({"type", "--delay", "20", "Wide"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "Wide"; }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit && view().editing.editor().text_edit->object.text == "Wide"; }));
     const auto shown = frame(window);
 
     // The window's input handler hands the input method the drawn caret.
@@ -153,7 +153,7 @@ TEST_F(CaptureDrawingDisplay, TheOpenTextShowsItsCaretAndSelection) {
     ASSERT_TRUE(handler);
     const auto caret = handler->bounds_for_range({});
     ASSERT_TRUE(caret);
-    const auto box = annotation::annotation_bounds(view().editor.text_edit->object);
+    const auto box = annotation::annotation_bounds(view().editing.editor().text_edit->object);
     EXPECT_GT(caret->origin.x, box.x + box.width / 2) << "after the typed text";
     EXPECT_LE(caret->origin.x + caret->size.width, box.x + box.width + 1);
     EXPECT_GE(caret->origin.y, box.y - 1);
@@ -230,23 +230,23 @@ TEST_F(CaptureDrawingDisplay, TheTextToolTypesIntoTheAreaAndTheCopyShowsIt) {
     draw_frame(window);
     set_tool(window, Tool::Text);
     xdotool({"mousemove", "300", "300", "click", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit.has_value(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), area);
     xdotool({"type", "--delay", "30", "Hello "});
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "Hello "; }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit && view().editing.editor().text_edit->object.text == "Hello "; }));
     // CJK text comes through the input method: a composition, then its commit.
     auto handler = root().render(window).text_input;
     ASSERT_TRUE(handler);
     handler->replace_and_mark_text_in_range(std::nullopt, u"nihao", ui::Utf16Range{5, 5});
     handler->replace_text_in_range(std::nullopt, u"你好");
     draw_frame(window);
-    ASSERT_TRUE(wait_until([&] { return view().editor.text_edit && view().editor.text_edit->object.text == "Hello 你好"; }))
-        << (view().editor.text_edit ? view().editor.text_edit->object.text : std::string("no text edit"));
-    EXPECT_EQ(view().editor.tool, Tool::Text) << "no letter was taken for a tool";
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().text_edit && view().editing.editor().text_edit->object.text == "Hello 你好"; }))
+        << (view().editing.editor().text_edit ? view().editing.editor().text_edit->object.text : std::string("no text edit"));
+    EXPECT_EQ(view().editing.editor().tool, Tool::Text) << "no letter was taken for a tool";
     xdotool({"key", "Return"});
-    ASSERT_TRUE(wait_until([&] { return !view().editor.text_edit; }));
-    ASSERT_EQ(view().editor.document.entries.size(), 1u);
-    const auto box = annotation::annotation_bounds(view().editor.document.entries.at(0).object);
+    ASSERT_TRUE(wait_until([&] { return !view().editing.editor().text_edit; }));
+    ASSERT_EQ(view().editing.editor().document.entries.size(), 1u);
+    const auto box = annotation::annotation_bounds(view().editing.editor().document.entries.at(0).object);
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return !resident.copies.empty(); }));
     const auto copied = resident.last_png();
@@ -277,7 +277,7 @@ TEST_F(CaptureDrawingDisplay, TheLassoIsDrawnAndDimsWhatItLeavesOut) {
         spin(30);
     }
     ASSERT_TRUE(wait_until([&] {
-        const auto* lasso = std::get_if<annotation::LassoGesture>(&view().editor.gesture);
+        const auto* lasso = std::get_if<annotation::LassoGesture>(&view().editing.editor().gesture);
         return lasso && lasso->points.size() >= 6;
     }));
     // The path's right side runs down x = 450: its 1.5 pixels, anti-aliased, tint a pixel of each
@@ -295,9 +295,9 @@ TEST_F(CaptureDrawingDisplay, TheLassoIsDrawnAndDimsWhatItLeavesOut) {
     xdotool({"mousemove", "150", "152", "mouseup", "1"});
     spin(50);
     (void)app_->update_root<CaptureWindowRoot>(handle_, [](CaptureWindowRoot& r, ui::Window&) {
-        (void)annotation::editor_commit_gesture(r.view().editor);
+        (void)annotation::editor_commit_gesture(r.view().editing.editor());
     });
-    ASSERT_TRUE(view().editor.lasso_result.has_value());
+    ASSERT_TRUE(view().editing.editor().lasso_result.has_value());
     const auto drawn = frame(window);
     EXPECT_TRUE(near(pixel(drawn, 550, 450), dimmed(kGrey))) << "inside the area, outside the lasso";
     EXPECT_TRUE(near(pixel(drawn, 300, 250), kGrey)) << "inside the lasso";
@@ -326,19 +326,19 @@ TEST_F(CaptureDrawingDisplay, TheCapturedPointerShowsWithItsSwitch) {
 // pixels on both axes rounds the finish's corners by 40 (half the travel along the diagonal).
 TEST_F(CaptureDrawingDisplay, ARadiusHandleDragRoundsTheFinish) {
     ui::Window& window = open_capture(image::PixelRect{200, 150, 300, 200});
-    ASSERT_EQ(view().editor.tool, Tool::Crop);
+    ASSERT_EQ(view().editing.editor().tool, Tool::Crop);
     xdotool({"mousemove", "214", "164"});
     spin(50);
     draw_frame(window);
     xdotool({"mousedown", "1"});
-    ASSERT_TRUE(wait_until([&] { return view().selection_radius_drag.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().selection.radius_drag().has_value(); }));
     draw_frame(window);  // the drag's overlay follows the pointer
     xdotool({"mousemove", "234", "184"});
     spin(30);
     xdotool({"mousemove", "254", "204"});
-    ASSERT_TRUE(wait_until([&] { return view().finish_style.corner != 0 && view().finish_style.corner_radius == 40; }));
+    ASSERT_TRUE(wait_until([&] { return view().output.finish_style().corner != 0 && view().output.finish_style().corner_radius == 40; }));
     xdotool({"mouseup", "1"});
-    ASSERT_TRUE(wait_until([&] { return !view().selection_radius_drag; }));
+    ASSERT_TRUE(wait_until([&] { return !view().selection.radius_drag(); }));
     EXPECT_EQ(capture_view::selection_rect(view()), (image::PixelRect{200, 150, 300, 200})) << "the area stays";
 }
 
@@ -346,7 +346,7 @@ TEST_F(CaptureDrawingDisplay, ARadiusHandleDragRoundsTheFinish) {
 TEST_F(CaptureDrawingDisplay, BrushToolsShowTheirRingAndPopupsTheArrow) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 500, 400});
     set_tool(window, Tool::Pen);
-    view().editor.working_style.width = 12;  // a ring needs 6 pixels at least
+    view().editing.editor().working_style.width = 12;  // a ring needs 6 pixels at least
     xdotool({"mousemove", "300", "300"});
     ASSERT_TRUE(wait_until([&] { return view().pointer_position == core::Point<std::int32_t>{300, 300}; }));
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::custom);

@@ -115,8 +115,8 @@ TEST_F(CaptureHelpDisplay, TheHelpScrollsWithTheWheelAndTheKeys) {
 // A tool style changed without any output is saved when the window goes.
 TEST_F(CaptureHelpDisplay, ChangedToolStylesAreSavedWhenTheWindowCloses) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200}, true);
-    view().editor.tool = annotation::Tool::Rectangle;
-    view().editor.working_style.width = 9;
+    view().editing.editor().tool = annotation::Tool::Rectangle;
+    view().editing.editor().working_style.width = 9;
     (void)window;
     ASSERT_TRUE(app_->close_window(handle_));
     spin(100);

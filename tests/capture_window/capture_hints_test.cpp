@@ -48,20 +48,20 @@ TEST(CaptureHints, TheCardGivesWayToTheChip) {
     EXPECT_TRUE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));
 
-    view.status_message = "Copied";
+    view.output.set_status_message("Copied");
     EXPECT_FALSE(capture_hint_card(view));
     const auto chip = capture_status_chip(view);
     ASSERT_TRUE(chip);
     EXPECT_TRUE(holds(texts(*chip), "Copied"));
 
-    view.status_message.clear();
+    view.output.clear_status();
     capture_view::set_selection(view, image::PixelRect{10, 5, 80, 30});
     EXPECT_FALSE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));
-    annotation::editor_set_tool(view.editor, Tool::Polyline);
+    annotation::editor_set_tool(view.editing.editor(), Tool::Polyline);
     auto line = annotation::new_annotation_object(Tool::Polyline, {20, 10}, annotation::tool_default_style(Tool::Polyline));
     annotation::annotation_push_point(line, {40, 20});
-    view.editor.gesture = annotation::PolylineGesture{line};
+    view.editing.editor().gesture = annotation::PolylineGesture{line};
     const auto hint = capture_status_chip(view);
     ASSERT_TRUE(hint);
     EXPECT_TRUE(holds(texts(*hint), "Click to add polyline points · Shift constrains angle · Enter / right-click finishes"));

@@ -111,7 +111,7 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         return view().ocr.has_value();
-    }, 120'000)) << view().status_message;
+    }, 120'000)) << view().output.status_message();
     draw_frame(window);
     const auto& result = *view().ocr->shown.result;
     ASSERT_EQ(result.lines.size(), 3u) << result.text;
@@ -166,9 +166,9 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     const std::string two_lines = result.lines[0].text + "\n" + result.lines[1].text;
     EXPECT_EQ(*selected, two_lines);
     xdotool({"key", "ctrl+c"});
-    ASSERT_TRUE(wait_until([&] { return !resident.texts.empty(); })) << view().status_message;
+    ASSERT_TRUE(wait_until([&] { return !resident.texts.empty(); })) << view().output.status_message();
     EXPECT_EQ(resident.texts.back(), two_lines);
-    EXPECT_EQ(view().status_message, "Selected text copied; continue marking the image");
+    EXPECT_EQ(view().output.status_message(), "Selected text copied; continue marking the image");
     // Ctrl+C keeps the capture open with its result.
     EXPECT_TRUE(view().ocr.has_value());
 }

@@ -24,9 +24,9 @@ capture_view::CaptureView view_with_two_rectangles() {
     for (const float x : {20.0f, 50.0f}) {
         auto object = annotation::new_annotation_object(Tool::Rectangle, {x, 10}, annotation::tool_default_style(Tool::Rectangle));
         annotation::annotation_push_point(object, {x + 20, 25});
-        annotation::editor_insert_object(view.editor, std::move(object));
+        annotation::editor_insert_object(view.editing.editor(), std::move(object));
     }
-    annotation::editor_set_tool(view.editor, Tool::Edit);
+    annotation::editor_set_tool(view.editing.editor(), Tool::Edit);
     return view;
 }
 
@@ -40,21 +40,21 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
     EXPECT_EQ(in.selected_count, 0u);
     EXPECT_FALSE(in.rotation);
 
-    annotation::editor_select_in_scope(view.editor, 1);
+    annotation::editor_select_in_scope(view.editing.editor(), 1);
     in = editing_overlay_input(view, {});
     ASSERT_TRUE(in.focused);
     EXPECT_EQ(annotation::annotation_bounds(in.focused->object), (annotation::Rect{20, 10, 20, 15}));
     EXPECT_EQ(in.selected_count, 1u);
     ASSERT_TRUE(in.rotation);
-    EXPECT_EQ(in.rotation->handle, *annotation::editor_rotation_handle_point(view.editor, tolerance));
+    EXPECT_EQ(in.rotation->handle, *annotation::editor_rotation_handle_point(view.editing.editor(), tolerance));
     EXPECT_TRUE(in.rotation_allowed);
 
-    annotation::editor_select_all(view.editor);
+    annotation::editor_select_all(view.editing.editor());
     in = editing_overlay_input(view, {});
     EXPECT_EQ(in.selected_count, 2u);
     EXPECT_EQ(in.selection_bounds, (annotation::Rect{20, 10, 50, 15}));
 
-    view.editor.gesture = annotation::MarqueeGesture{{50, 30}, {20, 10}};
+    view.editing.editor().gesture = annotation::MarqueeGesture{{50, 30}, {20, 10}};
     in = editing_overlay_input(view, {});
     EXPECT_EQ(in.marquee, (core::RectF{20, 10, 30, 20}));
 }
@@ -63,19 +63,19 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
 // copy, whose radius the chip beside the handle shows.
 TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
     auto view = view_with_two_rectangles();
-    annotation::editor_select_in_scope(view.editor, 2);
+    annotation::editor_select_in_scope(view.editing.editor(), 2);
     annotation::ObjectGesture drag;
     drag.id = 2;
     drag.grip = annotation::ObjectRadiusDrag{3, {}, std::nullopt};
-    drag.working = *annotation::document_find_object(view.editor.document, 2);
+    drag.working = *annotation::document_find_object(view.editing.editor().document, 2);
     drag.working.style.radius = 7;
     drag.start_object = drag.working;
-    view.editor.gesture = drag;
+    view.editing.editor().gesture = drag;
     const auto in = editing_overlay_input(view, {});
     EXPECT_EQ(in.radius_drag, 3u);
     ASSERT_TRUE(in.pending_copy);
     EXPECT_EQ(in.pending_copy->style.radius, 7);
-    view.editor.gesture = std::monostate{};
+    view.editing.editor().gesture = std::monostate{};
     EXPECT_FALSE(editing_overlay_input(view, {}).pending_copy);
 }
 
@@ -83,10 +83,10 @@ TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
 TEST(CaptureOverlays, TheTextUnderEditIsNotOutlinedAsHovered) {
     testing::start_offscreen_qt();
     auto view = view_with_two_rectangles();
-    annotation::editor_set_tool(view.editor, Tool::Text);
-    annotation::editor_begin_text_edit(view.editor, false, 0, {30, 30});
-    ASSERT_TRUE(view.editor.text_edit);
-    view.editor.hovered = 1;
+    annotation::editor_set_tool(view.editing.editor(), Tool::Text);
+    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {30, 30});
+    ASSERT_TRUE(view.editing.editor().text_edit);
+    view.editing.editor().hovered = 1;
     TextCaretFrame caret{1, 3, 1, true, {}};
     auto in = editing_overlay_input(view, {.text = caret});
     ASSERT_EQ(in.hovered.size(), 1u);
@@ -95,11 +95,11 @@ TEST(CaptureOverlays, TheTextUnderEditIsNotOutlinedAsHovered) {
     EXPECT_EQ(in.text_caret->selection_end, 3u);
     EXPECT_TRUE(in.text_caret->focused);
     // The text box's top-left corner, in window pixels.
-    const auto box = annotation::annotation_bounds(view.editor.text_edit->object);
+    const auto box = annotation::annotation_bounds(view.editing.editor().text_edit->object);
     EXPECT_EQ(in.text_caret->origin, (ui::Point{box.x, box.y}));
 
-    view.editor.hovered = view.editor.text_edit->id;
-    view.editor.text_edit->existing = true;
+    view.editing.editor().hovered = view.editing.editor().text_edit->id;
+    view.editing.editor().text_edit->existing = true;
     in = editing_overlay_input(view, {.text = caret});
     EXPECT_TRUE(in.hovered.empty());
 }
@@ -114,27 +114,27 @@ TEST(CaptureOverlays, LassoHoverFrameAndRadiusHandles) {
     EXPECT_FALSE(in.hover);
 
     const std::vector<core::PointF> path{{15, 8}, {60, 10}, {40, 30}};
-    view.editor.gesture = annotation::LassoGesture{path, {10, 5, 80, 30}};
+    view.editing.editor().gesture = annotation::LassoGesture{path, {10, 5, 80, 30}};
     in = capture_overlay_input(view, {});
     EXPECT_EQ(in.lasso_path, path);
     EXPECT_TRUE(in.lasso_drawing);
 
-    view.editor.gesture = std::monostate{};
-    view.editor.lasso_result = annotation::build_lasso_mask(path);
-    ASSERT_TRUE(view.editor.lasso_result);
+    view.editing.editor().gesture = std::monostate{};
+    view.editing.editor().lasso_result = annotation::build_lasso_mask(path);
+    ASSERT_TRUE(view.editing.editor().lasso_result);
     in = capture_overlay_input(view, {});
     EXPECT_FALSE(in.lasso_drawing);
     EXPECT_TRUE(in.lasso_mask);
-    EXPECT_EQ(in.lasso_path.size(), view.editor.lasso_result->points->size());
+    EXPECT_EQ(in.lasso_path.size(), view.editing.editor().lasso_result->points->size());
     // A lasso waiting to be applied keeps the finish, and so its handles, away.
     EXPECT_FALSE(in.radius_handles);
 
-    view.editor.lasso_result.reset();
-    annotation::editor_set_tool(view.editor, Tool::Pen);
+    view.editing.editor().lasso_result.reset();
+    annotation::editor_set_tool(view.editing.editor(), Tool::Pen);
     EXPECT_FALSE(capture_overlay_input(view, {}).radius_handles);
 
     capture_view::set_selection(view, std::nullopt);
-    view.hover_frame = capture_view::HoverFrame{{60, 0, 40, 40}, "Window"};
+    view.selection.set_hover_frame(capture_view::HoverFrame{{60, 0, 40, 40}, "Window"});
     in = capture_overlay_input(view, {});
     ASSERT_TRUE(in.hover);
     EXPECT_EQ(in.hover->rect, (image::PixelRect{60, 0, 40, 40}));

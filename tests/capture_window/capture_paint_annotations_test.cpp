@@ -27,11 +27,11 @@ constexpr PixelRect kArea{100, 60, 120, 80};
 
 void draw(capture_view::CaptureView& view, annotation::Tool tool, annotation::Point from,
           annotation::Point to) {
-    annotation::editor_set_tool(view.editor, tool);
-    auto object = annotation::new_annotation_object(tool, from, annotation::editor_tool_style(view.editor));
+    annotation::editor_set_tool(view.editing.editor(), tool);
+    auto object = annotation::new_annotation_object(tool, from, annotation::editor_tool_style(view.editing.editor()));
     annotation::annotation_push_point(object, to);
-    view.editor.gesture = annotation::DrawGesture{std::move(object)};
-    annotation::editor_commit_gesture(view.editor);
+    view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
+    annotation::editor_commit_gesture(view.editing.editor());
 }
 
 // A 400 × 300 pattern desktop, the area, a rectangle and an arrow inside it and a rectangle
@@ -50,7 +50,7 @@ capture_view::CaptureView annotated_view(float scale) {
     draw(view, annotation::Tool::Rectangle, {115, 75}, {150, 95});
     draw(view, annotation::Tool::Arrow, {130, 125}, {190, 80});
     draw(view, annotation::Tool::Rectangle, {200, 100}, {260, 120});
-    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
     return view;
 }
 
@@ -144,7 +144,7 @@ TEST(CapturePaintAnnotations, ACopyAfterAFrameTakesItsAreaFromTheWindowsComposit
     // A drawing since the frame (or another area) leaves the composition aside: the new layers are
     // rendered.
     draw(view, annotation::Tool::Rectangle, {105, 65}, {125, 85});
-    annotation::editor_set_tool(view.editor, annotation::Tool::Crop);
+    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
     output = capture_view::finished_capture_output_image(view);
     ASSERT_TRUE(output);
     EXPECT_EQ(output->image.pixels, rendered_output(view).pixels);

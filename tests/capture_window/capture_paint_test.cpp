@@ -46,7 +46,7 @@ QImage paint_capture(float scale, bool hovered = false,
     if (!hovered) input.initial_area = PixelRect{100, 60, 120, 80};
     input.settings = settings::default_settings({});
     auto view = capture_view::new_capture_view(std::move(input));
-    if (hovered) view.hover_frame = capture_view::HoverFrame{{100, 60, 120, 80}, ""};
+    if (hovered) view.selection.set_hover_frame(capture_view::HoverFrame{{100, 60, 120, 80}, ""});
     view.session.set_scale_factor(scale);
     // Without the stand-in toolbar: its symbol glyphs come from Qt's fallback fonts, whose
     // fontconfig patterns Qt never frees (LeakSanitizer would report them); a closing view has none.

@@ -29,7 +29,7 @@ TEST_F(QuickCodeCopy, TheSelectedCodesPayloadReachesTheClipboard) {
                                                      input.quick_action = recipe;
                                                  });
         window.refresh();
-        ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); })) << view().status_message;
+        ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); })) << view().output.status_message();
         EXPECT_EQ(clipboard.texts(), std::vector<std::string>{payload});
         ASSERT_TRUE(wait_until([&] { return app_->window(handle_) == nullptr; }));
     }

@@ -32,8 +32,8 @@ bool press(capture_view::CaptureView& view, CaptureTextEntry& entry, const ui::K
 capture_view::CaptureView view_with_open_text() {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(image::PixelRect{0, 0, 100, 40});
-    view.editor.tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editor, false, 0, {10, 20});
+    view.editing.editor().tool = annotation::Tool::Text;
+    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 20});
     return view;
 }
 
@@ -49,17 +49,17 @@ TEST(CaptureTextEntry, KeysEditTheOpenTextAndEnterCommitsIt) {
     EXPECT_TRUE(press(view, entry, key("enter", "\r", true)));  // a line break before "c"
     EXPECT_TRUE(press(view, entry, key("end")));
     EXPECT_TRUE(press(view, entry, key("v", "v")));         // typed, not a tool shortcut
-    ASSERT_TRUE(view.editor.text_edit);
-    EXPECT_EQ(view.editor.text_edit->object.text, "a\ncv");
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Text);
-    EXPECT_TRUE(view.editor.document.entries.empty());
+    ASSERT_TRUE(view.editing.editor().text_edit);
+    EXPECT_EQ(view.editing.editor().text_edit->object.text, "a\ncv");
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Text);
+    EXPECT_TRUE(view.editing.editor().document.entries.empty());
 
     EXPECT_TRUE(press(view, entry, key("enter", "\r")));
-    EXPECT_FALSE(view.editor.text_edit);
-    ASSERT_EQ(view.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view.editor.document.entries[0].object.text, "a\ncv");
+    EXPECT_FALSE(view.editing.editor().text_edit);
+    ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view.editing.editor().document.entries[0].object.text, "a\ncv");
     press(view, entry, key("v", "v"));
-    EXPECT_EQ(view.editor.tool, annotation::Tool::Edit);
+    EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Edit);
 }
 
 // Escape ends the edit (keeping what was typed) instead of cancelling the capture; Backspace
@@ -71,17 +71,17 @@ TEST(CaptureTextEntry, EscapeAndBackspaceOnEmptyTextEndTheEdit) {
         press(view, entry, key("x", "x"));
         RecordingHost host;
         EXPECT_TRUE(press(view, entry, key("escape")));
-        EXPECT_FALSE(view.editor.text_edit);
+        EXPECT_FALSE(view.editing.editor().text_edit);
         EXPECT_FALSE(view.session.closing());
-        ASSERT_EQ(view.editor.document.entries.size(), 1u);
-        EXPECT_EQ(view.editor.document.entries[0].object.text, "x");
+        ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
+        EXPECT_EQ(view.editing.editor().document.entries[0].object.text, "x");
     }
     {
         auto view = view_with_open_text();
         CaptureTextEntry entry(view, {});
         EXPECT_TRUE(press(view, entry, key("backspace")));
-        EXPECT_FALSE(view.editor.text_edit);
-        EXPECT_TRUE(view.editor.document.entries.empty());
+        EXPECT_FALSE(view.editing.editor().text_edit);
+        EXPECT_TRUE(view.editing.editor().document.entries.empty());
     }
 }
 
@@ -95,7 +95,7 @@ TEST(CaptureTextEntry, TypingGoesWhereThePointerPutTheCaret) {
     ++view.text_caret.serial;
     entry.sync();
     press(view, entry, key("z", "z"));
-    EXPECT_EQ(view.editor.text_edit->object.text, "azc");
+    EXPECT_EQ(view.editing.editor().text_edit->object.text, "azc");
 }
 
 // Ctrl+C and Ctrl+X give the selected text to the clipboard, Ctrl+X removes it, Ctrl+V types the
@@ -117,10 +117,10 @@ TEST(CaptureTextEntry, ClipboardKeysUseTheTextClipboard) {
     EXPECT_TRUE(press(view, entry, key("c", "", false, true)));
     EXPECT_TRUE(press(view, entry, key("x", "", false, true)));
     EXPECT_EQ(copied, (std::vector<std::string>{"bc", "bc"}));
-    EXPECT_EQ(view.editor.text_edit->object.text, "ad");
+    EXPECT_EQ(view.editing.editor().text_edit->object.text, "ad");
     EXPECT_TRUE(press(view, entry, key("v", "", false, true)));
-    EXPECT_EQ(view.editor.text_edit->object.text, "aXYd");
-    EXPECT_TRUE(view.editor.text_edit.has_value());
+    EXPECT_EQ(view.editing.editor().text_edit->object.text, "aXYd");
+    EXPECT_TRUE(view.editing.editor().text_edit.has_value());
     EXPECT_FALSE(view.session.closing());
 }
 
@@ -138,16 +138,16 @@ TEST(CaptureTextEntry, CompositionIsTheViewsComposingFlag) {
     EXPECT_EQ(handler->text_length(), 3u);
 
     RecordingHost host;
-    const auto entries = view.editor.document.entries.size();
+    const auto entries = view.editing.editor().document.entries.size();
     capture_view::PointerEvent down{{90, 35}, ui::MouseButton::left, 1, {}};
     EXPECT_TRUE(capture_view::capture_view_pointer_down(view, down, host));
-    EXPECT_TRUE(view.editor.text_edit.has_value());  // the press did not commit the edit
-    EXPECT_EQ(view.editor.document.entries.size(), entries);
+    EXPECT_TRUE(view.editing.editor().text_edit.has_value());  // the press did not commit the edit
+    EXPECT_EQ(view.editing.editor().document.entries.size(), entries);
     EXPECT_FALSE(view.pointer_press.active());
 
     handler->replace_text_in_range(std::nullopt, u"你");
     EXPECT_FALSE(view.input_holds.composing());
-    EXPECT_EQ(view.editor.text_edit->object.text, "a你");
+    EXPECT_EQ(view.editing.editor().text_edit->object.text, "a你");
 }
 
 }  // namespace

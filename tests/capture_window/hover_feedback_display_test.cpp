@@ -107,7 +107,7 @@ protected:
         return wait_until([&] {
             if (window_->present_serial() == serial) return false;
             serial = window_->present_serial();
-            const auto& frame = root.view().hover_frame;
+            const auto& frame = root.view().selection.hover_frame();
             if (seen && (seen->empty() || seen->back() != frame)) seen->push_back(frame);
             return done(frame);
         });
@@ -150,8 +150,8 @@ TEST_F(HoverFeedbackDisplay, FrameFollowsTheWindowsInStackingOrder) {
             step.window < 0 ? std::nullopt
                             : std::optional(HoverFrame{pixels(targets[step.window].rect), titles[step.window]});
         EXPECT_TRUE(frames_until(root, [&](const auto& frame) { return frame == want; }))
-            << (root.view().hover_frame ? root.view().hover_frame->label : "no frame");
-        EXPECT_EQ(root.view().hover_target, want ? std::optional(want->rect) : std::nullopt);
+            << (root.view().selection.hover_frame() ? root.view().selection.hover_frame()->label : "no frame");
+        EXPECT_EQ(root.view().selection.hover_target(), want ? std::optional(want->rect) : std::nullopt);
     }
 }
 
@@ -185,7 +185,7 @@ TEST_F(HoverFeedbackDisplay, ControlFrameLingersThenTheWindowFrameTakesOver) {
     EXPECT_TRUE(frames_until(
         root,
         [&](const auto& frame) {
-            if (frame && frame->rect == button && !root.view().hover_target) held_back = true;
+            if (frame && frame->rect == button && !root.view().selection.hover_target()) held_back = true;
             return frame && frame->rect == window;
         },
         &seen));

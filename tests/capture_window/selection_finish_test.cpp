@@ -26,14 +26,16 @@ TEST(SelectionFinish, PlainOutsideCapturesClampedInside) {
 // A crop or lasso mask, drafted or applied, leaves the output plain whatever the view's style.
 TEST(SelectionFinish, PlainWhileTheEditorHoldsAMask) {
     auto view = capture_view::testing::pattern_view(image::PixelRect{10, 5, 80, 30});
-    view.finish_style.shadow = 1;
+    auto shadowed = view.output.finish_style();
+    shadowed.shadow = 1;
+    view.output.set_finish_style(shadowed);
     EXPECT_EQ(effective_selection_finish_style(view).shadow, 1);
     const std::vector<core::PointF> triangle{{12, 6}, {80, 10}, {40, 30}};
-    view.editor.lasso_result = annotation::build_lasso_mask(triangle);
-    ASSERT_TRUE(view.editor.lasso_result);
+    view.editing.editor().lasso_result = annotation::build_lasso_mask(triangle);
+    ASSERT_TRUE(view.editing.editor().lasso_result);
     EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
-    annotation::document_set_crop_mask(view.editor.document, std::move(view.editor.lasso_result));
-    view.editor.lasso_result.reset();
+    annotation::document_set_crop_mask(view.editing.editor().document, std::move(view.editing.editor().lasso_result));
+    view.editing.editor().lasso_result.reset();
     EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
 }
 

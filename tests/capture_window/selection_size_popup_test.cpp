@@ -23,7 +23,7 @@ struct Popup {
         };
         host.close = [this] { capture_view::close_selection_size(view); };
         host.redraw = [this] { ++redraws; };
-        input = std::make_unique<SelectionSizeInput>(*view.size_input, view.desktop_origin, std::move(host));
+        input = std::make_unique<SelectionSizeInput>(*view.selection.size_input(), view.desktop_origin, std::move(host));
     }
     void type(std::array<std::string, 4> texts) {
         for (std::size_t i = 0; i < 4; ++i) input->set_text(i, texts[i]);

@@ -44,10 +44,10 @@ TEST(SelectionText, OutcomesEndInTheStatusLineOrTheClipboard) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(c.selection_now);
         view.jobs.start_recognition();
-        view.status_message = capturing;
+        view.output.set_status_message(capturing);
         const auto follow_up = apply_text_capture_result(view, area, c.outcome);
         EXPECT_FALSE(view.jobs.recognising());
-        EXPECT_EQ(view.status_message, c.status);
+        EXPECT_EQ(view.output.status_message(), c.status);
         EXPECT_EQ(follow_up.copy_text, c.copied);
         EXPECT_EQ(follow_up.recognise, c.recognise);
     }

@@ -18,8 +18,10 @@ capture_view::CaptureView bordered_view() {
     input.settings = settings::default_settings({});
     input.desktop_origin = {-60, 10};
     auto view = capture_view::new_capture_view(std::move(input));
-    view.finish_style.border = 1;
-    view.finish_style.border_thickness = 4;
+    auto style = view.output.finish_style();
+    style.border = 1;
+    style.border_thickness = 4;
+    view.output.set_finish_style(style);
     return view;
 }
 
@@ -27,8 +29,8 @@ TEST(LassoOutputCheck, DraftAndAppliedLassoBypassTheFinishTwiceInARow) {
     auto view = bordered_view();
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(check_lasso_output_bypass(view, {10, 5}, {-60, 10}), std::nullopt) << run;
-        EXPECT_FALSE(view.editor.lasso_result) << run;
-        EXPECT_FALSE(view.editor.document.crop_mask) << run;
+        EXPECT_FALSE(view.editing.editor().lasso_result) << run;
+        EXPECT_FALSE(view.editing.editor().document.crop_mask) << run;
     }
 }
 
@@ -36,12 +38,12 @@ TEST(LassoOutputCheck, ReportsAMisplacedOutputAndTheOutputsOwnErrors) {
     auto view = bordered_view();
     EXPECT_EQ(check_lasso_output_bypass(view, {10, 5}, {0, 0}), "套索草稿或已应用套索未绕过全部外观/扩展边距");
     // A lasso wholly outside the selection: the output area's own refusal, and nothing left behind.
-    view.editor.area = annotation::EditorRect{0, 0, 5, 5};
+    view.editing.editor().area = annotation::EditorRect{0, 0, 5, 5};
     const auto apart = check_lasso_output_bypass(view, {100, 100}, {-60, 10});
     ASSERT_TRUE(apart);
     EXPECT_EQ(*apart, "套索与选区没有交集");
-    EXPECT_FALSE(view.editor.lasso_result);
-    EXPECT_FALSE(view.editor.document.crop_mask);
+    EXPECT_FALSE(view.editing.editor().lasso_result);
+    EXPECT_FALSE(view.editing.editor().document.crop_mask);
 }
 
 }  // namespace

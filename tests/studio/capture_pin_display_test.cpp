@@ -95,11 +95,11 @@ TEST_F(CapturePinDisplay, ARectangleDrawnInTheCaptureStaysEditableOnThePin) {
     const auto shapes = root().bars().registry()->find("group-shape");
     ASSERT_TRUE(shapes);
     xdotool({"mousemove", at(shapes->x - 7), at(shapes->y), "click", "1", "mousemove", "200", "150"});
-    ASSERT_TRUE(wait_until([&] { return root().view().editor.tool == annotation::Tool::Rectangle; }));
+    ASSERT_TRUE(wait_until([&] { return root().view().editing.editor().tool == annotation::Tool::Rectangle; }));
     draw_frame(window);
     xdotool({"mousemove", "160", "120", "mousedown", "1", "mousemove", "220", "170", "mousemove", "280", "220",
              "mouseup", "1"});
-    ASSERT_TRUE(wait_until([&] { return root().view().editor.document.entries.size() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return root().view().editing.editor().document.entries.size() == 1; }));
     draw_frame(window);
     draw_frame(window);
 
@@ -108,7 +108,7 @@ TEST_F(CapturePinDisplay, ARectangleDrawnInTheCaptureStaysEditableOnThePin) {
     source.images.push_back({capture, {0, 0, 800, 600}});
     source.canvas = {0, 0, 800, 600};
     const auto scene = render::build_scene(render::new_empty_scene(),
-                                           annotation::editor_render_objects(root().view().editor), source);
+                                           annotation::editor_render_objects(root().view().editing.editor()), source);
     auto expected = render::render_scene_region(*scene, source, area);
     ASSERT_TRUE(expected) << expected.error().message().zh;
 

@@ -23,7 +23,7 @@ const core::BilingualText kUnsupportedStep{"不支持这个动作步骤", "Unsup
 
 // Whether the window is free for a quick action step and its area is chosen.
 bool quick_action_idle(const CaptureView& view) {
-    const auto& editor = view.editor;
+    const auto& editor = view.editing.editor();
     const bool window_idle = !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() &&
                              !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && !view.input_holds.watermark_focused() &&
                              !view.popup.is_open() && !view.input_holds.composing() &&
@@ -64,10 +64,10 @@ void recognition_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
             if (live.quick_run.generation != generation || current_quick_step(live) != step) return;
             copy_table_quick_action(live, live_host, step, std::move(outcome));
         });
-    if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.status_message));
+    if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.output.status_message()));
 }
 
-core::BilingualText status_text(const CaptureView& view) { return core::BilingualText::untranslated(view.status_message); }
+core::BilingualText status_text(const CaptureView& view) { return core::BilingualText::untranslated(view.output.status_message()); }
 
 // The pin hand-over removes the window once the pin has shown, which ends the run.
 void pin_step(CaptureView& view, CaptureHost& host) {
@@ -130,7 +130,7 @@ void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
 bool confirm_quick_action(CaptureView& view, CaptureHost& host) {
     if (!view.quick_action) return false;
     if (!ensure_output_ready(view)) return true;
-    annotation::editor_apply_lasso(view.editor);
+    annotation::editor_apply_lasso(view.editing.editor());
     if (!quick_action_idle(view)) return true;
     view.quick_run.started = true;
     view.quick_run.running = true;
@@ -201,7 +201,7 @@ bool quick_save_step_finished(CaptureView& view, const core::Result<core::Biling
 
 void report_quick_action_failure(CaptureView& view, CaptureHost& host, const core::BilingualText& message) {
     view.quick_run.running = false;
-    view.status_message = canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes);
+    view.output.set_status_message(canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes));
     host.redraw();
 }
 

@@ -15,7 +15,7 @@ namespace {
 std::uint8_t trace_kind(RecognitionKind kind) { return kind == RecognitionKind::Table ? 2 : 0; }
 
 RecognitionStamp stamp_of(const CaptureView& view, const image::PixelRect& area) {
-    return {area, view.source_stamp, view.editor.document.change_stamp};
+    return {area, view.source_stamp, view.editing.editor().document.change_stamp};
 }
 
 struct RecognitionWork {
@@ -74,7 +74,7 @@ void take_receipt(CaptureView& view, CaptureHost& host, std::uint64_t id, const 
     append_ocr_click_trace(trace, "receipt_claimed");
     recognition.presenting = trace;
     // The progress text goes; what the result leads to says its own.
-    if (view.status_message == settings::pick_ui_text_pair(recognition_progress_text(request.kind))) view.status_message.clear();
+    if (view.output.status_message() == settings::pick_ui_text_pair(recognition_progress_text(request.kind))) view.output.clear_status();
     receipt(view, host, std::move(outcome));
     host.redraw();
 }

@@ -109,7 +109,7 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.paragraphs = ocr::group_text_paragraphs(state.shown.layout, state.shown.line_spans);
     state.shown.result = std::move(shared);
     state.shown.recognised_area = *area;
-    state.shown.document_revision = view.editor.document.revision;
+    state.shown.document_revision = view.editing.editor().document.revision;
     state.shown.table = table;
     state.panel = OcrPanelViewState(table ? OcrPanelView::Table : OcrPanelView::Paragraphs);
     view.ocr = std::move(state);
@@ -120,7 +120,7 @@ void close_capture_ocr_result(CaptureView& view) { view.ocr.reset(); }
 bool ocr_result_is_current(const CaptureView& view) {
     if (!view.ocr) return false;
     const auto area = selection_rect(view);
-    return area && *area == view.ocr->shown.recognised_area && view.editor.document.revision == view.ocr->shown.document_revision;
+    return area && *area == view.ocr->shown.recognised_area && view.editing.editor().document.revision == view.ocr->shown.document_revision;
 }
 
 bool close_stale_ocr_result(CaptureView& view) {
@@ -131,8 +131,8 @@ bool close_stale_ocr_result(CaptureView& view) {
 
 bool ocr_layer_takes_input(const CaptureView& view) {
     return view.ocr && view.ocr->shown.layer && ocr_result_is_current(view) && !view.recognition_run &&
-           view.editor.tool == annotation::Tool::Crop && !view.editor.text_edit &&
-           std::holds_alternative<std::monostate>(view.editor.gesture) && !view.popup.holds_edit();
+           view.editing.editor().tool == annotation::Tool::Crop && !view.editing.editor().text_edit &&
+           std::holds_alternative<std::monostate>(view.editing.editor().gesture) && !view.popup.holds_edit();
 }
 
 void set_layer_selection(CaptureOcrState& state, ocr::TextLayerRange range) {

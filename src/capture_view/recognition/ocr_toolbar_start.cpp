@@ -38,10 +38,10 @@ bool start_toolbar_recognition(CaptureView& view, const CaptureAction& action, C
     set_status(view, table ? core::BilingualText{"正在识别表格…", "Recognizing table…"}
                            : core::BilingualText{"正在本机识别文字…", "Recognizing text locally…"});
     CaptureHost* to_redraw = &host;
-    const std::uint64_t revision = view.editor.document.revision;
+    const std::uint64_t revision = view.editing.editor().document.revision;
     start_capture_recognition(view, *kind, [table, to_redraw, area = *area, revision](CaptureView& done,
                                                                                        core::Result<ocr::OcrResult> result) {
-        if (selection_rect(done) != area || done.editor.document.revision != revision) {
+        if (selection_rect(done) != area || done.editing.editor().document.revision != revision) {
             // Read from pixels the window no longer shows there.
             set_status(done, {"内容已改变，请重新识别文字", "Content changed; recognize text again"});
         } else if (!result) {

@@ -21,7 +21,7 @@ CaptureMode mode_beneath_toolbar_drag(const CaptureView& view) {
 }
 
 CaptureMode mode_beneath_popup(const CaptureView& view) {
-    if (view.editor.text_edit) return EditingText{};
+    if (view.editing.editor().text_edit) return EditingText{};
     return OnCanvas{};
 }
 

@@ -6,7 +6,7 @@ namespace brivanta::capture_view {
 
 bool pointer_held(const CaptureView& view) { return view.pointer_press.active() || view.input_holds.toolbar_dragged(); }
 
-bool composing_in_open_text(const CaptureView& view) { return view.editor.text_edit && view.input_holds.composing(); }
+bool composing_in_open_text(const CaptureView& view) { return view.editing.editor().text_edit && view.input_holds.composing(); }
 
 bool view_settled(const CaptureView& view) {
     return !pointer_held(view) && !view.popup.is_open() && !view.jobs.busy() && !view.input_holds.keyboard_elsewhere();

@@ -103,7 +103,7 @@ void start_capture_image_translation(CaptureView& view, CaptureHost& host) {
     if (auto key = translate::check_translation_key(*service); !key) return set_status(view, key.error().message());
     if (has_current_result(view)) return run_local_image_translation(view, host, *service);
     // The text is recognised first; the translation follows when the result arrives.
-    if (!view.image_translation.background || view.editor.document.long_clip) {
+    if (!view.image_translation.background || view.editing.editor().document.long_clip) {
         return set_status(view, {"这里暂不支持图片翻译", "Image translation is not available here"});
     }
     (void)start_toolbar_recognition(view, CaptureAction{CaptureActionKind::RecognizeText, 0}, host);
@@ -118,7 +118,7 @@ void continue_translation_after_recognition(CaptureView& view, CaptureHost& host
             return run_local_image_translation(view, host, *service);
         return;
     }
-    if (view.status_message.empty()) set_status(view, {"没有识别到可翻译的文字", "No text found to translate"});
+    if (view.output.status_message().empty()) set_status(view, {"没有识别到可翻译的文字", "No text found to translate"});
 }
 
 bool cancel_picture_translation(CaptureView& view) {
