@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/decimal_text.hpp"
 #include "core/product.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/quick_action_recipe.hpp"
@@ -127,16 +128,7 @@ std::uint8_t parse_main_window_page(std::span<const std::string> args) {
 }
 
 std::uint64_t parse_u64_or(std::string_view text, std::uint64_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return fallback;
-    std::uint64_t value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return fallback;
-        const auto digit = static_cast<std::uint64_t>(ch - '0');
-        if (value > (UINT64_MAX - digit) / 10) return fallback;
-        value = value * 10 + digit;
-    }
-    return value;
+    return core::parse_unsigned_decimal(text).value_or(fallback);
 }
 
 TableJob pick_table_job(std::span<const std::string> args) {
