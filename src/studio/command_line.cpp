@@ -187,6 +187,8 @@ std::string studio_usage_text() {
                 "open an image tool: compare collage pdf batch split") +
            line("--history", "打开主窗口的历史页", "open the main window's History page") +
            line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +
+           line("--tray-popup-bench [--runs n]", "测量托盘弹层的打开时间",
+                "measure how fast the tray popup opens") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
                     : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }
