@@ -151,7 +151,7 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input) {
+ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows) {
     const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
     std::vector<Segment> services;
@@ -194,6 +194,7 @@ ui::Element translation_tab(const ChoicePageInput& input) {
                                                                 "Off; OCR results no longer offer translation.")),
                          std::move(services)));
     rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
+    for (auto& row : image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
     return page(std::move(sections));

@@ -202,3 +202,65 @@ TEST(SettingsWindowHandOver, ASecondStartHandsItsPageToTheRunningWindow) {
 
 }  // namespace
 }  // namespace brivanta::settings_window
+
+namespace brivanta::settings_window {
+namespace {
+
+// The image-translation inputs as a user fills them: real clicks and typing, Apply, and the key
+// in the settings file only in its encrypted form.
+TEST(TranslationTabDisplay, TypedBaiduCredentialsAreAppliedWithTheKeyEncrypted) {
+    testing::TempDataDir dir;
+    core::Environment environment;
+    environment.data_dir = dir.path().string();
+    environment.home = dir.path().string();
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    auto created = ui::App::create();
+    ASSERT_TRUE(created) << created.error().message().en;
+    auto app = std::move(*created);
+    const SettingsViewServices services{environment, settings::settings_places(dir.path(), environment)};
+    std::optional<ui::WindowHandle> handle;
+    const auto view = [&]() -> SettingsView* {
+        auto* window = handle ? app->window(*handle) : nullptr;
+        return window ? dynamic_cast<SettingsView*>(&window->root()) : nullptr;
+    };
+    const auto shows = [&](const std::string& id) {
+        return run_until(*app, [&] {
+            if (!handle) {
+                auto opened = open_main_window_page(*app, services, SettingsPage::settings, SettingsTab::translation);
+                if (!opened || !*opened) return false;
+                handle = **opened;
+            }
+            return app->window(*handle)->is_active() && view()->probes().find(id).has_value();
+        });
+    };
+    const auto click = [&](const std::string& id) {
+        ASSERT_TRUE(shows(id)) << id;
+        auto* window = app->window(*handle);
+        const auto centre = view()->probes().find(id);
+        const auto bounds = window->physical_bounds();
+        const float scale = window->scale_factor();
+        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
+                 std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
+    };
+    click("settings-translation-image-row");
+    click("settings-translation-image-baidu");
+    click("settings-translation-baidu-app-id");
+    xdotool({"type", "--delay", "20", "20260001"});
+    click("settings-translation-baidu-api-key");
+    xdotool({"type", "--delay", "20", "sk-secret-9"});
+    click("settings-translation-apply");
+    const auto places = settings::settings_places(dir.path(), environment);
+    ASSERT_TRUE(run_until(*app, [&] { return settings::load_settings(places).image_translate_engine == "baidu"; }));
+    const auto stored = settings::load_settings(places);
+    EXPECT_EQ(stored.baidu_app_id, "20260001");
+    EXPECT_EQ(stored.baidu_api_key, "sk-secret-9");
+    const auto text = read_text(dir.path() / "settings.json");
+    EXPECT_EQ(text.find("sk-secret-9"), std::string::npos) << text;
+    EXPECT_EQ(settings::pick_ui_text_pair(*view()->draft().status),
+              "Image translation settings saved for the next translation.");
+    app.reset();
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
+}
+
+}  // namespace
+}  // namespace brivanta::settings_window
