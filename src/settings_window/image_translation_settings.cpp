@@ -1,12 +1,9 @@
 #include "settings_window/image_translation_settings.hpp"
 
+#include "settings_window/ime_guard.hpp"
 #include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
-
-core::BilingualText ime_guard_text() {
-    return {"请先确认或取消输入法候选，再继续操作。", "Confirm or cancel the IME candidate first."};
-}
 
 ImageTranslationSettings::ImageTranslationSettings(settings::SettingsPlaces places, const settings::Settings& saved,
                                                    std::function<void()> notify_resident)

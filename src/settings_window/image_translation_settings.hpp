@@ -56,7 +56,4 @@ private:
     bool details_open_ = false;
 };
 
-// "请先确认或取消输入法候选，再继续操作。" / "Confirm or cancel the IME candidate first."
-core::BilingualText ime_guard_text();
-
 }  // namespace brivanta::settings_window

@@ -34,24 +34,7 @@ const EngineText& engine_text(std::string_view engine) {
     return kEngines[0];
 }
 
-ui::Element button(const std::string& id, std::string label, bool primary, const WidgetContext& widgets,
-                   ControlAction action) {
-    const auto& palette = widgets.palette;
-    auto element = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(32)).padding(ui::Edges::xy(14, 0))
-                       .rounded(ui::Corners::all(6)).font_size(13).child(ui::text(std::move(label)).no_wrap(false));
-    if (primary) element = std::move(element).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
-    else element = std::move(element).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
-                       .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover));
-    return control(std::move(element), id, widgets, std::move(action));
-}
 
-// An input's box with its centre in the probes, as every control of the window records its own.
-ui::Element probed(ui::Element element, const std::string& id, const WidgetContext& widgets) {
-    auto* probes = &widgets.probes;
-    return std::move(element).on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) {
-        probes->record(id, bounds.center());
-    });
-}
 
 std::shared_ptr<toolbar::TextField> make_input(core::BilingualText placeholder, bool masked,
                                                std::function<void(toolbar::TextFieldEvent)> on_event) {
@@ -170,11 +153,11 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
                                                            "Image translation changes take effect after Apply.")),
                                   widgets, 13)
                            .grow(1).min_w(ui::Length::px(140)))
-                .child(button("settings-translation-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
+                .child(action_button("settings-translation-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
                               act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
                                   m.revert(d, composing_now);
                               })))
-                .child(button("settings-translation-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
+                .child(action_button("settings-translation-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
                               act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
                                   m.apply(d, composing_now);
                               }))));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/ui_language.hpp"
+#include "settings_window/ime_guard.hpp"
 
 namespace brivanta::settings_window {
 namespace {
@@ -45,7 +46,8 @@ void SaveSettings::step_jpeg_quality(int step) {
     status_.reset();
 }
 
-void SaveSettings::apply() {
+void SaveSettings::apply(bool composing) {
+    if (composing) return;
     if (auto valid = save::validate_save_rules(working_); !valid) {
         status_ = valid.error().message();
         return;
@@ -60,6 +62,8 @@ void SaveSettings::apply() {
     status_ = core::BilingualText{"保存规则已更新，下一次保存和快速保存使用这些设置。",
                                   "Save rules updated; the next save and quick save use them."};
 }
+
+void SaveSettings::refuse_while_composing() { status_ = ime_guard_text(); }
 
 void SaveSettings::cancel() {
     working_ = file_.rules;

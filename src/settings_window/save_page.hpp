@@ -32,7 +32,10 @@ public:
     // One step of the quality buttons, kept within 1-100.
     void step_jpeg_quality(int step);
 
-    void apply();
+    // Nothing while `composing` (an input of the page holds an open input-method composition).
+    void apply(bool composing = false);
+    // An action asked for while an input holds an open composition: only the status says so.
+    void refuse_while_composing();
     void cancel();
     void restore_defaults();
 

@@ -74,6 +74,7 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
                    return toolbar::save_toolbar_config(dir, config);
                }),
       save_(services_.places),
+      save_fields_(save_),
       image_translation_(services_.places, draft_.working,
                          [env = services_.environment] { notify_resident_settings_changed(env); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
@@ -241,7 +242,7 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
             return translation_tab(input, image_translation_.rows(frame_window, draft_, widgets,
                                                                   [](ui::Window& target) { target.refresh(); }));
         case SettingsTab::save:
-            return save_tab(save_, widgets, [this](ui::Window& window) {
+            return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {
                 draft_.status = save_.status();
                 window.refresh();
             });

@@ -7,6 +7,7 @@
 #include "settings/immediate_choices.hpp"
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/image_translation_tab.hpp"
+#include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
@@ -71,6 +72,7 @@ private:
     HotkeyPage hotkeys_;
     toolbar::ToolbarSettings toolbar_;
     SaveSettings save_;
+    SaveFields save_fields_;
     ImageTranslationTab image_translation_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;

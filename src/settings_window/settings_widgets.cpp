@@ -12,16 +12,30 @@ ui::Element tight(ui::Element element) {
     return std::move(element).min_w(ui::Length::px(0)).min_h(ui::Length::px(0));
 }
 
-ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {
+ui::Element probed(ui::Element element, const std::string& id, const WidgetContext& context) {
     auto* probes = &context.probes;
-    return std::move(element)
-        .id_as(id)
-        .cursor(ui::CursorKind::pointing_hand)
-        .on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) { probes->record(id, bounds.center()); })
+    return std::move(element).on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) {
+        probes->record(id, bounds.center());
+    });
+}
+
+ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {
+    return probed(std::move(element).id_as(id).cursor(ui::CursorKind::pointing_hand), id, context)
         .on_click([action = std::move(action)](const ui::MouseUpEvent&, ui::EventContext& event) {
             event.stop_propagation();
             action(event.window());
         });
+}
+
+ui::Element action_button(const std::string& id, std::string label, bool primary, const WidgetContext& context,
+                          ControlAction action) {
+    const auto& palette = context.palette;
+    auto element = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(32)).padding(ui::Edges::xy(14, 0))
+                       .rounded(ui::Corners::all(6)).font_size(13).child(ui::text(std::move(label)).no_wrap(false));
+    if (primary) element = std::move(element).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
+    else element = std::move(element).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
+                       .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover));
+    return control(std::move(element), id, context, std::move(action));
 }
 
 ui::Element section(const std::string& title, std::vector<ui::Element> rows, const WidgetContext& context) {

@@ -56,6 +56,19 @@ TEST_F(SavePage, ChoicesStoreAtOnceWhileTypedTextWaitsForApply) {
     EXPECT_EQ(stored().encoding.format, ImageFormat::Jpeg);
 }
 
+TEST_F(SavePage, AnOpenCompositionKeepsApplyFromStoringTheTypedText) {
+    SaveSettings page(places_);
+    const auto before = stored().filename_template;
+    page.edit_template("{date}_typed");
+    page.apply(true);
+    EXPECT_EQ(stored().filename_template, before);
+    EXPECT_TRUE(page.has_unapplied_changes());
+    page.refuse_while_composing();
+    EXPECT_EQ(page.status()->en, "Confirm or cancel the IME candidate first.");
+    page.apply(false);
+    EXPECT_EQ(stored().filename_template, "{date}_typed");
+}
+
 TEST_F(SavePage, QualityStepsStayWithinOneToAHundredAndThePreviewFollowsTheTemplate) {
     SaveSettings page(places_);
     const std::pair<int, int> steps[] = {{-200, 1}, {-1, 1}, {+1, 2}, {+500, 100}, {+1, 100}, {-37, 63}};
