@@ -89,6 +89,20 @@ void SaveSettings::store_choice(const Change& change) {
     status_ = core::BilingualText{"已保存。", "Saved."};
 }
 
+void SaveSettings::choose_folder(const std::filesystem::path& folder) {
+    store_choice([&folder](save::SaveRules& rules) { rules.directory = folder; });
+}
+
+void SaveSettings::open_saved_folder(const std::function<core::Result<void>(const std::filesystem::path&)>& open) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(file_.rules.directory, error)) {
+        status_ = core::BilingualText{"保存目录还不存在，第一次保存时会自动创建。",
+                                      "The save folder doesn't exist yet; it is created on the first save."};
+        return;
+    }
+    if (auto opened = open(file_.rules.directory); !opened) status_ = opened.error().message();
+}
+
 void SaveSettings::set_format(image::ImageFormat format) {
     store_choice([format](save::SaveRules& rules) { rules.encoding.format = format; });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,13 @@ public:
     void refuse_while_composing();
     void cancel();
     void restore_defaults();
+
+    // A folder chosen with Browse…: the working copy and the saved rules take it, stored at once
+    // like a choice.
+    void choose_folder(const std::filesystem::path& folder);
+    // Opens the saved folder, not the one being typed, with `open`; a folder not made yet is
+    // only reported.
+    void open_saved_folder(const std::function<core::Result<void>(const std::filesystem::path&)>& open);
 
     void set_format(image::ImageFormat format);
     void set_png_compression(image::PngCompression compression);

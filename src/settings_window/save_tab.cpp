@@ -3,7 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "platform/file_manager.hpp"
 #include "settings/ui_language.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace brivanta::settings_window {
 
@@ -21,9 +23,34 @@ ui::Element save_tab(SaveSettings& page, SaveFields& fields, ui::Window& frame_w
     };
     const auto& rules = page.working();
     std::vector<ui::Element> location;
-    location.push_back(tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
-                           .child(tight(ui::text(std::string(pick_ui_text("默认保存目录", "Default save folder")))).font_size(14))
-                           .child(fields.folder(frame_window, widgets)));
+    const auto browse = [&page, &fields, changed](ui::Window& target) {
+        if (fields.composing()) {
+            page.refuse_while_composing();
+            return changed(target);
+        }
+        const platform::FileDialogRequest request{
+            platform::FileDialogKind::choose_folder,
+            std::string(pick_ui_text("选择默认保存目录", "Choose the default save folder"))};
+        ui::ask_file_dialog(target.app(), request,
+                            [&page, changed, handle = target.handle(), app = &target.app()](platform::FileDialogAnswer answer) {
+                                auto* window = app->window(handle);
+                                if (!window || !answer || !*answer) return;
+                                page.choose_folder(**answer);
+                                changed(*window);
+                            });
+    };
+    location.push_back(
+        tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
+            .child(tight(ui::text(std::string(pick_ui_text("默认保存目录", "Default save folder")))).font_size(14))
+            .child(tight(ui::div()).flex_row().items(ui::Align::center).gap(8)
+                       .child(tight(fields.folder(frame_window, widgets)).grow(1))
+                       .child(action_button("settings-save-browse", std::string(pick_ui_text("浏览…", "Browse…")), false,
+                                            widgets, browse))
+                       .child(action_button("settings-save-open-folder",
+                                            std::string(pick_ui_text("打开文件夹", "Open folder")), false, widgets,
+                                            act([](SaveSettings& p) {
+                                                p.open_saved_folder(platform::open_folder_in_file_manager);
+                                            })))));
 
     std::vector<ui::Element> naming;
     const auto preview = page.preview();
