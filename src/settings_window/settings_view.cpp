@@ -12,6 +12,7 @@
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tab_pages.hpp"
 #include "settings_window/settings_window_registry.hpp"
+#include "settings_window/quick_actions_section.hpp"
 #include "settings_window/save_tab.hpp"
 #include "settings_window/toolbar_tab.hpp"
 #include "toolbar/toolbar_store.hpp"
@@ -75,6 +76,7 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
                }),
       save_(services_.places),
       save_fields_(save_),
+      quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
                          [env = services_.environment] { notify_resident_settings_changed(env); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
@@ -271,7 +273,11 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                     hotkeys_.reset_binding(command);
                     after(window);
                 }};
-            return hotkeys_tab(hotkeys_, widgets, actions);
+            return hotkeys_tab(hotkeys_, widgets, actions,
+                               quick_actions_section(quick_actions_, widgets, [this](ui::Window& window) {
+                                   draft_.status = quick_actions_.status();
+                                   window.refresh();
+                               }));
         }
         default: return general_tab(input);
     }

@@ -7,6 +7,7 @@
 #include "settings/immediate_choices.hpp"
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/image_translation_tab.hpp"
+#include "settings_window/quick_actions_list.hpp"
 #include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
 #include "settings_window/settings_tabs.hpp"
@@ -73,6 +74,7 @@ private:
     toolbar::ToolbarSettings toolbar_;
     SaveSettings save_;
     SaveFields save_fields_;
+    QuickActionsList quick_actions_;
     ImageTranslationTab image_translation_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;

@@ -79,14 +79,17 @@ ui::Element segmented(std::vector<Segment> segments, const WidgetContext& contex
     return row;
 }
 
-ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
-                       const WidgetContext& context, ControlAction toggle) {
+ui::Element switch_track(bool on, const WidgetContext& context) {
     const auto& palette = context.palette;
     auto knob = ui::div().size(16, 16).rounded(ui::Corners::all(8)).bg(ui::rgb(on ? palette.on_accent : palette.surface));
-    auto track = ui::div().flex_row().items(ui::Align::center).size(36, 20).p(2).rounded(ui::Corners::all(10))
-                     .justify(on ? ui::Justify::end : ui::Justify::start)
-                     .bg(ui::rgb(on ? palette.accent : palette.border)).child(std::move(knob));
-    auto row = setting_row(title, description, std::move(track), context).hover_bg(ui::rgb(palette.hover));
+    return ui::div().flex_row().items(ui::Align::center).size(36, 20).p(2).rounded(ui::Corners::all(10))
+        .justify(on ? ui::Justify::end : ui::Justify::start)
+        .bg(ui::rgb(on ? palette.accent : palette.border)).child(std::move(knob));
+}
+
+ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
+                       const WidgetContext& context, ControlAction toggle) {
+    auto row = setting_row(title, description, switch_track(on, context), context).hover_bg(ui::rgb(context.palette.hover));
     return control(std::move(row), id, context, std::move(toggle));
 }
 

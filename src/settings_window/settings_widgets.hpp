@@ -55,6 +55,8 @@ struct Segment {
 ui::Element segmented(std::vector<Segment> segments, const WidgetContext& context,
                       const std::function<void(const std::string& id, ui::Window&)>& choose);
 
+// The switch's look, on or off; a control around it makes it act.
+ui::Element switch_track(bool on, const WidgetContext& context);
 // A whole switch row: a click anywhere on it runs `toggle`.
 ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
                        const WidgetContext& context, ControlAction toggle);
