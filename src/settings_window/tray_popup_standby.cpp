@@ -239,8 +239,13 @@ core::Result<void> run_prewarmed(PopupRun& run, const PopupAnchor& prewarm) {
     auto message_window = handed.receive(std::nullopt);
     if (!message_window) return standby_error("弹层预热消息窗口创建失败");
     const auto rect = popup_rect_at(prewarm);
-    BRIVANTA_TRY(auto app, ui::App::create());
-    app->run([&run, owner, rect, deliver, message_window = *message_window](ui::App& running) {
+    auto app = ui::App::create();
+    if (!app) {
+        // The waiting thread is let go before it is joined, whatever ends the run.
+        (void)stop.signal();
+        return std::unexpected(std::move(app).error());
+    }
+    (*app)->run([&run, owner, rect, deliver, message_window = *message_window](ui::App& running) {
         theme::ensure_theme_state(running, run.theme_settings);
         auto opened = open_popup_window(running, run, cloaked(rect), false);
         if (!opened) return dismiss_tray_popup(running, kDismissedByPrewarmFailure);
@@ -252,7 +257,7 @@ core::Result<void> run_prewarmed(PopupRun& run, const PopupAnchor& prewarm) {
     *deliver = nullptr;
     (void)stop.signal();
     waiter.join();
-    app.reset();
+    app->reset();
     if (run.failed) return std::unexpected(std::move(*run.failed));
     return core::ok();
 }
