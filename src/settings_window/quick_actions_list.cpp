@@ -42,4 +42,25 @@ void QuickActionsList::reset_or_delete(std::string_view id) {
     store(settings::remove_or_reset(settings::load_quick_actions(places_.data_dir), id));
 }
 
+void QuickActionsList::set_finish_action(std::string_view template_id) {
+    const auto chosen = settings::default_quick_action(template_id);
+    if (!chosen) return;
+    auto list = settings::load_quick_actions(places_.data_dir);
+    const auto capture = std::find_if(list.begin(), list.end(), [](const auto& action) { return action.id == "capture"; });
+    if (capture != list.end()) {
+        capture->recipe.steps = chosen->recipe.steps;
+        capture->recipe.edit_first = true;
+        capture->recipe.source = 0;
+    }
+    store(std::move(list));
+}
+
+bool QuickActionsList::finish_action_is(std::string_view template_id) const {
+    const auto chosen = settings::default_quick_action(template_id);
+    if (!chosen) return false;
+    const auto* stored = settings::find_quick_action(actions_, "capture");
+    const auto capture = stored ? *stored : *settings::default_quick_action("capture");
+    return capture.recipe.steps == chosen->recipe.steps;
+}
+
 }  // namespace brivanta::settings_window

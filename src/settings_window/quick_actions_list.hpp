@@ -26,6 +26,12 @@ public:
     void toggle(std::string_view id, Flag flag);
     // A built-in action goes back to its defaults; a custom one is removed.
     void reset_or_delete(std::string_view id);
+    // The capture window's finish action: the `capture` action takes the three steps of the
+    // built-in action `template_id`, with Edit first and the Region source.
+    void set_finish_action(std::string_view template_id);
+    // Whether the finish action's steps are those of `template_id` (the built-in `capture`
+    // action's when the list has none).
+    bool finish_action_is(std::string_view template_id) const;
 
 private:
     // The saving path of every change: the conflict check, the write, the resident told.

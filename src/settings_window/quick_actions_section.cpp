@@ -47,4 +47,25 @@ ui::Element quick_actions_section(QuickActionsList& list, const WidgetContext& w
                           widgets));
 }
 
+ui::Element finish_action_row(QuickActionsList& list, const WidgetContext& widgets, const ControlAction& changed) {
+    struct Template {
+        std::string_view id, zh, en;
+    };
+    constexpr Template kTemplates[] = {
+        {"copy", "复制图片", "Copy image"}, {"pin", "贴图", "Pin"},
+        {"quick-save", "快速保存", "Quick save"}, {"copy-pin", "复制并贴图", "Copy & pin"}};
+    std::vector<Segment> segments;
+    for (const auto& entry : kTemplates)
+        segments.push_back({"quick-finish-" + std::string(entry.id), std::string(pick_ui_text(entry.zh, entry.en)),
+                            list.finish_action_is(entry.id)});
+    return setting_row(std::string(pick_ui_text("Enter／双击／✓", "Enter / double-click / ✓")),
+                       std::string(pick_ui_text("Ctrl+C 始终复制图片。", "Ctrl+C always copies the image.")),
+                       segmented(std::move(segments), widgets,
+                                 [&list, changed](const std::string& id, ui::Window& window) {
+                                     list.set_finish_action(std::string_view(id).substr(std::string_view("quick-finish-").size()));
+                                     changed(window);
+                                 }),
+                       widgets);
+}
+
 }  // namespace brivanta::settings_window

@@ -10,4 +10,7 @@ namespace brivanta::settings_window {
 // `changed` runs after every action, to show the list's status and draw again.
 ui::Element quick_actions_section(QuickActionsList& list, const WidgetContext& widgets, const ControlAction& changed);
 
+// The Capture tab's On finish row: the four templates of the finish action.
+ui::Element finish_action_row(QuickActionsList& list, const WidgetContext& widgets, const ControlAction& changed);
+
 }  // namespace brivanta::settings_window

@@ -238,7 +238,11 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
     const auto run = [this](const std::string& id, ui::Window& window) { run_control(id, window); };
     const ChoicePageInput input{draft_.working, draft_.working.theme, widgets, run};
     switch (navigation_.tab()) {
-        case SettingsTab::capture: return capture_tab(input);
+        case SettingsTab::capture:
+            return capture_tab(input, finish_action_row(quick_actions_, widgets, [this](ui::Window& window) {
+                                   draft_.status = quick_actions_.status();
+                                   window.refresh();
+                               }));
         case SettingsTab::pin: return pin_tab(input);
         case SettingsTab::translation:
             return translation_tab(input, image_translation_.rows(frame_window, draft_, widgets,

@@ -84,5 +84,28 @@ TEST_F(QuickActionsRows, EnablingAnActionWhoseHotkeyAGlobalCommandHoldsIsRefused
     EXPECT_NE(list_.status()->en.find("conflicts with"), std::string::npos) << list_.status()->en;
 }
 
+TEST_F(QuickActionsRows, TheFinishActionTakesATemplatesStepsWithEditFirstFromTheRegion) {
+    EXPECT_TRUE(list_.finish_action_is("copy"));  // the built-in capture action copies
+    EXPECT_FALSE(list_.finish_action_is("pin"));
+    auto list = stored();
+    list[0].recipe.source = 2;
+    list[0].recipe.edit_first = false;
+    list[0].recipe.skip_history = true;
+    list[0].tray = false;
+    ASSERT_TRUE(settings::save_quick_actions(dir_.path(), list));
+
+    list_.set_finish_action("copy-pin");
+    const auto now = stored();
+    const auto& capture = stored_action(now, "capture");
+    EXPECT_EQ(capture.recipe.steps, (std::array<std::uint8_t, 3>{1, 2, 0}));
+    EXPECT_TRUE(capture.recipe.edit_first);
+    EXPECT_EQ(capture.recipe.source, 0);
+    EXPECT_TRUE(capture.recipe.skip_history);  // the history choice and the flags stay
+    EXPECT_FALSE(capture.tray);
+    EXPECT_TRUE(list_.finish_action_is("copy-pin"));
+    EXPECT_FALSE(list_.finish_action_is("copy"));
+    EXPECT_EQ(notified_, 1);
+}
+
 }  // namespace
 }  // namespace brivanta::settings_window
