@@ -12,31 +12,13 @@
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_sizing.hpp"
 #include "pin_window/pin_steps.hpp"
+#include "platform/monitor_metrics.hpp"
 #include "platform/window_system.hpp"
 #include "ui/executor.hpp"
 
 namespace brivanta::pin_window {
 
-namespace {
-
-std::int64_t distance_to(const platform::PhysicalRect& rect, std::int32_t x, std::int32_t y) {
-    const std::int64_t dx = std::max<std::int64_t>({rect.x - std::int64_t{x}, 0, std::int64_t{x} - (std::int64_t{rect.x} + rect.width - 1)});
-    const std::int64_t dy = std::max<std::int64_t>({rect.y - std::int64_t{y}, 0, std::int64_t{y} - (std::int64_t{rect.y} + rect.height - 1)});
-    return dx * dx + dy * dy;
-}
-
-} // namespace
-
-platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y) {
-    const platform::PhysicalRect fallback{0, 0, 1280, 720};
-    auto monitors = platform::window_system().monitors();
-    if (!monitors || monitors->empty()) return fallback;
-    const auto nearest = std::min_element(monitors->begin(), monitors->end(), [&](const auto& a, const auto& b) {
-        return distance_to(a.rect, x, y) < distance_to(b.rect, x, y);
-    });
-    const auto& area = nearest->work_area.width > 0 ? nearest->work_area : nearest->rect;
-    return area.width > 0 && area.height > 0 ? area : fallback;
-}
+platform::PhysicalRect work_area_at(std::int32_t x, std::int32_t y) { return platform::monitor_work_area_at(x, y); }
 
 bool rect_meets_a_monitor(const platform::PhysicalRect& rect) {
     if (rect.width <= 0 || rect.height <= 0) return false;

@@ -6,14 +6,14 @@
 
 namespace brivanta::platform {
 
-// The process's memory: resident pages (the working set) and the anonymous pages only it holds
-// (its private bytes).
+// A process's memory (this one's for pid 0): resident pages (the working set) and the anonymous
+// pages only it holds (its private bytes).
 struct ProcessMemory {
     std::uint64_t working_set_bytes = 0;
     std::uint64_t private_bytes = 0;
 };
 
-core::Result<ProcessMemory> process_memory();
+core::Result<ProcessMemory> process_memory(int pid = 0);
 
 // Hands heap pages that hold no live allocation back to the system. Worth calling after a burst of
 // short-lived allocations on several threads (each keeps its own heap), before a phase that needs

@@ -107,8 +107,12 @@ std::string hotkey_control_id(AppCommand command, std::string_view what) {
     return "hotkey-" + std::string(settings::command_id(command)) + "-" + std::string(what);
 }
 
-ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, const HotkeysTabActions& actions) {
-    auto tab = tight(ui::div()).flex_col().gap(24).max_w(ui::Length::px(760))
+ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, const HotkeysTabActions& actions,
+                        ui::Element quick_actions) {
+    // The tab is taller than the window, and a scroll area of its own: the window's lays its
+    // content out in a row, whose height is the window's.
+    auto tab = tight(ui::div()).id_as("settings-hotkeys-list").overflow_y_scroll().flex_col().gap(24)
+                   .max_w(ui::Length::px(760))
                    .child(muted_text(std::string(pick_ui_text("点击快捷键框后按下组合键即保存；Esc 取消，Backspace 停用。",
                                                               "Click a box and press a combination to save it; Esc "
                                                               "cancels, Backspace disables.")),
@@ -125,9 +129,9 @@ ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, co
             if (settings::command_group_name(info.command) == group)
                 rows.push_back(hotkey_row(page, info.command, widgets, actions));
         }
-        tab = std::move(tab).child(section(std::string(group), std::move(rows), widgets));
+        tab = std::move(tab).child(section(std::string(group), std::move(rows), widgets).shrink(0));
     }
-    return tab;
+    return std::move(tab).child(std::move(quick_actions).shrink(0));
 }
 
 }  // namespace brivanta::settings_window

@@ -20,6 +20,8 @@ struct HotkeysTabActions {
 // "hotkey-" + command id + "-record"; the same with "clear" and "reset".
 std::string hotkey_control_id(settings::AppCommand command, std::string_view what);
 
-ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, const HotkeysTabActions& actions);
+// `quick_actions` ends the tab: the section of the quick actions.
+ui::Element hotkeys_tab(const HotkeyPage& page, const WidgetContext& widgets, const HotkeysTabActions& actions,
+                        ui::Element quick_actions);
 
 }  // namespace brivanta::settings_window

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "settings/ui_language.hpp"
+#include "settings_window/ime_guard.hpp"
 
 namespace brivanta::settings_window {
 namespace {
@@ -45,7 +46,8 @@ void SaveSettings::step_jpeg_quality(int step) {
     status_.reset();
 }
 
-void SaveSettings::apply() {
+void SaveSettings::apply(bool composing) {
+    if (composing) return;
     if (auto valid = save::validate_save_rules(working_); !valid) {
         status_ = valid.error().message();
         return;
@@ -60,6 +62,8 @@ void SaveSettings::apply() {
     status_ = core::BilingualText{"保存规则已更新，下一次保存和快速保存使用这些设置。",
                                   "Save rules updated; the next save and quick save use them."};
 }
+
+void SaveSettings::refuse_while_composing() { status_ = ime_guard_text(); }
 
 void SaveSettings::cancel() {
     working_ = file_.rules;
@@ -83,6 +87,20 @@ void SaveSettings::store_choice(const Change& change) {
         return;
     }
     status_ = core::BilingualText{"已保存。", "Saved."};
+}
+
+void SaveSettings::choose_folder(const std::filesystem::path& folder) {
+    store_choice([&folder](save::SaveRules& rules) { rules.directory = folder; });
+}
+
+void SaveSettings::open_saved_folder(const std::function<core::Result<void>(const std::filesystem::path&)>& open) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(file_.rules.directory, error)) {
+        status_ = core::BilingualText{"保存目录还不存在，第一次保存时会自动创建。",
+                                      "The save folder doesn't exist yet; it is created on the first save."};
+        return;
+    }
+    if (auto opened = open(file_.rules.directory); !opened) status_ = opened.error().message();
 }
 
 void SaveSettings::set_format(image::ImageFormat format) {

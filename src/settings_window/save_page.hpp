@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +34,19 @@ public:
     // One step of the quality buttons, kept within 1-100.
     void step_jpeg_quality(int step);
 
-    void apply();
+    // Nothing while `composing` (an input of the page holds an open input-method composition).
+    void apply(bool composing = false);
+    // An action asked for while an input holds an open composition: only the status says so.
+    void refuse_while_composing();
     void cancel();
     void restore_defaults();
+
+    // A folder chosen with Browse…: the working copy and the saved rules take it, stored at once
+    // like a choice.
+    void choose_folder(const std::filesystem::path& folder);
+    // Opens the saved folder, not the one being typed, with `open`; a folder not made yet is
+    // only reported.
+    void open_saved_folder(const std::function<core::Result<void>(const std::filesystem::path&)>& open);
 
     void set_format(image::ImageFormat format);
     void set_png_compression(image::PngCompression compression);

@@ -3,44 +3,80 @@
 #include <functional>
 #include <vector>
 
+#include "platform/file_manager.hpp"
 #include "settings/ui_language.hpp"
+#include "ui/file_dialog.hpp"
 
 namespace brivanta::settings_window {
-namespace {
 
 using settings::pick_ui_text;
 
-ui::Element button(const std::string& id, std::string label, bool primary, const WidgetContext& widgets,
-                   ControlAction action) {
-    const auto& palette = widgets.palette;
-    auto element = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(32)).padding(ui::Edges::xy(14, 0))
-                       .rounded(ui::Corners::all(6)).font_size(13).child(ui::text(std::move(label)).no_wrap(false));
-    if (primary) element = std::move(element).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
-    else element = std::move(element).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
-                       .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover));
-    return control(std::move(element), id, widgets, std::move(action));
-}
-
-}  // namespace
-
-ui::Element save_tab(SaveSettings& page, const WidgetContext& widgets, const ControlAction& changed) {
-    const auto act = [&page, changed](std::function<void(SaveSettings&)> action) {
-        return [&page, changed, action = std::move(action)](ui::Window& window) {
-            action(page);
-            changed(window);
+ui::Element save_tab(SaveSettings& page, SaveFields& fields, ui::Window& frame_window, const WidgetContext& widgets,
+                     const ControlAction& changed) {
+    // Every action waits for an open input-method composition to end.
+    const auto act = [&page, &fields, changed](std::function<void(SaveSettings&)> action) {
+        return [&page, &fields, changed, action = std::move(action)](ui::Window& target) {
+            if (fields.composing()) page.refuse_while_composing();
+            else action(page);
+            changed(target);
         };
     };
     const auto& rules = page.working();
     std::vector<ui::Element> location;
-    location.push_back(setting_row(std::string(pick_ui_text("默认保存目录", "Default save folder")), rules.directory.string(),
-                                   ui::div(), widgets));
+    const auto browse = [&page, &fields, changed](ui::Window& target) {
+        if (fields.composing()) {
+            page.refuse_while_composing();
+            return changed(target);
+        }
+        const platform::FileDialogRequest request{
+            platform::FileDialogKind::choose_folder,
+            std::string(pick_ui_text("选择默认保存目录", "Choose the default save folder"))};
+        ui::ask_file_dialog(target.app(), request,
+                            [&page, changed, handle = target.handle(), app = &target.app()](platform::FileDialogAnswer answer) {
+                                auto* window = app->window(handle);
+                                if (!window || !answer || !*answer) return;
+                                page.choose_folder(**answer);
+                                changed(*window);
+                            });
+    };
+    location.push_back(
+        tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
+            .child(tight(ui::text(std::string(pick_ui_text("默认保存目录", "Default save folder")))).font_size(14))
+            .child(tight(ui::div()).flex_row().items(ui::Align::center).gap(8)
+                       .child(tight(fields.folder(frame_window, widgets)).grow(1))
+                       .child(action_button("settings-save-browse", std::string(pick_ui_text("浏览…", "Browse…")), false,
+                                            widgets, browse))
+                       .child(action_button("settings-save-open-folder",
+                                            std::string(pick_ui_text("打开文件夹", "Open folder")), false, widgets,
+                                            act([](SaveSettings& p) {
+                                                p.open_saved_folder(platform::open_folder_in_file_manager);
+                                            })))));
 
     std::vector<ui::Element> naming;
     const auto preview = page.preview();
-    naming.push_back(setting_row(std::string(pick_ui_text("文件名模板", "File name template")),
-                                 rules.filename_template + "  ·  " +
-                                     (preview ? *preview : settings::pick_ui_text_pair(preview.error().message())),
-                                 ui::div(), widgets));
+    auto tokens = tight(ui::div()).flex_row().flex_wrap().items(ui::Align::center).gap(8)
+                      .child(muted_text(std::string(pick_ui_text("插入", "Insert")), widgets));
+    struct Token {
+        const char* id;
+        std::string_view zh, en, text;
+    };
+    for (const Token token : {Token{"date", "日期", "Date", "{date}"}, Token{"time", "时间", "Time", "{time}"},
+                              Token{"width", "宽度", "Width", "{width}"}, Token{"height", "高度", "Height", "{height}"}}) {
+        auto chip = ui::div().padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(5)).font_size(12)
+                        .border(ui::Edges::all(1)).border_color(ui::rgb(widgets.palette.border))
+                        .hover_bg(ui::rgb(widgets.palette.hover)).child(ui::text(std::string(pick_ui_text(token.zh, token.en))));
+        tokens = std::move(tokens).child(control(std::move(chip), std::string("settings-save-token-") + token.id, widgets,
+                                                 [&page, &fields, changed, text = token.text](ui::Window& target) {
+                                                     if (fields.composing()) page.refuse_while_composing();
+                                                     else fields.insert_token(text, target);
+                                                     changed(target);
+                                                 }));
+    }
+    naming.push_back(tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
+                         .child(tight(ui::text(std::string(pick_ui_text("文件名模板", "File name template")))).font_size(14))
+                         .child(fields.name_template(frame_window, widgets))
+                         .child(muted_text(preview ? *preview : settings::pick_ui_text_pair(preview.error().message()), widgets))
+                         .child(std::move(tokens)));
     std::vector<Segment> dates;
     for (std::size_t i = 0; i < save::kDatePresets.size(); ++i) {
         const std::string preset(save::kDatePresets[i]);
@@ -76,9 +112,9 @@ ui::Element save_tab(SaveSettings& page, const WidgetContext& widgets, const Con
         widgets));
     if (format == ImageFormat::Jpeg) {
         auto steps = tight(ui::div()).flex_row().items(ui::Align::center).gap(12)
-                         .child(button("settings-save-quality-minus", "−", false, widgets,
+                         .child(action_button("settings-save-quality-minus", "−", false, widgets,
                                        act([](SaveSettings& p) { p.step_jpeg_quality(-1); })))
-                         .child(button("settings-save-quality-plus", "+", false, widgets,
+                         .child(action_button("settings-save-quality-plus", "+", false, widgets,
                                        act([](SaveSettings& p) { p.step_jpeg_quality(+1); })));
         formats.push_back(setting_row(std::string(pick_ui_text("JPEG 质量：", "JPEG quality: ")) +
                                           std::to_string(rules.encoding.jpeg_quality),
@@ -119,9 +155,9 @@ ui::Element save_tab(SaveSettings& page, const WidgetContext& widgets, const Con
         actions = std::move(actions)
                       .child(muted_text(std::string(pick_ui_text("保存规则有未应用的修改。", "Save rules have unapplied changes.")),
                                         widgets, 13).grow(1))
-                      .child(button("settings-save-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
+                      .child(action_button("settings-save-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
                                     act([](SaveSettings& p) { p.cancel(); })))
-                      .child(button("settings-save-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
+                      .child(action_button("settings-save-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
                                     act([](SaveSettings& p) { p.apply(); })));
     } else {
         actions = std::move(actions).child(ui::div().grow(1));
@@ -129,7 +165,7 @@ ui::Element save_tab(SaveSettings& page, const WidgetContext& widgets, const Con
     if (page.equals_defaults()) {
         actions = std::move(actions).child(muted_text(std::string(pick_ui_text("已是默认", "Using defaults")), widgets, 13));
     } else {
-        actions = std::move(actions).child(button("settings-save-reset", std::string(pick_ui_text("恢复默认", "Restore defaults")),
+        actions = std::move(actions).child(action_button("settings-save-reset", std::string(pick_ui_text("恢复默认", "Restore defaults")),
                                                   false, widgets, act([](SaveSettings& p) { p.restore_defaults(); })));
     }
     return std::move(tab).child(std::move(actions));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
 #include "settings_window/settings_widgets.hpp"
 
@@ -8,6 +9,7 @@
 namespace brivanta::settings_window {
 
 // `changed` runs after every action, to show the page's status and draw again.
-ui::Element save_tab(SaveSettings& page, const WidgetContext& widgets, const ControlAction& changed);
+ui::Element save_tab(SaveSettings& page, SaveFields& fields, ui::Window& frame_window, const WidgetContext& widgets,
+                     const ControlAction& changed);
 
 }  // namespace brivanta::settings_window

@@ -40,8 +40,12 @@ ui::Element titled(const ChoicePageInput& input, std::string_view zh, std::strin
     return section(std::string(pick_ui_text(zh, en)), std::move(rows), input.widgets);
 }
 
+// A scroll area of its own, its sections at their full height: the window's scroll area lays its
+// content out in a row, whose height is the window's, so a taller tab would be squeezed into it.
 ui::Element page(std::vector<ui::Element> sections) {
-    return tight(ui::div()).flex_col().gap(24).max_w(ui::Length::px(760)).children_from(std::move(sections));
+    auto column = tight(ui::div()).id_as("settings-page").overflow_y_scroll().flex_col().gap(24).max_w(ui::Length::px(760));
+    for (auto& entry : sections) column = std::move(column).child(std::move(entry).shrink(0));
+    return column;
 }
 
 }  // namespace
@@ -73,8 +77,11 @@ ui::Element general_tab(const ChoicePageInput& input) {
     return page(std::move(sections));
 }
 
-ui::Element capture_tab(const ChoicePageInput& input) {
+ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row) {
     std::vector<ui::Element> sections;
+    std::vector<ui::Element> finish;
+    finish.push_back(std::move(finish_row));
+    sections.push_back(titled(input, "完成动作", "On finish", std::move(finish)));
     std::vector<ui::Element> selection;
     selection.push_back(toggle_row(input, "settings-magnifier", "框选放大镜", "Selection magnifier",
                                    "框选时在光标旁显示放大像素与颜色值。",
@@ -151,7 +158,7 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input) {
+ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows) {
     const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
     std::vector<Segment> services;
@@ -194,6 +201,7 @@ ui::Element translation_tab(const ChoicePageInput& input) {
                                                                 "Off; OCR results no longer offer translation.")),
                          std::move(services)));
     rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
+    for (auto& row : image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
     return page(std::move(sections));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <functional>
 #include <string>
 
@@ -19,8 +21,10 @@ struct ChoicePageInput {
 };
 
 ui::Element general_tab(const ChoicePageInput& input);
-ui::Element capture_tab(const ChoicePageInput& input);
+// `finish_row` opens the tab: the On finish row.
+ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row);
 ui::Element pin_tab(const ChoicePageInput& input);
-ui::Element translation_tab(const ChoicePageInput& input);
+// `image_rows` end the Features section: the image-translation rows.
+ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows);
 
 }  // namespace brivanta::settings_window

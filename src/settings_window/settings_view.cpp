@@ -12,6 +12,7 @@
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tab_pages.hpp"
 #include "settings_window/settings_window_registry.hpp"
+#include "settings_window/quick_actions_section.hpp"
 #include "settings_window/save_tab.hpp"
 #include "settings_window/toolbar_tab.hpp"
 #include "toolbar/toolbar_store.hpp"
@@ -73,7 +74,11 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
                [dir = services_.places.data_dir](const toolbar::ToolbarConfig& config) {
                    return toolbar::save_toolbar_config(dir, config);
                }),
-      save_(services_.places) {
+      save_(services_.places),
+      save_fields_(save_),
+      quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
+      image_translation_(services_.places, draft_.working,
+                         [env = services_.environment] { notify_resident_settings_changed(env); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -228,16 +233,22 @@ ui::Element SettingsView::navigation_column(const WidgetContext& widgets) {
     return column;
 }
 
-ui::Element SettingsView::content(const WidgetContext& widgets) {
+ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext& widgets) {
     if (navigation_.page() == SettingsPage::help) return help_page(settings::load_settings(services_.places), widgets);
     const auto run = [this](const std::string& id, ui::Window& window) { run_control(id, window); };
     const ChoicePageInput input{draft_.working, draft_.working.theme, widgets, run};
     switch (navigation_.tab()) {
-        case SettingsTab::capture: return capture_tab(input);
+        case SettingsTab::capture:
+            return capture_tab(input, finish_action_row(quick_actions_, widgets, [this](ui::Window& window) {
+                                   draft_.status = quick_actions_.status();
+                                   window.refresh();
+                               }));
         case SettingsTab::pin: return pin_tab(input);
-        case SettingsTab::translation: return translation_tab(input);
+        case SettingsTab::translation:
+            return translation_tab(input, image_translation_.rows(frame_window, draft_, widgets,
+                                                                  [](ui::Window& target) { target.refresh(); }));
         case SettingsTab::save:
-            return save_tab(save_, widgets, [this](ui::Window& window) {
+            return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {
                 draft_.status = save_.status();
                 window.refresh();
             });
@@ -266,7 +277,11 @@ ui::Element SettingsView::content(const WidgetContext& widgets) {
                     hotkeys_.reset_binding(command);
                     after(window);
                 }};
-            return hotkeys_tab(hotkeys_, widgets, actions);
+            return hotkeys_tab(hotkeys_, widgets, actions,
+                               quick_actions_section(quick_actions_, widgets, [this](ui::Window& window) {
+                                   draft_.status = quick_actions_.status();
+                                   window.refresh();
+                               }));
         }
         default: return general_tab(input);
     }
@@ -300,7 +315,7 @@ ui::Element SettingsView::render(ui::Window& window) {
                                .child(tight(ui::text(title)).font_size(24).font_weight(ui::FontWeight::semibold).no_wrap())
                                .child(muted_text(subtitle, widgets, 13)))
                     .child(tight(ui::div()).id_as(scroll_id).overflow_y_scroll().grow(1).basis(ui::Length::px(0)).padding(ui::Edges{4, 32, 32, 32})
-                               .child(content(widgets)));
+                               .child(content(window, widgets)));
     if (draft_.status) {
         main = std::move(main).child(tight(ui::div()).id_as("settings-status").padding(ui::Edges::xy(32, 10))
                                          .border(ui::Edges{1, 0, 0, 0}).border_color(ui::rgb(palette.border))

@@ -6,6 +6,9 @@
 #include "core/environment.hpp"
 #include "settings/immediate_choices.hpp"
 #include "settings_window/hotkey_page.hpp"
+#include "settings_window/image_translation_tab.hpp"
+#include "settings_window/quick_actions_list.hpp"
+#include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
@@ -53,7 +56,7 @@ public:
 
 private:
     ui::Element navigation_column(const WidgetContext& widgets);
-    ui::Element content(const WidgetContext& widgets);
+    ui::Element content(ui::Window& frame_window, const WidgetContext& widgets);
     void run_control(const std::string& id, ui::Window& window);
     void tick(ui::Window& window);
     void on_activation(bool active, ui::Window& window);
@@ -70,6 +73,9 @@ private:
     HotkeyPage hotkeys_;
     toolbar::ToolbarSettings toolbar_;
     SaveSettings save_;
+    SaveFields save_fields_;
+    QuickActionsList quick_actions_;
+    ImageTranslationTab image_translation_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;

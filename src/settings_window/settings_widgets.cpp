@@ -12,16 +12,30 @@ ui::Element tight(ui::Element element) {
     return std::move(element).min_w(ui::Length::px(0)).min_h(ui::Length::px(0));
 }
 
-ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {
+ui::Element probed(ui::Element element, const std::string& id, const WidgetContext& context) {
     auto* probes = &context.probes;
-    return std::move(element)
-        .id_as(id)
-        .cursor(ui::CursorKind::pointing_hand)
-        .on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) { probes->record(id, bounds.center()); })
+    return std::move(element).on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) {
+        probes->record(id, bounds.center());
+    });
+}
+
+ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {
+    return probed(std::move(element).id_as(id).cursor(ui::CursorKind::pointing_hand), id, context)
         .on_click([action = std::move(action)](const ui::MouseUpEvent&, ui::EventContext& event) {
             event.stop_propagation();
             action(event.window());
         });
+}
+
+ui::Element action_button(const std::string& id, std::string label, bool primary, const WidgetContext& context,
+                          ControlAction action) {
+    const auto& palette = context.palette;
+    auto element = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(32)).padding(ui::Edges::xy(14, 0))
+                       .rounded(ui::Corners::all(6)).font_size(13).child(ui::text(std::move(label)).no_wrap(false));
+    if (primary) element = std::move(element).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
+    else element = std::move(element).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
+                       .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover));
+    return control(std::move(element), id, context, std::move(action));
 }
 
 ui::Element section(const std::string& title, std::vector<ui::Element> rows, const WidgetContext& context) {
@@ -65,14 +79,17 @@ ui::Element segmented(std::vector<Segment> segments, const WidgetContext& contex
     return row;
 }
 
-ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
-                       const WidgetContext& context, ControlAction toggle) {
+ui::Element switch_track(bool on, const WidgetContext& context) {
     const auto& palette = context.palette;
     auto knob = ui::div().size(16, 16).rounded(ui::Corners::all(8)).bg(ui::rgb(on ? palette.on_accent : palette.surface));
-    auto track = ui::div().flex_row().items(ui::Align::center).size(36, 20).p(2).rounded(ui::Corners::all(10))
-                     .justify(on ? ui::Justify::end : ui::Justify::start)
-                     .bg(ui::rgb(on ? palette.accent : palette.border)).child(std::move(knob));
-    auto row = setting_row(title, description, std::move(track), context).hover_bg(ui::rgb(palette.hover));
+    return ui::div().flex_row().items(ui::Align::center).size(36, 20).p(2).rounded(ui::Corners::all(10))
+        .justify(on ? ui::Justify::end : ui::Justify::start)
+        .bg(ui::rgb(on ? palette.accent : palette.border)).child(std::move(knob));
+}
+
+ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
+                       const WidgetContext& context, ControlAction toggle) {
+    auto row = setting_row(title, description, switch_track(on, context), context).hover_bg(ui::rgb(context.palette.hover));
     return control(std::move(row), id, context, std::move(toggle));
 }
 

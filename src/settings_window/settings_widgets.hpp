@@ -34,8 +34,13 @@ using ControlAction = std::function<void(ui::Window&)>;
 // of again for its minimum, which the deep rows of these pages would pay for at every level.
 ui::Element tight(ui::Element element);
 
+// An element whose centre is recorded under `id` in the probes each frame.
+ui::Element probed(ui::Element element, const std::string& id, const WidgetContext& context);
 // A control's outer element: its id, the hand cursor, its probe and its click.
 ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action);
+// A 32-pixel button: the accent one of a bar (Apply) or a secondary one.
+ui::Element action_button(const std::string& id, std::string label, bool primary, const WidgetContext& context,
+                          ControlAction action);
 
 ui::Element section(const std::string& title, std::vector<ui::Element> rows, const WidgetContext& context);
 // A row with a title, an optional description and a control at its right.
@@ -50,6 +55,8 @@ struct Segment {
 ui::Element segmented(std::vector<Segment> segments, const WidgetContext& context,
                       const std::function<void(const std::string& id, ui::Window&)>& choose);
 
+// The switch's look, on or off; a control around it makes it act.
+ui::Element switch_track(bool on, const WidgetContext& context);
 // A whole switch row: a click anywhere on it runs `toggle`.
 ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
                        const WidgetContext& context, ControlAction toggle);

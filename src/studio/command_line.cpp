@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/decimal_text.hpp"
 #include "core/product.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/quick_action_recipe.hpp"
@@ -127,16 +128,7 @@ std::uint8_t parse_main_window_page(std::span<const std::string> args) {
 }
 
 std::uint64_t parse_u64_or(std::string_view text, std::uint64_t fallback) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return fallback;
-    std::uint64_t value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return fallback;
-        const auto digit = static_cast<std::uint64_t>(ch - '0');
-        if (value > (UINT64_MAX - digit) / 10) return fallback;
-        value = value * 10 + digit;
-    }
-    return value;
+    return core::parse_unsigned_decimal(text).value_or(fallback);
 }
 
 TableJob pick_table_job(std::span<const std::string> args) {
@@ -195,6 +187,8 @@ std::string studio_usage_text() {
                 "open an image tool: compare collage pdf batch split measure") +
            line("--history", "打开主窗口的历史页", "open the main window's History page") +
            line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +
+           line("--tray-popup-bench [--runs n]", "测量托盘弹层的打开时间",
+                "measure how fast the tray popup opens") +
            (english ? "\nConsole commands (files, OCR, self-tests): lumetra-cli --help\n"
                     : "\n控制台命令（文件、OCR、自测）：lumetra-cli --help\n");
 }

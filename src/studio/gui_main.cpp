@@ -34,6 +34,8 @@
 #include "studio/main_window_mode.hpp"
 #include "studio/pin_modes.hpp"
 #include "studio/resident_notice.hpp"
+#include "settings_window/tray_popup_bench.hpp"
+#include "settings_window/tray_popup_standby.hpp"
 #include "studio/settings_mode.hpp"
 #include "studio/tool_modes.hpp"
 #include "studio/view_modes.hpp"
@@ -232,12 +234,15 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
 
     if (const auto mode = first_argument_mode(args)) {
         core::Result<void> ran = core::ok();
-        if (mode->mode != FirstArgumentMode::CaptureStandby) {
+        if (mode->mode == FirstArgumentMode::TrayPopupStandby) {
+            ran = settings_window::run_tray_popup_standby(args.subspan(1), environment);
+        } else if (mode->mode == FirstArgumentMode::TrayPopupBench) {
+            ran = settings_window::bench_tray_popup(args.subspan(1));
+        } else if (mode->mode != FirstArgumentMode::CaptureStandby) {
             const auto failed = not_built(args.front());
             write_error_line(mode->label, failed.error);
             return failed.status;
-        }
-        if (!runtime) {
+        } else if (!runtime) {
             ran = runtime.error();
         } else {
             auto context = capture_context(environment, *runtime);

@@ -27,6 +27,8 @@ inline constexpr ToolbarIcon kCrop{0}, kReselect{3}, kRefresh{4}, kEdit{5}, kTex
     kRotateLeft{30}, kRotateRight{31}, kFillStroke{75}, kFillSolid{76}, kLineSolid{77}, kLineDash{78}, kRadius{79},
     kOpacity{80}, kSmooth{81}, kBlendMultiply{90}, kBlendAlpha{91}, kAlignLeft{92}, kAlignCenter{93}, kAlignRight{94},
     kItalic{96}, kUnderline{97}, kStrike{98}, kLine{105};
+inline constexpr ToolbarIcon kChevronUp{61}, kRecord{65}, kRegionRect{101}, kEyeOff{121}, kClickThrough{124}, kImage{127}, kImages{128},
+    kFile{131};
 }  // namespace icon
 
 std::string_view toolbar_icon_name(ToolbarIcon icon);

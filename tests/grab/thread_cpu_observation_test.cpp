@@ -1,5 +1,6 @@
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,20 @@ TEST(ThreadCpuObservation, StoppingAnObservationSwitchesItsProfileOff) {
     auto observation = begin_thread_cpu_observation();
     stop_thread_cpu_observation(observation);
     EXPECT_FALSE(observation.profiling.profiling_owned);
+    EXPECT_FALSE(observation.profile.has_value());
+    EXPECT_FALSE(platform::ThreadProfile::enabled_on_this_thread());
+}
+
+// Only the enabling thread switches a profile off: a stop from another thread leaves it on.
+TEST(ThreadCpuObservation, AStopFromAnotherThreadLeavesTheProfileOn) {
+    auto observation = begin_thread_cpu_observation();
+    const bool owned = observation.profiling.profiling_owned;
+    const bool attached = observation.profile.has_value();
+    std::thread([&observation] { stop_thread_cpu_observation(observation); }).join();
+    EXPECT_EQ(observation.profiling.profiling_owned, owned);
+    EXPECT_EQ(observation.profile.has_value(), attached);
+    EXPECT_EQ(platform::ThreadProfile::enabled_on_this_thread(), attached);
+    stop_thread_cpu_observation(observation);
     EXPECT_FALSE(observation.profile.has_value());
     EXPECT_FALSE(platform::ThreadProfile::enabled_on_this_thread());
 }

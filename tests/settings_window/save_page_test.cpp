@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +55,47 @@ TEST_F(SavePage, ChoicesStoreAtOnceWhileTypedTextWaitsForApply) {
     EXPECT_TRUE(page.equals_defaults());
     EXPECT_TRUE(page.has_unapplied_changes());  // nothing stored until Apply
     EXPECT_EQ(stored().encoding.format, ImageFormat::Jpeg);
+}
+
+TEST_F(SavePage, ABrowsedFolderIsStoredAtOnceAndOpenFolderOpensTheSavedOne) {
+    SaveSettings page(places_);
+    page.edit_template("{time}_typed");
+    const auto chosen = dir_.path() / "chosen";
+    page.choose_folder(chosen);
+    EXPECT_EQ(stored().directory, chosen);
+    EXPECT_EQ(page.working().directory, chosen);
+    EXPECT_NE(stored().filename_template, "{time}_typed");  // typing stays unapplied
+    EXPECT_TRUE(page.has_unapplied_changes());
+
+    std::vector<std::filesystem::path> opened;
+    const auto open = [&opened](const std::filesystem::path& folder) -> core::Result<void> {
+        opened.push_back(folder);
+        return core::ok();
+    };
+    page.open_saved_folder(open);  // not made yet
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(page.status()->en, "The save folder doesn't exist yet; it is created on the first save.");
+    std::filesystem::create_directories(chosen);
+    page.edit_folder((dir_.path() / "typed").string());
+    page.open_saved_folder(open);
+    EXPECT_EQ(opened, std::vector<std::filesystem::path>{chosen});
+    page.open_saved_folder([](const std::filesystem::path&) -> core::Result<void> {
+        return core::Error::unavailable({"没有文件管理器", "No file manager"});
+    });
+    EXPECT_EQ(page.status()->en, "No file manager");
+}
+
+TEST_F(SavePage, AnOpenCompositionKeepsApplyFromStoringTheTypedText) {
+    SaveSettings page(places_);
+    const auto before = stored().filename_template;
+    page.edit_template("{date}_typed");
+    page.apply(true);
+    EXPECT_EQ(stored().filename_template, before);
+    EXPECT_TRUE(page.has_unapplied_changes());
+    page.refuse_while_composing();
+    EXPECT_EQ(page.status()->en, "Confirm or cancel the IME candidate first.");
+    page.apply(false);
+    EXPECT_EQ(stored().filename_template, "{date}_typed");
 }
 
 TEST_F(SavePage, QualityStepsStayWithinOneToAHundredAndThePreviewFollowsTheTemplate) {

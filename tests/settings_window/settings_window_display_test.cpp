@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/global_hotkeys.hpp"
+#include "save/save_store.hpp"
 #include "platform/process.hpp"
 #include "platform/window_lookup.hpp"
 #include "settings/command_binding.hpp"
@@ -224,6 +225,102 @@ TEST(SettingsWindowHandOver, ASecondStartHandsItsPageToTheRunningWindow) {
     EXPECT_EQ(find_settings_window(dir.path()), window);  // still the only one
     (void)first->kill(SIGTERM);
     (void)first->wait(10'000);
+}
+
+}  // namespace
+}  // namespace brivanta::settings_window
+
+namespace brivanta::settings_window {
+namespace {
+
+// One tab of the settings window without the resident program, driven with real pointer and
+// key input.
+class SettingsTabDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment_.data_dir = dir_.path().string();
+        environment_.home = dir_.path().string();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+        auto created = ui::App::create();
+        ASSERT_TRUE(created) << created.error().message().en;
+        app_ = std::move(*created);
+    }
+    void TearDown() override {
+        app_.reset();
+        settings::resolve_ui_language(settings::UiLanguage::chinese);
+    }
+
+    settings::SettingsPlaces places() const { return settings::settings_places(dir_.path(), environment_); }
+
+    SettingsView* view() {
+        auto* window = handle_ ? app_->window(*handle_) : nullptr;
+        return window ? dynamic_cast<SettingsView*>(&window->root()) : nullptr;
+    }
+
+    // Opens the window on `tab` the first time, and waits until the control `id` is drawn.
+    bool shows(SettingsTab tab, const std::string& id) {
+        return run_until(*app_, [&] {
+            if (!handle_) {
+                auto opened = open_main_window_page(*app_, {environment_, places()}, SettingsPage::settings, tab);
+                if (!opened || !*opened) return false;
+                handle_ = **opened;
+            }
+            return app_->window(*handle_)->is_active() && view()->probes().find(id).has_value();
+        });
+    }
+
+    void click(SettingsTab tab, const std::string& id) {
+        ASSERT_TRUE(shows(tab, id)) << id;
+        auto* window = app_->window(*handle_);
+        const auto centre = view()->probes().find(id);
+        const auto bounds = window->physical_bounds();
+        const float scale = window->scale_factor();
+        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
+                 std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
+    }
+
+    std::string status() { return view()->draft().status ? settings::pick_ui_text_pair(*view()->draft().status) : ""; }
+
+    testing::TempDataDir dir_;
+    core::Environment environment_;
+    std::unique_ptr<ui::App> app_;
+    std::optional<ui::WindowHandle> handle_;
+};
+
+// The image-translation inputs as a user fills them: Apply stores the key only in its encrypted
+// form.
+TEST_F(SettingsTabDisplay, TypedBaiduCredentialsAreAppliedWithTheKeyEncrypted) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-image-row");
+    click(tab, "settings-translation-image-baidu");
+    click(tab, "settings-translation-baidu-app-id");
+    xdotool({"type", "--delay", "20", "20260001"});
+    click(tab, "settings-translation-baidu-api-key");
+    xdotool({"type", "--delay", "20", "sk-secret-9"});
+    click(tab, "settings-translation-apply");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).image_translate_engine == "baidu"; }));
+    const auto stored = settings::load_settings(places());
+    EXPECT_EQ(stored.baidu_app_id, "20260001");
+    EXPECT_EQ(stored.baidu_api_key, "sk-secret-9");
+    const auto text = read_text(dir_.path() / "settings.json");
+    EXPECT_EQ(text.find("sk-secret-9"), std::string::npos) << text;
+    EXPECT_EQ(status(), "Image translation settings saved for the next translation.");
+}
+
+// The file-name template as a user edits it: typed text and an inserted token wait for Apply.
+TEST_F(SettingsTabDisplay, ATypedTemplateWithATokenIsStoredByApply) {
+    const auto tab = SettingsTab::save;
+    click(tab, "settings-save-template");
+    xdotool({"key", "End"});
+    xdotool({"type", "--delay", "20", "_shot"});
+    click(tab, "settings-save-token-width");
+    ASSERT_TRUE(shows(tab, "settings-save-apply"));
+    EXPECT_EQ(save::load_save_file(places()).rules.filename_template, "Screenshot_{date}_{time}_{width}x{height}");
+    click(tab, "settings-save-apply");
+    ASSERT_TRUE(run_until(*app_, [&] {
+        return save::load_save_file(places()).rules.filename_template == "Screenshot_{date}_{time}_{width}x{height}_shot{width}";
+    })) << save::load_save_file(places()).rules.filename_template;
+    EXPECT_EQ(status(), "Save rules updated; the next save and quick save use them.");
 }
 
 }  // namespace

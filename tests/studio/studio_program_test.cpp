@@ -79,12 +79,27 @@ TEST(StudioProgram, HelpPrintsTheUsageAndAnUnknownOptionIsRefused) {
 // Every row whose job belongs to a later part of the program says so and exits 2.
 TEST(StudioProgram, JobsNotBuiltYetSaySoWithStatusTwo) {
     testing::TempDataDir folder;
-    for (const char* arguments : {"--qr-smoke", "--tray-popup-standby",
+    for (const char* arguments : {"--qr-smoke", "--tray-popup-d3d-probe",
                                   "--long-pipeline-smoke", "--rotation-smoke"}) {
         const auto run = run_studio(folder.path(), arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
         EXPECT_TRUE(run.error.starts_with("Lumetra")) << run.error;
+    }
+}
+
+// The tray popup's standby names what its command line lacks before it touches the display.
+TEST(StudioProgram, TheTrayPopupStandbyNamesItsMissingOwner) {
+    testing::TempDataDir folder;
+    const std::pair<const char*, const char*> cases[] = {
+        {"--tray-popup-standby", "Lumetra 托盘弹层：弹层待命缺少属主窗口\n"},
+        {"--tray-popup-standby 12", "Lumetra 托盘弹层：弹层待命缺少属主进程号\n"},
+        {"--tray-popup-standby 12 34 --prewarm 100", "Lumetra 托盘弹层：预热缺少锚点\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const auto run = run_studio(folder.path(), arguments);
+        EXPECT_EQ(run.status, 1) << arguments;
+        EXPECT_EQ(run.error, message) << arguments;
     }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "core/file_io/bounded_read.hpp"
 
 namespace brivanta::platform {
@@ -22,9 +24,10 @@ constexpr std::uint64_t kStatusBudgetBytes = 64 * 1024;
 
 }  // namespace
 
-core::Result<ProcessMemory> process_memory() {
+core::Result<ProcessMemory> process_memory(int pid) {
+    const std::string path = pid == 0 ? std::string("/proc/self/status") : fmt::format("/proc/{}/status", pid);
     BRIVANTA_TRY(const auto status,
-                 core::read_file_bounded("/proc/self/status",
+                 core::read_file_bounded(path,
                                          {.budget_bytes = kStatusBudgetBytes,
                                           .what = {"读取进程内存", "reading the process memory"}}));
     ProcessMemory memory;
