@@ -1,0 +1,361 @@
+#include "viewer/video_view.hpp"
+
+#include <fmt/format.h>
+
+#include "settings/ui_language.hpp"
+
+namespace brivanta::viewer {
+
+namespace {
+
+using video::MediaTime;
+
+std::string media_time_text(MediaTime time) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(time, MediaTime(0))).count();
+    if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+    return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+bool repeats(VideoKeyCode code) { return code == VideoKeyCode::SeekBy || code == VideoKeyCode::Volume; }
+
+}  // namespace
+
+VideoView::VideoView(video::VideoFileQueue queue, std::unique_ptr<video::VideoFileChecker> checker,
+                     std::optional<std::filesystem::path> recent_file)
+    : queue_(std::move(queue)), checker_(std::move(checker)) {
+    exports_.gif_options = video::initial_viewer_gif_options();
+    if (recent_file) recent_updates_.emplace(std::move(*recent_file));
+}
+
+// The player's thread ends with the view; running jobs see their cancel flags.
+VideoView::~VideoView() { reset_for_load(); }
+
+video::VideoPlayer* VideoView::player() const {
+    const auto* playing = std::get_if<VideoPlaying>(&mode_);
+    return playing ? playing->player.get() : nullptr;
+}
+
+std::optional<std::filesystem::path> VideoView::current_path() const {
+    if (!queue_.current || *queue_.current >= queue_.entries.size()) return std::nullopt;
+    return video::queue_entry_video_path(queue_.entries[*queue_.current]);
+}
+
+video::PlayerPosition VideoView::position() const {
+    const auto* shown = player();
+    return shown ? shown->position() : video::PlayerPosition{};
+}
+
+bool VideoView::playing() const {
+    const auto* shown = player();
+    return shown && shown->playing();
+}
+
+void VideoView::reset_for_load() {
+    ++generation_;
+    if (checker_) video::clear_video_file_checks(*checker_);
+    mode_ = VideoNothingOpen{};
+    frames_ = {};
+    if (exports_.frame_job) exports_.frame_job->cancel.cancel_and_drop();
+    if (subtitles_.loader) subtitles_.loader->store(true);
+    subtitles_ = {};
+    if (exports_.gif_job) exports_.gif_job->shared->cancelled.store(true);
+    exports_.gif_options.start = MediaTime(0);
+    exports_.gif_options.end.reset();
+    exports_.gif_result.reset();
+    exports_.gif_message.reset();
+    exports_.gif_panel_open = false;
+    notice_.reset();
+    error_.reset();
+    shown_tenths_ = -1;
+    shown_player_text_.reset();
+}
+
+void VideoView::open_queue_entry() {
+    reset_for_load();
+    if (!queue_.current || *queue_.current >= queue_.entries.size()) return;
+    const std::uint64_t index = *queue_.current;
+    video::VideoQueueEntry& entry = queue_.entries[index];
+    const auto path = video::queue_entry_video_path(entry);
+    if (!path) {
+        if (const auto* failed = std::get_if<video::VideoFailed>(&entry.status)) mode_ = VideoOpenFailed{failed->message};
+        return;
+    }
+    if (!checker_) return;
+    auto ticket = video::submit_video_file_check(*checker_, *path, index);
+    if (!ticket) {
+        (void)video::set_video_entry_status(queue_, index, ticket.error().message());
+        mode_ = VideoOpenFailed{ticket.error().message()};
+        return;
+    }
+    mode_ = VideoChecking{index, std::move(*ticket)};
+}
+
+void VideoView::open_queue(video::VideoFileQueue queue) {
+    queue_ = std::move(queue);
+    open_queue_entry();
+}
+
+void VideoView::step_queue(std::int64_t step) {
+    if (video::step_video_queue(queue_, step)) open_queue_entry();
+}
+
+void VideoView::take_check_result() {
+    if (!checker_) return;
+    auto result = video::take_video_file_check_result(*checker_);
+    const auto* checking = std::get_if<VideoChecking>(&mode_);
+    if (!result || !checking || result->ticket != checking->ticket || queue_.current != result->index ||
+        result->index >= queue_.entries.size() || current_path() != result->path)
+        return;
+    (void)video::set_video_entry_status(queue_, result->index, result->message);
+    if (result->message) {
+        mode_ = VideoOpenFailed{std::move(*result->message)};
+        return;
+    }
+    mode_ = VideoPlaying{result->path, std::make_unique<video::VideoPlayer>(result->path, true)};
+}
+
+bool VideoView::tick() {
+    const bool was_checking = std::holds_alternative<VideoChecking>(mode_);
+    take_check_result();
+    bool changed = was_checking && !std::holds_alternative<VideoChecking>(mode_);
+    if (recent_updates_ && recent_.busy) changed = recent_updates_->poll(recent_) || changed;
+    video::VideoPlayer* shown = player();
+    if (!shown) return changed;
+    if (auto frame = shown->take_frame()) {
+        frames_.newest = ShownVideoFrame{frame->serial, std::move(frame->image), frame->time};
+        changed = true;
+    }
+    auto text = shown->text();
+    if (text != shown_player_text_) {
+        if (text && queue_.current) (void)video::set_video_entry_status(queue_, *queue_.current, text);
+        shown_player_text_ = std::move(text);
+        changed = true;
+    }
+    const video::PlayerPosition at = shown->position();
+    const std::int64_t tenths = std::chrono::duration_cast<std::chrono::milliseconds>(at.position).count() / 100;
+    const bool now_playing = shown->playing();
+    if (tenths != shown_tenths_ || now_playing != shown_playing_) changed = true;
+    shown_tenths_ = tenths;
+    shown_playing_ = now_playing;
+    return changed;
+}
+
+void VideoView::on_frame_painted(std::uint64_t serial) {
+    if (!frames_.newest || frames_.newest->serial != serial) return;
+    if (frames_.painted && frames_.painted->serial == serial) return;
+    frames_.painted = frames_.newest;
+    if (frames_.recorded_in_recent || !recent_updates_) return;
+    frames_.recorded_in_recent = true;
+    if (const auto path = current_path()) {
+        if (auto queued = recent_updates_->update(video::RecentVideoRecord{*path}); queued) {
+            recent_.busy = true;
+        } else {
+            error_ = queued.error().message();
+        }
+    }
+}
+
+void VideoView::toggle_play() {
+    if (auto* shown = player()) shown->toggle_near_end();
+}
+
+void VideoView::step_frame() {
+    if (exports_.dialog_open || !frames_.newest) return;
+    if (auto* shown = player()) shown->step_frame();
+}
+
+void VideoView::seek_fraction(float fraction) {
+    if (auto* shown = player()) shown->seek_fraction(fraction);
+}
+
+VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
+    if (exports_.dialog_open) return VideoKeyOutcome::Ignored;
+    const VideoKeyCommand command = classify_viewer_key(key);
+    if (command.code == VideoKeyCode::None) return VideoKeyOutcome::Ignored;
+    if (key.is_repeat && !repeats(command.code)) return VideoKeyOutcome::Handled;
+    switch (command.code) {
+    case VideoKeyCode::TogglePlay: toggle_play(); break;
+    case VideoKeyCode::StepFrame: step_frame(); break;
+    case VideoKeyCode::SeekBy: {
+        const video::PlayerPosition at = position();
+        if (const auto fraction = seek_step_fraction(at.position, at.duration, command.argument)) seek_fraction(*fraction);
+        break;
+    }
+    case VideoKeyCode::SeekStart: seek_fraction(0.0f); break;
+    case VideoKeyCode::SeekEnd: seek_fraction(1.0f); break;
+    case VideoKeyCode::Escape:
+        if (exports_.gif_panel_open) {
+            exports_.gif_panel_open = false;
+        } else if (exports_.gif_job && !exports_.gif_job->shared->cancelled.load()) {
+            exports_.gif_job->shared->cancelled.store(true);
+            exports_.gif_job->cancel_requested = true;
+        } else if (exports_.frame_job && !exports_.frame_job->cancel.is_cancelled()) {
+            exports_.frame_job->cancel.cancel_and_drop();
+            notice_ = core::BilingualText{"已取消当前帧输出", "Frame export canceled"};
+        } else if (subtitles_.loader && !subtitles_.loader->load()) {
+            subtitles_.loader->store(true);
+        }
+        break;
+    case VideoKeyCode::OpenVideos: return VideoKeyOutcome::OpenVideos;
+    case VideoKeyCode::Close: return VideoKeyOutcome::Close;
+    case VideoKeyCode::CopyFrame: return VideoKeyOutcome::CopyFrame;
+    case VideoKeyCode::SaveFrame: return VideoKeyOutcome::SaveFrame;
+    case VideoKeyCode::PreviousFile: step_queue(-1); break;
+    case VideoKeyCode::NextFile: step_queue(1); break;
+    case VideoKeyCode::LoadSubtitles:
+        if (subtitles_.loader) break;
+        if (!current_path()) {
+            error_ = core::BilingualText{"请先打开视频，再载入本地字幕", "Open a video before loading subtitles"};
+            break;
+        }
+        return VideoKeyOutcome::LoadSubtitles;
+    case VideoKeyCode::SubtitleDelay: (void)shift_subtitle_delay(command.argument); break;
+    default: return VideoKeyOutcome::Ignored;  // sound, full screen and the hand-overs are not offered here
+    }
+    return VideoKeyOutcome::Handled;
+}
+
+std::shared_ptr<std::atomic<bool>> VideoView::begin_subtitle_load() {
+    if (subtitles_.loader || !current_path()) return nullptr;
+    subtitles_.loader = std::make_shared<std::atomic<bool>>(false);
+    subtitles_.message.reset();
+    return subtitles_.loader;
+}
+
+void VideoView::finish_subtitle_load(const std::shared_ptr<std::atomic<bool>>& loader, std::filesystem::path file,
+                                     video::SubtitleResult<video::SubtitleTrack> loaded) {
+    if (loader != subtitles_.loader) return;  // a load of an entry left meanwhile
+    subtitles_.loader.reset();
+    if (loader->load()) return;
+    if (!loaded) {
+        subtitles_.message = loaded.error().text;
+        return;
+    }
+    subtitles_.track = std::move(*loaded);
+    subtitles_.delay_ms = 0;
+    subtitles_.file = std::move(file);
+    subtitles_.message.reset();
+}
+
+bool VideoView::shift_subtitle_delay(std::int32_t ms) {
+    if (!subtitles_.track) return false;
+    return video::adjust_subtitle_delay(subtitles_.delay_ms, ms);
+}
+
+std::string VideoView::subtitle_text() const {
+    if (!subtitles_.track || !frames_.newest) return {};
+    const auto at = video::subtitle_lookup_time(subtitles_.delay_ms,
+                                                std::chrono::duration_cast<video::SubtitleTime>(frames_.newest->time));
+    if (!at) return {};
+    std::string text;
+    for (const video::SubtitleCue& cue : video::active_subtitle_cues(*subtitles_.track, *at)) {
+        if (cue.end <= *at) continue;
+        if (!text.empty()) text += '\n';
+        text += cue.text;
+    }
+    return text;
+}
+
+core::Result<video::ValidatedVideoFrame> VideoView::begin_frame_job(FrameJobKind kind) {
+    if (exports_.dialog_open || exports_.frame_job) return core::Error::busy({"当前帧正在输出", "A frame export is running"});
+    if (!frames_.painted) return core::Error::bad_input({"当前没有可输出的视频帧", "No video frame is ready to export"});
+    const auto path = current_path();
+    if (!path) return core::Error::bad_input({"请先打开视频文件", "Open a video file first"});
+    BRIVANTA_TRY(auto frame, video::validate_video_frame(frames_.painted->image, *path, frames_.painted->time));
+    exports_.frame_job = FrameJob{kind, core::CancelSource(video::video_frame_export_cancel_messages())};
+    error_.reset();
+    notice_.reset();
+    return frame;
+}
+
+bool VideoView::finish_frame_job(const core::CancelSource& cancel) {
+    if (!exports_.frame_job || exports_.frame_job->cancel.identity() != cancel.identity()) return false;
+    const bool cancelled = exports_.frame_job->cancel.is_cancelled();
+    exports_.frame_job.reset();
+    return !cancelled;
+}
+
+void VideoView::apply_gif_choice(const video::GifChoice& choice) {
+    if (exports_.dialog_open || exports_.gif_job) return;
+    const std::optional<MediaTime> picture =
+        frames_.painted ? std::optional<MediaTime>(frames_.painted->time) : std::nullopt;
+    const auto outcome = video::apply_gif_choice(exports_.gif_options, choice, picture, position().duration);
+    if (outcome.message) {
+        exports_.gif_message = outcome.message;
+    } else if (outcome.changed) {
+        exports_.gif_result.reset();
+        exports_.gif_message.reset();
+    }
+}
+
+std::optional<VideoGifJob> VideoView::begin_gif_export() {
+    if (exports_.dialog_open || exports_.gif_job) return std::nullopt;
+    const auto path = current_path();
+    if (!path || !frames_.painted) {
+        exports_.gif_message = core::BilingualText{"请先打开视频并等待画面显示", "Open a video and wait for its picture first"};
+        return std::nullopt;
+    }
+    if (auto refused = video::check_gif_range(exports_.gif_options, position().duration)) {
+        exports_.gif_message = std::move(refused);
+        return std::nullopt;
+    }
+    exports_.gif_job = VideoGifJob{*path, exports_.gif_options, std::make_shared<video::GifExportShared>(), generation_};
+    exports_.gif_result.reset();
+    exports_.gif_message.reset();
+    return exports_.gif_job;
+}
+
+bool VideoView::claim_gif_job(const std::shared_ptr<video::GifExportShared>& shared) {
+    if (!exports_.gif_job || exports_.gif_job->shared != shared) return false;
+    const VideoGifJob& job = *exports_.gif_job;
+    const auto& now = exports_.gif_options;
+    const bool valid = job.generation == generation_ && current_path() == job.source && job.options.start == now.start &&
+                       job.options.end == now.end && job.options.fps == now.fps &&
+                       job.options.max_side == now.max_side && job.options.colors == now.colors;
+    if (valid && !shared->cancelled.load()) return true;
+    if (valid && job.cancel_requested) exports_.gif_message = core::BilingualText{"已取消 GIF 导出", "GIF export canceled"};
+    shared->cancelled.store(true);
+    exports_.gif_job.reset();
+    return false;
+}
+
+void VideoView::end_gif_job(std::optional<core::BilingualText> message, std::optional<std::filesystem::path> saved) {
+    if (exports_.gif_job) exports_.gif_job->shared->cancelled.store(true);
+    exports_.gif_job.reset();
+    exports_.gif_message = std::move(message);
+    if (saved) exports_.gif_result = VideoGifResult{std::move(*saved)};
+}
+
+std::string VideoView::status_text() const {
+    std::string line;
+    if (queue_.entries.size() > 1 && queue_.current)
+        line = fmt::format("[{}/{}] ", *queue_.current + 1, queue_.entries.size());
+    if (const auto path = current_path()) line += path->filename().string();
+    if (const auto* failed = std::get_if<VideoOpenFailed>(&mode_)) {
+        line += " · " + std::string(settings::pick_ui_text_pair(failed->message));
+    } else if (std::holds_alternative<VideoChecking>(mode_)) {
+        line += " · " + std::string(settings::pick_ui_text("正在打开…", "Opening…"));
+    } else if (const auto* shown = player()) {
+        const video::PlayerPosition at = shown->position();
+        line += fmt::format(" · {} / {} · {}", media_time_text(at.position), media_time_text(at.duration),
+                            shown->playing() ? settings::pick_ui_text("播放", "Playing")
+                                             : settings::pick_ui_text("暂停", "Paused"));
+        if (shown_player_text_) line += " · " + std::string(settings::pick_ui_text_pair(*shown_player_text_));
+    }
+    if (subtitles_.message) line += " · " + std::string(settings::pick_ui_text_pair(*subtitles_.message));
+    if (error_) {
+        line += " · " + std::string(settings::pick_ui_text_pair(*error_));
+    } else if (notice_) {
+        line += " · " + std::string(settings::pick_ui_text_pair(*notice_));
+    }
+    return line;
+}
+
+std::string VideoView::title() const {
+    const std::string app(settings::pick_ui_text("Lumetra · 视频查看", "Lumetra · Video viewer"));
+    const auto path = current_path();
+    if (!path || !path->has_filename()) return app;
+    return path->filename().string() + " - " + app;
+}
+
+}  // namespace brivanta::viewer

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/bilingual_text.hpp"
+#include "ui/input.hpp"
+#include "video/video_file_queue.hpp"
+#include "video/video_frame_export.hpp"
+#include "video/video_gif_marks.hpp"
+#include "video/video_open.hpp"
+#include "video/video_view_recent.hpp"
+#include "viewer/state/video_export_state.hpp"
+#include "viewer/state/video_frames.hpp"
+#include "viewer/state/video_load_mode.hpp"
+#include "viewer/state/video_subtitle_state.hpp"
+#include "viewer/video_keys.hpp"
+
+// The video viewer's state and operations on the UI thread: the queue and its file checks, the
+// player of the current entry, the frames taken from it and painted, the transport keys, the
+// subtitles and the GIF range. The window draws what it holds and runs the hand-overs a key
+// asks for (dialogs, clipboard, background jobs).
+namespace brivanta::viewer {
+
+// What a key asks of the window beyond the view's own state.
+enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, SaveFrame, OpenVideos, LoadSubtitles };
+
+class VideoView {
+public:
+    // `recent_file`: the recent-videos file, none when the data folder is unusable.
+    VideoView(video::VideoFileQueue queue, std::unique_ptr<video::VideoFileChecker> checker,
+              std::optional<std::filesystem::path> recent_file);
+    ~VideoView();
+    VideoView(const VideoView&) = delete;
+    VideoView& operator=(const VideoView&) = delete;
+
+    // Loads the queue's current entry: its file is checked first, then played.
+    void open_queue_entry();
+    // Replaces the queue (a file dialog's answer) and loads its first entry.
+    void open_queue(video::VideoFileQueue queue);
+    void step_queue(std::int64_t step);
+    // Every 16 ms: takes the check result, the newest frame and the player's state; true when the
+    // window must be drawn again.
+    bool tick();
+    // The window painted the newest frame with this serial.
+    void on_frame_painted(std::uint64_t serial);
+    VideoKeyOutcome handle_key(const ui::KeyDownEvent& key);
+
+    void toggle_play();
+    void step_frame();
+    void seek_fraction(float fraction);
+
+    // Subtitles: a load hands back its cancel flag (none while another runs or no video is open).
+    std::shared_ptr<std::atomic<bool>> begin_subtitle_load();
+    void finish_subtitle_load(const std::shared_ptr<std::atomic<bool>>& loader, std::filesystem::path file,
+                              video::SubtitleResult<video::SubtitleTrack> loaded);
+    bool shift_subtitle_delay(std::int32_t ms);
+    // The cue text shown over the newest frame, lines joined by line feeds; empty for none.
+    std::string subtitle_text() const;
+
+    // Frame export of the painted frame: the job's frame, or why there is none.
+    core::Result<video::ValidatedVideoFrame> begin_frame_job(FrameJobKind kind);
+    // True when the result still belongs to the running job, which then ends.
+    bool finish_frame_job(const core::CancelSource& cancel);
+
+    // The GIF panel's choices, and its export: the job is created when the dialog is asked for.
+    void apply_gif_choice(const video::GifChoice& choice);
+    std::optional<VideoGifJob> begin_gif_export();
+    bool claim_gif_job(const std::shared_ptr<video::GifExportShared>& shared);
+    void mark_gif_job_started() {
+        if (exports_.gif_job) exports_.gif_job->started = true;
+    }
+    void end_gif_job(std::optional<core::BilingualText> message, std::optional<std::filesystem::path> saved);
+
+    void set_notice(core::BilingualText notice) { notice_ = std::move(notice); }
+    void set_error(core::BilingualText error) { error_ = std::move(error); }
+    void set_dialog_open(bool open) { exports_.dialog_open = open; }
+    bool dialog_open() const { return exports_.dialog_open; }
+    void toggle_gif_panel() { exports_.gif_panel_open = !exports_.gif_panel_open; }
+
+    const VideoLoadMode& mode() const { return mode_; }
+    const VideoFrames& frames() const { return frames_; }
+    const VideoSubtitleState& subtitles() const { return subtitles_; }
+    const VideoExportState& exports() const { return exports_; }
+    const video::VideoFileQueue& queue() const { return queue_; }
+    const video::RecentVideoView& recent() const { return recent_; }
+    std::optional<std::filesystem::path> current_path() const;
+    video::PlayerPosition position() const;
+    bool playing() const;
+    // One line: position in the queue, times, play state, and the latest notice or error.
+    std::string status_text() const;
+    std::string title() const;
+
+private:
+    video::VideoPlayer* player() const;
+    void reset_for_load();
+    void take_check_result();
+
+    video::VideoFileQueue queue_;
+    std::unique_ptr<video::VideoFileChecker> checker_;
+    VideoLoadMode mode_ = VideoNothingOpen{};
+    std::uint64_t generation_ = 0;
+    VideoFrames frames_;
+    VideoSubtitleState subtitles_;
+    VideoExportState exports_;
+    std::optional<video::RecentVideoUpdates> recent_updates_;
+    video::RecentVideoView recent_;
+    std::optional<core::BilingualText> notice_;
+    std::optional<core::BilingualText> error_;
+    // The tick's last look at the player, to redraw only when something visible changed.
+    std::int64_t shown_tenths_ = -1;
+    bool shown_playing_ = false;
+    std::optional<core::BilingualText> shown_player_text_;
+};
+
+}  // namespace brivanta::viewer

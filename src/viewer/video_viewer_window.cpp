@@ -1,0 +1,486 @@
+#include "viewer/video_viewer_window.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "platform/file_dialog.hpp"
+#include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/app.hpp"
+#include "ui/element.hpp"
+#include "ui/file_dialog.hpp"
+#include "ui/painter.hpp"
+#include "video/gif_output.hpp"
+#include "video/video_frame_export.hpp"
+#include "viewer/video_view.hpp"
+
+namespace brivanta::viewer {
+
+namespace {
+
+constexpr float kStatusHeight = 28;
+constexpr int kTickMs = 16;
+constexpr ui::Rgba kBackground{16, 16, 18, 255};
+constexpr ui::Rgba kBar{36, 36, 40, 255};
+constexpr ui::Rgba kButton{56, 56, 62, 255};
+constexpr ui::Rgba kButtonHover{80, 80, 88, 255};
+constexpr ui::Rgba kActive{40, 96, 170, 255};
+constexpr ui::Rgba kText{232, 232, 236, 255};
+constexpr ui::Rgba kMuted{160, 160, 170, 255};
+constexpr ui::Rgba kSubtitleBack{0, 0, 0, 170};
+
+std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
+
+core::BilingualText prefixed(const char* zh, const char* en, const core::BilingualText& text) {
+    return {zh + text.zh, en + text.en};
+}
+
+ui::Element button(std::string id, std::string label, bool active, bool dimmed, std::function<void(ui::Window&)> click) {
+    return ui::div()
+        .id_as(std::move(id))
+        .padding({3, 10, 3, 10})
+        .rounded(ui::Corners::all(4))
+        .bg(active ? kActive : kButton)
+        .hover_bg(kButtonHover)
+        .opacity(dimmed ? 0.45f : 1.0f)
+        .cursor(ui::CursorKind::pointing_hand)
+        .child(ui::text(std::move(label)).no_wrap())
+        .on_click([click = std::move(click)](const ui::MouseUpEvent&, ui::EventContext& cx) {
+            cx.stop_propagation();
+            click(cx.window());
+            cx.window().refresh();
+        });
+}
+
+// The picture fitted inside `bounds` with its aspect ratio kept, centred.
+ui::Bounds fitted(const ui::Bounds& bounds, float width, float height) {
+    const float scale = std::min(bounds.size.width / width, bounds.size.height / height);
+    const float w = width * scale, h = height * scale;
+    return {{bounds.origin.x + (bounds.size.width - w) / 2, bounds.origin.y + (bounds.size.height - h) / 2}, {w, h}};
+}
+
+class VideoViewerView : public ui::View {
+public:
+    VideoViewerView(VideoView& view, VideoViewerServices services) : view_(view), services_(std::move(services)) {}
+
+    ui::Element render(ui::Window& window) override {
+        if (const std::string title = view_.title(); title != window.title()) window.set_title(title);
+        if (!focused_) {
+            window.focus(focus_);
+            focused_ = true;
+        }
+        ui::Element root = ui::div()
+                               .w(ui::Length::full())
+                               .h(ui::Length::full())
+                               .flex_col()
+                               .bg(kBackground)
+                               .font_size(13)
+                               .text_color(kText)
+                               .track_focus(focus_)
+                               .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                                   if (!key) return;
+                                   const VideoKeyOutcome outcome = view_.handle_key(*key);
+                                   if (outcome == VideoKeyOutcome::Ignored) return;
+                                   cx.stop_propagation();
+                                   if (outcome == VideoKeyOutcome::Close) return cx.window().close();
+                                   hand_over(outcome, cx.window());
+                                   cx.window().refresh();
+                               });
+        root = std::move(root).child(player_area());
+        if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
+        return std::move(root).child(bottom_bar()).child(status_line());
+    }
+
+private:
+    ui::Element player_area() {
+        const auto& newest = view_.frames().newest;
+        if (newest && newest->image.get() != shown_pixels_.get()) {
+            shown_pixels_ = newest->image;
+            shown_image_ = ui::RenderImage::create({newest->image});
+        }
+        const ui::RenderImage image = newest ? shown_image_ : ui::RenderImage();
+        const std::uint64_t serial = newest ? newest->serial : 0;
+        ui::Element area = ui::div()
+                               .id_as("video-player-area")
+                               .grow(1)
+                               .overflow_hidden()
+                               .child(ui::canvas([this, image, serial](const ui::Bounds& bounds, ui::Painter& painter) {
+                                          if (image.is_empty() || bounds.size.width <= 0 || bounds.size.height <= 0) return;
+                                          const auto& frame = *image.frame(0);
+                                          painter.paint_image(image,
+                                                              fitted(bounds, static_cast<float>(frame.width),
+                                                                     static_cast<float>(frame.height)),
+                                                              1, 0);
+                                          view_.on_frame_painted(serial);
+                                      })
+                                          .id_as("video-frame")
+                                          .over_parent());
+        if (const std::string cue = view_.subtitle_text(); !cue.empty())
+            area = std::move(area).child(ui::div()
+                                             .id_as("video-subtitles")
+                                             .absolute()
+                                             .left(0)
+                                             .right(0)
+                                             .bottom(24)
+                                             .flex_row()
+                                             .justify(ui::Justify::center)
+                                             .child(ui::div()
+                                                        .padding({4, 12, 4, 12})
+                                                        .rounded(ui::Corners::all(4))
+                                                        .bg(kSubtitleBack)
+                                                        .font_size(22)
+                                                        .child(ui::text(cue))));
+        return area;
+    }
+
+    ui::Element bottom_bar() {
+        const bool playing = view_.playing();
+        const bool busy = view_.dialog_open();
+        return ui::div()
+            .id_as("video-bottom-bar")
+            .flex_row()
+            .flex_wrap()
+            .items(ui::Align::center)
+            .gap(6)
+            .padding({6, 12, 6, 12})
+            .bg(kBar)
+            .child(button("video-play", std::string(playing ? settings::pick_ui_text("暂停", "Pause")
+                                                             : settings::pick_ui_text("播放", "Play")),
+                          false, false, [this](ui::Window&) { view_.toggle_play(); }))
+            .child(button("video-step", std::string(settings::pick_ui_text("下一帧", "Next frame")), false, false,
+                          [this](ui::Window&) { view_.step_frame(); }))
+            .child(button("video-frame-copy", std::string(settings::pick_ui_text("复制当前帧", "Copy frame")), false, busy,
+                          [this](ui::Window& w) { hand_over(VideoKeyOutcome::CopyFrame, w); }))
+            .child(button("video-frame-save", std::string(settings::pick_ui_text("保存当前帧", "Save frame")), false, busy,
+                          [this](ui::Window& w) { hand_over(VideoKeyOutcome::SaveFrame, w); }))
+            .child(button("video-subtitle-load", std::string(settings::pick_ui_text("载入字幕", "Load subtitles")), false,
+                          busy, [this](ui::Window& w) { hand_over(VideoKeyOutcome::LoadSubtitles, w); }))
+            .child(button("video-gif-toggle", "GIF", view_.exports().gif_panel_open, false,
+                          [this](ui::Window&) { view_.toggle_gif_panel(); }));
+    }
+
+    ui::Element gif_panel() {
+        const VideoExportState& exports = view_.exports();
+        const video::GifExportOptions& options = exports.gif_options;
+        const bool dimmed = exports.dialog_open || exports.gif_job.has_value();
+        const auto choice = [this](video::GifChoiceKind kind, std::uint64_t value = 0) {
+            return [this, kind, value](ui::Window&) { view_.apply_gif_choice({kind, value}); };
+        };
+        const std::string end = options.end ? video::format_gif_mark_time(*options.end)
+                                            : std::string(settings::pick_ui_text("片尾", "End"));
+        const std::string start = video::format_gif_mark_time(options.start);
+        ui::Element panel =
+            ui::div()
+                .id_as("video-gif-panel")
+                .flex_col()
+                .gap(4)
+                .padding({8, 16, 8, 16})
+                .bg(kBar)
+                .child(ui::text(settings::ui_language_is_english()
+                                    ? fmt::format("Range: {} → {} (end excluded)", start, end)
+                                    : fmt::format("范围：{} → {}（结束点不包含在内）", start, end))
+                           .font_size(12))
+                .child(ui::text(std::string(settings::pick_ui_text("GIF时间按0.01秒取整；标记使用当前已提交画面的时间。",
+                                                                   "GIF time is rounded to 0.01s; marks use the submitted picture time.")))
+                           .font_size(11)
+                           .text_color(kMuted));
+        ui::Element marks = ui::div().flex_row().flex_wrap().gap(6).padding({5, 0, 5, 0});
+        marks = std::move(marks)
+                    .child(button("video-gif-start", std::string(settings::pick_ui_text("画面设为起点", "Mark start")), false,
+                                  dimmed, choice(video::GifChoiceKind::MarkStart)))
+                    .child(button("video-gif-end", std::string(settings::pick_ui_text("画面设为终点", "Mark end")), false,
+                                  dimmed, choice(video::GifChoiceKind::MarkEnd)))
+                    .child(button("video-gif-whole", std::string(settings::pick_ui_text("整段", "Whole video")), false, dimmed,
+                                  choice(video::GifChoiceKind::WholeRange)));
+        ui::Element rates = ui::div().flex_row().flex_wrap().gap(6).items(ui::Align::center).child(
+            ui::text(std::string(settings::pick_ui_text("帧率", "Frame rate"))).font_size(12).text_color(kMuted));
+        for (const std::uint32_t fps : {5u, 10u, 15u})
+            rates = std::move(rates).child(button(fmt::format("video-gif-fps-{}", fps), fmt::format("{} fps", fps),
+                                                  options.fps == fps, dimmed, choice(video::GifChoiceKind::FrameRate, fps)));
+        ui::Element sides = ui::div().flex_row().flex_wrap().gap(6).items(ui::Align::center).child(
+            ui::text(std::string(settings::pick_ui_text("最长边", "Max side"))).font_size(12).text_color(kMuted));
+        for (const std::uint32_t side : {320u, 640u, 960u, 1280u})
+            sides = std::move(sides).child(button(fmt::format("video-gif-side-{}", side), fmt::format("{}px", side),
+                                                  options.max_side == side, dimmed,
+                                                  choice(video::GifChoiceKind::MaxSide, side)));
+        ui::Element colors = ui::div().flex_row().flex_wrap().gap(6).items(ui::Align::center).child(
+            ui::text(std::string(settings::pick_ui_text("颜色上限", "Color limit"))).font_size(12).text_color(kMuted));
+        for (const std::uint64_t count : {64u, 128u, 256u})
+            colors = std::move(colors).child(button(fmt::format("video-gif-colors-{}", count), std::to_string(count),
+                                                    options.colors == count, dimmed,
+                                                    choice(video::GifChoiceKind::ColorLimit, count)));
+        panel = std::move(panel).child(std::move(marks)).child(std::move(rates)).child(std::move(sides)).child(std::move(colors));
+        if (const auto length = video::gif_range_length(options, view_.position().duration);
+            length && *length > std::chrono::seconds(60))
+            panel = std::move(panel).child(
+                ui::text(std::string(settings::pick_ui_text("所选范围超过60秒，GIF可能较大；可缩短范围或降低帧率、尺寸。",
+                                                            "Over 60 seconds: the GIF may be large. Shorten the range or reduce frame rate and size.")))
+                    .font_size(12));
+        if (exports.gif_job && exports.gif_job->started)
+            panel = std::move(panel).child(ui::text(fmt::format("GIF {}%", exports.gif_job->shared->progress.load() / 100)));
+        if (exports.gif_message) panel = std::move(panel).child(ui::text(pick(*exports.gif_message)).font_size(12));
+        return std::move(panel).child(
+            ui::div()
+                .flex_row()
+                .gap(6)
+                .padding({5, 0, 0, 0})
+                .child(button("video-gif-export", std::string(settings::pick_ui_text("另存 GIF…", "Save GIF…")), false,
+                              dimmed, [this](ui::Window& w) { start_gif_export(w); }))
+                .child(button("video-gif-hide", std::string(settings::pick_ui_text("收起", "Hide")), false, false,
+                              [this](ui::Window&) { view_.toggle_gif_panel(); })));
+    }
+
+    ui::Element status_line() {
+        return ui::div()
+            .id_as("video-status")
+            .h(ui::Length::px(kStatusHeight))
+            .flex_row()
+            .items(ui::Align::center)
+            .padding({0, 12, 0, 12})
+            .font_size(12)
+            .child(ui::text(view_.status_text()).no_wrap().shrink(1));
+    }
+
+    // The hand-overs a key or a button asks for: dialogs and background work, whose results come
+    // back to the view on the UI thread.
+    void hand_over(VideoKeyOutcome outcome, ui::Window& window) {
+        switch (outcome) {
+        case VideoKeyOutcome::CopyFrame: return start_frame_copy(window);
+        case VideoKeyOutcome::SaveFrame: return start_frame_save(window);
+        case VideoKeyOutcome::OpenVideos: return open_video_dialog(window);
+        case VideoKeyOutcome::LoadSubtitles: return choose_subtitle_file(window);
+        default: return;
+        }
+    }
+
+    // A frame job's start: the painted frame, or nothing (the reason shown) when none can go.
+    std::optional<video::ValidatedVideoFrame> frame_for_job(FrameJobKind kind) {
+        auto frame = view_.begin_frame_job(kind);
+        if (frame) return std::move(*frame);
+        if (frame.error().kind() != core::ErrorKind::busy) view_.set_error(frame.error().message());
+        return std::nullopt;
+    }
+
+    void start_frame_copy(ui::Window& window) {
+        auto frame = frame_for_job(FrameJobKind::Copy);
+        if (!frame) return;
+        const core::CancelSource cancel = view_.exports().frame_job->cancel;
+        keep(window.spawn_background<core::Result<image::BgraImage>>(
+            [frame = std::move(*frame), cancel] { return video::copy_video_frame_pixels(frame, cancel); },
+            [this, cancel, keeper = services_.clipboard](core::Result<image::BgraImage> pixels, ui::Window& w) {
+                if (!view_.finish_frame_job(cancel)) return w.refresh();
+                auto copied = pixels ? clipboard::copy_image_to_clipboard(*pixels, keeper)
+                                     : core::Result<void>(std::unexpected(pixels.error()));
+                if (copied) {
+                    view_.set_notice({"已复制当前帧", "Frame copied"});
+                } else {
+                    view_.set_error(prefixed("当前帧复制失败：", "Frame copy failed: ", copied.error().message()));
+                }
+                w.refresh();
+            }));
+    }
+
+    void start_frame_save(ui::Window& window) {
+        auto frame = frame_for_job(FrameJobKind::Save);
+        if (!frame) return;
+        const core::CancelSource cancel = view_.exports().frame_job->cancel;
+        const std::filesystem::path suggested =
+            video::default_video_frame_folder(*frame) / video::suggest_video_frame_file_name(*frame);
+        view_.set_dialog_open(true);
+        ask_save_path(window, {platform::FileDialogKind::save_file, std::string(settings::pick_ui_text("保存当前帧", "Save frame"))},
+                      suggested, [this, cancel, frame = std::move(*frame)](platform::FileDialogAnswer answer, ui::Window& w) {
+                          view_.set_dialog_open(false);
+                          if (!view_.exports().frame_job || view_.exports().frame_job->cancel.identity() != cancel.identity())
+                              return;
+                          if (!answer || !*answer) {
+                              (void)view_.finish_frame_job(cancel);
+                              if (!answer)
+                                  view_.set_error(prefixed("无法打开保存对话框：", "Cannot open the save dialog: ",
+                                                           answer.error().message()));
+                              return;
+                          }
+                          keep(w.spawn_background<core::Result<video::StagedVideoFramePng>>(
+                              [frame, path = **answer, cancel] { return video::stage_video_frame_png(frame, path, cancel); },
+                              [this, cancel](core::Result<video::StagedVideoFramePng> staged, ui::Window& done) {
+                                  if (!view_.finish_frame_job(cancel)) return done.refresh();
+                                  auto saved = staged ? video::publish_video_frame_png(std::move(*staged), cancel)
+                                                      : core::Result<std::filesystem::path>(std::unexpected(staged.error()));
+                                  if (saved) {
+                                      view_.set_notice(prefixed("当前帧已保存：", "Frame saved: ",
+                                                                core::BilingualText::untranslated(saved->string())));
+                                  } else {
+                                      view_.set_error(prefixed("当前帧保存失败：", "Frame save failed: ", saved.error().message()));
+                                  }
+                                  done.refresh();
+                              }));
+                      });
+    }
+
+    void open_video_dialog(ui::Window& window) {
+        view_.set_dialog_open(true);
+        ui::ask_files_dialog(window.app(), {platform::FileDialogKind::open_files, std::string(settings::pick_ui_text("打开视频", "Open videos"))},
+                             [this, handle = window.handle(), &app = window.app()](platform::FilesDialogAnswer answer) {
+                                 view_.set_dialog_open(false);
+                                 if (!answer) {
+                                     view_.set_error(answer.error().message());
+                                 } else if (!answer->empty()) {
+                                     auto queue = video::build_video_queue(*answer);
+                                     if (queue) {
+                                         view_.open_queue(std::move(*queue));
+                                     } else {
+                                         view_.set_error(queue.error().message());
+                                     }
+                                 }
+                                 if (ui::Window* w = app.window(handle)) w->refresh();
+                             });
+    }
+
+    void choose_subtitle_file(ui::Window& window) {
+        view_.set_dialog_open(true);
+        ui::ask_file_dialog(
+            window.app(),
+            {platform::FileDialogKind::open_file,
+             std::string(settings::pick_ui_text("选择本地字幕（SRT / WebVTT）", "Choose local subtitles (SRT / WebVTT)"))},
+            [this, handle = window.handle(), &app = window.app()](platform::FileDialogAnswer answer) {
+                view_.set_dialog_open(false);
+                ui::Window* w = app.window(handle);
+                if (!w) return;
+                if (!answer) {
+                    view_.set_error(prefixed("字幕选择失败：", "Subtitle picker failed: ", answer.error().message()));
+                } else if (*answer) {
+                    load_subtitle_file(**answer, *w);
+                }
+                w->refresh();
+            });
+    }
+
+    void load_subtitle_file(const std::filesystem::path& path, ui::Window& window) {
+        auto loader = view_.begin_subtitle_load();
+        if (!loader) return;
+        keep(window.spawn_background<video::SubtitleResult<video::SubtitleTrack>>(
+            [path, loader] { return video::read_subtitle_file(path, *loader); },
+            [this, path, loader](video::SubtitleResult<video::SubtitleTrack> loaded, ui::Window& w) {
+                view_.finish_subtitle_load(loader, path, std::move(loaded));
+                w.refresh();
+            }));
+    }
+
+    void start_gif_export(ui::Window& window) {
+        auto job = view_.begin_gif_export();
+        if (!job) return;
+        const auto shared = job->shared;
+        view_.set_dialog_open(true);
+        ask_save_path(
+            window, {platform::FileDialogKind::save_file, std::string(settings::pick_ui_text("另存 GIF", "Save GIF"))},
+            job->source.parent_path() / video::suggest_gif_file_name(job->source, job->options),
+            [this, shared, source = job->source, options = job->options](platform::FileDialogAnswer answer, ui::Window& w) {
+                view_.set_dialog_open(false);
+                if (!view_.claim_gif_job(shared)) return;
+                if (!answer || !*answer) {
+                    view_.end_gif_job(answer ? std::nullopt
+                                             : std::optional(prefixed("无法打开 GIF 保存对话框：", "Cannot open the GIF save dialog: ",
+                                                                      answer.error().message())),
+                                      std::nullopt);
+                    return;
+                }
+                view_.mark_gif_job_started();
+                keep(w.spawn_background<core::Result<video::FinishedGifExport>>(
+                    [source, target = **answer, options, shared] {
+                        return video::export_video_range_to_gif(source, target, options, *shared);
+                    },
+                    [this, shared](core::Result<video::FinishedGifExport> finished, ui::Window& done) {
+                        if (!view_.claim_gif_job(shared)) return done.refresh();
+                        auto published = finished ? video::publish_video_gif_export(std::move(*finished), *shared)
+                                                  : core::Result<std::filesystem::path>(std::unexpected(finished.error()));
+                        if (published) {
+                            view_.end_gif_job(core::BilingualText{"GIF 已保存，可查看实际成品", "GIF saved; the exported file is ready to view"},
+                                              *published);
+                        } else {
+                            view_.end_gif_job(prefixed("GIF 导出失败：", "GIF export failed: ", published.error().message()),
+                                              std::nullopt);
+                        }
+                        done.refresh();
+                    }));
+            });
+    }
+
+    // The system's save dialog offering `suggested`, answered on the UI thread.
+    void ask_save_path(ui::Window& window, platform::FileDialogRequest request, std::filesystem::path suggested,
+                       std::function<void(platform::FileDialogAnswer, ui::Window&)> done) {
+        keep(window.spawn_background<platform::FileDialogAnswer>(
+            [request = std::move(request), suggested = std::move(suggested)] { return platform::run_file_dialog(request, suggested); },
+            [done = std::move(done)](platform::FileDialogAnswer answer, ui::Window& w) {
+                done(std::move(answer), w);
+                w.refresh();
+            }));
+    }
+
+    // Holds a running job's task (its continuation dies with the window); finished ones go.
+    void keep(ui::Task task) {
+        std::erase_if(jobs_, [](const ui::Task& job) { return !job.is_pending(); });
+        jobs_.push_back(std::move(task));
+    }
+
+    VideoView& view_;
+    VideoViewerServices services_;
+    ui::FocusHandle focus_;
+    bool focused_ = false;
+    std::shared_ptr<const image::BgraImage> shown_pixels_;
+    ui::RenderImage shown_image_;
+    std::vector<ui::Task> jobs_;
+};
+
+platform::PhysicalRect centred_bounds() {
+    constexpr std::int32_t kWidth = 960, kHeight = 640;
+    platform::PhysicalRect screen{0, 0, kWidth, kHeight};
+    if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) screen = monitors->front().work_area;
+    return {screen.x + (screen.width - kWidth) / 2, screen.y + (screen.height - kHeight) / 2, kWidth, kHeight};
+}
+
+}  // namespace
+
+core::Result<void> open_video_viewer(const std::vector<std::filesystem::path>& paths, VideoViewerServices services) {
+    BRIVANTA_TRY(auto queue, video::build_video_queue(paths));
+    BRIVANTA_TRY(auto checker, video::start_video_file_checks());
+    auto recent_file = services.recent_file;
+    VideoView view(std::move(queue), std::move(checker), std::move(recent_file));
+    // The first file is checked while the toolkit starts and the window maps.
+    view.open_queue_entry();
+    BRIVANTA_TRY(auto app, ui::App::create());
+    std::optional<core::Error> failed;
+    ui::Task tick;
+    app->run([&](ui::App& running) {
+        ui::WindowOptions options;
+        options.bounds = centred_bounds();
+        options.title = view.title();
+        auto shown = std::make_shared<VideoViewerView>(view, std::move(services));
+        auto opened = running.open_window(options, [shown](ui::Window&) { return shown; });
+        if (!opened) {
+            failed = std::move(opened).error();
+            running.quit();
+            return;
+        }
+        const ui::WindowHandle handle = *opened;
+        tick = ui::timer_repeat(kTickMs, [&running, &view, handle] {
+            ui::Window* window = running.window(handle);
+            if (!window || window->is_closing()) {
+                running.quit();
+                return;
+            }
+            if (view.tick()) window->refresh();
+        });
+    });
+    tick.cancel();
+    app.reset();
+    // A change of the recent-videos file still running is finished before the process ends.
+    for (int i = 0; i < 200 && video::recent_video_worker_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (failed) return std::unexpected(std::move(*failed));
+    return {};
+}
+
+}  // namespace brivanta::viewer
