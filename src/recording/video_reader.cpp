@@ -89,6 +89,15 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
         return open_failed("无法打开视频文件", "Cannot open the video file");
     state->format.reset(raw);
+    // Sizes the container declares are refused before stream probing decodes a frame of them.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* declared = raw->streams[i];
+        if (declared->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(declared->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            static_cast<std::uint64_t>(std::max(declared->codecpar->width, 0)) *
+                    static_cast<std::uint64_t>(std::max(declared->codecpar->height, 0)) >
+                kMaxVideoFramePixels)
+            return open_failed("视频画面尺寸无效或过大", "The video frame size is invalid or too large");
+    }
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return open_failed("无法读取视频流信息", "Cannot read the video's stream information");
     const AVCodec* decoder = nullptr;

@@ -4,17 +4,21 @@
 // cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
 // own pixel count; the subtitle loader, whose cues must come back sorted, non-empty, within
 // their limits and with start before end; and the recent-videos file, which must refuse or give
-// at most 16 absolute paths. The first byte picks the reader.
+// at most 16 absolute paths; and the viewer's player, which opens the file on its own thread and
+// must refuse it with a text or hand over frames of the size it reports, also after a step and a
+// seek. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
 #include "video/video_open_recent.hpp"
+#include "video/video_player.hpp"
 #include "video/video_view_subtitles.hpp"
 
 namespace {
@@ -28,6 +32,25 @@ void read_video(const std::filesystem::path& file) {
         if (!frame || !frame->has_value()) return;
         if ((*frame)->pixels.size() != frame_bytes) std::abort();
     }
+}
+
+void play_video(const std::filesystem::path& file) {
+    brivanta::video::VideoPlayer player(file, false);
+    const auto check_frames = [&] {
+        for (int i = 0; i < 200 && !player.text(); ++i) {
+            if (auto frame = player.take_frame()) {
+                const auto [width, height] = player.frame_size();
+                if (frame->image->pixels.size() != static_cast<std::size_t>(width) * height * 4) std::abort();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    check_frames();
+    player.step_frame();
+    check_frames();
+    player.seek_fraction(0.5f);
+    check_frames();
 }
 
 void read_cache(const std::filesystem::path& anchor, const std::uint8_t* data, std::size_t size) {
@@ -59,7 +82,7 @@ void read_subtitles(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::filesystem::path file = fuzz_scratch_directory() / "input";
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
@@ -70,6 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 2:
         read_subtitles(data + 1, size - 1);
+        break;
+    case 4:
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        play_video(file);
         break;
     default: {
         std::ofstream(file, std::ios::binary | std::ios::trunc)

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sys/resource.h>
 #include <thread>
 
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/test_video_frames.hpp"
 
@@ -112,15 +113,56 @@ TEST_F(VideoPlayerTest, PlaysToTheEndAndRestartsFromThere) {
     EXPECT_FALSE(player.playing());
 }
 
-TEST_F(VideoPlayerTest, AFileThatCannotBeOpenedBecomesThePlayersText) {
+// The clip's QuickTime header rewritten to claim 16384 × 16384 pixels: the track header's fixed
+// point size and the sample entry's 16-bit size.
+void claim_huge_frames(const std::filesystem::path& path) {
+    std::string bytes = testing::read_file(path);
+    const auto put16 = [&](std::size_t at, std::uint16_t v) {
+        bytes[at] = static_cast<char>(v >> 8);
+        bytes[at + 1] = static_cast<char>(v & 0xFF);
+    };
+    const std::size_t tkhd = bytes.find("tkhd") - 4;
+    put16(tkhd + 84, 0x4000);
+    put16(tkhd + 88, 0x4000);
+    const std::size_t stsd = bytes.find("stsd") - 4;
+    put16(stsd + 48, 0x4000);
+    put16(stsd + 50, 0x4000);
+    testing::write_file(path, bytes);
+}
+
+TEST_F(VideoPlayerTest, DamagedAndHugeFilesAreRefusedWithTheirReason) {
     const auto damaged = dir_.path() / "damaged.mp4";
-    std::ofstream(damaged, std::ios::binary) << std::string("\0\0\0\x18" "ftypisom\0\0\0\0isommp41\0\0\0\x10moovjunk", 32);
-    VideoPlayer player(damaged, true);
-    for (int i = 0; i < 500 && !player.text(); ++i) std::this_thread::sleep_for(milliseconds(10));
-    ASSERT_TRUE(player.text().has_value());
-    EXPECT_FALSE(player.playing());
-    player.play();
-    EXPECT_FALSE(player.playing());
+    testing::write_file(damaged, std::string("\0\0\0\x18" "ftypisom\0\0\0\0isommp41\0\0\0\x10moovjunk", 32));
+    const auto huge = dir_.path() / "huge.mov";
+    testing::write_test_video(huge, 16, 16, 10, testing::moving_square_frames(16, 16, 2));
+    claim_huge_frames(huge);
+    struct Case {
+        std::filesystem::path file;
+        std::vector<std::string> reasons;  // the reader's refusal, whichever step it came at
+    };
+    const Case cases[] = {
+        {damaged,
+         {"Cannot open the video file", "Cannot read the video's stream information",
+          "The file holds no video stream that can be decoded"}},
+        {huge, {"The video frame size is invalid or too large"}},
+    };
+    for (const Case& c : cases) {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        VideoPlayer player(c.file, true);
+        for (int i = 0; i < 500 && !player.text(); ++i) std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_TRUE(player.text().has_value()) << c.file;
+        EXPECT_NE(std::find(c.reasons.begin(), c.reasons.end(), player.text()->en), c.reasons.end()) << c.file << ": " << player.text()->en;
+        EXPECT_FALSE(player.text()->zh.empty());
+        EXPECT_FALSE(player.playing());
+        player.play();
+        EXPECT_FALSE(player.playing());
+        EXPECT_FALSE(player.take_frame().has_value());
+        // Refused before any frame of that size (1 GiB) was allocated.
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 128 * 1024) << c.file;
+    }
 }
 
 }  // namespace
