@@ -68,6 +68,7 @@ void VideoView::reset_for_load() {
     error_.reset();
     shown_tenths_ = -1;
     shown_player_text_.reset();
+    drag_.reset();
 }
 
 void VideoView::open_queue_entry() {
@@ -132,6 +133,14 @@ bool VideoView::tick() {
         changed = true;
     }
     const video::PlayerPosition at = shown->position();
+    if (shown->playing()) {
+        play_intent_ = true;
+    } else if (loop_ && play_intent_ && !drag_ && !shown->seek_pending() && !shown_player_text_ &&
+               at.duration > MediaTime(0) && at.position >= at.duration) {
+        shown->seek(MediaTime(0));
+        shown->play();
+        changed = true;
+    }
     const std::int64_t tenths = std::chrono::duration_cast<std::chrono::milliseconds>(at.position).count() / 100;
     const bool now_playing = shown->playing();
     if (tenths != shown_tenths_ || now_playing != shown_playing_) changed = true;
@@ -156,16 +165,89 @@ void VideoView::on_frame_painted(std::uint64_t serial) {
 }
 
 void VideoView::toggle_play() {
-    if (auto* shown = player()) shown->toggle_near_end();
+    end_seek_drag(std::nullopt);
+    if (auto* shown = player()) {
+        shown->toggle_near_end();
+        play_intent_ = shown->playing();
+    }
 }
 
 void VideoView::step_frame() {
     if (exports_.dialog_open || !frames_.newest) return;
+    end_seek_drag(std::nullopt);
+    play_intent_ = false;
     if (auto* shown = player()) shown->step_frame();
 }
 
+void VideoView::toggle_loop() {
+    loop_ = !loop_;
+    play_intent_ = playing();
+}
+
+void VideoView::cycle_rate() {
+    auto* shown = player();
+    if (!shown) return;
+    const float now = shown->rate();
+    const float next = now == 0.5f ? 1.0f : now == 1.0f ? 1.25f : now == 1.25f ? 1.5f : now == 1.5f ? 2.0f : now == 2.0f ? 0.5f : 1.0f;
+    shown->set_rate(next);
+}
+
+float VideoView::rate() const {
+    const auto* shown = player();
+    return shown ? shown->rate() : 1.0f;
+}
+
+bool VideoView::seeking() const {
+    const auto* shown = player();
+    return shown && shown->seek_pending();
+}
+
+bool VideoView::at_end() const {
+    const auto* shown = player();
+    if (!shown || shown->playing()) return false;
+    const video::PlayerPosition at = shown->position();
+    return at.duration > MediaTime(0) && at.position >= at.duration;
+}
+
+void VideoView::begin_seek_drag(float fraction) {
+    end_seek_drag(std::nullopt);
+    auto* shown = player();
+    if (!shown || shown->position().duration <= MediaTime(0)) return;
+    drag_ = SeekDrag{.played_before = shown->playing(), .pending = {}, .last_sent = {}};
+    if (drag_->played_before) shown->pause();
+    play_intent_ = false;
+    update_seek_drag(fraction, true);
+}
+
+void VideoView::update_seek_drag(float fraction, bool force) {
+    auto* shown = player();
+    if (!drag_ || !shown) return;
+    drag_->pending = fraction;
+    const auto now = std::chrono::steady_clock::now();
+    if (drag_->last_sent && drag_->last_sent->second == fraction) return;
+    // At most one seek every 30 ms while the pointer moves; the release sends the last one.
+    if (!force && drag_->last_sent && now - drag_->last_sent->first < std::chrono::milliseconds(30)) return;
+    shown->seek_fraction(fraction);
+    drag_->last_sent = std::make_pair(now, fraction);
+}
+
+void VideoView::end_seek_drag(std::optional<float> fraction) {
+    if (!drag_) return;
+    if (fraction) update_seek_drag(*fraction, true);
+    if (auto* shown = player()) {
+        if (drag_->pending && (!drag_->last_sent || drag_->last_sent->second != *drag_->pending))
+            shown->seek_fraction(*drag_->pending);
+        if (drag_->played_before && !shown->playing()) shown->play();
+    }
+    play_intent_ = drag_->played_before;
+    drag_.reset();
+}
+
 void VideoView::seek_fraction(float fraction) {
-    if (auto* shown = player()) shown->seek_fraction(fraction);
+    if (auto* shown = player()) {
+        play_intent_ = shown->playing();
+        shown->seek_fraction(fraction);
+    }
 }
 
 VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
@@ -190,8 +272,7 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
             exports_.gif_job->shared->cancelled.store(true);
             exports_.gif_job->cancel_requested = true;
         } else if (exports_.frame_job && !exports_.frame_job->cancel.is_cancelled()) {
-            exports_.frame_job->cancel.cancel_and_drop();
-            notice_ = core::BilingualText{"已取消当前帧输出", "Frame export canceled"};
+            cancel_frame_job();
         } else if (subtitles_.loader && !subtitles_.loader->load()) {
             subtitles_.loader->store(true);
         }
@@ -202,17 +283,20 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::SaveFrame: return VideoKeyOutcome::SaveFrame;
     case VideoKeyCode::PreviousFile: step_queue(-1); break;
     case VideoKeyCode::NextFile: step_queue(1); break;
-    case VideoKeyCode::LoadSubtitles:
-        if (subtitles_.loader) break;
-        if (!current_path()) {
-            error_ = core::BilingualText{"请先打开视频，再载入本地字幕", "Open a video before loading subtitles"};
-            break;
-        }
-        return VideoKeyOutcome::LoadSubtitles;
+    case VideoKeyCode::LoadSubtitles: return ask_for_subtitles();
     case VideoKeyCode::SubtitleDelay: (void)shift_subtitle_delay(command.argument); break;
     default: return VideoKeyOutcome::Ignored;  // sound, full screen and the hand-overs are not offered here
     }
     return VideoKeyOutcome::Handled;
+}
+
+VideoKeyOutcome VideoView::ask_for_subtitles() {
+    if (exports_.dialog_open || subtitles_.loader) return VideoKeyOutcome::Handled;
+    if (!current_path()) {
+        error_ = core::BilingualText{"请先打开视频，再载入本地字幕", "Open a video before loading subtitles"};
+        return VideoKeyOutcome::Handled;
+    }
+    return VideoKeyOutcome::LoadSubtitles;
 }
 
 std::shared_ptr<std::atomic<bool>> VideoView::begin_subtitle_load() {
@@ -273,6 +357,12 @@ bool VideoView::finish_frame_job(const core::CancelSource& cancel) {
     const bool cancelled = exports_.frame_job->cancel.is_cancelled();
     exports_.frame_job.reset();
     return !cancelled;
+}
+
+void VideoView::cancel_frame_job() {
+    if (!exports_.frame_job) return;
+    exports_.frame_job->cancel.cancel_and_drop();
+    notice_ = core::BilingualText{"已取消当前帧输出", "Frame export canceled"};
 }
 
 void VideoView::apply_gif_choice(const video::GifChoice& choice) {

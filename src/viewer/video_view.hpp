@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     VideoView(const VideoView&) = delete;
     VideoView& operator=(const VideoView&) = delete;
 
+    // The window closes: checks are dropped, the player stops and running jobs see their cancel
+    // flags, so that nothing they finish is applied or published.
+    void close() { reset_for_load(); }
     // Loads the queue's current entry: its file is checked first, then played.
     void open_queue_entry();
     // Replaces the queue (a file dialog's answer) and loads its first entry.
@@ -52,7 +56,24 @@ public:
     void toggle_play();
     void step_frame();
     void seek_fraction(float fraction);
+    // Loop: the tick restarts a video that reached its end while the user wants it playing.
+    void toggle_loop();
+    bool looping() const { return loop_; }
+    // The rate control: 0.5 → 1 → 1.25 → 1.5 → 2 → 0.5, any other rate → 1.
+    void cycle_rate();
+    float rate() const;
+    bool seeking() const;
+    bool at_end() const;
+    // A drag of the seek bar: the video pauses while it lasts and plays on after it only when it
+    // played before.
+    void begin_seek_drag(float fraction);
+    void update_seek_drag(float fraction, bool force);
+    void end_seek_drag(std::optional<float> fraction);
+    bool seek_dragging() const { return drag_.has_value(); }
 
+    // The subtitle file dialog is wanted (LoadSubtitles), or nothing happens (Handled, with the
+    // reason as the error when no video is open).
+    VideoKeyOutcome ask_for_subtitles();
     // Subtitles: a load hands back its cancel flag (none while another runs or no video is open).
     std::shared_ptr<std::atomic<bool>> begin_subtitle_load();
     void finish_subtitle_load(const std::shared_ptr<std::atomic<bool>>& loader, std::filesystem::path file,
@@ -65,6 +86,7 @@ public:
     core::Result<video::ValidatedVideoFrame> begin_frame_job(FrameJobKind kind);
     // True when the result still belongs to the running job, which then ends.
     bool finish_frame_job(const core::CancelSource& cancel);
+    void cancel_frame_job();
 
     // The GIF panel's choices, and its export: the job is created when the dialog is asked for.
     void apply_gif_choice(const video::GifChoice& choice);
@@ -110,6 +132,14 @@ private:
     video::RecentVideoView recent_;
     std::optional<core::BilingualText> notice_;
     std::optional<core::BilingualText> error_;
+    struct SeekDrag {
+        bool played_before = false;
+        std::optional<float> pending;
+        std::optional<std::pair<std::chrono::steady_clock::time_point, float>> last_sent;
+    };
+    std::optional<SeekDrag> drag_;
+    bool loop_ = false;
+    bool play_intent_ = true;
     // The tick's last look at the player, to redraw only when something visible changed.
     std::int64_t shown_tenths_ = -1;
     bool shown_playing_ = false;

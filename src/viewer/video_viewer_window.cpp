@@ -32,8 +32,16 @@ constexpr ui::Rgba kActive{40, 96, 170, 255};
 constexpr ui::Rgba kText{232, 232, 236, 255};
 constexpr ui::Rgba kMuted{160, 160, 170, 255};
 constexpr ui::Rgba kSubtitleBack{0, 0, 0, 170};
+constexpr ui::Rgba kError{240, 110, 100, 255};
 
 std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
+
+// M:SS below an hour, else H:MM:SS, of whole seconds.
+std::string media_time(std::chrono::nanoseconds time) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(time, std::chrono::nanoseconds(0))).count();
+    if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+    return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
 
 core::BilingualText prefixed(const char* zh, const char* en, const core::BilingualText& text) {
     return {zh + text.zh, en + text.en};
@@ -90,6 +98,16 @@ public:
                                    if (outcome == VideoKeyOutcome::Close) return cx.window().close();
                                    hand_over(outcome, cx.window());
                                    cx.window().refresh();
+                               })
+                               .on(ui::EventType::mouse_move, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
+                                   if (!move || !view_.seek_dragging()) return;
+                                   if (move->pressed_button != ui::MouseButton::left) return end_drag(cx.window(), std::nullopt);
+                                   view_.update_seek_drag(seek_fraction_at(move->position.x), false);
+                               })
+                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                                   const auto* up = std::get_if<ui::MouseUpEvent>(&event);
+                                   if (up && view_.seek_dragging()) end_drag(cx.window(), seek_fraction_at(up->position.x));
                                });
         root = std::move(root).child(player_area());
         if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
@@ -138,30 +156,126 @@ private:
         return area;
     }
 
+    // The seek bar: a press seeks to the pointer and starts a drag the whole window follows.
+    ui::Element seek_bar() {
+        const video::PlayerPosition at = view_.position();
+        const float fraction = at.duration > std::chrono::nanoseconds(0)
+                                   ? std::clamp(static_cast<float>(static_cast<double>(at.position.count()) /
+                                                                   static_cast<double>(at.duration.count())),
+                                                0.0f, 1.0f)
+                                   : 0.0f;
+        return ui::div()
+            .id_as("video-progress")
+            .h(ui::Length::px(14))
+            .flex_col()
+            .justify(ui::Justify::center)
+            .cursor(ui::CursorKind::pointing_hand)
+            .child(ui::div()
+                       .h(ui::Length::px(4))
+                       .rounded(ui::Corners::all(2))
+                       .bg(kButton)
+                       .child(ui::div().h(ui::Length::full()).w(ui::Length::frac(fraction)).bg(kActive)))
+            .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
+                const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                if (!down || down->button != ui::MouseButton::left) return;
+                cx.stop_propagation();
+                seek_bar_ = cx.bounds();
+                view_.begin_seek_drag(seek_fraction_at(down->position.x));
+                if (view_.seek_dragging()) cx.window().capture_pointer(ui::ElementId("video-progress"));
+                cx.window().refresh();
+            });
+    }
+
+    float seek_fraction_at(float x) const {
+        if (seek_bar_.size.width <= 0) return 0.0f;
+        return std::clamp((x - seek_bar_.origin.x) / seek_bar_.size.width, 0.0f, 1.0f);
+    }
+
     ui::Element bottom_bar() {
-        const bool playing = view_.playing();
         const bool busy = view_.dialog_open();
+        const VideoExportState& exports = view_.exports();
+        const video::PlayerPosition at = view_.position();
+        const std::string play_label(view_.playing() ? settings::pick_ui_text("暂停", "Pause")
+                                     : view_.at_end() ? settings::pick_ui_text("重播", "Replay")
+                                                      : settings::pick_ui_text("播放", "Play"));
+        ui::Element controls =
+            ui::div()
+                .flex_row()
+                .flex_wrap()
+                .items(ui::Align::center)
+                .gap(6)
+                .child(button("video-play", play_label, false, false, [this](ui::Window&) { view_.toggle_play(); }))
+                .child(button("video-step-forward", std::string(settings::pick_ui_text("下一帧 (N)", "Next frame (N)")), false,
+                              !view_.frames().newest, [this](ui::Window&) { view_.step_frame(); }))
+                .child(ui::text(media_time(at.position) + " / " + media_time(at.duration)).font_size(12).no_wrap());
+        if (view_.seeking())
+            controls = std::move(controls).child(
+                ui::text(std::string(settings::pick_ui_text("正在定位…", "Seeking…"))).font_size(11).text_color(kMuted));
+        controls = std::move(controls)
+                       .child(ui::div().grow(1))
+                       .child(button("video-rate", fmt::format("{}×", view_.rate()), false, false,
+                                     [this](ui::Window&) { view_.cycle_rate(); }))
+                       .child(button("video-repeat", std::string(settings::pick_ui_text("循环", "Loop")), view_.looping(), false,
+                                     [this](ui::Window&) { view_.toggle_loop(); }));
+
+        ui::Element frame_row = ui::div().flex_row().flex_wrap().items(ui::Align::center).gap(6).padding({5, 0, 0, 0});
+        if (const auto& job = exports.frame_job) {
+            const std::string status(job->cancel.is_cancelled() ? settings::pick_ui_text("正在取消当前帧输出…", "Canceling frame export…")
+                                     : job->kind == FrameJobKind::Copy ? settings::pick_ui_text("正在准备复制当前帧…", "Preparing frame copy…")
+                                     : busy ? settings::pick_ui_text("选择 PNG 保存位置…", "Choose where to save the PNG…")
+                                            : settings::pick_ui_text("正在保存当前帧…", "Saving frame…"));
+            frame_row = std::move(frame_row)
+                            .child(ui::text(status).font_size(12).text_color(kMuted))
+                            .child(button("video-cancel-frame", std::string(settings::pick_ui_text("取消", "Cancel")), false, false,
+                                          [this](ui::Window&) { view_.cancel_frame_job(); }));
+        } else if (view_.frames().painted) {
+            frame_row = std::move(frame_row)
+                            .child(button("video-copy-frame", std::string(settings::pick_ui_text("复制当前帧", "Copy frame")), false,
+                                          busy, [this](ui::Window& w) { hand_over(VideoKeyOutcome::CopyFrame, w); }))
+                            .child(button("video-save-frame", std::string(settings::pick_ui_text("保存 PNG", "Save PNG")), false,
+                                          busy, [this](ui::Window& w) { hand_over(VideoKeyOutcome::SaveFrame, w); }));
+        }
+        frame_row = std::move(frame_row).child(button("video-gif-toggle", std::string(settings::pick_ui_text("转 GIF", "Export GIF")),
+                                                      exports.gif_panel_open, false, [this](ui::Window&) {
+                                                          if (!view_.dialog_open()) view_.toggle_gif_panel();
+                                                      }));
+
+        const VideoSubtitleState& subtitles = view_.subtitles();
+        ui::Element subtitle_row = ui::div().flex_row().flex_wrap().items(ui::Align::center).gap(6).padding({5, 0, 0, 0});
+        if (subtitles.loader) {
+            subtitle_row = std::move(subtitle_row).child(
+                ui::text(std::string(settings::pick_ui_text("正在载入本地字幕…", "Loading local subtitles…"))).font_size(11).text_color(kMuted));
+        } else {
+            subtitle_row = std::move(subtitle_row)
+                               .child(button("video-load-subtitles", std::string(settings::pick_ui_text("本地字幕", "Local subtitles")),
+                                             subtitles.track.has_value(), busy,
+                                             [this](ui::Window& w) { hand_over(view_.ask_for_subtitles(), w); }));
+            if (subtitles.file)
+                subtitle_row =
+                    std::move(subtitle_row)
+                        .child(ui::text(subtitles.file->filename().string()).font_size(11).text_color(kMuted).no_wrap().shrink(1))
+                        .child(ui::text(settings::ui_language_is_english()
+                                            ? fmt::format("Subtitle delay: {:+.1f}s", subtitles.delay_ms / 1000.0)
+                                            : fmt::format("字幕延迟：{:+.1f} 秒", subtitles.delay_ms / 1000.0))
+                                   .font_size(11)
+                                   .text_color(kMuted))
+                        .child(button("video-subtitles-earlier", std::string(settings::pick_ui_text("提前 (G)", "Earlier (G)")),
+                                      false, false, [this](ui::Window&) { (void)view_.shift_subtitle_delay(-500); }))
+                        .child(button("video-subtitles-later", std::string(settings::pick_ui_text("延后 (H)", "Later (H)")),
+                                      false, false, [this](ui::Window&) { (void)view_.shift_subtitle_delay(500); }));
+        }
+        if (subtitles.message)
+            subtitle_row = std::move(subtitle_row).child(ui::text(pick(*subtitles.message)).font_size(11).text_color(kError));
+
         return ui::div()
             .id_as("video-bottom-bar")
-            .flex_row()
-            .flex_wrap()
-            .items(ui::Align::center)
-            .gap(6)
-            .padding({6, 12, 6, 12})
+            .flex_col()
+            .padding({4, 16, 10, 16})
             .bg(kBar)
-            .child(button("video-play", std::string(playing ? settings::pick_ui_text("暂停", "Pause")
-                                                             : settings::pick_ui_text("播放", "Play")),
-                          false, false, [this](ui::Window&) { view_.toggle_play(); }))
-            .child(button("video-step", std::string(settings::pick_ui_text("下一帧", "Next frame")), false, false,
-                          [this](ui::Window&) { view_.step_frame(); }))
-            .child(button("video-frame-copy", std::string(settings::pick_ui_text("复制当前帧", "Copy frame")), false, busy,
-                          [this](ui::Window& w) { hand_over(VideoKeyOutcome::CopyFrame, w); }))
-            .child(button("video-frame-save", std::string(settings::pick_ui_text("保存当前帧", "Save frame")), false, busy,
-                          [this](ui::Window& w) { hand_over(VideoKeyOutcome::SaveFrame, w); }))
-            .child(button("video-subtitle-load", std::string(settings::pick_ui_text("载入字幕", "Load subtitles")), false,
-                          busy, [this](ui::Window& w) { hand_over(VideoKeyOutcome::LoadSubtitles, w); }))
-            .child(button("video-gif-toggle", "GIF", view_.exports().gif_panel_open, false,
-                          [this](ui::Window&) { view_.toggle_gif_panel(); }));
+            .child(seek_bar())
+            .child(std::move(controls))
+            .child(std::move(frame_row))
+            .child(std::move(subtitle_row));
     }
 
     ui::Element gif_panel() {
@@ -244,6 +358,12 @@ private:
             .padding({0, 12, 0, 12})
             .font_size(12)
             .child(ui::text(view_.status_text()).no_wrap().shrink(1));
+    }
+
+    void end_drag(ui::Window& window, std::optional<float> fraction) {
+        view_.end_seek_drag(fraction);
+        if (window.pointer_captured()) window.release_pointer();
+        window.refresh();
     }
 
     // The hand-overs a key or a button asks for: dialogs and background work, whose results come
@@ -430,6 +550,7 @@ private:
     VideoViewerServices services_;
     ui::FocusHandle focus_;
     bool focused_ = false;
+    ui::Bounds seek_bar_{};
     std::shared_ptr<const image::BgraImage> shown_pixels_;
     ui::RenderImage shown_image_;
     std::vector<ui::Task> jobs_;
@@ -476,6 +597,8 @@ core::Result<void> open_video_viewer(const std::vector<std::filesystem::path>& p
         });
     });
     tick.cancel();
+    // Cancelled before the app's background work is waited for with it.
+    view.close();
     app.reset();
     // A change of the recent-videos file still running is finished before the process ends.
     for (int i = 0; i < 200 && video::recent_video_worker_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -180,5 +180,36 @@ TEST_F(VideoViewTest, SubtitlesFollowTheFrameTimeAndTheirDelay) {
     EXPECT_EQ(view->subtitles().delay_ms, 500);
 }
 
+TEST_F(VideoViewTest, RateLoopAndSeekBarDrag) {
+    auto view = open({first_});
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    std::vector<float> rates;
+    for (int i = 0; i < 6; ++i) {
+        view->cycle_rate();
+        rates.push_back(view->rate());
+    }
+    EXPECT_EQ(rates, (std::vector<float>{1.25f, 1.5f, 2.0f, 0.5f, 1.0f, 1.25f}));
+
+    // A drag pauses the video; its release seeks to the pointer and plays on, as before the drag.
+    ASSERT_TRUE(view->playing());
+    view->begin_seek_drag(0.5f);
+    EXPECT_TRUE(view->seek_dragging());
+    EXPECT_FALSE(view->playing());
+    view->update_seek_drag(0.6f, false);
+    view->end_seek_drag(0.3f);
+    EXPECT_FALSE(view->seek_dragging());
+    EXPECT_TRUE(view->playing());
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest && view->frames().newest->time >= milliseconds(300); }));
+
+    // With the loop on, the end starts the video again.
+    view->toggle_loop();
+    view->cycle_rate();  // 1.5×
+    bool ended = false;
+    ASSERT_TRUE(tick_until(*view, [&] {
+        if (view->frames().newest && view->frames().newest->time >= milliseconds(900)) ended = true;
+        return ended && view->playing() && view->position().position < milliseconds(500);
+    }));
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

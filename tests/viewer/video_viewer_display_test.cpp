@@ -167,6 +167,15 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     ASSERT_TRUE(wait_for_file(dir.path() / "a_100ms.png")) << studio.errors();
     EXPECT_EQ(decoded_pixels(dir.path() / "a_100ms.png"), ffmpeg_frame(a, 1, dir.path() / "ref1.png"));
 
+    // Ctrl+C puts the same frame on the clipboard, read back by xclip.
+    key("ctrl+c");
+    std::vector<std::uint8_t> copied;
+    for (int i = 0; i < 50 && copied.empty(); ++i, std::this_thread::sleep_for(100ms)) {
+        (void)shell("xclip -selection clipboard -t image/png -o > '" + (dir.path() / "copied.png").string() + "' 2>/dev/null");
+        copied = decoded_pixels(dir.path() / "copied.png");
+    }
+    EXPECT_EQ(copied, decoded_pixels(dir.path() / "ref1.png"));
+
     // → seeks five seconds on: frame 51.
     key("Right");
     std::this_thread::sleep_for(800ms);
@@ -175,23 +184,28 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     ASSERT_TRUE(wait_for_file(dir.path() / "a_5100ms.png")) << studio.errors();
     EXPECT_EQ(decoded_pixels(dir.path() / "a_5100ms.png"), ffmpeg_frame(a, 51, dir.path() / "ref51.png"));
 
-    // The GIF panel: the end marked at 5.1 s, the start at 0.1 s, 10 fps, saved as offered.
+    // The GIF panel: the end marked at 5.1 s, the start at 0.1 s, 10 fps, saved as offered. The bar
+    // from the bottom up: subtitle row, frame row, controls, seek bar; the panel above it: save
+    // row, colour limits, sides, frame rates, marks.
     auto rows = button_rows(grab_screen(dir.path(), "bar"));
-    ASSERT_FALSE(rows.empty());
-    ASSERT_EQ(rows[0].size(), 6u);
-    click(rows[0][5]);
-    rows = button_rows(grab_screen(dir.path(), "gif-panel"));
     std::string seen;  // the buttons found per row, for a failure's message
     for (const auto& row : rows) seen += std::to_string(row.size()) + " ";
-    ASSERT_EQ(rows.size(), 6u) << seen;  // bar, save row, colours, sides, frame rates, marks
-    ASSERT_EQ(rows[5].size(), 3u);
-    ASSERT_EQ(rows[2].size(), 3u);
-    click(rows[5][1]);  // "Mark end" on the picture at 5.1 s
+    ASSERT_GE(rows.size(), 4u) << seen;
+    ASSERT_EQ(rows[1].size(), 3u) << seen;
+    click(rows[1][2]);  // "Export GIF"
+    rows = button_rows(grab_screen(dir.path(), "gif-panel"));
+    seen.clear();
+    for (const auto& row : rows) seen += std::to_string(row.size()) + " ";
+    ASSERT_EQ(rows.size(), 9u) << seen;
+    ASSERT_EQ(rows[8].size(), 3u) << seen;
+    ASSERT_EQ(rows[7].size(), 3u) << seen;
+    ASSERT_EQ(rows[4].size(), 2u) << seen;
+    click(rows[8][1]);  // "Mark end" on the picture at 5.1 s
     key("Left");
     std::this_thread::sleep_for(800ms);
-    click(rows[5][0]);  // "Mark start" at 0.1 s
-    click(rows[4][1]);  // "10 fps"
-    click(rows[1][0]);  // "Save GIF…"
+    click(rows[8][0]);  // "Mark start" at 0.1 s
+    click(rows[7][1]);  // "10 fps"
+    click(rows[4][0]);  // "Save GIF…"
     ASSERT_TRUE(answer_dialog("Save GIF")) << studio.errors();
     const fs::path gif = dir.path() / "a_100-5100.gif";
     ASSERT_TRUE(wait_for_file(gif)) << studio.errors();
