@@ -142,8 +142,11 @@ void run_player(VideoPlayer::Shared& s, const std::filesystem::path& path) {
 
 }  // namespace
 
-VideoPlayer::VideoPlayer(std::filesystem::path path, bool autoplay) : shared_(std::make_shared<Shared>()) {
-    if (autoplay) shared_->clock.play(Clock::now());
+VideoPlayer::VideoPlayer(std::filesystem::path path, bool autoplay) : shared_(std::make_shared<Shared>()), audio_(path) {
+    if (autoplay) {
+        shared_->clock.play(Clock::now());
+        audio_.play(MediaTime(0));
+    }
     try {
         thread_ = core::NamedThread("brivanta-recording-preview",
                                     [shared = shared_, path = std::move(path)](core::CancelToken) -> core::Result<void> {
@@ -168,19 +171,28 @@ VideoPlayer::~VideoPlayer() {
 }
 
 void VideoPlayer::play() {
-    std::lock_guard lock(shared_->mutex);
-    if (shared_->text) return;
-    shared_->clock.play(Clock::now());
-    shared_->wake.notify_all();
+    MediaTime from{0};
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->text || shared_->clock.playing()) return;
+        shared_->clock.play(Clock::now());
+        from = shared_->position_now();
+        shared_->wake.notify_all();
+    }
+    audio_.play(from);
 }
 
 void VideoPlayer::pause() {
-    std::lock_guard lock(shared_->mutex);
-    shared_->clock.pause(Clock::now());
-    shared_->wake.notify_all();
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->clock.pause(Clock::now());
+        shared_->wake.notify_all();
+    }
+    audio_.pause();
 }
 
 void VideoPlayer::step_frame() {
+    audio_.pause();
     std::lock_guard lock(shared_->mutex);
     shared_->clock.pause(Clock::now());
     if (shared_->text) return;
@@ -189,7 +201,7 @@ void VideoPlayer::step_frame() {
 }
 
 void VideoPlayer::seek(MediaTime target) {
-    std::lock_guard lock(shared_->mutex);
+    std::unique_lock lock(shared_->mutex);
     if (shared_->text) return;
     target = std::max(target, MediaTime(0));
     if (shared_->duration > MediaTime(0)) target = std::min(target, shared_->duration);
@@ -199,6 +211,10 @@ void VideoPlayer::seek(MediaTime target) {
     shared_->slot.reset();
     shared_->clock.set_position(target, Clock::now());
     shared_->wake.notify_all();
+    const bool playing = shared_->clock.playing();
+    lock.unlock();
+    // The sound starts again at the target; while paused the next play starts it there.
+    if (playing) audio_.play(target);
 }
 
 void VideoPlayer::seek_fraction(float fraction) {
@@ -209,20 +225,24 @@ void VideoPlayer::seek_fraction(float fraction) {
 }
 
 void VideoPlayer::set_rate(float rate) {
-    std::lock_guard lock(shared_->mutex);
-    shared_->clock.set_rate(rate, Clock::now());
-    shared_->wake.notify_all();
+    float now = 1.0f;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->clock.set_rate(rate, Clock::now());
+        now = shared_->clock.rate();
+        shared_->wake.notify_all();
+    }
+    audio_.set_rate(now);
 }
 
+void VideoPlayer::set_volume(float volume) { audio_.set_volume(volume); }
+void VideoPlayer::set_muted(bool muted) { audio_.set_muted(muted); }
+
 void VideoPlayer::toggle_near_end() {
+    if (playing()) return pause();
     bool restart = false;
     {
         std::lock_guard lock(shared_->mutex);
-        if (shared_->clock.playing()) {
-            shared_->clock.pause(Clock::now());
-            shared_->wake.notify_all();
-            return;
-        }
         const MediaTime at = shared_->position_now();
         restart = shared_->duration > MediaTime(0) && !shared_->seek_target && !shared_->stepping &&
                   at + kNearEnd >= shared_->duration;

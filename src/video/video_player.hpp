@@ -14,6 +14,7 @@
 #include "core/named_thread.hpp"
 #include "image/bgra_image.hpp"
 #include "video/playback_clock.hpp"
+#include "video/video_audio.hpp"
 
 namespace brivanta::video {
 
@@ -48,6 +49,8 @@ public:
     void set_rate(float rate);
     // Play or pause; play from the start when paused within 80 ms of the end.
     void toggle_near_end();
+    void set_volume(float volume);
+    void set_muted(bool muted);
 
     bool playing() const;
     // A seek or a one-frame step has not completed.
@@ -55,6 +58,9 @@ public:
     float rate() const;
     PlayerPosition position() const;
     std::optional<core::BilingualText> text() const;
+    // Why the video plays without sound, when it does.
+    std::optional<core::BilingualText> audio_text() const { return audio_.text(); }
+    std::uint64_t audio_frames_written() const { return audio_.written_frames(); }
     std::pair<std::uint32_t, std::uint32_t> frame_size() const;
     // The newest decoded frame, taken out of the slot.
     std::optional<PlayerFrame> take_frame();
@@ -63,6 +69,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
+    VideoAudio audio_;
     core::NamedThread thread_;
 };
 

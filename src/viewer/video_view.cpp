@@ -1,5 +1,8 @@
 #include "viewer/video_view.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "settings/ui_language.hpp"
@@ -112,7 +115,10 @@ void VideoView::take_check_result() {
         mode_ = VideoOpenFailed{std::move(*result->message)};
         return;
     }
-    mode_ = VideoPlaying{result->path, std::make_unique<video::VideoPlayer>(result->path, true)};
+    auto started = std::make_unique<video::VideoPlayer>(result->path, true);
+    started->set_volume(volume_);
+    started->set_muted(muted_);
+    mode_ = VideoPlaying{result->path, std::move(started)};
 }
 
 bool VideoView::tick() {
@@ -177,6 +183,21 @@ void VideoView::step_frame() {
     end_seek_drag(std::nullopt);
     play_intent_ = false;
     if (auto* shown = player()) shown->step_frame();
+}
+
+void VideoView::set_volume(float volume) {
+    if (!std::isfinite(volume)) return;
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    muted_ = false;
+    if (auto* shown = player()) {
+        shown->set_volume(volume_);
+        shown->set_muted(false);
+    }
+}
+
+void VideoView::toggle_mute() {
+    muted_ = !muted_;
+    if (auto* shown = player()) shown->set_muted(muted_);
 }
 
 void VideoView::toggle_loop() {
@@ -263,6 +284,8 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
         if (const auto fraction = seek_step_fraction(at.position, at.duration, command.argument)) seek_fraction(*fraction);
         break;
     }
+    case VideoKeyCode::Volume: set_volume(volume_ + static_cast<float>(command.argument) / 100.0f); break;
+    case VideoKeyCode::ToggleMute: toggle_mute(); break;
     case VideoKeyCode::SeekStart: seek_fraction(0.0f); break;
     case VideoKeyCode::SeekEnd: seek_fraction(1.0f); break;
     case VideoKeyCode::Escape:
@@ -285,7 +308,7 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::NextFile: step_queue(1); break;
     case VideoKeyCode::LoadSubtitles: return ask_for_subtitles();
     case VideoKeyCode::SubtitleDelay: (void)shift_subtitle_delay(command.argument); break;
-    default: return VideoKeyOutcome::Ignored;  // sound, full screen and the hand-overs are not offered here
+    default: return VideoKeyOutcome::Ignored;  // full screen and the hand-overs are not offered here
     }
     return VideoKeyOutcome::Handled;
 }
@@ -430,7 +453,11 @@ std::string VideoView::status_text() const {
         line += fmt::format(" · {} / {} · {}", media_time_text(at.position), media_time_text(at.duration),
                             shown->playing() ? settings::pick_ui_text("播放", "Playing")
                                              : settings::pick_ui_text("暂停", "Paused"));
-        if (shown_player_text_) line += " · " + std::string(settings::pick_ui_text_pair(*shown_player_text_));
+        if (shown_player_text_) {
+            line += " · " + std::string(settings::pick_ui_text_pair(*shown_player_text_));
+        } else if (const auto audio = shown->audio_text()) {
+            line += " · " + std::string(settings::pick_ui_text_pair(*audio));
+        }
     }
     if (subtitles_.message) line += " · " + std::string(settings::pick_ui_text_pair(*subtitles_.message));
     if (error_) {

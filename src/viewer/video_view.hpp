@@ -56,6 +56,11 @@ public:
     void toggle_play();
     void step_frame();
     void seek_fraction(float fraction);
+    // Volume 0 … 1 (a change unmutes) and mute, kept across files.
+    void set_volume(float volume);
+    void toggle_mute();
+    float volume() const { return volume_; }
+    bool muted() const { return muted_; }
     // Loop: the tick restarts a video that reached its end while the user wants it playing.
     void toggle_loop();
     bool looping() const { return loop_; }
@@ -139,6 +144,8 @@ private:
     };
     std::optional<SeekDrag> drag_;
     bool loop_ = false;
+    float volume_ = 1.0f;
+    bool muted_ = false;
     bool play_intent_ = true;
     // The tick's last look at the player, to redraw only when something visible changed.
     std::int64_t shown_tenths_ = -1;

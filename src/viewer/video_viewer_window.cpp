@@ -213,6 +213,11 @@ private:
                 ui::text(std::string(settings::pick_ui_text("正在定位…", "Seeking…"))).font_size(11).text_color(kMuted));
         controls = std::move(controls)
                        .child(ui::div().grow(1))
+                       .child(button("video-mute",
+                                     std::string(view_.muted() || view_.volume() == 0.0f ? settings::pick_ui_text("静音", "Muted")
+                                                                                         : settings::pick_ui_text("音量", "Volume")),
+                                     view_.muted(), false, [this](ui::Window&) { view_.toggle_mute(); }))
+                       .child(ui::text(fmt::format("{}%", std::lround(view_.volume() * 100))).font_size(11).text_color(kMuted))
                        .child(button("video-rate", fmt::format("{}×", view_.rate()), false, false,
                                      [this](ui::Window&) { view_.cycle_rate(); }))
                        .child(button("video-repeat", std::string(settings::pick_ui_text("循环", "Loop")), view_.looping(), false,

@@ -35,7 +35,10 @@ void read_video(const std::filesystem::path& file) {
 }
 
 void play_video(const std::filesystem::path& file) {
-    brivanta::video::VideoPlayer player(file, false);
+    // The sound of an input goes nowhere: no sound server is looked for, none started.
+    static const bool no_server = ::setenv("PULSE_SERVER", "unix:/nonexistent/lumetra-fuzz", 1) == 0;
+    (void)no_server;
+    brivanta::video::VideoPlayer player(file, true);
     const auto check_frames = [&] {
         for (int i = 0; i < 200 && !player.text(); ++i) {
             if (auto frame = player.take_frame()) {

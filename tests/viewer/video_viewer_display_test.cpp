@@ -126,6 +126,20 @@ std::vector<std::uint8_t> ffmpeg_frame(const fs::path& clip, int n, const fs::pa
     return decoded ? decoded->pixels.pixels : std::vector<std::uint8_t>{};
 }
 
+// The loudest sample the null sink played in a quarter of a second.
+int loudest_sound(const fs::path& folder) {
+    const fs::path file = folder / "heard.raw";
+    (void)shell("timeout 3 parec -d lumetra_null.monitor --raw --format=s16le --rate=48000 --channels=2 | head -c 48000 > '" +
+                file.string() + "'");
+    std::ifstream in(file, std::ios::binary);
+    int loudest = 0;
+    for (char bytes[2]; in.read(bytes, 2);) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8));
+        loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+    }
+    return loudest;
+}
+
 std::vector<std::uint8_t> decoded_pixels(const fs::path& path) {
     auto decoded = image::decode_image_file_blocking(path);
     return decoded ? decoded->pixels.pixels : std::vector<std::uint8_t>{};
@@ -134,7 +148,8 @@ std::vector<std::uint8_t> decoded_pixels(const fs::path& path) {
 TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     testing::TempDataDir dir;
     const fs::path a = dir.path() / "a.mp4", b = dir.path() / "b.mp4", srt = dir.path() / "a.srt";
-    ASSERT_EQ(shell("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -t 10 -pix_fmt yuv420p '" +
+    ASSERT_EQ(shell("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=10 -f lavfi -i "
+                    "sine=frequency=440:sample_rate=48000 -t 10 -pix_fmt yuv420p -c:a aac '" +
                     a.string() + "' && ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=160x120:rate=10 -t 2 "
                     "-pix_fmt yuv420p '" + b.string() + "' && echo made"),
               "made\n");
@@ -142,8 +157,11 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
 
     Studio studio(dir.path(), "video", {"--view-video", a.string(), b.string()}, {"BRIVANTA_LANGUAGE=en"});
     ASSERT_TRUE(wait_for_window("a.mp4 - Lumetra · Video viewer")) << studio.errors();
-    std::this_thread::sleep_for(1s);
-    key("space");  // it played from the start: Space pauses
+    // It plays from the start, with its tone on the sound server; Space pauses both.
+    EXPECT_GT(loudest_sound(dir.path()), 1000) << studio.errors();
+    key("space");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_LT(loudest_sound(dir.path()), 100) << studio.errors();
     key("Home");
     std::this_thread::sleep_for(800ms);
     const Screen plain = grab_screen(dir.path(), "first-frame");
