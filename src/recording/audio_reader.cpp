@@ -1,5 +1,6 @@
 #include "recording/audio_reader.hpp"
 
+#include "recording/av_decode.hpp"
 #include "recording/av_handles.hpp"
 #include "recording/av_limits.hpp"
 
@@ -30,8 +31,7 @@ struct AudioReader::State {
     std::unique_ptr<SwrContext, ResampleDeleter> resample;
     int stream = -1;
     AVRational time_base{1, 1};
-    bool draining = false;
-    bool ended = false;
+    DecodeCursor cursor;
     std::chrono::nanoseconds skip_before{0};  // a seek lands on a packet before its target
 };
 
@@ -71,55 +71,31 @@ core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(cons
 core::Result<std::optional<AudioChunk>> read_audio_chunk(AudioReader& reader) {
     AudioReader::State& s = *reader.state_;
     for (;;) {
-        if (s.ended) return std::optional<AudioChunk>();
-        const int received = avcodec_receive_frame(s.codec.get(), s.frame.get());
-        if (received == 0) {
-            AVFrame* f = s.frame.get();
-            const std::int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-            AudioChunk chunk;
-            chunk.time = std::chrono::nanoseconds(pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, s.time_base, AVRational{1, kNanos}));
-            const int room = swr_get_out_samples(s.resample.get(), f->nb_samples);
-            chunk.samples.resize(static_cast<std::size_t>(std::max(room, 0)) * kAudioReaderChannels);
-            auto* out = reinterpret_cast<std::uint8_t*>(chunk.samples.data());
-            const int made = swr_convert(s.resample.get(), &out, room, const_cast<const std::uint8_t**>(f->extended_data),
-                                         f->nb_samples);
-            av_frame_unref(f);
-            if (made < 0) return audio_failed();
-            chunk.samples.resize(static_cast<std::size_t>(made) * kAudioReaderChannels);
-            // Samples before a seek's target are dropped from the front of the chunk.
-            if (chunk.time < s.skip_before) {
-                const auto drop = static_cast<std::size_t>((s.skip_before - chunk.time).count() * kAudioReaderRate / kNanos) *
-                                  kAudioReaderChannels;
-                if (drop >= chunk.samples.size()) continue;
-                chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(drop));
-                chunk.time = s.skip_before;
-            }
-            s.skip_before = std::chrono::nanoseconds(0);
-            return std::optional(std::move(chunk));
+        BRIVANTA_TRY(const bool decoded, decode_next_frame(s.format.get(), s.codec.get(), s.packet.get(), s.frame.get(),
+                                                           s.stream, s.cursor, audio_failed()));
+        if (!decoded) return std::optional<AudioChunk>();
+        AVFrame* f = s.frame.get();
+        const std::int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        AudioChunk chunk;
+        chunk.time = std::chrono::nanoseconds(pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(pts, s.time_base, AVRational{1, kNanos}));
+        const int room = swr_get_out_samples(s.resample.get(), f->nb_samples);
+        chunk.samples.resize(static_cast<std::size_t>(std::max(room, 0)) * kAudioReaderChannels);
+        auto* out = reinterpret_cast<std::uint8_t*>(chunk.samples.data());
+        const int made = swr_convert(s.resample.get(), &out, room, const_cast<const std::uint8_t**>(f->extended_data),
+                                     f->nb_samples);
+        av_frame_unref(f);
+        if (made < 0) return audio_failed();
+        chunk.samples.resize(static_cast<std::size_t>(made) * kAudioReaderChannels);
+        // Samples before a seek's target are dropped from the front of the chunk.
+        if (chunk.time < s.skip_before) {
+            const auto drop = static_cast<std::size_t>((s.skip_before - chunk.time).count() * kAudioReaderRate / kNanos) *
+                              kAudioReaderChannels;
+            if (drop >= chunk.samples.size()) continue;
+            chunk.samples.erase(chunk.samples.begin(), chunk.samples.begin() + static_cast<std::ptrdiff_t>(drop));
+            chunk.time = s.skip_before;
         }
-        if (received == AVERROR_EOF) {
-            s.ended = true;
-            return std::optional<AudioChunk>();
-        }
-        if (received != AVERROR(EAGAIN)) return audio_failed();
-        if (s.draining) {
-            s.ended = true;
-            return std::optional<AudioChunk>();
-        }
-        const int read = av_read_frame(s.format.get(), s.packet.get());
-        if (read == AVERROR_EOF) {
-            s.draining = true;
-            if (avcodec_send_packet(s.codec.get(), nullptr) < 0) return audio_failed();
-            continue;
-        }
-        if (read < 0) return audio_failed();
-        if (s.packet->stream_index == s.stream) {
-            const int sent = avcodec_send_packet(s.codec.get(), s.packet.get());
-            av_packet_unref(s.packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return audio_failed();
-        } else {
-            av_packet_unref(s.packet.get());
-        }
+        s.skip_before = std::chrono::nanoseconds(0);
+        return std::optional(std::move(chunk));
     }
 }
 
@@ -129,8 +105,7 @@ core::Result<void> seek_audio_reader(AudioReader& reader, std::chrono::nanosecon
     if (av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         return core::Error::io({"视频声音定位失败", "Seeking the video's sound failed"});
     avcodec_flush_buffers(s.codec.get());
-    s.draining = false;
-    s.ended = false;
+    s.cursor = {};
     s.skip_before = time;
     return core::ok();
 }

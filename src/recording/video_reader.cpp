@@ -1,5 +1,6 @@
 #include "recording/video_reader.hpp"
 
+#include "recording/av_decode.hpp"
 #include "recording/av_handles.hpp"
 #include "recording/av_limits.hpp"
 
@@ -64,8 +65,7 @@ struct VideoReader::State {
     std::uint32_t coded_height = 0;
     int rotation = 0;
     VideoTime duration{0};
-    bool draining = false;
-    bool ended = false;
+    DecodeCursor cursor;
     VideoTime last_time{0};
 };
 
@@ -128,34 +128,9 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
 
 core::Result<std::optional<VideoFrame>> read_video_frame(VideoReader& reader) {
     VideoReader::State& s = *reader.state_;
-    for (;;) {
-        if (s.ended) return std::optional<VideoFrame>();
-        const int received = avcodec_receive_frame(s.codec.get(), s.frame.get());
-        if (received == 0) break;
-        if (received == AVERROR_EOF) {
-            s.ended = true;
-            return std::optional<VideoFrame>();
-        }
-        if (received != AVERROR(EAGAIN)) return decode_failed();
-        if (s.draining) {
-            s.ended = true;
-            return std::optional<VideoFrame>();
-        }
-        const int read = av_read_frame(s.format.get(), s.packet.get());
-        if (read == AVERROR_EOF) {
-            s.draining = true;
-            if (avcodec_send_packet(s.codec.get(), nullptr) < 0) return decode_failed();
-            continue;
-        }
-        if (read < 0) return decode_failed();
-        if (s.packet->stream_index == s.stream) {
-            const int sent = avcodec_send_packet(s.codec.get(), s.packet.get());
-            av_packet_unref(s.packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return decode_failed();
-        } else {
-            av_packet_unref(s.packet.get());
-        }
-    }
+    BRIVANTA_TRY(const bool decoded, decode_next_frame(s.format.get(), s.codec.get(), s.packet.get(), s.frame.get(), s.stream,
+                                                       s.cursor, decode_failed()));
+    if (!decoded) return std::optional<VideoFrame>();
     AVFrame* f = s.frame.get();
     // A stream may change its size midway; the output keeps the size the reader reported.
     const int w = static_cast<int>(s.coded_width);
@@ -191,8 +166,7 @@ core::Result<void> seek_source_reader(VideoReader& reader, VideoTime time) {
     if (av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         return core::Error::io({"视频定位失败", "Seeking the video failed"});
     avcodec_flush_buffers(s.codec.get());
-    s.draining = false;
-    s.ended = false;
+    s.cursor = {};
     s.last_time = VideoTime(0);
     return core::ok();
 }
