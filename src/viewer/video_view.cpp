@@ -161,13 +161,54 @@ void VideoView::on_frame_painted(std::uint64_t serial) {
     frames_.painted = frames_.newest;
     if (frames_.recorded_in_recent || !recent_updates_) return;
     frames_.recorded_in_recent = true;
-    if (const auto path = current_path()) {
-        if (auto queued = recent_updates_->update(video::RecentVideoRecord{*path}); queued) {
-            recent_.busy = true;
-        } else {
-            error_ = queued.error().message();
-        }
+    if (const auto path = current_path()) update_recent(video::RecentVideoRecord{*path});
+}
+
+void VideoView::update_recent(video::RecentVideoRequest request) {
+    if (!recent_updates_) return;
+    if (auto queued = recent_updates_->update(std::move(request)); queued) {
+        recent_.busy = true;
+    } else {
+        error_ = queued.error().message();
     }
+}
+
+void VideoView::toggle_gif_panel() {
+    exports_.gif_panel_open = !exports_.gif_panel_open;
+    if (exports_.gif_panel_open) strip_ = VideoStrip::None;
+}
+
+void VideoView::toggle_strip(VideoStrip strip) {
+    if (exports_.dialog_open) return;
+    strip_ = strip_ == strip ? VideoStrip::None : strip;
+    if (strip_ == VideoStrip::None) return;
+    exports_.gif_panel_open = false;
+    if (strip_ == VideoStrip::Recent) update_recent(video::RecentVideoLoad{});
+}
+
+void VideoView::open_recent(const std::filesystem::path& path) {
+    if (strip_ != VideoStrip::Recent || exports_.dialog_open) return;
+    auto queue = video::build_video_queue(std::span(&path, 1));
+    if (!queue) {
+        error_ = queue.error().message();
+        return;
+    }
+    open_queue(std::move(*queue));
+}
+
+void VideoView::remove_recent(const std::filesystem::path& path) { update_recent(video::RecentVideoRemove{path}); }
+void VideoView::clear_recent() { update_recent(video::RecentVideoClear{}); }
+
+void VideoView::open_queue_index(std::uint64_t index) {
+    if (strip_ != VideoStrip::Queue || exports_.dialog_open) return;
+    if (queue_.current == index) {
+        strip_ = VideoStrip::None;
+        return;
+    }
+    if (index >= queue_.entries.size()) return;
+    queue_.current = index;
+    strip_ = VideoStrip::None;
+    open_queue_entry();
 }
 
 void VideoView::toggle_play() {
@@ -289,8 +330,9 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::SeekStart: seek_fraction(0.0f); break;
     case VideoKeyCode::SeekEnd: seek_fraction(1.0f); break;
     case VideoKeyCode::Escape:
-        if (exports_.gif_panel_open) {
+        if (exports_.gif_panel_open || strip_ != VideoStrip::None) {
             exports_.gif_panel_open = false;
+            strip_ = VideoStrip::None;
         } else if (exports_.gif_job && !exports_.gif_job->shared->cancelled.load()) {
             exports_.gif_job->shared->cancelled.store(true);
             exports_.gif_job->cancel_requested = true;

@@ -26,6 +26,8 @@
 // asks for (dialogs, clipboard, background jobs).
 namespace brivanta::viewer {
 
+enum class VideoStrip : std::uint8_t { None, Recent, Queue };
+
 // What a key asks of the window beyond the view's own state.
 enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, SaveFrame, OpenVideos, LoadSubtitles };
 
@@ -106,7 +108,16 @@ public:
     void set_error(core::BilingualText error) { error_ = std::move(error); }
     void set_dialog_open(bool open) { exports_.dialog_open = open; }
     bool dialog_open() const { return exports_.dialog_open; }
-    void toggle_gif_panel() { exports_.gif_panel_open = !exports_.gif_panel_open; }
+    void toggle_gif_panel();
+
+    // The strips under the header, one open at a time.
+    VideoStrip strip() const { return strip_; }
+    void toggle_strip(VideoStrip strip);
+    void open_recent(const std::filesystem::path& path);
+    void remove_recent(const std::filesystem::path& path);
+    void clear_recent();
+    // A click on a queue row: the current entry closes the strip, another one opens.
+    void open_queue_index(std::uint64_t index);
 
     const VideoLoadMode& mode() const { return mode_; }
     const VideoFrames& frames() const { return frames_; }
@@ -125,6 +136,7 @@ private:
     video::VideoPlayer* player() const;
     void reset_for_load();
     void take_check_result();
+    void update_recent(video::RecentVideoRequest request);
 
     video::VideoFileQueue queue_;
     std::unique_ptr<video::VideoFileChecker> checker_;
@@ -143,6 +155,7 @@ private:
         std::optional<std::pair<std::chrono::steady_clock::time_point, float>> last_sent;
     };
     std::optional<SeekDrag> drag_;
+    VideoStrip strip_ = VideoStrip::None;
     bool loop_ = false;
     float volume_ = 1.0f;
     bool muted_ = false;

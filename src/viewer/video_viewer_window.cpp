@@ -109,12 +109,141 @@ public:
                                    const auto* up = std::get_if<ui::MouseUpEvent>(&event);
                                    if (up && view_.seek_dragging()) end_drag(cx.window(), seek_fraction_at(up->position.x));
                                });
+        root = std::move(root).child(header_bar());
+        if (view_.strip() == VideoStrip::Recent) root = std::move(root).child(recent_strip());
+        if (view_.strip() == VideoStrip::Queue) root = std::move(root).child(queue_strip());
         root = std::move(root).child(player_area());
         if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
         return std::move(root).child(bottom_bar()).child(status_line());
     }
 
 private:
+    ui::Element header_bar() {
+        const video::VideoFileQueue& queue = view_.queue();
+        ui::Element bar =
+            ui::div()
+                .id_as("video-header")
+                .flex_row()
+                .items(ui::Align::center)
+                .gap(10)
+                .padding({8, 16, 8, 16})
+                .bg(kBar)
+                .child(button("video-open", std::string(settings::pick_ui_text("打开视频", "Open video")), false, false,
+                              [this](ui::Window& w) { hand_over(VideoKeyOutcome::OpenVideos, w); }))
+                .child(button("video-recent", std::string(settings::pick_ui_text("最近", "Recent")),
+                              view_.strip() == VideoStrip::Recent, false,
+                              [this](ui::Window&) { view_.toggle_strip(VideoStrip::Recent); }));
+        if (queue.entries.size() >= 2) {
+            const std::uint64_t position = queue.current ? *queue.current + 1 : 0;
+            bar = std::move(bar)
+                      .child(button("video-previous-file", "‹", false, position <= 1, [this](ui::Window&) { view_.step_queue(-1); }))
+                      .child(button("video-queue",
+                                    settings::ui_language_is_english() ? fmt::format("Queue {}/{}", position, queue.entries.size())
+                                                                       : fmt::format("队列 {}/{}", position, queue.entries.size()),
+                                    view_.strip() == VideoStrip::Queue, false,
+                                    [this](ui::Window&) { view_.toggle_strip(VideoStrip::Queue); }))
+                      .child(button("video-next-file", "›", false, position >= queue.entries.size(),
+                                    [this](ui::Window&) { view_.step_queue(1); }));
+        }
+        const auto path = view_.current_path();
+        return std::move(bar).child(
+            ui::text(path ? path->filename().string() : std::string(settings::pick_ui_text("只读查看", "Read-only viewer")))
+                .font_size(12)
+                .text_color(kMuted)
+                .no_wrap()
+                .grow(1)
+                .shrink(1));
+    }
+
+    ui::Element strip_frame(std::string id, float max_height) {
+        return ui::div()
+            .id_as(std::move(id))
+            .flex_col()
+            .gap(2)
+            .max_h(ui::Length::px(max_height))
+            .overflow_y_scroll()
+            .padding({0, 16, 8, 16})
+            .bg(kBar);
+    }
+
+    ui::Element recent_strip() {
+        const video::RecentVideoView& recent = view_.recent();
+        ui::Element strip = strip_frame("video-recent-menu", 120).child(
+            ui::div()
+                .flex_row()
+                .items(ui::Align::center)
+                .gap(8)
+                .child(ui::text(std::string(recent.busy ? settings::pick_ui_text("正在更新最近视频…", "Updating recent videos…")
+                                                        : settings::pick_ui_text("仅记录成功打开的视频", "Videos opened successfully")))
+                           .font_size(11)
+                           .text_color(kMuted)
+                           .grow(1))
+                .child(button("video-clear-recent", std::string(settings::pick_ui_text("清空记录", "Clear list")), false, false,
+                              [this](ui::Window&) { view_.clear_recent(); })));
+        if (recent.list.empty())
+            return std::move(strip).child(
+                ui::text(std::string(settings::pick_ui_text("暂无最近视频", "No recent videos"))).font_size(12).text_color(kMuted));
+        for (std::size_t i = 0; i < recent.list.size(); ++i) {
+            const std::filesystem::path path = recent.list[i];
+            strip = std::move(strip).child(
+                ui::div()
+                    .id_as(fmt::format("video-recent-row-{}", i))
+                    .flex_row()
+                    .items(ui::Align::center)
+                    .gap(8)
+                    .padding({3, 6, 3, 6})
+                    .rounded(ui::Corners::all(4))
+                    .hover_bg(kButton)
+                    .cursor(ui::CursorKind::pointing_hand)
+                    .child(ui::text(path.string()).font_size(12).no_wrap().grow(1).shrink(1))
+                    .child(button(fmt::format("video-remove-recent-{}", i), "×", false, false,
+                                  [this, path](ui::Window&) { view_.remove_recent(path); }))
+                    .on_click([this, path](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                        view_.open_recent(path);
+                        cx.window().refresh();
+                    }));
+        }
+        return strip;
+    }
+
+    ui::Element queue_strip() {
+        const video::VideoFileQueue& queue = view_.queue();
+        ui::Element strip = strip_frame("video-queue-menu", 120);
+        const std::size_t shown = std::min<std::size_t>(queue.entries.size(), video::kVideoQueueLimit);
+        for (std::size_t i = 0; i < shown; ++i) {
+            const video::VideoQueueEntry& entry = queue.entries[i];
+            const bool current = queue.current == i;
+            ui::Element name = ui::div().flex_col().grow(1).shrink(1).child(ui::text(entry.path.string()).no_wrap());
+            if (const auto* failed = std::get_if<video::VideoFailed>(&entry.status))
+                name = std::move(name).child(ui::text(settings::ui_language_is_english() ? "Cannot open: " + failed->message.en
+                                                                                         : "无法打开：" + failed->message.zh)
+                                                 .font_size(11)
+                                                 .text_color(current ? kText : kError));
+            strip = std::move(strip).child(ui::div()
+                                               .id_as(fmt::format("video-queue-row-{}", i))
+                                               .flex_row()
+                                               .items(ui::Align::center)
+                                               .gap(8)
+                                               .padding({5, 8, 5, 8})
+                                               .rounded(ui::Corners::all(4))
+                                               .bg(current ? kActive : kBar)
+                                               .hover_bg(current ? kActive : kButton)
+                                               .font_size(12)
+                                               .cursor(ui::CursorKind::pointing_hand)
+                                               .child(ui::div().w(ui::Length::px(30)).child(ui::text(std::to_string(i + 1))))
+                                               .child(std::move(name))
+                                               .on_click([this, i](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                                                   cx.stop_propagation();
+                                                   view_.open_queue_index(i);
+                                                   cx.window().refresh();
+                                               }));
+        }
+        if (queue.entries.empty())
+            strip = std::move(strip).child(
+                ui::text(std::string(settings::pick_ui_text("队列中没有视频", "No videos in the queue"))).font_size(12).text_color(kMuted));
+        return strip;
+    }
+
     ui::Element player_area() {
         const auto& newest = view_.frames().newest;
         if (newest && newest->image.get() != shown_pixels_.get()) {
@@ -138,6 +267,9 @@ private:
                                       })
                                           .id_as("video-frame")
                                           .over_parent());
+        if (!view_.current_path())
+            area = std::move(area).child(ui::div().over_parent().flex_col().items(ui::Align::center).justify(ui::Justify::center).child(
+                ui::text(std::string(settings::pick_ui_text("打开一个视频文件开始播放", "Open a video to start playing")))));
         if (const std::string cue = view_.subtitle_text(); !cue.empty())
             area = std::move(area).child(ui::div()
                                              .id_as("video-subtitles")

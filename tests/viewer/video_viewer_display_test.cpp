@@ -204,7 +204,7 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
 
     // The GIF panel: the end marked at 5.1 s, the start at 0.1 s, 10 fps, saved as offered. The bar
     // from the bottom up: subtitle row, frame row, controls, seek bar; the panel above it: save
-    // row, colour limits, sides, frame rates, marks.
+    // row, colour limits, sides, frame rates, marks; the header at the top.
     auto rows = button_rows(grab_screen(dir.path(), "bar"));
     std::string seen;  // the buttons found per row, for a failure's message
     for (const auto& row : rows) seen += std::to_string(row.size()) + " ";
@@ -214,7 +214,7 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     rows = button_rows(grab_screen(dir.path(), "gif-panel"));
     seen.clear();
     for (const auto& row : rows) seen += std::to_string(row.size()) + " ";
-    ASSERT_EQ(rows.size(), 9u) << seen;
+    ASSERT_EQ(rows.size(), 10u) << seen;  // and the header at the top
     ASSERT_EQ(rows[8].size(), 3u) << seen;
     ASSERT_EQ(rows[7].size(), 3u) << seen;
     ASSERT_EQ(rows[4].size(), 2u) << seen;
@@ -237,10 +237,23 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     DGifCloseFile(read, &error);
     (void)grab_screen(dir.path(), "gif-saved");
 
-    // Page Down goes to the next file of the queue.
+    // Page Down goes to the next file of the queue, the header's "Queue" strip back to the first.
+    ASSERT_EQ(rows[9].size(), 4u) << seen;  // Open video, Recent, Queue 1/2, › (‹ is dimmed on the first file)
     key("Escape");
     key("Next");
     EXPECT_TRUE(wait_for_window("b.mp4 - Lumetra · Video viewer")) << studio.errors();
+    click(rows[9][2]);
+    (void)grab_screen(dir.path(), "queue-strip");
+    (void)shell("xdotool key Escape");
+    std::this_thread::sleep_for(300ms);
+    click(rows[9][1]);  // "Recent": both files were shown, the newest first
+    std::this_thread::sleep_for(500ms);
+    (void)grab_screen(dir.path(), "recent-strip");
+    std::string recent;
+    for (int i = 0; i < 50 && recent.find("b.mp4") == std::string::npos; ++i, std::this_thread::sleep_for(100ms))
+        recent = shell("cat '" + (dir.path() / "video-recent.json").string() + "' 2>/dev/null");
+    EXPECT_NE(recent.find("b.mp4"), std::string::npos) << recent;
+    EXPECT_LT(recent.find("b.mp4"), recent.find("a.mp4")) << recent;
     key("ctrl+w");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
