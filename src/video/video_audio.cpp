@@ -33,6 +33,7 @@ struct VideoAudio::Shared {
     bool muted = false;
     bool stop = false;
     std::optional<core::BilingualText> text;
+    std::optional<bool> output;
     std::uint64_t written = 0;
 };
 
@@ -43,6 +44,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
     if (!opened || !*opened) {
         std::lock_guard lock(s.mutex);
         if (!opened) s.text = opened.error().message();
+        s.output = false;
         return;
     }
     recording::AudioReader& reader = ***opened;
@@ -62,11 +64,13 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         std::lock_guard lock(s.mutex);
         const std::string why = pa_strerror(error);
         s.text = core::BilingualText{"预览声音不可用：" + why, "Preview audio unavailable: " + why};
+        s.output = false;
         return;
     }
     std::vector<std::int16_t> pending;  // decoded, not yet written
     bool flushed = true;
     std::unique_lock lock(s.mutex);
+    s.output = true;
     while (!s.stop) {
         if (!s.playing) {
             if (!flushed) {
@@ -184,6 +188,11 @@ void VideoAudio::set_muted(bool muted) {
 std::optional<core::BilingualText> VideoAudio::text() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->text;
+}
+
+std::optional<bool> VideoAudio::has_output() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->output;
 }
 
 std::uint64_t VideoAudio::written_frames() const {

@@ -29,6 +29,9 @@ public:
 
     // Why there is no sound ("the file has none" is no failure: none).
     std::optional<core::BilingualText> text() const;
+    // The output playing to the sound server: none while the thread has not looked yet, false for
+    // a file without sound or a server that refused it, else true (48 kHz, 2 channels).
+    std::optional<bool> has_output() const;
     // Samples written to the sound server so far (for the tests).
     std::uint64_t written_frames() const;
 

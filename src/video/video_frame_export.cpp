@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
+#include "core/checked_math.hpp"
 #include "core/file_io/descriptor_io.hpp"
 #include "core/file_io/file_move.hpp"
 #include "core/file_io/path_identity.hpp"
@@ -21,6 +23,10 @@ namespace {
 constexpr int kStagingAttempts = 64;
 
 std::atomic<std::uint64_t> staging_counter{0};
+
+std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
+    return core::checked_add(a, b).value_or(std::numeric_limits<std::uint64_t>::max());
+}
 
 core::Error too_large() {
     return core::Error::budget({"当前视频帧过大或尺寸无效，无法输出", "The current video frame is too large or has an invalid size"});
@@ -105,6 +111,26 @@ core::Result<image::BgraImage> copy_video_frame_pixels(const ValidatedVideoFrame
     }
     BRIVANTA_TRY_VOID(cancel.check());
     return copy;
+}
+
+std::uint64_t visible_image_bytes(std::span<const std::shared_ptr<const image::BgraImage>> images) {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (!images[i]) continue;
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j) seen = images[j] == images[i];
+        if (!seen) total = add_saturating(total, images[i]->pixels.size());
+    }
+    return total;
+}
+
+core::Result<void> check_frame_copy_budget(const ValidatedVideoFrame& frame, std::uint64_t visible_bytes) {
+    const std::uint64_t pixels = frame.image->pixels.size();
+    const std::uint64_t estimate = add_saturating(
+        add_saturating(pixels, std::max(visible_bytes, pixels)), 2 * static_cast<std::uint64_t>(frame.source.native().size()));
+    if (estimate > kFrameCopyBudget)
+        return core::Error::budget({"图片复制超过可见缓冲预算", "Image copy exceeds the visible-buffer budget"});
+    return core::ok();
 }
 
 StagedVideoFramePng::StagedVideoFramePng(StagedVideoFramePng&& other) noexcept

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
@@ -33,6 +34,14 @@ std::string suggest_video_frame_file_name(const ValidatedVideoFrame& frame);
 std::filesystem::path default_video_frame_folder(const ValidatedVideoFrame& frame);
 // A private copy of the pixels, row by row with the cancel token looked at before each row.
 core::Result<image::BgraImage> copy_video_frame_pixels(const ValidatedVideoFrame& frame, const core::CancelToken& cancel);
+
+inline constexpr std::uint64_t kFrameCopyBudget = 256ull << 20;
+
+// The bytes of the distinct images the viewer holds (each counted once), saturating.
+std::uint64_t visible_image_bytes(std::span<const std::shared_ptr<const image::BgraImage>> images);
+// A clipboard copy of the frame may hold its copy, what the viewer shows and the path's text at
+// once: refused when that passes 256 MiB.
+core::Result<void> check_frame_copy_budget(const ValidatedVideoFrame& frame, std::uint64_t visible_bytes);
 
 class StagedVideoFramePng {
 public:

@@ -61,6 +61,7 @@ public:
     // Why the video plays without sound, when it does.
     std::optional<core::BilingualText> audio_text() const { return audio_.text(); }
     std::uint64_t audio_frames_written() const { return audio_.written_frames(); }
+    std::optional<bool> audio_output() const { return audio_.has_output(); }
     std::pair<std::uint32_t, std::uint32_t> frame_size() const;
     // The newest decoded frame, taken out of the slot.
     std::optional<PlayerFrame> take_frame();

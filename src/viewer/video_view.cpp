@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::viewer {
@@ -199,6 +200,28 @@ void VideoView::open_recent(const std::filesystem::path& path) {
 void VideoView::remove_recent(const std::filesystem::path& path) { update_recent(video::RecentVideoRemove{path}); }
 void VideoView::clear_recent() { update_recent(video::RecentVideoClear{}); }
 
+std::vector<VideoDetailRow> VideoView::detail_rows() const {
+    std::vector<VideoDetailRow> rows;
+    const core::BilingualText reading{"正在读取…", "Reading…"};
+    if (const auto path = current_path()) rows.push_back({{"文件", "File"}, core::BilingualText::untranslated(path->string())});
+    const auto* shown = player();
+    if (!shown) {
+        rows.push_back({{}, {"打开视频后显示属性", "Details appear when a video opens"}});
+        return rows;
+    }
+    const auto [width, height] = shown->frame_size();
+    rows.push_back({{"解码画面", "Decoded frame"},
+                    width && height ? core::BilingualText::untranslated(fmt::format("{} × {}", width, height)) : reading});
+    const MediaTime duration = shown->position().duration;
+    rows.push_back({{"时长", "Duration"}, duration > MediaTime(0) ? core::BilingualText::untranslated(media_time_text(duration))
+                                                                  : core::BilingualText{"未提供", "Not provided"}});
+    const auto output = shown->audio_output();
+    rows.push_back({{"当前音频", "Active audio"}, !output   ? reading
+                                                  : *output ? core::BilingualText{"48000 Hz / 2 声道", "48000 Hz / 2 channels"}
+                                                            : core::BilingualText{"没有音频输出", "No audio output"}});
+    return rows;
+}
+
 void VideoView::open_queue_index(std::uint64_t index) {
     if (strip_ != VideoStrip::Queue || exports_.dialog_open) return;
     if (queue_.current == index) {
@@ -334,8 +357,7 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
             exports_.gif_panel_open = false;
             strip_ = VideoStrip::None;
         } else if (exports_.gif_job && !exports_.gif_job->shared->cancelled.load()) {
-            exports_.gif_job->shared->cancelled.store(true);
-            exports_.gif_job->cancel_requested = true;
+            cancel_gif_export();
         } else if (exports_.frame_job && !exports_.frame_job->cancel.is_cancelled()) {
             cancel_frame_job();
         } else if (subtitles_.loader && !subtitles_.loader->load()) {
@@ -424,6 +446,22 @@ bool VideoView::finish_frame_job(const core::CancelSource& cancel) {
     return !cancelled;
 }
 
+std::uint64_t VideoView::visible_bytes() const {
+    const std::shared_ptr<const image::BgraImage> images[] = {frames_.newest ? frames_.newest->image : nullptr,
+                                                              frames_.painted ? frames_.painted->image : nullptr};
+    return video::visible_image_bytes(images);
+}
+
+std::optional<core::BilingualText> VideoView::player_message() const {
+    if (const auto* failed = std::get_if<VideoOpenFailed>(&mode_)) return failed->message;
+    return shown_player_text_;
+}
+
+void VideoView::clear_subtitles() {
+    if (subtitles_.loader) subtitles_.loader->store(true);
+    subtitles_ = {};
+}
+
 void VideoView::cancel_frame_job() {
     if (!exports_.frame_job) return;
     exports_.frame_job->cancel.cancel_and_drop();
@@ -479,6 +517,21 @@ void VideoView::end_gif_job(std::optional<core::BilingualText> message, std::opt
     exports_.gif_job.reset();
     exports_.gif_message = std::move(message);
     if (saved) exports_.gif_result = VideoGifResult{std::move(*saved)};
+}
+
+void VideoView::cancel_gif_export() {
+    if (!exports_.gif_job) return;
+    exports_.gif_job->shared->cancelled.store(true);
+    exports_.gif_job->cancel_requested = true;
+}
+
+void VideoView::open_gif_result() {
+    if (!exports_.gif_result || exports_.dialog_open || exports_.gif_job) return;
+    auto opened = settings::check_launch_input_file(exports_.gif_result->target);
+    if (opened) opened = settings::launch_studio_for_file(settings::ViewImage{exports_.gif_result->target});
+    if (!opened)
+        exports_.gif_message = core::BilingualText{"无法打开 GIF 成品：" + opened.error().message().zh,
+                                                   "Cannot open the exported GIF: " + opened.error().message().en};
 }
 
 std::string VideoView::status_text() const {

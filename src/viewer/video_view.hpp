@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/bilingual_text.hpp"
 #include "ui/input.hpp"
@@ -26,7 +27,13 @@
 // asks for (dialogs, clipboard, background jobs).
 namespace brivanta::viewer {
 
-enum class VideoStrip : std::uint8_t { None, Recent, Queue };
+enum class VideoStrip : std::uint8_t { None, Recent, Queue, Details };
+
+// One row of the details strip.
+struct VideoDetailRow {
+    core::BilingualText label;
+    core::BilingualText value;
+};
 
 // What a key asks of the window beyond the view's own state.
 enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, SaveFrame, OpenVideos, LoadSubtitles };
@@ -93,6 +100,11 @@ public:
     core::Result<video::ValidatedVideoFrame> begin_frame_job(FrameJobKind kind);
     // True when the result still belongs to the running job, which then ends.
     bool finish_frame_job(const core::CancelSource& cancel);
+    // The bytes of the frames the view holds, which a clipboard copy adds to.
+    std::uint64_t visible_bytes() const;
+    // The text the player area shows instead of, or over, the picture: why the entry cannot play.
+    std::optional<core::BilingualText> player_message() const;
+    void clear_subtitles();
     void cancel_frame_job();
 
     // The GIF panel's choices, and its export: the job is created when the dialog is asked for.
@@ -103,6 +115,9 @@ public:
         if (exports_.gif_job) exports_.gif_job->started = true;
     }
     void end_gif_job(std::optional<core::BilingualText> message, std::optional<std::filesystem::path> saved);
+    void cancel_gif_export();
+    // "View GIF": the saved GIF in the image viewer, a process of its own.
+    void open_gif_result();
 
     void set_notice(core::BilingualText notice) { notice_ = std::move(notice); }
     void set_error(core::BilingualText error) { error_ = std::move(error); }
@@ -116,6 +131,8 @@ public:
     void open_recent(const std::filesystem::path& path);
     void remove_recent(const std::filesystem::path& path);
     void clear_recent();
+    // The details strip's rows: the file, and with a player its frame size, duration and sound.
+    std::vector<VideoDetailRow> detail_rows() const;
     // A click on a queue row: the current entry closes the strip, another one opens.
     void open_queue_index(std::uint64_t index);
 

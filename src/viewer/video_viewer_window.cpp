@@ -80,6 +80,8 @@ public:
         if (!focused_) {
             window.focus(focus_);
             focused_ = true;
+            // A request that named no file asks for one.
+            if (view_.queue().entries.empty()) hand_over(VideoKeyOutcome::OpenVideos, window);
         }
         ui::Element root = ui::div()
                                .w(ui::Length::full())
@@ -112,6 +114,7 @@ public:
         root = std::move(root).child(header_bar());
         if (view_.strip() == VideoStrip::Recent) root = std::move(root).child(recent_strip());
         if (view_.strip() == VideoStrip::Queue) root = std::move(root).child(queue_strip());
+        if (view_.strip() == VideoStrip::Details) root = std::move(root).child(details_strip());
         root = std::move(root).child(player_area());
         if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
         return std::move(root).child(bottom_bar()).child(status_line());
@@ -132,7 +135,10 @@ private:
                               [this](ui::Window& w) { hand_over(VideoKeyOutcome::OpenVideos, w); }))
                 .child(button("video-recent", std::string(settings::pick_ui_text("最近", "Recent")),
                               view_.strip() == VideoStrip::Recent, false,
-                              [this](ui::Window&) { view_.toggle_strip(VideoStrip::Recent); }));
+                              [this](ui::Window&) { view_.toggle_strip(VideoStrip::Recent); }))
+                .child(button("video-details-toggle", std::string(settings::pick_ui_text("信息", "Info")),
+                              view_.strip() == VideoStrip::Details, false,
+                              [this](ui::Window&) { view_.toggle_strip(VideoStrip::Details); }));
         if (queue.entries.size() >= 2) {
             const std::uint64_t position = queue.current ? *queue.current + 1 : 0;
             bar = std::move(bar)
@@ -244,6 +250,16 @@ private:
         return strip;
     }
 
+    ui::Element details_strip() {
+        ui::Element strip = strip_frame("video-details", 140);
+        for (const VideoDetailRow& row : view_.detail_rows()) {
+            ui::Element line = ui::div().flex_row().gap(8).font_size(12);
+            if (!row.label.en.empty()) line = std::move(line).child(ui::text(pick(row.label)).text_color(kMuted).w(ui::Length::px(110)));
+            strip = std::move(strip).child(std::move(line).child(ui::text(pick(row.value)).shrink(1)));
+        }
+        return strip;
+    }
+
     ui::Element player_area() {
         const auto& newest = view_.frames().newest;
         if (newest && newest->image.get() != shown_pixels_.get()) {
@@ -267,9 +283,15 @@ private:
                                       })
                                           .id_as("video-frame")
                                           .over_parent());
-        if (!view_.current_path())
+        std::optional<std::string> message;
+        if (!view_.current_path()) {
+            message = std::string(settings::pick_ui_text("打开一个视频文件开始播放", "Open a video to start playing"));
+        } else if (const auto failed = view_.player_message()) {
+            message = pick(*failed);
+        }
+        if (message)
             area = std::move(area).child(ui::div().over_parent().flex_col().items(ui::Align::center).justify(ui::Justify::center).child(
-                ui::text(std::string(settings::pick_ui_text("打开一个视频文件开始播放", "Open a video to start playing")))));
+                ui::div().id_as("video-message").padding({8, 14, 8, 14}).rounded(ui::Corners::all(6)).bg(kBar).child(ui::text(*message))));
         if (const std::string cue = view_.subtitle_text(); !cue.empty())
             area = std::move(area).child(ui::div()
                                              .id_as("video-subtitles")
@@ -396,6 +418,8 @@ private:
                                             : fmt::format("字幕延迟：{:+.1f} 秒", subtitles.delay_ms / 1000.0))
                                    .font_size(11)
                                    .text_color(kMuted))
+                        .child(button("video-clear-subtitles", std::string(settings::pick_ui_text("关闭字幕", "Clear subtitles")),
+                                      false, false, [this](ui::Window&) { view_.clear_subtitles(); }))
                         .child(button("video-subtitles-earlier", std::string(settings::pick_ui_text("提前 (G)", "Earlier (G)")),
                                       false, false, [this](ui::Window&) { (void)view_.shift_subtitle_delay(-500); }))
                         .child(button("video-subtitles-later", std::string(settings::pick_ui_text("延后 (H)", "Later (H)")),
@@ -403,6 +427,34 @@ private:
         }
         if (subtitles.message)
             subtitle_row = std::move(subtitle_row).child(ui::text(pick(*subtitles.message)).font_size(11).text_color(kError));
+
+        ui::Element gif_column = ui::div().flex_col().gap(4);
+        if (const auto& job = exports.gif_job) {
+            const bool cancelling = job->shared->cancelled.load();
+            const std::uint32_t percent = std::min<std::uint32_t>(job->shared->progress.load(), 10'000) / 100;
+            const std::string status = cancelling ? std::string(settings::pick_ui_text("正在取消 GIF 导出…", "Canceling GIF export…"))
+                                       : job->started ? (settings::ui_language_is_english() ? fmt::format("GIF export: {}%", percent)
+                                                                                            : fmt::format("GIF 导出：{}%", percent))
+                                                      : std::string(settings::pick_ui_text("请选择 GIF 保存位置", "Choose a GIF destination"));
+            gif_column = std::move(gif_column).child(
+                ui::div()
+                    .flex_row()
+                    .flex_wrap()
+                    .items(ui::Align::center)
+                    .gap(6)
+                    .child(ui::text(status).font_size(12).text_color(kMuted))
+                    .child(button("video-gif-cancel", std::string(settings::pick_ui_text("取消导出", "Cancel export")), false,
+                                  cancelling, [this](ui::Window&) { view_.cancel_gif_export(); })));
+        }
+        if (const auto& result = exports.gif_result)
+            gif_column = std::move(gif_column).child(
+                ui::div()
+                    .flex_row()
+                    .items(ui::Align::center)
+                    .gap(6)
+                    .child(button("video-gif-open-result", std::string(settings::pick_ui_text("查看 GIF", "View GIF")), false, false,
+                                  [this](ui::Window&) { view_.open_gif_result(); }))
+                    .child(ui::text(result->target.string()).font_size(11).text_color(kMuted).no_wrap().shrink(1)));
 
         return ui::div()
             .id_as("video-bottom-bar")
@@ -412,7 +464,8 @@ private:
             .child(seek_bar())
             .child(std::move(controls))
             .child(std::move(frame_row))
-            .child(std::move(subtitle_row));
+            .child(std::move(subtitle_row))
+            .child(std::move(gif_column));
     }
 
     ui::Element gif_panel() {
@@ -472,8 +525,6 @@ private:
                 ui::text(std::string(settings::pick_ui_text("所选范围超过60秒，GIF可能较大；可缩短范围或降低帧率、尺寸。",
                                                             "Over 60 seconds: the GIF may be large. Shorten the range or reduce frame rate and size.")))
                     .font_size(12));
-        if (exports.gif_job && exports.gif_job->started)
-            panel = std::move(panel).child(ui::text(fmt::format("GIF {}%", exports.gif_job->shared->progress.load() / 100)));
         if (exports.gif_message) panel = std::move(panel).child(ui::text(pick(*exports.gif_message)).font_size(12));
         return std::move(panel).child(
             ui::div()
@@ -528,7 +579,10 @@ private:
         if (!frame) return;
         const core::CancelSource cancel = view_.exports().frame_job->cancel;
         keep(window.spawn_background<core::Result<image::BgraImage>>(
-            [frame = std::move(*frame), cancel] { return video::copy_video_frame_pixels(frame, cancel); },
+            [frame = std::move(*frame), cancel, visible = view_.visible_bytes()]() -> core::Result<image::BgraImage> {
+                BRIVANTA_TRY_VOID(video::check_frame_copy_budget(frame, visible));
+                return video::copy_video_frame_pixels(frame, cancel);
+            },
             [this, cancel, keeper = services_.clipboard](core::Result<image::BgraImage> pixels, ui::Window& w) {
                 if (!view_.finish_frame_job(cancel)) return w.refresh();
                 auto copied = pixels ? clipboard::copy_image_to_clipboard(*pixels, keeper)

@@ -164,5 +164,19 @@ TEST(VideoFrameExport, CopiesThePixels) {
     EXPECT_NE(copy->pixels.data(), frame.image->pixels.data());
 }
 
+TEST(VideoFrameExport, ACopyStaysWithinTheVisibleBufferBudget) {
+    const auto small = asymmetric_frame();
+    // 60 bytes each; the same image twice is counted once.
+    const std::shared_ptr<const image::BgraImage> held[] = {small, small, nullptr, asymmetric_frame()};
+    EXPECT_EQ(visible_image_bytes(held), 120u);
+    const auto frame = *validate_video_frame(small, "/v/a.mp4", {});
+    EXPECT_TRUE(check_frame_copy_budget(frame, 120).has_value());
+    // 60 (the copy) + the visible bytes + 2 × 8 (the path) against 256 MiB.
+    EXPECT_TRUE(check_frame_copy_budget(frame, kFrameCopyBudget - 60 - 16).has_value());
+    const auto refused = check_frame_copy_budget(frame, kFrameCopyBudget - 60 - 15);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message().en, "Image copy exceeds the visible-buffer budget");
+}
+
 }  // namespace
 }  // namespace brivanta::video

@@ -211,5 +211,19 @@ TEST_F(VideoViewTest, RateLoopAndSeekBarDrag) {
     }));
 }
 
+TEST_F(VideoViewTest, TheDetailsNameTheFileItsFramesAndItsSound) {
+    auto none = open({});
+    ASSERT_EQ(none->detail_rows().size(), 1u);
+    EXPECT_EQ(none->detail_rows()[0].value.en, "Details appear when a video opens");
+    auto view = open({first_});
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value() && view->detail_rows().back().value.en != "Reading…"; }));
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const VideoDetailRow& row : view->detail_rows()) shown.emplace_back(row.label.en, row.value.en);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"File", first_.string()},
+                                                                       {"Decoded frame", "48 × 32"},
+                                                                       {"Duration", "0:01"},
+                                                                       {"Active audio", "No audio output"}}));
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

@@ -89,28 +89,37 @@ void click(const Point& at) {
     std::this_thread::sleep_for(300ms);
 }
 
-bool wait_for_window(const std::string& title) {
-    for (int i = 0; i < 100; ++i) {
-        if (!shell("xdotool search --name '" + title + "' 2>/dev/null").empty()) return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
+bool window_shown(const std::string& title) {
+    return !shell("xdotool search --name '" + title + "' 2>/dev/null").empty();
 }
 
-// Answers the system dialog whose title matches `title` (a pattern): `typed` (a path) when given, then Enter, which takes
-// the name a save dialog offers.
+bool wait_for_window(const std::string& title) {
+    for (int i = 0; i < 200 && !window_shown(title); ++i) std::this_thread::sleep_for(100ms);
+    return window_shown(title);
+}
+
+// Answers the system dialog whose title matches `title` (a pattern): `typed` (a path) when given,
+// then Enter, which takes the name a save dialog offers; Enter again when a dialog that was still
+// starting missed it. True once the dialog has gone.
 bool answer_dialog(const std::string& title, const std::string& typed = {}) {
     if (!wait_for_window(title)) return false;
-    std::this_thread::sleep_for(800ms);
-    if (!typed.empty()) (void)shell("xdotool type --delay 20 '" + typed + "'");
+    std::this_thread::sleep_for(1s);
+    (void)shell("xdotool search --name '" + title + "' windowactivate --sync 2>/dev/null");
+    if (!typed.empty()) {
+        key("ctrl+l");  // the chooser's location entry
+        std::this_thread::sleep_for(300ms);
+        (void)shell("xdotool type --delay 20 '" + typed + "'");
+        std::this_thread::sleep_for(700ms);
+    }
     std::this_thread::sleep_for(300ms);
-    key("Return");
+    for (int attempt = 0; attempt < 3 && window_shown(title); ++attempt) {
+        key("Return");
+        for (int i = 0; i < 30 && window_shown(title); ++i) std::this_thread::sleep_for(100ms);
+    }
     // The viewer takes the keyboard back once the dialog has gone.
-    for (int i = 0; i < 50 && !shell("xdotool search --name '" + title + "' 2>/dev/null").empty(); ++i)
-        std::this_thread::sleep_for(100ms);
     (void)shell("xdotool search --name 'Lumetra · Video viewer' windowactivate --sync 2>/dev/null");
-    std::this_thread::sleep_for(200ms);
-    return true;
+    std::this_thread::sleep_for(300ms);
+    return !window_shown(title);
 }
 
 bool wait_for_file(const fs::path& path) {
@@ -238,11 +247,11 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     (void)grab_screen(dir.path(), "gif-saved");
 
     // Page Down goes to the next file of the queue, the header's "Queue" strip back to the first.
-    ASSERT_EQ(rows[9].size(), 4u) << seen;  // Open video, Recent, Queue 1/2, › (‹ is dimmed on the first file)
+    ASSERT_EQ(rows[9].size(), 5u) << seen;  // Open video, Recent, Info, Queue 1/2, › (‹ is dimmed on the first file)
     key("Escape");
     key("Next");
     EXPECT_TRUE(wait_for_window("b.mp4 - Lumetra · Video viewer")) << studio.errors();
-    click(rows[9][2]);
+    click(rows[9][3]);
     (void)grab_screen(dir.path(), "queue-strip");
     (void)shell("xdotool key Escape");
     std::this_thread::sleep_for(300ms);
