@@ -122,12 +122,31 @@ void VideoView::take_check_result() {
     mode_ = VideoPlaying{result->path, std::move(started)};
 }
 
-bool VideoView::tick() {
+bool VideoView::tick(bool minimised) {
     const bool was_checking = std::holds_alternative<VideoChecking>(mode_);
     take_check_result();
     bool changed = was_checking && !std::holds_alternative<VideoChecking>(mode_);
     if (recent_updates_ && recent_.busy) changed = recent_updates_->poll(recent_) || changed;
     video::VideoPlayer* shown = player();
+    if (minimised && !was_minimised_) end_seek_drag(std::nullopt);
+    if (auto_paused_ && *auto_paused_ != generation_) auto_paused_.reset();
+    if (minimised) {
+        const bool first = !was_minimised_;
+        was_minimised_ = true;
+        // Anything that starts playback while minimised is paused again.
+        if (shown && shown->playing()) {
+            if (first) auto_paused_ = generation_;
+            shown->pause();
+            changed = true;
+        }
+    } else {
+        was_minimised_ = false;
+        if (auto_paused_ && shown && !shown->playing() && !shown->text()) {
+            shown->play();
+            changed = true;
+        }
+        auto_paused_.reset();
+    }
     if (!shown) return changed;
     if (auto frame = shown->take_frame()) {
         frames_.newest = ShownVideoFrame{frame->serial, std::move(frame->image), frame->time};

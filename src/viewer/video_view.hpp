@@ -56,8 +56,9 @@ public:
     void open_queue(video::VideoFileQueue queue);
     void step_queue(std::int64_t step);
     // Every 16 ms: takes the check result, the newest frame and the player's state; true when the
-    // window must be drawn again.
-    bool tick();
+    // window must be drawn again. A minimised window pauses what plays and plays it on when
+    // restored.
+    bool tick(bool minimised = false);
     // The window painted the newest frame with this serial.
     void on_frame_painted(std::uint64_t serial);
     VideoKeyOutcome handle_key(const ui::KeyDownEvent& key);
@@ -173,6 +174,8 @@ private:
     };
     std::optional<SeekDrag> drag_;
     VideoStrip strip_ = VideoStrip::None;
+    bool was_minimised_ = false;
+    std::optional<std::uint64_t> auto_paused_;  // the load generation it was paused in
     bool loop_ = false;
     float volume_ = 1.0f;
     bool muted_ = false;

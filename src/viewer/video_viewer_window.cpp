@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/file_dialog.hpp"
+#include "platform/window_mirror.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr float kStatusHeight = 28;
 constexpr int kTickMs = 16;
+constexpr std::uint32_t kMinimisedEvery = 15;
 constexpr ui::Rgba kBackground{16, 16, 18, 255};
 constexpr ui::Rgba kBar{36, 36, 40, 255};
 constexpr ui::Rgba kButton{56, 56, 62, 255};
@@ -778,13 +780,18 @@ core::Result<void> open_video_viewer(const std::vector<std::filesystem::path>& p
             return;
         }
         const ui::WindowHandle handle = *opened;
-        tick = ui::timer_repeat(kTickMs, [&running, &view, handle] {
+        tick = ui::timer_repeat(kTickMs, [&running, &view, handle, ticks = std::uint32_t{0}, minimised = false]() mutable {
             ui::Window* window = running.window(handle);
             if (!window || window->is_closing()) {
                 running.quit();
                 return;
             }
-            if (view.tick()) window->refresh();
+            // Whether the window is minimised is asked of the window manager four times a second.
+            if (ticks++ % kMinimisedEvery == 0) {
+                const auto state = platform::query_window_source(window->native_window());
+                minimised = state && state->exists && state->minimized;
+            }
+            if (view.tick(minimised)) window->refresh();
         });
     });
     tick.cancel();

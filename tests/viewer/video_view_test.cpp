@@ -225,5 +225,23 @@ TEST_F(VideoViewTest, TheDetailsNameTheFileItsFramesAndItsSound) {
                                                                        {"Active audio", "No audio output"}}));
 }
 
+TEST_F(VideoViewTest, MinimisingPausesAndRestoringPlaysOnOnlyWhatPlayed) {
+    auto view = open({first_});
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    ASSERT_TRUE(view->playing());
+    (void)view->tick(true);
+    EXPECT_FALSE(view->playing());
+    view->toggle_play();  // started while minimised: paused again by the next tick
+    (void)view->tick(true);
+    EXPECT_FALSE(view->playing());
+    (void)view->tick(false);
+    EXPECT_TRUE(view->playing());
+
+    (void)view->handle_key(key("space"));  // paused by the user
+    (void)view->tick(true);
+    (void)view->tick(false);
+    EXPECT_FALSE(view->playing());
+}
+
 }  // namespace
 }  // namespace brivanta::viewer
