@@ -1,6 +1,7 @@
 // fuzz-links: lumetra_recording lumetra_video
 // Feeds arbitrary bytes to the readers of video-side files: the video reader (as a file a user
-// opens or converts), which must refuse or decode frames of the size it reported; the GIF key
+// opens or converts), which must refuse or decode frames of the size it reported, and the audio
+// reader of the same file, whose samples must come in whole stereo frames; the GIF key
 // cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
 // own pixel count; the subtitle loader, whose cues must come back sorted, non-empty, within
 // their limits and with start before end; and the recent-videos file, which must refuse or give
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <thread>
 
+#include "recording/audio_reader.hpp"
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
@@ -56,6 +58,16 @@ void play_video(const std::filesystem::path& file) {
     check_frames();
 }
 
+void read_audio(const std::filesystem::path& file) {
+    auto reader = brivanta::recording::open_audio_reader(file);
+    if (!reader || !*reader) return;
+    for (int i = 0; i < 16; ++i) {
+        auto chunk = brivanta::recording::read_audio_chunk(***reader);
+        if (!chunk || !chunk->has_value()) return;
+        if ((*chunk)->samples.size() % brivanta::recording::kAudioReaderChannels != 0) std::abort();
+    }
+}
+
 void read_cache(const std::filesystem::path& anchor, const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t kPixels = 37;
     auto cache = brivanta::video::GifFrameCache::create(anchor, kPixels, 0);
@@ -90,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
         read_video(file);
+        read_audio(file);
         break;
     case 1:
         read_cache(file, data + 1, size - 1);
