@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
 
@@ -437,11 +438,30 @@ std::string VideoView::subtitle_text() const {
     const auto at = video::subtitle_lookup_time(subtitles_.delay_ms,
                                                 std::chrono::duration_cast<video::SubtitleTime>(frames_.newest->time));
     if (!at) return {};
+    // At most 4 lines and 1000 characters of cue text; a cut ends in "…".
+    constexpr int kLines = 4;
+    constexpr std::size_t kCharacters = 1000;
     std::string text;
+    int lines = 0;
+    std::size_t copied = 0;
+    bool first = true;
     for (const video::SubtitleCue& cue : video::active_subtitle_cues(*subtitles_.track, *at)) {
         if (cue.end <= *at) continue;
-        if (!text.empty()) text += '\n';
-        text += cue.text;
+        if (!first) {
+            if (lines + 1 >= kLines) return text + "…";
+            text += '\n';
+            ++lines;
+        }
+        first = false;
+        for (std::size_t i = 0; i < cue.text.size();) {
+            std::size_t length = 1;
+            while (i + length < cue.text.size() && core::is_utf8_continuation(cue.text[i + length])) ++length;
+            if (copied == kCharacters || (cue.text[i] == '\n' && lines + 1 >= kLines)) return text + "…";
+            if (cue.text[i] == '\n') ++lines;
+            text.append(cue.text, i, length);
+            ++copied;
+            i += length;
+        }
     }
     return text;
 }

@@ -33,7 +33,7 @@ constexpr ui::Rgba kButtonHover{80, 80, 88, 255};
 constexpr ui::Rgba kActive{40, 96, 170, 255};
 constexpr ui::Rgba kText{232, 232, 236, 255};
 constexpr ui::Rgba kMuted{160, 160, 170, 255};
-constexpr ui::Rgba kSubtitleBack{0, 0, 0, 170};
+constexpr ui::Rgba kSubtitleBack{0, 0, 0, 0xCC};
 constexpr ui::Rgba kError{240, 110, 100, 255};
 
 std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
@@ -300,14 +300,18 @@ private:
                                              .absolute()
                                              .left(0)
                                              .right(0)
-                                             .bottom(24)
+                                             .bottom(16)
+                                             .padding({0, 18, 0, 18})
                                              .flex_row()
                                              .justify(ui::Justify::center)
                                              .child(ui::div()
-                                                        .padding({4, 12, 4, 12})
-                                                        .rounded(ui::Corners::all(4))
+                                                        .max_w(ui::Length::px(900))
+                                                        .max_h(ui::Length::px(140))
+                                                        .padding({7, 12, 7, 12})
+                                                        .rounded(ui::Corners::all(6))
                                                         .bg(kSubtitleBack)
-                                                        .font_size(22)
+                                                        .font_size(18)
+                                                        .text_color({255, 255, 255, 255})
                                                         .child(ui::text(cue))));
         return area;
     }

@@ -178,6 +178,32 @@ TEST_F(VideoViewTest, SubtitlesFollowTheFrameTimeAndTheirDelay) {
         EXPECT_EQ(view->subtitle_text(), c.text) << c.at.count() << " delay " << c.delay_keys;
     }
     EXPECT_EQ(view->subtitles().delay_ms, 500);
+
+    // The overlay holds at most 4 lines and 1000 characters; a cut ends in "…".
+    struct Limit {
+        std::string cues;  // SRT cues all showing at 0 s
+        std::string text;
+    };
+    const std::string long_cue(1001, 'x');
+    const Limit limits[] = {
+        {"1\n00:00:00,000 --> 00:00:05,000\na\nb\nc\nd\ne\n", "a\nb\nc\nd…"},
+        {"1\n00:00:00,000 --> 00:00:05,000\na\nb\n\n2\n00:00:00,000 --> 00:00:05,000\nc\n\n3\n00:00:00,000 --> 00:00:05,000\nd\n\n"
+         "4\n00:00:00,000 --> 00:00:05,000\ne\n",
+         "a\nb\nc\nd…"},
+        {"1\n00:00:00,000 --> 00:00:05,000\n" + long_cue + "\n", std::string(1000, 'x') + "…"},
+    };
+    for (const Limit& limit : limits) {
+        view->clear_subtitles();
+        auto next = view->begin_subtitle_load();
+        ASSERT_NE(next, nullptr);
+        view->finish_subtitle_load(next, dir_.path() / "limits.srt",
+                                   video::parse_subtitles({reinterpret_cast<const std::uint8_t*>(limit.cues.data()), limit.cues.size()},
+                                                          go_on));
+        ASSERT_TRUE(view->subtitles().track.has_value());
+        (void)view->handle_key(key("home"));
+        ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest && view->frames().newest->time == milliseconds(0); }));
+        EXPECT_EQ(view->subtitle_text(), limit.text);
+    }
 }
 
 TEST_F(VideoViewTest, RateLoopAndSeekBarDrag) {
