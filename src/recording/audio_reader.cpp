@@ -38,7 +38,8 @@ struct AudioReader::State {
 AudioReader::AudioReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 AudioReader::~AudioReader() = default;
 
-core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path& path) {
+core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path& path,
+                                                                          std::optional<int> chosen) {
     av_log_set_level(AV_LOG_QUIET);
     bound_av_allocations();
     auto state = std::make_unique<AudioReader::State>();
@@ -49,7 +50,15 @@ core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(cons
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return core::Error::bad_input({"无法读取视频流信息", "Cannot read the video's stream information"});
     const AVCodec* decoder = nullptr;
-    state->stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (chosen) {
+        if (*chosen < 0 || static_cast<unsigned>(*chosen) >= raw->nb_streams ||
+            raw->streams[*chosen]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+            return std::optional<std::unique_ptr<AudioReader>>();
+        state->stream = *chosen;
+        decoder = avcodec_find_decoder(raw->streams[*chosen]->codecpar->codec_id);
+    } else {
+        state->stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    }
     if (state->stream < 0 || decoder == nullptr) return std::optional<std::unique_ptr<AudioReader>>();
     const AVStream* stream = raw->streams[state->stream];
     state->codec.reset(avcodec_alloc_context3(decoder));
@@ -97,6 +106,14 @@ core::Result<std::optional<AudioChunk>> read_audio_chunk(AudioReader& reader) {
         s.skip_before = std::chrono::nanoseconds(0);
         return std::optional(std::move(chunk));
     }
+}
+
+std::vector<int> audio_stream_numbers(const AudioReader& reader) {
+    std::vector<int> numbers;
+    const AVFormatContext* format = reader.state_->format.get();
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) numbers.push_back(static_cast<int>(i));
+    return numbers;
 }
 
 core::Result<void> seek_audio_reader(AudioReader& reader, std::chrono::nanoseconds time) {

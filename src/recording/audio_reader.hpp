@@ -29,15 +29,21 @@ public:
     struct State;
 
 private:
-    friend core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path&);
+    friend core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path&,
+                                                                                       std::optional<int>);
     friend core::Result<std::optional<AudioChunk>> read_audio_chunk(AudioReader&);
     friend core::Result<void> seek_audio_reader(AudioReader&, std::chrono::nanoseconds);
+    friend std::vector<int> audio_stream_numbers(const AudioReader&);
     explicit AudioReader(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 
-// None when the file has no audio stream.
-core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path& path);
+// The source's default audio stream, or the stream numbered `stream`; none when the file has no
+// audio stream (or none of that number).
+core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(const std::filesystem::path& path,
+                                                                          std::optional<int> stream = std::nullopt);
+// The numbers of the file's audio streams, in stream order (after the reader's open).
+std::vector<int> audio_stream_numbers(const AudioReader& reader);
 // The next decoded samples, none at the end of the stream.
 core::Result<std::optional<AudioChunk>> read_audio_chunk(AudioReader& reader);
 // Samples before `time` are skipped by the next reads.

@@ -35,6 +35,9 @@ struct VideoAudio::Shared {
     std::optional<core::BilingualText> text;
     std::optional<bool> output;
     std::uint64_t written = 0;
+    AudioTrackChoice choice;
+    std::optional<std::pair<AudioTrackChoice, MediaTime>> wanted;  // a switch not yet made
+    std::optional<std::vector<int>> streams;
 };
 
 namespace {
@@ -45,9 +48,14 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         std::lock_guard lock(s.mutex);
         if (!opened) s.text = opened.error().message();
         s.output = false;
+        s.streams.emplace();
         return;
     }
-    recording::AudioReader& reader = ***opened;
+    std::unique_ptr<recording::AudioReader> reader = std::move(**opened);
+    {
+        std::lock_guard lock(s.mutex);
+        s.streams = recording::audio_stream_numbers(*reader);
+    }
     static const pa_sample_spec spec{PA_SAMPLE_S16LE, recording::kAudioReaderRate,
                                      static_cast<std::uint8_t>(recording::kAudioReaderChannels)};
     const std::uint32_t frame_bytes = recording::kAudioReaderChannels * sizeof(std::int16_t);
@@ -72,6 +80,32 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
     std::unique_lock lock(s.mutex);
     s.output = true;
     while (!s.stop) {
+        if (s.wanted) {
+            const auto [choice, from] = *s.wanted;
+            s.wanted.reset();
+            lock.unlock();
+            pending.clear();
+            (void)pa_simple_flush(server.get(), &error);
+            // Off keeps the stream it had and plays silence; the others read their stream anew.
+            core::Result<void> switched = core::ok();
+            if (choice.kind != AudioChoiceKind::Off) {
+                auto next = recording::open_audio_reader(
+                    path, choice.kind == AudioChoiceKind::Stream ? std::optional<int>(choice.stream) : std::nullopt);
+                if (next && *next) {
+                    reader = std::move(**next);
+                } else if (!next) {
+                    switched = std::unexpected(next.error());
+                }
+            }
+            if (switched) switched = recording::seek_audio_reader(*reader, from);
+            lock.lock();
+            if (switched) {
+                s.choice = choice;
+            } else {
+                s.text = switched.error().message();
+            }
+            continue;
+        }
         if (!s.playing) {
             if (!flushed) {
                 // What the server still holds is dropped, so a pause is heard at once.
@@ -92,7 +126,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             lock.unlock();
             pending.clear();
             (void)pa_simple_flush(server.get(), &error);
-            auto sought = recording::seek_audio_reader(reader, from);
+            auto sought = recording::seek_audio_reader(*reader, from);
             lock.lock();
             if (!sought) {
                 s.text = sought.error().message();
@@ -100,10 +134,10 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             }
             continue;
         }
-        const float gain = s.muted || s.rate != 1.0f ? 0.0f : s.volume;
+        const float gain = s.muted || s.rate != 1.0f || s.choice.kind == AudioChoiceKind::Off ? 0.0f : s.volume;
         lock.unlock();
         if (pending.size() < kPieceFrames * recording::kAudioReaderChannels) {
-            auto chunk = recording::read_audio_chunk(reader);
+            auto chunk = recording::read_audio_chunk(*reader);
             if (!chunk || !*chunk) {
                 lock.lock();
                 // The end of the sound (or a damaged packet): silent until the next play.
@@ -188,6 +222,29 @@ void VideoAudio::set_muted(bool muted) {
 std::optional<core::BilingualText> VideoAudio::text() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->text;
+}
+
+void VideoAudio::choose(AudioTrackChoice choice, MediaTime position) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->output != true || choice.kind == AudioChoiceKind::Unavailable) return;
+    shared_->wanted = std::make_pair(choice, position);
+    shared_->wake.notify_all();
+}
+
+AudioTrackChoice VideoAudio::selection() const {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->output != true) return {AudioChoiceKind::Unavailable, -1};
+    return shared_->choice;
+}
+
+bool VideoAudio::switching() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->wanted.has_value();
+}
+
+std::optional<std::vector<int>> VideoAudio::audio_streams() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->streams;
 }
 
 std::optional<bool> VideoAudio::has_output() const {

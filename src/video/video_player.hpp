@@ -62,6 +62,11 @@ public:
     std::optional<core::BilingualText> audio_text() const { return audio_.text(); }
     std::uint64_t audio_frames_written() const { return audio_.written_frames(); }
     std::optional<bool> audio_output() const { return audio_.has_output(); }
+    AudioTrackChoice audio_selection() const { return audio_.selection(); }
+    bool audio_switching() const { return audio_.switching(); }
+    std::optional<std::vector<int>> audio_streams() const { return audio_.audio_streams(); }
+    // The sound switches to `choice` at the position shown.
+    void choose_audio_track(AudioTrackChoice choice) { audio_.choose(choice, position().position); }
     std::pair<std::uint32_t, std::uint32_t> frame_size() const;
     // The newest decoded frame, taken out of the slot.
     std::optional<PlayerFrame> take_frame();

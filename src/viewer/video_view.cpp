@@ -156,6 +156,8 @@ bool VideoView::tick(bool minimised) {
     auto text = shown->text();
     if (text != shown_player_text_) {
         if (text && queue_.current) (void)video::set_video_entry_status(queue_, *queue_.current, text);
+        // A file whose pictures cannot be shown is not heard either.
+        if (text) shown->pause();
         shown_player_text_ = std::move(text);
         changed = true;
     }
@@ -196,7 +198,10 @@ void VideoView::update_recent(video::RecentVideoRequest request) {
 
 void VideoView::toggle_gif_panel() {
     exports_.gif_panel_open = !exports_.gif_panel_open;
-    if (exports_.gif_panel_open) strip_ = VideoStrip::None;
+    if (!exports_.gif_panel_open) return;
+    strip_ = VideoStrip::None;
+    audio_menu_open_ = false;
+    audio_highlight_.reset();
 }
 
 void VideoView::toggle_strip(VideoStrip strip) {
@@ -204,6 +209,8 @@ void VideoView::toggle_strip(VideoStrip strip) {
     strip_ = strip_ == strip ? VideoStrip::None : strip;
     if (strip_ == VideoStrip::None) return;
     exports_.gif_panel_open = false;
+    audio_menu_open_ = false;
+    audio_highlight_.reset();
     if (strip_ == VideoStrip::Recent) update_recent(video::RecentVideoLoad{});
 }
 
@@ -355,8 +362,68 @@ void VideoView::seek_fraction(float fraction) {
     }
 }
 
+bool VideoView::handle_audio_menu_key(const ui::KeyDownEvent& key) {
+    const AudioMenuKey menu = audio_menu_key(key, audio_menu_open_);
+    if (menu == AudioMenuKey::NotMenu) return false;
+    if (menu == AudioMenuKey::Swallow) return true;
+    end_seek_drag(std::nullopt);
+    if (menu == AudioMenuKey::Toggle) {
+        toggle_audio_menu();
+        return true;
+    }
+    if (menu == AudioMenuKey::Close) {
+        audio_menu_open_ = false;
+        audio_highlight_.reset();
+        return true;
+    }
+    const auto entries = audio_entries();
+    const auto [found, index] = find_audio_menu_entry(audio_highlight_, entries, audio_selection());
+    if (menu == AudioMenuKey::Apply) {
+        if (found && index < entries.size()) choose_audio_entry(index);
+        return true;
+    }
+    audio_highlight_ = move_audio_menu_highlight(found, index, entries.size(), menu);
+    return true;
+}
+
+void VideoView::toggle_audio_menu() {
+    end_seek_drag(std::nullopt);
+    audio_menu_open_ = !audio_menu_open_;
+    audio_highlight_.reset();
+    if (!audio_menu_open_) return;
+    strip_ = VideoStrip::None;
+    exports_.gif_panel_open = false;
+}
+
+std::vector<video::AudioTrackChoice> VideoView::audio_entries() const {
+    const auto* shown = player();
+    if (!shown) return {};
+    const auto streams = shown->audio_streams().value_or(std::vector<int>{});
+    return audio_menu_entries(shown->audio_selection().kind, streams);
+}
+
+video::AudioTrackChoice VideoView::audio_selection() const {
+    const auto* shown = player();
+    return shown ? shown->audio_selection() : video::AudioTrackChoice{video::AudioChoiceKind::Unavailable, -1};
+}
+
+bool VideoView::audio_switching() const {
+    const auto* shown = player();
+    return shown && shown->audio_switching();
+}
+
+void VideoView::choose_audio_entry(std::size_t index) {
+    auto* shown = player();
+    const auto entries = audio_entries();
+    if (!shown || index >= entries.size()) return;
+    end_seek_drag(std::nullopt);
+    audio_highlight_ = index;
+    shown->choose_audio_track(entries[index]);
+}
+
 VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     if (exports_.dialog_open) return VideoKeyOutcome::Ignored;
+    if (handle_audio_menu_key(key)) return VideoKeyOutcome::Handled;
     const VideoKeyCommand command = classify_viewer_key(key);
     if (command.code == VideoKeyCode::None) return VideoKeyOutcome::Ignored;
     if (key.is_repeat && !repeats(command.code)) return VideoKeyOutcome::Handled;
@@ -373,9 +440,11 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::SeekStart: seek_fraction(0.0f); break;
     case VideoKeyCode::SeekEnd: seek_fraction(1.0f); break;
     case VideoKeyCode::Escape:
-        if (exports_.gif_panel_open || strip_ != VideoStrip::None) {
+        if (exports_.gif_panel_open || strip_ != VideoStrip::None || audio_menu_open_) {
             exports_.gif_panel_open = false;
             strip_ = VideoStrip::None;
+            audio_menu_open_ = false;
+            audio_highlight_.reset();
         } else if (exports_.gif_job && !exports_.gif_job->shared->cancelled.load()) {
             cancel_gif_export();
         } else if (exports_.frame_job && !exports_.frame_job->cancel.is_cancelled()) {

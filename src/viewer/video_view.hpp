@@ -19,6 +19,7 @@
 #include "viewer/state/video_frames.hpp"
 #include "viewer/state/video_load_mode.hpp"
 #include "viewer/state/video_subtitle_state.hpp"
+#include "viewer/video_audio_menu.hpp"
 #include "viewer/video_keys.hpp"
 
 // The video viewer's state and operations on the UI thread: the queue and its file checks, the
@@ -132,6 +133,14 @@ public:
     void open_recent(const std::filesystem::path& path);
     void remove_recent(const std::filesystem::path& path);
     void clear_recent();
+    // The audio menu: open flag, keyboard highlight, its entries and their choice.
+    void toggle_audio_menu();
+    bool audio_menu_open() const { return audio_menu_open_; }
+    std::optional<std::size_t> audio_highlight() const { return audio_highlight_; }
+    std::vector<video::AudioTrackChoice> audio_entries() const;
+    video::AudioTrackChoice audio_selection() const;
+    bool audio_switching() const;
+    void choose_audio_entry(std::size_t index);
     // The details strip's rows: the file, and with a player its frame size, duration and sound.
     std::vector<VideoDetailRow> detail_rows() const;
     // A click on a queue row: the current entry closes the strip, another one opens.
@@ -155,6 +164,7 @@ private:
     void reset_for_load();
     void take_check_result();
     void update_recent(video::RecentVideoRequest request);
+    bool handle_audio_menu_key(const ui::KeyDownEvent& key);
 
     video::VideoFileQueue queue_;
     std::unique_ptr<video::VideoFileChecker> checker_;
@@ -175,6 +185,8 @@ private:
     std::optional<SeekDrag> drag_;
     VideoStrip strip_ = VideoStrip::None;
     bool was_minimised_ = false;
+    bool audio_menu_open_ = false;
+    std::optional<std::size_t> audio_highlight_;
     std::optional<std::uint64_t> auto_paused_;  // the load generation it was paused in
     bool loop_ = false;
     float volume_ = 1.0f;

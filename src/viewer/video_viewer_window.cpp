@@ -118,6 +118,7 @@ public:
         if (view_.strip() == VideoStrip::Queue) root = std::move(root).child(queue_strip());
         if (view_.strip() == VideoStrip::Details) root = std::move(root).child(details_strip());
         root = std::move(root).child(player_area());
+        if (view_.audio_menu_open()) root = std::move(root).child(audio_menu());
         if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
         return std::move(root).child(bottom_bar()).child(status_line());
     }
@@ -378,6 +379,11 @@ private:
                                                                                          : settings::pick_ui_text("音量", "Volume")),
                                      view_.muted(), false, [this](ui::Window&) { view_.toggle_mute(); }))
                        .child(ui::text(fmt::format("{}%", std::lround(view_.volume() * 100))).font_size(11).text_color(kMuted))
+                       .child(button("video-audio",
+                                     std::string(view_.audio_selection().kind == video::AudioChoiceKind::Off
+                                                     ? settings::pick_ui_text("音轨关闭 (A)", "Audio off (A)")
+                                                     : settings::pick_ui_text("音轨 (A)", "Audio (A)")),
+                                     view_.audio_menu_open(), false, [this](ui::Window&) { view_.toggle_audio_menu(); }))
                        .child(button("video-rate", fmt::format("{}×", view_.rate()), false, false,
                                      [this](ui::Window&) { view_.cycle_rate(); }))
                        .child(button("video-repeat", std::string(settings::pick_ui_text("循环", "Loop")), view_.looping(), false,
@@ -472,6 +478,61 @@ private:
             .child(std::move(frame_row))
             .child(std::move(subtitle_row))
             .child(std::move(gif_column));
+    }
+
+    ui::Element audio_menu() {
+        const auto line = [](std::string text) { return ui::text(std::move(text)).font_size(12); };
+        ui::Element menu = ui::div()
+                               .id_as("video-audio-menu")
+                               .flex_col()
+                               .gap(4)
+                               .max_h(ui::Length::px(120))
+                               .overflow_y_scroll()
+                               .padding({6, 16, 6, 16})
+                               .bg(kBar)
+                               .child(line(std::string(settings::pick_ui_text("A 开关 · ↑↓ 选择 · Enter 应用 · Esc 关闭",
+                                                                              "A toggle · ↑↓ choose · Enter apply · Esc close")))
+                                          .text_color(kMuted));
+        if (!std::holds_alternative<VideoPlaying>(view_.mode())) {
+            return std::move(menu).child(line(std::string(std::holds_alternative<VideoChecking>(view_.mode())
+                                                              ? settings::pick_ui_text("正在打开视频…", "Opening video…")
+                                                              : settings::pick_ui_text("打开视频后选择音轨", "Open a video to choose an audio track"))));
+        }
+        const video::AudioTrackChoice selected = view_.audio_selection();
+        if (selected.kind == video::AudioChoiceKind::Unavailable)
+            return std::move(menu).child(line(std::string(
+                settings::pick_ui_text("当前来源暂不支持切换音轨", "Audio track selection is unavailable for this source"))));
+        const std::string chosen =
+            selected.kind == video::AudioChoiceKind::Default ? std::string(settings::pick_ui_text("所选音轨：默认音轨", "Selected track: default"))
+            : selected.kind == video::AudioChoiceKind::Off
+                ? std::string(settings::pick_ui_text("所选音轨：关闭", "Selected track: off"))
+                : (settings::ui_language_is_english() ? fmt::format("Selected track: audio stream #{}", selected.stream)
+                                                      : fmt::format("所选音轨：音频流 #{}", selected.stream));
+        menu = std::move(menu)
+                   .child(line(chosen))
+                   .child(line(std::string(settings::pick_ui_text("当前来源没有可用的音频处理选项",
+                                                                  "Audio processing options are unavailable for this source")))
+                              .text_color(kMuted));
+        const auto entries = view_.audio_entries();
+        const auto highlight = view_.audio_highlight();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const video::AudioTrackChoice& entry = entries[i];
+            std::string label = entry.kind == video::AudioChoiceKind::Off ? std::string(settings::pick_ui_text("禁用音轨", "Disable audio"))
+                                : entry.kind == video::AudioChoiceKind::Default
+                                    ? std::string(settings::pick_ui_text("默认音轨", "Default audio"))
+                                    : (settings::ui_language_is_english() ? fmt::format("Audio stream #{}", entry.stream)
+                                                                          : fmt::format("音频流 #{}", entry.stream));
+            if (highlight == i) label = "› " + label;
+            const std::string id = entry.kind == video::AudioChoiceKind::Off       ? std::string("video-disable-audio")
+                                   : entry.kind == video::AudioChoiceKind::Default ? std::string("video-default-audio")
+                                                                                   : fmt::format("video-audio-stream-{}", entry.stream);
+            menu = std::move(menu).child(button(id, label, entry == selected, false, [this, i](ui::Window&) {
+                if (view_.audio_menu_open() && !view_.dialog_open()) view_.choose_audio_entry(i);
+            }));
+            if (i == 1 && view_.audio_switching())
+                menu = std::move(menu).child(line(std::string(settings::pick_ui_text("正在切换音轨…", "Switching audio tracks…"))));
+        }
+        return menu;
     }
 
     ui::Element gif_panel() {

@@ -246,6 +246,24 @@ TEST(VideoViewerDisplay, PlaysStepsDrawsSubtitlesSavesFramesAndARangeAsGif) {
     DGifCloseFile(read, &error);
     (void)grab_screen(dir.path(), "gif-saved");
 
+    // A opens the audio menu: ↑ and Enter turn the sound off, ↓ and Enter back to the default.
+    key("Escape");
+    key("space");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(loudest_sound(dir.path()), 1000) << studio.errors();
+    key("a");
+    key("Up");
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_LT(loudest_sound(dir.path()), 100) << studio.errors();
+    (void)grab_screen(dir.path(), "audio-menu");
+    key("Down");
+    key("Return");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(loudest_sound(dir.path()), 1000) << studio.errors();
+    key("Escape");
+    key("space");
+
     // Page Down goes to the next file of the queue, the header's "Queue" strip back to the first.
     ASSERT_EQ(rows[9].size(), 5u) << seen;  // Open video, Recent, Info, Queue 1/2, › (‹ is dimmed on the first file)
     key("Escape");
