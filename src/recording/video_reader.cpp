@@ -81,6 +81,36 @@ std::uint32_t VideoReader::height() const {
 VideoTime VideoReader::duration() const { return state_->duration; }
 int VideoReader::rotation() const { return state_->rotation; }
 
+VideoSourceInfo VideoReader::source_info() const {
+    const AVFormatContext* format = state_->format.get();
+    VideoSourceInfo info;
+    const AVRational rate = format->streams[state_->stream]->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        info.frame_rate_num = static_cast<std::uint32_t>(rate.num);
+        info.frame_rate_den = static_cast<std::uint32_t>(rate.den);
+    }
+    info.rotation = state_->rotation;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        const AVCodecParameters* p = stream->codecpar;
+        MediaStreamInfo one;
+        one.index = static_cast<int>(i);
+        one.kind = p->codec_type == AVMEDIA_TYPE_AUDIO      ? MediaStreamKind::Audio
+                   : p->codec_type == AVMEDIA_TYPE_VIDEO    ? MediaStreamKind::Video
+                   : p->codec_type == AVMEDIA_TYPE_SUBTITLE ? MediaStreamKind::Subtitle
+                                                            : MediaStreamKind::Other;
+        if (const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0)) one.name = title->value;
+        if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0)) one.language = language->value;
+        if (const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id)) one.codec = codec->name;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (p->sample_rate > 0) one.sample_rate = static_cast<std::uint32_t>(p->sample_rate);
+            if (p->ch_layout.nb_channels > 0) one.channels = static_cast<std::uint32_t>(p->ch_layout.nb_channels);
+        }
+        info.streams.push_back(std::move(one));
+    }
+    return info;
+}
+
 core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path) {
     av_log_set_level(AV_LOG_QUIET);
     bound_av_allocations();

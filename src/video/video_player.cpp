@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "recording/video_reader.hpp"
 
 namespace brivanta::video {
 
@@ -28,6 +27,7 @@ struct VideoPlayer::Shared {
     bool ended = false;
     bool stop = false;
     std::optional<core::BilingualText> text;
+    std::optional<recording::VideoSourceInfo> source;
     std::optional<PlayerFrame> slot;
     std::uint64_t serial = 0;
 
@@ -62,6 +62,7 @@ void run_player(VideoPlayer::Shared& s, const std::filesystem::path& path) {
     s.width = reader.width();
     s.height = reader.height();
     s.duration = reader.duration();
+    s.source = reader.source_info();
     if (!s.seek_target) s.seek_target = MediaTime(0);  // the first frame is shown at once
     std::optional<recording::VideoFrame> ahead;
     const auto fail = [&](const core::Error& error) {
@@ -274,6 +275,11 @@ PlayerPosition VideoPlayer::position() const {
 std::optional<core::BilingualText> VideoPlayer::text() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->text;
+}
+
+std::optional<recording::VideoSourceInfo> VideoPlayer::source_info() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->source;
 }
 
 std::pair<std::uint32_t, std::uint32_t> VideoPlayer::frame_size() const {

@@ -13,6 +13,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/named_thread.hpp"
 #include "image/bgra_image.hpp"
+#include "recording/video_reader.hpp"
 #include "video/playback_clock.hpp"
 #include "video/video_audio.hpp"
 
@@ -68,6 +69,8 @@ public:
     // The sound switches to `choice` at the position shown.
     void choose_audio_track(AudioTrackChoice choice) { audio_.choose(choice, position().position); }
     std::pair<std::uint32_t, std::uint32_t> frame_size() const;
+    // The file's frame rate and streams, once the thread has opened it.
+    std::optional<recording::VideoSourceInfo> source_info() const;
     // The newest decoded frame, taken out of the slot.
     std::optional<PlayerFrame> take_frame();
 

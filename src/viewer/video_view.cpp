@@ -242,6 +242,11 @@ std::vector<VideoDetailRow> VideoView::detail_rows() const {
     const MediaTime duration = shown->position().duration;
     rows.push_back({{"时长", "Duration"}, duration > MediaTime(0) ? core::BilingualText::untranslated(media_time_text(duration))
                                                                   : core::BilingualText{"未提供", "Not provided"}});
+    if (const auto source = shown->source_info()) {
+        for (VideoDetailRow& row : source_detail_rows(*source)) rows.push_back(std::move(row));
+    } else {
+        rows.push_back({{"来源流", "Source streams"}, reading});
+    }
     const auto output = shown->audio_output();
     rows.push_back({{"当前音频", "Active audio"}, !output   ? reading
                                                   : *output ? core::BilingualText{"48000 Hz / 2 声道", "48000 Hz / 2 channels"}

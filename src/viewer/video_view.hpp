@@ -20,6 +20,7 @@
 #include "viewer/state/video_load_mode.hpp"
 #include "viewer/state/video_subtitle_state.hpp"
 #include "viewer/video_audio_menu.hpp"
+#include "viewer/video_details.hpp"
 #include "viewer/video_keys.hpp"
 
 // The video viewer's state and operations on the UI thread: the queue and its file checks, the
@@ -30,11 +31,6 @@ namespace brivanta::viewer {
 
 enum class VideoStrip : std::uint8_t { None, Recent, Queue, Details };
 
-// One row of the details strip.
-struct VideoDetailRow {
-    core::BilingualText label;
-    core::BilingualText value;
-};
 
 // What a key asks of the window beyond the view's own state.
 enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, SaveFrame, OpenVideos, LoadSubtitles };
@@ -141,7 +137,8 @@ public:
     video::AudioTrackChoice audio_selection() const;
     bool audio_switching() const;
     void choose_audio_entry(std::size_t index);
-    // The details strip's rows: the file, and with a player its frame size, duration and sound.
+    // The details strip's rows: the file, and with a player its frame size, duration, source and
+    // sound.
     std::vector<VideoDetailRow> detail_rows() const;
     // A click on a queue row: the current entry closes the strip, another one opens.
     void open_queue_index(std::uint64_t index);

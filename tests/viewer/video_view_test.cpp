@@ -248,6 +248,10 @@ TEST_F(VideoViewTest, TheDetailsNameTheFileItsFramesAndItsSound) {
     EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"File", first_.string()},
                                                                        {"Decoded frame", "48 × 32"},
                                                                        {"Duration", "0:01"},
+                                                                       {"Source frame rate", "10.000 fps"},
+                                                                       {"Source rotation", "0°"},
+                                                                       {"Source streams", "1 reported by the media source"},
+                                                                       {"", "Video stream #0 · Codec: ffv1"},
                                                                        {"Active audio", "No audio output"}}));
 }
 
