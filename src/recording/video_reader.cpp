@@ -1,5 +1,6 @@
 #include "recording/video_reader.hpp"
 
+#include "recording/av_decode.hpp"
 #include "recording/av_handles.hpp"
 #include "recording/av_limits.hpp"
 
@@ -64,8 +65,7 @@ struct VideoReader::State {
     std::uint32_t coded_height = 0;
     int rotation = 0;
     VideoTime duration{0};
-    bool draining = false;
-    bool ended = false;
+    DecodeCursor cursor;
     VideoTime last_time{0};
 };
 
@@ -81,6 +81,36 @@ std::uint32_t VideoReader::height() const {
 VideoTime VideoReader::duration() const { return state_->duration; }
 int VideoReader::rotation() const { return state_->rotation; }
 
+VideoSourceInfo VideoReader::source_info() const {
+    const AVFormatContext* format = state_->format.get();
+    VideoSourceInfo info;
+    const AVRational rate = format->streams[state_->stream]->avg_frame_rate;
+    if (rate.num > 0 && rate.den > 0) {
+        info.frame_rate_num = static_cast<std::uint32_t>(rate.num);
+        info.frame_rate_den = static_cast<std::uint32_t>(rate.den);
+    }
+    info.rotation = state_->rotation;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        const AVCodecParameters* p = stream->codecpar;
+        MediaStreamInfo one;
+        one.index = static_cast<int>(i);
+        one.kind = p->codec_type == AVMEDIA_TYPE_AUDIO      ? MediaStreamKind::Audio
+                   : p->codec_type == AVMEDIA_TYPE_VIDEO    ? MediaStreamKind::Video
+                   : p->codec_type == AVMEDIA_TYPE_SUBTITLE ? MediaStreamKind::Subtitle
+                                                            : MediaStreamKind::Other;
+        if (const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0)) one.name = title->value;
+        if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0)) one.language = language->value;
+        if (const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id)) one.codec = codec->name;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
+            if (p->sample_rate > 0) one.sample_rate = static_cast<std::uint32_t>(p->sample_rate);
+            if (p->ch_layout.nb_channels > 0) one.channels = static_cast<std::uint32_t>(p->ch_layout.nb_channels);
+        }
+        info.streams.push_back(std::move(one));
+    }
+    return info;
+}
+
 core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path) {
     av_log_set_level(AV_LOG_QUIET);
     bound_av_allocations();
@@ -89,6 +119,15 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
         return open_failed("无法打开视频文件", "Cannot open the video file");
     state->format.reset(raw);
+    // Sizes the container declares are refused before stream probing decodes a frame of them.
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        const AVStream* declared = raw->streams[i];
+        if (declared->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(declared->disposition & AV_DISPOSITION_ATTACHED_PIC) &&
+            static_cast<std::uint64_t>(std::max(declared->codecpar->width, 0)) *
+                    static_cast<std::uint64_t>(std::max(declared->codecpar->height, 0)) >
+                kMaxVideoFramePixels)
+            return open_failed("视频画面尺寸无效或过大", "The video frame size is invalid or too large");
+    }
     if (avformat_find_stream_info(raw, nullptr) < 0)
         return open_failed("无法读取视频流信息", "Cannot read the video's stream information");
     const AVCodec* decoder = nullptr;
@@ -119,34 +158,9 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
 
 core::Result<std::optional<VideoFrame>> read_video_frame(VideoReader& reader) {
     VideoReader::State& s = *reader.state_;
-    for (;;) {
-        if (s.ended) return std::optional<VideoFrame>();
-        const int received = avcodec_receive_frame(s.codec.get(), s.frame.get());
-        if (received == 0) break;
-        if (received == AVERROR_EOF) {
-            s.ended = true;
-            return std::optional<VideoFrame>();
-        }
-        if (received != AVERROR(EAGAIN)) return decode_failed();
-        if (s.draining) {
-            s.ended = true;
-            return std::optional<VideoFrame>();
-        }
-        const int read = av_read_frame(s.format.get(), s.packet.get());
-        if (read == AVERROR_EOF) {
-            s.draining = true;
-            if (avcodec_send_packet(s.codec.get(), nullptr) < 0) return decode_failed();
-            continue;
-        }
-        if (read < 0) return decode_failed();
-        if (s.packet->stream_index == s.stream) {
-            const int sent = avcodec_send_packet(s.codec.get(), s.packet.get());
-            av_packet_unref(s.packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) return decode_failed();
-        } else {
-            av_packet_unref(s.packet.get());
-        }
-    }
+    BRIVANTA_TRY(const bool decoded, decode_next_frame(s.format.get(), s.codec.get(), s.packet.get(), s.frame.get(), s.stream,
+                                                       s.cursor, decode_failed()));
+    if (!decoded) return std::optional<VideoFrame>();
     AVFrame* f = s.frame.get();
     // A stream may change its size midway; the output keeps the size the reader reported.
     const int w = static_cast<int>(s.coded_width);
@@ -182,8 +196,7 @@ core::Result<void> seek_source_reader(VideoReader& reader, VideoTime time) {
     if (av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         return core::Error::io({"视频定位失败", "Seeking the video failed"});
     avcodec_flush_buffers(s.codec.get());
-    s.draining = false;
-    s.ended = false;
+    s.cursor = {};
     s.last_time = VideoTime(0);
     return core::ok();
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/error.hpp"
@@ -14,6 +15,25 @@
 namespace brivanta::recording {
 
 using VideoTime = std::chrono::nanoseconds;
+
+// One stream of the file, as the details of the viewer list it.
+enum class MediaStreamKind : std::uint8_t { Audio, Video, Subtitle, Other };
+struct MediaStreamInfo {
+    int index = 0;
+    MediaStreamKind kind = MediaStreamKind::Other;
+    std::string name;      // the stream's title, empty when absent
+    std::string language;  // empty when absent
+    std::string codec;     // the decoder's name, empty when unknown
+    std::optional<std::uint32_t> sample_rate;
+    std::optional<std::uint32_t> channels;
+};
+
+struct VideoSourceInfo {
+    std::uint32_t frame_rate_num = 0;  // 0 when unknown
+    std::uint32_t frame_rate_den = 0;
+    int rotation = 0;
+    std::vector<MediaStreamInfo> streams;
+};
 
 struct VideoFrame {
     std::vector<std::uint8_t> pixels;  // width × height × 4, rows of width × 4 bytes
@@ -32,6 +52,8 @@ public:
     VideoTime duration() const;
     // Clockwise degrees the stored frames are turned to be shown: 0, 90, 180 or 270.
     int rotation() const;
+    // The frame rate and every stream of the file.
+    VideoSourceInfo source_info() const;
 
     struct State;
 

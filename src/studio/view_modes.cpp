@@ -7,16 +7,32 @@
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
 #include "studio/resident_notice.hpp"
+#include "video/video_open_recent.hpp"
+#include "viewer/video_viewer_window.hpp"
 #include "viewer/viewer_window.hpp"
 
 namespace brivanta::studio {
 
+namespace {
+
+core::Result<void> run_video_viewer(const settings::ViewVideo& request, const core::Environment& environment) {
+    settings::resolve_ui_language_at_start(environment);
+    BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
+    auto recent = video::recent_videos_file_path(environment);
+    return viewer::open_video_viewer(request.paths, {{resident_clipboard(environment), std::move(owner)},
+                                                     recent ? std::optional(std::move(*recent)) : std::nullopt});
+}
+
+}  // namespace
+
 std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> args,
                                                    const core::Environment& environment) {
     const std::vector<std::string> arguments(args.begin(), args.end());
-    if (arguments.empty() || arguments.front() != "--view-image") return std::nullopt;
+    if (arguments.empty() || (arguments.front() != "--view-image" && arguments.front() != "--view-video")) return std::nullopt;
     auto parsed = settings::parse_file_launch_command(arguments);
     if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
+    if (const auto* videos = *parsed ? std::get_if<settings::ViewVideo>(&**parsed) : nullptr)
+        return run_video_viewer(*videos, environment);
     const auto* view = *parsed ? std::get_if<settings::ViewImage>(&**parsed) : nullptr;
     if (!view) return std::nullopt;
     settings::resolve_ui_language_at_start(environment);

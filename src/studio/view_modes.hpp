@@ -7,8 +7,8 @@
 #include "core/environment.hpp"
 #include "core/error.hpp"
 
-// The viewing modes of `lumetra-studio`: `--view-image [file]` opens the image viewer, which owns
-// the process until its window closes.
+// The viewing modes of `lumetra-studio`: `--view-image [file]` opens the image viewer and
+// `--view-video [files…]` the video viewer, each owning the process until its window closes.
 namespace brivanta::studio {
 
 // None when the arguments name no viewing mode this program runs; otherwise the mode's outcome.

@@ -1,20 +1,26 @@
 // fuzz-links: lumetra_recording lumetra_video
 // Feeds arbitrary bytes to the readers of video-side files: the video reader (as a file a user
-// opens or converts), which must refuse or decode frames of the size it reported; the GIF key
-// cache's spill file (as a damaged disk could leave it), which must refuse or return frames of its
-// own pixel count; the subtitle loader, whose cues must come back sorted, non-empty, within
-// their limits and with start before end; and the recent-videos file, which must refuse or give
-// at most 16 absolute paths. The first byte picks the reader.
+// opens or converts), which must refuse or list its streams and decode frames of the size it
+// reported, and the audio reader of the same file, whose samples must come in whole stereo
+// frames; the GIF key cache's spill file (as a damaged disk could leave it), which must refuse or
+// return frames of its own pixel count; the subtitle loader, whose cues must come back sorted,
+// non-empty, within their limits and with start before end; and the recent-videos file, which
+// must refuse or give at most 16 absolute paths; and the viewer's player, which opens the file on
+// its own thread and must refuse it with a text or hand over frames of the size it reports, also
+// after a step and a seek. The first byte picks the reader.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <fstream>
+#include <thread>
 
+#include "recording/audio_reader.hpp"
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
 #include "video/video_open_recent.hpp"
+#include "video/video_player.hpp"
 #include "video/video_view_subtitles.hpp"
 
 namespace {
@@ -22,11 +28,45 @@ namespace {
 void read_video(const std::filesystem::path& file) {
     auto reader = brivanta::recording::open_video_reader_with_fallback(file);
     if (!reader) return;
+    const auto source = (*reader)->source_info();
+    if (source.streams.empty() || (source.frame_rate_num == 0) != (source.frame_rate_den == 0)) std::abort();
     const std::size_t frame_bytes = static_cast<std::size_t>((*reader)->width()) * (*reader)->height() * 4;
     for (int i = 0; i < 8; ++i) {
         auto frame = brivanta::recording::read_video_frame(**reader);
         if (!frame || !frame->has_value()) return;
         if ((*frame)->pixels.size() != frame_bytes) std::abort();
+    }
+}
+
+void play_video(const std::filesystem::path& file) {
+    // The sound of an input goes nowhere: no sound server is looked for, none started.
+    static const bool no_server = ::setenv("PULSE_SERVER", "unix:/nonexistent/lumetra-fuzz", 1) == 0;
+    (void)no_server;
+    brivanta::video::VideoPlayer player(file, true);
+    const auto check_frames = [&] {
+        for (int i = 0; i < 200 && !player.text(); ++i) {
+            if (auto frame = player.take_frame()) {
+                const auto [width, height] = player.frame_size();
+                if (frame->image->pixels.size() != static_cast<std::size_t>(width) * height * 4) std::abort();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    check_frames();
+    player.step_frame();
+    check_frames();
+    player.seek_fraction(0.5f);
+    check_frames();
+}
+
+void read_audio(const std::filesystem::path& file) {
+    auto reader = brivanta::recording::open_audio_reader(file);
+    if (!reader || !*reader) return;
+    for (int i = 0; i < 16; ++i) {
+        auto chunk = brivanta::recording::read_audio_chunk(***reader);
+        if (!chunk || !chunk->has_value()) return;
+        if ((*chunk)->samples.size() % brivanta::recording::kAudioReaderChannels != 0) std::abort();
     }
 }
 
@@ -59,17 +99,23 @@ void read_subtitles(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::filesystem::path file = fuzz_scratch_directory() / "input";
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         std::ofstream(file, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
         read_video(file);
+        read_audio(file);
         break;
     case 1:
         read_cache(file, data + 1, size - 1);
         break;
     case 2:
         read_subtitles(data + 1, size - 1);
+        break;
+    case 4:
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+        play_video(file);
         break;
     default: {
         std::ofstream(file, std::ios::binary | std::ios::trunc)

@@ -108,11 +108,10 @@ TEST(StudioProgram, TheTrayPopupStandbyNamesItsMissingOwner) {
 // no display, fails on the display instead).
 TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     testing::TempDataDir folder;
-    for (const char* arguments : {"--view-video missing.mp4"}) {
-        const auto run = run_studio(folder.path(), arguments);
-        EXPECT_EQ(run.status, 2) << arguments;
-        EXPECT_NE(run.error.find("尚未构建"), std::string::npos) << arguments << ": " << run.error;
-    }
+    // The video viewer checks its files in its window: without a display it fails as a job.
+    const auto video = run_studio(folder.path(), "--view-video missing.mp4");
+    EXPECT_EQ(video.status, 1);
+    EXPECT_NE(video.error.find("DISPLAY"), std::string::npos) << video.error;
     // A missing file to edit ends the editor with the file's message before any window.
     const auto edit = run_studio(folder.path(), "--edit-file missing.png");
     EXPECT_EQ(edit.status, 1);

@@ -1,0 +1,260 @@
+#include "video/video_audio.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+#include <pulse/error.h>
+#include <pulse/simple.h>
+
+#include "recording/audio_reader.hpp"
+
+namespace brivanta::video {
+
+namespace {
+
+constexpr std::size_t kPieceFrames = recording::kAudioReaderRate / 50;  // 20 ms
+
+struct SimpleDeleter {
+    void operator()(pa_simple* s) const { pa_simple_free(s); }
+};
+
+}  // namespace
+
+struct VideoAudio::Shared {
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool playing = false;
+    std::optional<MediaTime> start_at;  // where the next play begins
+    std::uint64_t generation = 0;       // counts plays and pauses, so a piece decoded across one is dropped
+    float rate = 1.0f;
+    float volume = 1.0f;
+    bool muted = false;
+    bool stop = false;
+    std::optional<core::BilingualText> text;
+    std::optional<bool> output;
+    std::uint64_t written = 0;
+    AudioTrackChoice choice;
+    std::optional<std::pair<AudioTrackChoice, MediaTime>> wanted;  // a switch not yet made
+    std::optional<std::vector<int>> streams;
+};
+
+namespace {
+
+void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
+    auto opened = recording::open_audio_reader(path);
+    if (!opened || !*opened) {
+        std::lock_guard lock(s.mutex);
+        if (!opened) s.text = opened.error().message();
+        s.output = false;
+        s.streams.emplace();
+        return;
+    }
+    std::unique_ptr<recording::AudioReader> reader = std::move(**opened);
+    {
+        std::lock_guard lock(s.mutex);
+        s.streams = recording::audio_stream_numbers(*reader);
+    }
+    static const pa_sample_spec spec{PA_SAMPLE_S16LE, recording::kAudioReaderRate,
+                                     static_cast<std::uint8_t>(recording::kAudioReaderChannels)};
+    const std::uint32_t frame_bytes = recording::kAudioReaderChannels * sizeof(std::int16_t);
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(recording::kAudioReaderRate / 10) * frame_bytes;
+    buffer.prebuf = static_cast<std::uint32_t>(-1);
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    int error = 0;
+    std::unique_ptr<pa_simple, SimpleDeleter> server(
+        pa_simple_new(nullptr, "Lumetra", PA_STREAM_PLAYBACK, nullptr, "video", &spec, nullptr, &buffer, &error));
+    if (!server) {
+        std::lock_guard lock(s.mutex);
+        const std::string why = pa_strerror(error);
+        s.text = core::BilingualText{"预览声音不可用：" + why, "Preview audio unavailable: " + why};
+        s.output = false;
+        return;
+    }
+    std::vector<std::int16_t> pending;  // decoded, not yet written
+    bool flushed = true;
+    std::unique_lock lock(s.mutex);
+    s.output = true;
+    while (!s.stop) {
+        if (s.wanted) {
+            const auto [choice, from] = *s.wanted;
+            s.wanted.reset();
+            lock.unlock();
+            pending.clear();
+            (void)pa_simple_flush(server.get(), &error);
+            // Off keeps the stream it had and plays silence; the others read their stream anew.
+            core::Result<void> switched = core::ok();
+            if (choice.kind != AudioChoiceKind::Off) {
+                auto next = recording::open_audio_reader(
+                    path, choice.kind == AudioChoiceKind::Stream ? std::optional<int>(choice.stream) : std::nullopt);
+                if (next && *next) {
+                    reader = std::move(**next);
+                } else if (!next) {
+                    switched = std::unexpected(next.error());
+                }
+            }
+            if (switched) switched = recording::seek_audio_reader(*reader, from);
+            lock.lock();
+            if (switched) {
+                s.choice = choice;
+            } else {
+                s.text = switched.error().message();
+            }
+            continue;
+        }
+        if (!s.playing) {
+            if (!flushed) {
+                // What the server still holds is dropped, so a pause is heard at once.
+                lock.unlock();
+                (void)pa_simple_flush(server.get(), &error);
+                lock.lock();
+                flushed = true;
+                continue;
+            }
+            s.wake.wait(lock);
+            continue;
+        }
+        flushed = false;
+        const std::uint64_t generation = s.generation;
+        if (s.start_at) {
+            const MediaTime from = *s.start_at;
+            s.start_at.reset();
+            lock.unlock();
+            pending.clear();
+            (void)pa_simple_flush(server.get(), &error);
+            auto sought = recording::seek_audio_reader(*reader, from);
+            lock.lock();
+            if (!sought) {
+                s.text = sought.error().message();
+                s.playing = false;
+            }
+            continue;
+        }
+        const float gain = s.muted || s.rate != 1.0f || s.choice.kind == AudioChoiceKind::Off ? 0.0f : s.volume;
+        lock.unlock();
+        if (pending.size() < kPieceFrames * recording::kAudioReaderChannels) {
+            auto chunk = recording::read_audio_chunk(*reader);
+            if (!chunk || !*chunk) {
+                lock.lock();
+                // The end of the sound (or a damaged packet): silent until the next play.
+                if (generation == s.generation) s.playing = false;
+                continue;
+            }
+            pending.insert(pending.end(), (*chunk)->samples.begin(), (*chunk)->samples.end());
+        }
+        const std::size_t count = std::min(pending.size(), kPieceFrames * recording::kAudioReaderChannels);
+        std::vector<std::int16_t> piece(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        for (std::int16_t& sample : piece) sample = static_cast<std::int16_t>(std::lround(static_cast<float>(sample) * gain));
+        const bool written = pa_simple_write(server.get(), piece.data(), piece.size() * sizeof(std::int16_t), &error) == 0;
+        lock.lock();
+        if (!written) {
+            const std::string why = pa_strerror(error);
+            s.text = core::BilingualText{"预览声音不可用：" + why, "Preview audio unavailable: " + why};
+            s.playing = false;
+            continue;
+        }
+        s.written += count / recording::kAudioReaderChannels;
+    }
+    lock.unlock();
+    (void)pa_simple_flush(server.get(), &error);
+}
+
+}  // namespace
+
+VideoAudio::VideoAudio(std::filesystem::path path) : shared_(std::make_shared<Shared>()) {
+    try {
+        thread_ = core::NamedThread("brivanta-video-audio",
+                                    [shared = shared_, path = std::move(path)](core::CancelToken) -> core::Result<void> {
+                                        run_audio(*shared, path);
+                                        return {};
+                                    });
+    } catch (const std::system_error& failed) {
+        std::lock_guard lock(shared_->mutex);
+        shared_->text = core::BilingualText{std::string("预览声音不可用：") + failed.what(),
+                                            std::string("Preview audio unavailable: ") + failed.what()};
+    }
+}
+
+VideoAudio::~VideoAudio() {
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stop = true;
+    }
+    shared_->wake.notify_all();
+    thread_.join();
+}
+
+void VideoAudio::play(MediaTime from) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->playing = true;
+    shared_->start_at = from;
+    ++shared_->generation;
+    shared_->wake.notify_all();
+}
+
+void VideoAudio::pause() {
+    std::lock_guard lock(shared_->mutex);
+    shared_->playing = false;
+    ++shared_->generation;
+    shared_->wake.notify_all();
+}
+
+void VideoAudio::set_rate(float rate) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->rate = rate;
+}
+
+void VideoAudio::set_volume(float volume) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : shared_->volume;
+}
+
+void VideoAudio::set_muted(bool muted) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->muted = muted;
+}
+
+std::optional<core::BilingualText> VideoAudio::text() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->text;
+}
+
+void VideoAudio::choose(AudioTrackChoice choice, MediaTime position) {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->output != true || choice.kind == AudioChoiceKind::Unavailable) return;
+    shared_->wanted = std::make_pair(choice, position);
+    shared_->wake.notify_all();
+}
+
+AudioTrackChoice VideoAudio::selection() const {
+    std::lock_guard lock(shared_->mutex);
+    if (shared_->output != true) return {AudioChoiceKind::Unavailable, -1};
+    return shared_->choice;
+}
+
+bool VideoAudio::switching() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->wanted.has_value();
+}
+
+std::optional<std::vector<int>> VideoAudio::audio_streams() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->streams;
+}
+
+std::optional<bool> VideoAudio::has_output() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->output;
+}
+
+std::uint64_t VideoAudio::written_frames() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->written;
+}
+
+}  // namespace brivanta::video
