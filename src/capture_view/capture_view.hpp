@@ -25,6 +25,7 @@
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
+#include "capture_view/qr_panel/qr_panel_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
 #include "capture_view/state/scene_cache.hpp"
@@ -255,6 +256,8 @@ struct CaptureView {
     std::optional<CaptureOcrState> ocr;
     // Follows the last installed result until it reached the screen (the click trace's steps).
     std::optional<PresentationWatch> presentation_watch;
+    // The codes read from the selection, with their buttons and popup card.
+    QrPanelState qr_panel;
 
     WindowSession session;
 };

@@ -19,6 +19,7 @@
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
+#include "capture_window/qr_panel_view.hpp"
 #include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
 
@@ -138,6 +139,7 @@ private:
     CaptureBars bars_;
     CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
+    QrPanelView qr_panel_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     bool pin_opened_ = false;
     ControlHover hover_;
