@@ -48,6 +48,7 @@ public:
     capture_view::CaptureView& view() { return view_; }
     const CaptureBars& bars() const { return bars_; }
     const toolbar::SharedCentreRegistry& ocr_panel_registry() const { return ocr_panel_registry_; }
+    const QrPanelView& qr_panel() const { return qr_panel_; }
     // How many times the window's painter composed the scene into the canvas so far.
     std::uint64_t scene_compositions() const { return painter_.compositions(); }
 

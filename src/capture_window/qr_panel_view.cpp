@@ -76,6 +76,7 @@ std::vector<ui::Element> QrPanelView::render(CaptureView& view, CaptureHost& hos
                             }));
     }
     const auto* item = panel.open_item();
+    registry_->reset();
     if (!item) return layer;
     const std::size_t index = *panel.open_popup();
     const auto content = capture_view::qr_popup_content(*item, index, panel.copied_marker());
@@ -107,8 +108,7 @@ std::vector<ui::Element> QrPanelView::render(CaptureView& view, CaptureHost& hos
             if (id == "qr-open") capture_view::open_qr_link(view, index);
             if (id == "qr-show-text") capture_view::show_qr_text_in_result_panel(view, host, index);
         };
-        card = ui::Element(std::move(card).child(ui::div()
-                                                     .id_as(row.id)
+        card = ui::Element(std::move(card).child(toolbar::anchored(ui::div()
                                                      .h(ui::Length::px(28))
                                                      .padding(ui::Edges::xy(8, 0))
                                                      .flex_row()
@@ -118,7 +118,8 @@ std::vector<ui::Element> QrPanelView::render(CaptureView& view, CaptureHost& hos
                                                      .cursor(ui::CursorKind::pointing_hand)
                                                      .text_color(ui::rgb(row.marked ? palette.accent : palette.text_primary))
                                                      .child(ui::text(pick_ui_text_pair(row.label)).no_wrap())
-                                                     .on_click(std::move(clicked))));
+                                                     .on_click(std::move(clicked)),
+                                                 row.id, registry_)));
     }
     layer.push_back(std::move(card)
                         .on(ui::EventType::mouse_down,

@@ -4,6 +4,7 @@
 
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
+#include "toolbar/popup_kind.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/element.hpp"
 #include "ui/executor.hpp"
@@ -21,9 +22,13 @@ public:
     std::vector<ui::Element> render(capture_view::CaptureView& view, capture_view::CaptureHost& host, ui::Window& window,
                                     const theme::ThemePalette& palette);
 
+    // Where the card's rows were painted last, by their ids.
+    const toolbar::SharedCentreRegistry& registry() const { return registry_; }
+
 private:
     void schedule(int delay_ms, std::function<void()> fn);
     std::vector<ui::Task> timers_;
+    toolbar::SharedCentreRegistry registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
 };
 
 }  // namespace brivanta::capture_window

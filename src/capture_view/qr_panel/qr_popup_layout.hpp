@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "capture_view/qr_panel/qr_panel_state.hpp"
@@ -14,9 +15,10 @@ namespace brivanta::capture_view {
 inline constexpr float kQrPopupWidth = 280;
 inline constexpr float kQrButtonSize = 32;
 
-// One row of the card: its element id, its label and whether it shows highlighted.
+// One row of the card: its element id (a static text), its label and whether it shows
+// highlighted.
 struct QrPopupRow {
-    std::string id;
+    std::string_view id;
     core::BilingualText label;
     bool marked = false;
 };
