@@ -14,6 +14,7 @@
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/formula_panel/formula_panel_actions.hpp"
 #include "capture_view/qr_panel/qr_panel_actions.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/selection_size.hpp"
@@ -29,6 +30,7 @@ namespace brivanta::capture_view {
 namespace {
 
 // The rows of the recognition flyout the dispatcher runs itself (the others start recognitions).
+constexpr std::uint8_t kFlyoutFormula = 3;
 constexpr std::uint8_t kFlyoutTranslateImage = 4;
 constexpr std::uint8_t kFlyoutScanQr = 5;
 
@@ -278,6 +280,10 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             // The recognition flyout's "translate image" row.
             if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutTranslateImage) {
                 start_capture_image_translation(view, host);
+                break;
+            }
+            if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutFormula) {
+                open_formula_panel(view, host);
                 break;
             }
             if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutScanQr) {

@@ -309,6 +309,11 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
         host.redraw();
         return {true, true};
     }
+    // So does the formula panel, with the recognition it waits for.
+    if (escape && view.formula.close()) {
+        host.redraw();
+        return {true, true};
+    }
     // So does a picture on its way to the translation service; its late answer opens nothing.
     if (escape && cancel_picture_translation(view)) {
         set_status(view, {"已取消图片翻译", "Image translation canceled"});

@@ -25,6 +25,7 @@
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
+#include "capture_view/formula_panel/formula_panel_state.hpp"
 #include "capture_view/qr_panel/qr_panel_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
@@ -258,6 +259,8 @@ struct CaptureView {
     std::optional<PresentationWatch> presentation_watch;
     // The codes read from the selection, with their buttons and popup card.
     QrPanelState qr_panel;
+    // The formula panel over the selection, while it is open.
+    CaptureFormula formula;
 
     WindowSession session;
 };

@@ -204,6 +204,8 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     auto panel = render_ocr_panel(window);
     watch_ocr_presentation(window, panel.has_value());
     if (panel) root = ui::Element(std::move(root).child(std::move(*panel)));
+    if (auto formula = formula_panel_.render(view_, *this, theme::theme_palette(window.app()), bars_.rectangles()))
+        root = ui::Element(std::move(root).child(std::move(*formula)));
     root = ui::Element(std::move(root).children_from(qr_panel_.render(view_, *this, window, theme::theme_palette(window.app()))));
     if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));
     if (auto scan = capture_recognition_scan(view_, window)) root = ui::Element(std::move(root).child(std::move(*scan)));

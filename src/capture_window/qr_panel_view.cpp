@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "canvas/result_panel_placement.hpp"
 #include "capture_view/qr_panel/qr_panel_actions.hpp"
 #include "capture_view/qr_panel/qr_popup_layout.hpp"
 #include "settings/ui_language.hpp"
@@ -80,13 +81,13 @@ std::vector<ui::Element> QrPanelView::render(CaptureView& view, CaptureHost& hos
     if (!item) return layer;
     const std::size_t index = *panel.open_popup();
     const auto content = capture_view::qr_popup_content(*item, index, panel.copied_marker());
-    const auto at = capture_view::place_qr_popup({item->x / scale, item->y / scale}, content.height, size.width, size.height);
+    const auto at = canvas::place_qr_popup(item->x / scale, item->y / scale, content.height, size.width, size.height);
     auto card = ui::div()
                     .id_as("qr-popup")
                     .absolute()
                     .left(at.x)
                     .top(at.y)
-                    .w(ui::Length::px(capture_view::kQrPopupWidth))
+                    .w(ui::Length::px(canvas::kQrCardWidth))
                     .p(6)
                     .flex_col()
                     .gap(4)

@@ -124,37 +124,6 @@ TEST(QrPanel, PressesAndClicksPinCloseAndKeepThePopup) {
     EXPECT_TRUE(panel.begin_link_open());
 }
 
-TEST(QrPopupPlacement, RightThenLeftThenCentredWithinTheWindow) {
-    struct Case {
-        core::PointF centre;
-        float height, width_of_window, height_of_window;
-        core::PointF expected;
-    };
-    const Case cases[] = {
-        // Room on the right and below: beside the button, 14 above its centre.
-        {{100, 200}, 150, 1000, 800, {122, 186}},
-        // Room on the right only above: the card's bottom 14 under the centre.
-        {{100, 700}, 150, 1000, 800, {122, 564}},
-        // Near the top edge: kept 8 pixels down.
-        {{100, 10}, 150, 1000, 800, {122, 8}},
-        // No room on the right: left of the button.
-        {{900, 300}, 150, 1000, 800, {598, 286}},
-        // Neither side: centred under the button, cut to the window.
-        {{300, 100}, 150, 500, 800, {160, 122}},
-        {{300, 100}, 150, 400, 800, {112, 122}},
-        // Room on the left only.
-        {{450, 100}, 150, 500, 800, {148, 86}},
-        // Centred and no room under it: over the button.
-        {{300, 700}, 150, 500, 800, {160, 528}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.centre.x * 10000 + c.centre.y);
-        const auto at = place_qr_popup(c.centre, c.height, c.width_of_window, c.height_of_window);
-        EXPECT_FLOAT_EQ(at.x, c.expected.x);
-        EXPECT_FLOAT_EQ(at.y, c.expected.y);
-    }
-}
-
 TEST(QrPopupContent, RowsTitleAndPreviewFollowTheText) {
     const auto link = qr_popup_content({"https://example.org/x", 0, 0}, 3, std::nullopt);
     EXPECT_EQ(link.title.en, "QR code · link");

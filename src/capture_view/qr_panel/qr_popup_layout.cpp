@@ -54,16 +54,4 @@ QrPopupContent qr_popup_content(const QrPanelItem& item, std::size_t index, std:
     return content;
 }
 
-core::PointF place_qr_popup(core::PointF centre, float h, float window_width, float window_height) {
-    const float cx = centre.x;
-    const float cy = centre.y;
-    float y = window_height >= cy + h + 8 ? cy - 14 : cy - h + 14;
-    y = std::max(std::min(y, window_height - h - 8), 8.0f);
-    if (window_width >= cx + 22 + kQrPopupWidth + 8) return {cx + 22, y};
-    if (cx - 22 - kQrPopupWidth >= 8) return {cx - 22 - kQrPopupWidth, y};
-    const float x = std::max(std::min(cx - kQrPopupWidth / 2, window_width - kQrPopupWidth - 8), 8.0f);
-    y = window_height >= cy + 22 + h + 8 ? cy + 22 : std::max(cy - 22 - h, 8.0f);
-    return {x, y};
-}
-
 }  // namespace brivanta::capture_view
