@@ -92,14 +92,11 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
                                         redraw_after([](capture_view::CaptureView& v) { v.formula.panel()->choose_tab(FormulaTab::Source); })));
     auto body = ui::div().grow(1).min_h(ui::Length::px(0)).p(8).rounded(ui::Corners::all(6)).bg(ui::rgb(palette.control)).overflow_y_scroll();
     if (state.tab() == FormulaTab::Source) {
+        // The source as received; its editing (and the hint naming Ctrl+Enter) comes with the
+        // local typesetting.
         body = ui::Element(std::move(body)
                                .id_as("formula-source")
-                               .flex_col()
-                               .gap(6)
-                               .child(ui::div().font_family("monospace").font_size(13).child(ui::text(state.source())))
-                               .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted))
-                                          .child(ui::text(std::string(pick_ui_text("支持 Markdown、LaTeX；Ctrl+Enter 更新预览",
-                                                                                   "Markdown and LaTeX · Ctrl+Enter refreshes preview"))))));
+                               .child(ui::div().font_family("monospace").font_size(13).child(ui::text(state.source()))));
     } else {
         const auto placeholder = recognising ? pick_ui_text("正在识别当前选区…", "Recognizing this selection…")
                                              : pick_ui_text("预览将在这里显示", "The preview appears here");
