@@ -5,7 +5,6 @@
 #include <fstream>
 #include <string>
 
-#include "../ui/xdotool.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "formula/reply_server.hpp"
 #include "pin_window/recording_clipboard.hpp"
@@ -50,15 +49,7 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
     view().key_hints_setting = false;
     draw_frame(window);
 
-    const auto group = root().bars().registry()->find("group-recognize");
-    ASSERT_TRUE(group);
-    xdotool({"mousemove", at(group->x), at(group->y)});
-    ASSERT_TRUE(wait_until([&] {
-        draw_frame(window);
-        return root().bars().registry()->find("recognize-formula").has_value();
-    }));
-    const auto row = *root().bars().registry()->find("recognize-formula");
-    xdotool({"mousemove", at(row.x), at(group->y), "mousemove", at(row.x), at(row.y), "click", "1"});
+    choose_recognition_row(window, "recognize-formula");
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         const auto& panel = view().formula.panel();
