@@ -5,6 +5,7 @@
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/formula_panel/formula_panel_actions.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
 #include "formula/reply_server.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "settings/ui_language.hpp"
@@ -114,6 +115,20 @@ TEST_F(CaptureFormulaPanel, AChangedSelectionOrEscapeDropsTheResult) {
     run_queued();
     EXPECT_FALSE(capture.view.formula.panel());
     EXPECT_FALSE(capture.view.session.closing());
+}
+
+TEST_F(CaptureFormulaPanel, TheTextResultAndTheFormulaPanelTakeEachOthersPlace) {
+    formula::ReplyServer server("application/json", kFencedReply);
+    use_formula_service(server.endpoint());
+    install_capture_ocr_result(capture.view, testing::found_text({"recognised"}).result, false);
+    choose_formula();
+    EXPECT_FALSE(capture.view.ocr);
+    run_queued();
+    ASSERT_TRUE(capture.view.formula.panel());
+    // A text recognition started meanwhile closes the panel.
+    dispatch_capture_action(capture.view, {CaptureActionKind::RecognizeText}, capture.host);
+    EXPECT_TRUE(capture.view.jobs.recognising());
+    EXPECT_FALSE(capture.view.formula.panel());
 }
 
 }  // namespace

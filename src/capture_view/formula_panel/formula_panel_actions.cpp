@@ -8,6 +8,7 @@
 #include "capture_view/capture_toast.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
 #include "formula/formula_recognition.hpp"
 #include "formula/upload_notice.hpp"
 #include "settings/preferences.hpp"
@@ -56,6 +57,8 @@ void open_formula_panel(CaptureView& view, CaptureHost& host) {
     if (view.jobs.busy() || !ensure_output_ready(view)) return;
     const auto key = formula_content_key(view);
     if (!key) return set_status(view, capture_output_rect(view).error().message());
+    // The formula panel takes the place beside the selection from a shown text result.
+    close_capture_ocr_result(view);
     view.formula.open(*key);
     start_formula_recognition(view, host);
 }
