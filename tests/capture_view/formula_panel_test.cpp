@@ -78,6 +78,18 @@ TEST_F(CaptureFormulaPanel, TheServicesSourceLandsInThePanelAfterAOneTimeNoticeA
     EXPECT_EQ(capture.host.toasts.size(), 1u);
 }
 
+TEST_F(CaptureFormulaPanel, WithoutAResidentTheNoticeShowsOnTheStatusLine) {
+    formula::ReplyServer server("application/json", kFencedReply);
+    use_formula_service(server.endpoint());
+    capture.host.resident_takes_toasts = false;
+    choose_formula();
+    EXPECT_NE(capture.view.status_message.find("sends a picture of the selected area to " + server.endpoint()),
+              std::string::npos)
+        << capture.view.status_message;
+    run_queued();
+    EXPECT_EQ(panel().source(), "\\frac{a^2}{b}");
+}
+
 TEST_F(CaptureFormulaPanel, WithoutAServiceOrWithAFailureTheStatusSaysSoInTheAlertColour) {
     use_formula_service("");
     choose_formula();

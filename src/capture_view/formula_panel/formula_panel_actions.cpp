@@ -88,10 +88,12 @@ void start_formula_recognition(CaptureView& view, CaptureHost& host) {
         panel.set_status({"此功能尚未构建", "This feature is not built yet"}, true);
         return host.redraw();
     }
-    // The picture leaves the machine: the first time, the user learns where it goes.
+    // The picture leaves the machine: the first time, the user learns where it goes, on the
+    // capture's own status line when no resident shows the toast.
     if (view.settings_places) {
-        if (auto notice = formula::formula_upload_notice_text(view.settings_places->data_dir, *service))
-            show_capture_quick_toast(view, host, settings::pick_ui_text_pair(*notice));
+        if (auto notice = formula::formula_upload_notice_text(view.settings_places->data_dir, *service)) {
+            if (!host.show_quick_toast(settings::pick_ui_text_pair(*notice), capture_toast_screen(view))) set_status(view, *notice);
+        }
     }
     panel.set_status({"正在识别选区… Esc 取消", "Recognizing selection… Esc cancels"}, false);
     auto outcome = std::make_shared<core::Result<formula::FormulaResult>>(core::Error::cancelled());
