@@ -150,16 +150,22 @@ bool status_chip_at_bottom(const StatusChipInput& in) {
 ui::Element status_chip(const StatusChipInput& in) {
     const float f = in.scale_factor > 0 ? in.scale_factor : 1.0f;
     const OverlayPalette palette = overlay_palette(in.light_theme);
-    ui::Element chip = overlay_box(palette).padding(ui::Edges::xy(kRem, kRem * 0.75f)).flex_col();
-    chip.children.push_back(ui::text(status_chip_text(in)));
+    // A chip of text only: a press on it goes to what lies under it (a panel's button, or the
+    // canvas), as it would without the chip.
+    ui::Element chip = overlay_box(palette).padding(ui::Edges::xy(kRem, kRem * 0.75f)).flex_col().pointer_through();
+    chip.children.push_back(ui::text(status_chip_text(in)).pointer_through());
     if (in.text_layer_active)
         chip.children.push_back(
             ui::text(std::string(pick_ui_text("Enter 重试全文 · Ctrl+C 复制文字", "Enter retries all · Ctrl+C copies text")))
-                .margin(ui::Edges{kRem * 0.25f, 0, 0, 0}));
+                .margin(ui::Edges{kRem * 0.25f, 0, 0, 0})
+                .pointer_through());
     const float left = in.monitor.x / f + kMargin;
     if (status_chip_at_bottom(in)) {
+        // The column that holds the chip down at the bottom spans the screen's height; it lets
+        // the pointer through as the chip does.
         return ui::div()
             .absolute()
+            .pointer_through()
             .left(left)
             .top(in.monitor.y / f)
             .h(ui::Length::px(in.monitor.height / f - kMargin))

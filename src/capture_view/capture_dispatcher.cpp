@@ -14,6 +14,8 @@
 #include "capture_view/capture_text_press.hpp"
 #include "capture_view/main_window_pages.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/formula_panel/formula_panel_actions.hpp"
+#include "capture_view/qr_panel/qr_panel_actions.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/selection_size.hpp"
 #include "capture_view/state/view_gates.hpp"
@@ -28,7 +30,9 @@ namespace brivanta::capture_view {
 namespace {
 
 // The rows of the recognition flyout the dispatcher runs itself (the others start recognitions).
+constexpr std::uint8_t kFlyoutFormula = 3;
 constexpr std::uint8_t kFlyoutTranslateImage = 4;
+constexpr std::uint8_t kFlyoutScanQr = 5;
 
 using Kind = CaptureActionKind;
 
@@ -269,12 +273,21 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             }
             break;
         case Kind::TranslateImage: start_capture_image_translation(view, host); break;
+        case Kind::ScanQr: scan_qr_now(view); break;
         case Kind::LongCapture: start_long_capture(view, host); break;
         default:
             if (start_toolbar_recognition(view, action, host)) break;
             // The recognition flyout's "translate image" row.
             if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutTranslateImage) {
                 start_capture_image_translation(view, host);
+                break;
+            }
+            if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutFormula) {
+                open_formula_panel(view, host);
+                break;
+            }
+            if (action.kind == Kind::RecognizeMenu && action.payload == kFlyoutScanQr) {
+                scan_qr_now(view);
                 break;
             }
             // Translation, formulas, long capture, recording and the panels come with their own

@@ -304,6 +304,16 @@ KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, Captu
     }
     // Escape stops a running quick action before it reaches anything else; the capture stays.
     if (escape && cancel_quick_action(view, host)) return {true, true};
+    // An open QR card closes first; the capture stays.
+    if (escape && view.qr_panel.escape()) {
+        host.redraw();
+        return {true, true};
+    }
+    // So does the formula panel, with the recognition it waits for.
+    if (escape && view.formula.close()) {
+        host.redraw();
+        return {true, true};
+    }
     // So does a picture on its way to the translation service; its late answer opens nothing.
     if (escape && cancel_picture_translation(view)) {
         set_status(view, {"已取消图片翻译", "Image translation canceled"});

@@ -27,6 +27,8 @@
 #include "capture_view/state/hover_keys.hpp"
 #include "capture_view/state/input_holds.hpp"
 #include "capture_view/state/nudge_state.hpp"
+#include "capture_view/formula_panel/formula_panel_state.hpp"
+#include "capture_view/qr_panel/qr_panel_state.hpp"
 #include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/output_state.hpp"
 #include "capture_view/state/pointer_press.hpp"
@@ -189,6 +191,10 @@ struct CaptureView {
     std::optional<CaptureOcrState> ocr;
     // Follows the last installed result until it reached the screen (the click trace's steps).
     std::optional<PresentationWatch> presentation_watch;
+    // The codes read from the selection, with their buttons and popup card.
+    QrPanelState qr_panel;
+    // The formula panel over the selection, while it is open.
+    CaptureFormula formula;
 
     WindowSession session;
 };

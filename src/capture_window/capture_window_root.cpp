@@ -183,6 +183,11 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .on(ui::EventType::key_down, handler)
         .on(ui::EventType::key_up, handler)
         .on(ui::EventType::modifiers_changed, handler)
+        // Any press closes an open QR card before an element sees it; the card's own press
+        // brings it back.
+        .capture(ui::EventType::mouse_down, [this](const ui::InputEvent&, ui::EventContext&) {
+            if (view_.qr_panel.dismiss()) redraw();
+        })
         .track_focus(text_entry_.focus_handle());
     // An edit that opens takes the keyboard focus for the view, so that the window hands the
     // input method's composition to it; a field the user focuses later (a popup's) keeps it.
@@ -199,6 +204,9 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     auto panel = render_ocr_panel(window);
     watch_ocr_presentation(window, panel.has_value());
     if (panel) root = ui::Element(std::move(root).child(std::move(*panel)));
+    if (auto formula = formula_panel_.render(view_, *this, theme::theme_palette(window.app()), bars_.rectangles()))
+        root = ui::Element(std::move(root).child(std::move(*formula)));
+    root = ui::Element(std::move(root).children_from(qr_panel_.render(view_, *this, window, theme::theme_palette(window.app()))));
     if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));
     if (auto scan = capture_recognition_scan(view_, window)) root = ui::Element(std::move(root).child(std::move(*scan)));
     if (auto chip = capture_status_chip(view_)) root = ui::Element(std::move(root).child(std::move(*chip)));

@@ -19,6 +19,8 @@
 #include "capture_window/capture_text_entry.hpp"
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
+#include "capture_window/formula_panel_view.hpp"
+#include "capture_window/qr_panel_view.hpp"
 #include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
 
@@ -47,6 +49,8 @@ public:
     capture_view::CaptureView& view() { return view_; }
     const CaptureBars& bars() const { return bars_; }
     const toolbar::SharedCentreRegistry& ocr_panel_registry() const { return ocr_panel_registry_; }
+    const QrPanelView& qr_panel() const { return qr_panel_; }
+    const FormulaPanelView& formula_panel() const { return formula_panel_; }
     // How many times the window's painter composed the scene into the canvas so far.
     std::uint64_t scene_compositions() const { return painter_.compositions(); }
 
@@ -138,6 +142,8 @@ private:
     CaptureBars bars_;
     CaptureMagnifier magnifier_;
     std::vector<ui::Task> jobs_;
+    QrPanelView qr_panel_;
+    FormulaPanelView formula_panel_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     bool pin_opened_ = false;
     ControlHover hover_;

@@ -62,6 +62,20 @@ TEST(StatusChip, MovesUpWhenThePointerOrSelectionIsInTheBottomBand) {
     EXPECT_EQ(status_chip(in).style.inset_top, 64.0f);
 }
 
+TEST(StatusChip, LetsThePointerThroughToWhatLiesUnderIt) {
+    StatusChipInput in{.status = "note", .monitor = kMonitor, .pointer = {960, 500}};
+    ASSERT_TRUE(status_chip_at_bottom(in));
+    // Down at the bottom, inside a column as tall as the screen.
+    const auto column = status_chip(in);
+    EXPECT_FALSE(column.style.hit_target);
+    ASSERT_EQ(column.children.size(), 1u);
+    EXPECT_FALSE(column.children[0].style.hit_target);
+    EXPECT_FALSE(column.children[0].children.at(0).style.hit_target);
+    in.pointer = {700, 1000};
+    ASSERT_FALSE(status_chip_at_bottom(in));
+    EXPECT_FALSE(status_chip(in).style.hit_target);
+}
+
 TEST(CaptureHelp, CentredAndCappedAt520) {
     EXPECT_EQ(capture_help_bounds({{0, 0}, {1920, 1080}}), (ui::Bounds{{700, 280}, {520, 520}}));
     EXPECT_EQ(capture_help_bounds({{0, 0}, {400, 300}}), (ui::Bounds{{12, 12}, {376, 276}}));

@@ -98,15 +98,7 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     draw_frame(window);
 
     // The recognition group's flyout opens under the pointer; its "recognise text" row starts it.
-    const auto group = root().bars().registry()->find("group-recognize");
-    ASSERT_TRUE(group);
-    xdotool({"mousemove", at(group->x), at(group->y)});
-    ASSERT_TRUE(wait_until([&] {
-        draw_frame(window);
-        return root().bars().registry()->find("recognize-text").has_value();
-    }));
-    const auto row = *root().bars().registry()->find("recognize-text");
-    xdotool({"mousemove", at(row.x), at(group->y), "mousemove", at(row.x), at(row.y), "click", "1"});
+    choose_recognition_row(window, "recognize-text");
     // The result comes back through the window's own task, so frames keep being drawn meanwhile.
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../ui/display_fixture.hpp"
+#include "../ui/xdotool.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "image/bgra_image.hpp"
@@ -75,6 +77,20 @@ protected:
         return *found;
     }
     capture_view::CaptureView& view() { return root().view(); }
+
+    // Opens the toolbar's recognition flyout under the pointer and clicks its row `id`.
+    void choose_recognition_row(ui::Window& window, std::string_view id) {
+        const auto at = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+        const auto group = root().bars().registry()->find("group-recognize");
+        ASSERT_TRUE(group);
+        ui::testing::xdotool({"mousemove", at(group->x), at(group->y)});
+        ASSERT_TRUE(wait_until([&] {
+            draw_frame(window);
+            return root().bars().registry()->find(id).has_value();
+        })) << id;
+        const auto row = *root().bars().registry()->find(id);
+        ui::testing::xdotool({"mousemove", at(row.x), at(group->y), "mousemove", at(row.x), at(row.y), "click", "1"});
+    }
 
     // The texts drawn under the element `id` in this frame of the capture window.
     std::vector<std::string> texts_under(ui::Window& window, std::string_view id) {

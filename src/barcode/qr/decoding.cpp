@@ -404,11 +404,13 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image) {
     return codes;
 }
 
+core::Error no_qr_code_error() {
+    return core::Error::untranslated(core::ErrorKind::not_found, "未识别到二维码，请扩大选区并保留二维码周围空白");
+}
+
 core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image) {
     auto codes = decode_qr_codes(std::move(image));
-    if (codes.empty()) {
-        return core::Error::untranslated(core::ErrorKind::not_found, "未识别到二维码，请扩大选区并保留二维码周围空白");
-    }
+    if (codes.empty()) return no_qr_code_error();
     std::vector<std::string> texts;
     texts.reserve(codes.size());
     for (auto& code : codes) texts.push_back(std::move(code.text));

@@ -37,8 +37,10 @@ void push_unique_qr_code(std::vector<DecodedQrCode>& list, DecodedQrCode code);
 // scoped worker threads run.
 std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image);
 
-// The texts of `decode_qr_codes` in list order, or the error
-// "未识别到二维码，请扩大选区并保留二维码周围空白" when there is no code.
+// The reader's answer to an image without a code: "未识别到二维码，请扩大选区并保留二维码周围空白".
+core::Error no_qr_code_error();
+
+// The texts of `decode_qr_codes` in list order, or `no_qr_code_error` when there is no code.
 core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image);
 
 // Texts of several codes as one: joined by a blank line ("\n\n"), in order.

@@ -101,6 +101,8 @@ bool start_recognition_job(CaptureView& view, RecognitionKind kind, RecognitionR
         return false;
     }
     append_ocr_click_trace(trace, "bgra_ready");
+    // The text result panel takes the place beside the selection from a formula panel.
+    view.formula.close();
     // The output exists, so the selection does; a lasso may cut the output smaller than it.
     const auto task = recognition.slot.register_task({kind, stamp_of(view, *selection_rect(view))});
     if (trace) trace->bind(task.id, trace_kind(kind), recognition.profile);

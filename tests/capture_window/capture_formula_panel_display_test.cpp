@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "capture_window_display_fixture.hpp"
+#include "formula/reply_server.hpp"
+#include "pin_window/recording_clipboard.hpp"
+
+// The formula panel as a user meets it: "Recognize formula" from the recognition flyout sends
+// the selection to a local vision service, the panel beside the selection shows its source on
+// the Source tab, and "Copy source" puts exactly that text on the clipboard.
+namespace brivanta::capture_window {
+namespace {
+
+using ui::testing::xdotool;
+
+std::string at(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+class CaptureFormulaPanelDisplay : public testing::CaptureWindowDisplayTest {
+protected:
+    void click(ui::Window& window, const toolbar::SharedCentreRegistry& registry, std::string_view id) {
+        ASSERT_TRUE(wait_until([&] {
+            draw_frame(window);
+            return registry->find(id).has_value();
+        })) << id;
+        const auto centre = *registry->find(id);
+        xdotool({"mousemove", at(centre.x), at(centre.y), "click", "1"});
+        spin(50);
+        draw_frame(window);
+    }
+};
+
+TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
+    formula::ReplyServer server("application/json",
+                                R"({"choices":[{"message":{"content":"```latex\n\\frac{a^2}{b}\n```"},"finish_reason":"stop"}]})");
+    std::ofstream(data_.path() / "settings.json") << R"({"service_profiles":[{"id":"vision","endpoint":")" << server.endpoint()
+                                                  << R"(","model":"m"}],"formula_profile":"vision"})";
+    pin_window::RecordingClipboard clipboard;
+    CaptureWindowServices services;
+    services.places = {data_.path(), data_.path()};
+    services.resident_clipboard = &clipboard;
+    ui::Window& window = open_capture_window(plain_canvas(), image::PixelRect{60, 120, 220, 120}, services,
+                                             [&](capture_view::CaptureViewInput& input) {
+                                                 input.settings_places = services.places;
+                                             });
+    view().key_hints_setting = false;
+    draw_frame(window);
+
+    choose_recognition_row(window, "recognize-formula");
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& panel = view().formula.panel();
+        return panel && !panel->recognising() && !panel->source().empty();
+    })) << (view().formula.panel() ? view().formula.panel()->status().en : view().status_message);
+    EXPECT_EQ(server.bodies().size(), 1u);
+
+    // Without a resident to show it as a toast, the upload notice stands on the status line.
+    EXPECT_NE(view().status_message.find(server.endpoint()), std::string::npos) << view().status_message;
+    click(window, root().formula_panel().registry(), "formula-source-tab");
+    const auto texts = texts_under(window, "capture-formula-panel");
+    for (const char* expected : {"Formula", "Retry", "Preview", "Source", "\\frac{a^2}{b}", "Copy LaTeX", "Copy source"}) {
+        EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected;
+    }
+    if (const char* shot = std::getenv("LUMETRA_FORMULA_PANEL_SHOT")) {
+        spin(100);
+        draw_frame(window);
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
+    click(window, root().formula_panel().registry(), "formula-copy-source");
+    ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); }));
+    EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}");
+    draw_frame(window);
+    EXPECT_EQ(view().formula.panel()->status().en, "Copied");
+
+    click(window, root().formula_panel().registry(), "formula-close");
+    EXPECT_FALSE(view().formula.panel());
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
