@@ -83,9 +83,9 @@ TEST_F(CaptureFormulaPanel, WithoutAResidentTheNoticeShowsOnTheStatusLine) {
     use_formula_service(server.endpoint());
     capture.host.resident_takes_toasts = false;
     choose_formula();
-    EXPECT_NE(capture.view.status_message.find("sends a picture of the selected area to " + server.endpoint()),
+    EXPECT_NE(capture.view.output.status_message().find("sends a picture of the selected area to " + server.endpoint()),
               std::string::npos)
-        << capture.view.status_message;
+        << capture.view.output.status_message();
     run_queued();
     EXPECT_EQ(panel().source(), "\\frac{a^2}{b}");
 }

@@ -211,7 +211,7 @@ TEST(QrPanelInView, TheSelectionsCodeGetsItsButtonAtItsCentreAndCopiesExactly) {
     copy_qr_text(view, capture.host, 0);
     EXPECT_EQ(capture.host.copied_text, text);
     EXPECT_EQ(view.qr_panel.copied_marker(), 0u);
-    EXPECT_EQ(view.status_message, settings::pick_ui_text("已复制二维码内容", "QR content copied"));
+    EXPECT_EQ(view.output.status_message(), settings::pick_ui_text("已复制二维码内容", "QR content copied"));
 
     // Shown in the result panel: the card closes and the text panel holds the code's text.
     click_qr_button(view, capture.host, 0, 1);
@@ -252,7 +252,7 @@ TEST(QrPanelInView, TheCommandSaysWhenTheSelectionHoldsNoCode) {
     scan_qr_now(*capture.view);
     capture.run_queued();
     EXPECT_TRUE(capture.view->qr_panel.items().empty());
-    EXPECT_EQ(capture.view->status_message, "未识别到二维码，请扩大选区并保留二维码周围空白");
+    EXPECT_EQ(capture.view->output.status_message(), "未识别到二维码，请扩大选区并保留二维码周围空白");
 }
 
 }  // namespace

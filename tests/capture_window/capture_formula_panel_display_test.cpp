@@ -54,11 +54,11 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
         draw_frame(window);
         const auto& panel = view().formula.panel();
         return panel && !panel->recognising() && !panel->source().empty();
-    })) << (view().formula.panel() ? view().formula.panel()->status().en : view().status_message);
+    })) << (view().formula.panel() ? view().formula.panel()->status().en : view().output.status_message());
     EXPECT_EQ(server.bodies().size(), 1u);
 
     // Without a resident to show it as a toast, the upload notice stands on the status line.
-    EXPECT_NE(view().status_message.find(server.endpoint()), std::string::npos) << view().status_message;
+    EXPECT_NE(view().output.status_message().find(server.endpoint()), std::string::npos) << view().output.status_message();
     click(window, root().formula_panel().registry(), "formula-source-tab");
     const auto texts = texts_under(window, "capture-formula-panel");
     for (const char* expected : {"Formula", "Retry", "Preview", "Source", "\\frac{a^2}{b}", "Copy LaTeX", "Copy source"}) {

@@ -74,7 +74,7 @@ TEST_F(CaptureQrPanelDisplay, HoverOpensTheCardWhoseRowsCopyAndOpenTheCode) {
     EXPECT_NE(std::ranges::find(texts, "QR code · text"), texts.end());
     EXPECT_EQ(std::ranges::find(texts, "Open in browser"), texts.end());
     click_row(window, "qr-copy");
-    ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); })) << view().status_message;
+    ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); })) << view().output.status_message();
     EXPECT_EQ(clipboard.texts().back(), words);
     draw_frame(window);
     texts = texts_under(window, "qr-popup");

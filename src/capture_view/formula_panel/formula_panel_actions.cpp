@@ -50,7 +50,7 @@ void apply_formula_result(CaptureView& view, CaptureHost& host, std::uint64_t in
 std::optional<FormulaContentKey> formula_content_key(const CaptureView& view) {
     const auto area = capture_output_rect(view);
     if (!area) return std::nullopt;
-    return FormulaContentKey{*area, view.source_stamp, view.editor.document.revision};
+    return FormulaContentKey{*area, view.source_stamp, view.editing.editor().document.revision};
 }
 
 void open_formula_panel(CaptureView& view, CaptureHost& host) {
