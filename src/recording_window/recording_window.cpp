@@ -22,7 +22,7 @@
 namespace brivanta::recording_window {
 namespace {
 
-constexpr std::uint32_t kBarWidth = 760;
+constexpr std::uint32_t kBarWidth = 960;
 constexpr std::uint32_t kBarHeight = 64;  // the bar and its status line
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
