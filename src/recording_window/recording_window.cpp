@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/named_thread.hpp"
+#include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/pointer_catcher.hpp"
 #include "recording_window/recording_control.hpp"
@@ -84,6 +85,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     ui::FocusHandle focus;
     ui::Task tick;
     std::optional<ui::WindowHandle> countdown_window;
+    std::uint32_t countdown_shown = 0;
     std::optional<ui::WindowHandle> preview_window;
     std::unique_ptr<PreviewPlayer> player;
     std::uint64_t preview_serial = 0;
@@ -220,6 +222,19 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             return;
         }
         preview_window = *opened;
+        exclude_from_capture(*opened);
+        place(*opened, options.bounds);
+    }
+
+    // Our own grabs leave the window out where a compositor runs; without one it stands outside
+    // the region anyway (the preview and countdown only show while nothing is recorded).
+    void exclude_from_capture(ui::WindowHandle handle) {
+        if (ui::Window* w = app->window(handle)) (void)platform::set_window_capture_excluded(w->native_window(), true);
+    }
+
+    // A window over the region stands exactly where it was asked, whatever the window manager chose.
+    void place(ui::WindowHandle handle, const platform::PhysicalRect& bounds) {
+        if (ui::Window* w = app->window(handle)) w->set_physical_bounds(bounds);
     }
 
     void close_preview() {
@@ -343,8 +358,24 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         publish_markup();
     }
 
+    // While drawing, Ctrl+Z takes the last rectangle back and Shift+Delete clears them all.
+    bool drawing_key(const ui::KeyDownEvent& event) {
+        const auto& m = event.modifiers;
+        if (!drawing || m.alt || m.platform) return false;
+        if (event.key == "z" && m.control && !m.shift) {
+            if (!rects.empty()) rects.pop_back();
+        } else if (event.key == "delete" && m.shift && !m.control) {
+            rects.clear();
+        } else {
+            return false;
+        }
+        publish_markup();
+        return true;
+    }
+
     bool key(const ui::KeyDownEvent& event) {
         if (!control) return false;
+        if (drawing_key(event)) return true;
         const auto phase = window_phase(control->mode());
         RecordingKeyState state;
         state.save_dialog_open = save_dialog_open;
@@ -399,8 +430,14 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
                 return;
             }
             countdown_window = *opened;
+            exclude_from_capture(*opened);
+            place(*opened, options.bounds);
         } else if (countdown_window) {
-            if (ui::Window* cw = app->window(*countdown_window)) cw->refresh();
+            // Drawn again only when its number changes.
+            const auto number = control->countdown_number(now());
+            if (number != countdown_shown)
+                if (ui::Window* cw = app->window(*countdown_window)) cw->refresh();
+            countdown_shown = number;
         }
     }
 
@@ -642,13 +679,17 @@ ui::Element CountdownView::render(ui::Window&) {
         .child(ui::div().font_size(13).text_color(ui::rgba(0xFFFFFFE6)).child(ui::text(pick("即将开始录屏", "Recording starts soon"))));
 }
 
-ui::Element PreviewView::render(ui::Window&) {
+ui::Element PreviewView::render(ui::Window& window) {
     auto root = ui::div().w(ui::Length::full()).h(ui::Length::full()).bg(ui::rgb(0x000000));
     auto state = state_.lock();
     if (!state || !state->player) return root;
     auto frame = state->player->frame();
     if (!frame || frame->width == 0) return root;
-    return std::move(root).child(ui::img(ui::RenderImage::create({frame}), 1).w(ui::Length::full()).h(ui::Length::full()));
+    // Pixel for pixel over the region: the take lacks only the column and row the encoder trimmed.
+    const float scale = std::max(window.scale_factor(), 0.01f);
+    return std::move(root).child(ui::img(ui::RenderImage::create({frame}), 1)
+                                     .w(ui::Length::px(static_cast<float>(frame->width) / scale))
+                                     .h(ui::Length::px(static_cast<float>(frame->height) / scale)));
 }
 
 std::shared_ptr<WindowState> state_of(ui::App& app, ui::WindowHandle handle) {
@@ -687,6 +728,8 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     ui::Window* window = app.window(state->window);
     if (!window) return core::Error::internal("录屏工具栏窗口未能打开");
     window->focus(state->focus);
+    state->exclude_from_capture(state->window);
+    state->place(state->window, options.bounds);
     state->update();
     // The window owns the state: the tick keeps it alive until the window closes.
     state->tick = ui::timer_repeat(15, [state] {

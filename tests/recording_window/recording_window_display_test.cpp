@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "platform/file_manager.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
@@ -109,8 +111,11 @@ TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyAndGif) {
     EXPECT_EQ(p.phase, WindowPhase::ready);
     click("rec-record");
     // Once the window manager has mapped it where it was asked to stand.
-    ASSERT_TRUE(wait_for([](const auto& q) { return q.countdown_bounds && q.countdown_bounds->x > 0; }, 2000));
+    const bool placed = wait_for([](const auto& q) { return q.countdown_bounds && q.countdown_bounds->x > 0; }, 2000);
     p = probe();
+    ASSERT_TRUE(placed) << (p.countdown_bounds ? fmt::format("{},{} {}x{}", p.countdown_bounds->x, p.countdown_bounds->y,
+                                                            p.countdown_bounds->width, p.countdown_bounds->height)
+                                               : std::string("no countdown"));
     EXPECT_EQ(*p.countdown, 3u);
     ASSERT_TRUE(p.countdown_bounds);
     EXPECT_EQ(p.countdown_bounds->x + p.countdown_bounds->width / 2, region_.x + static_cast<std::int32_t>(region_.width) / 2);
@@ -157,6 +162,12 @@ TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesIns
     xdotool({"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "mousemove", std::to_string(x0 + 50),
              std::to_string(y0 + 50), "mousemove", std::to_string(x1), std::to_string(y1), "mouseup", "1"});
     ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
+    // A second rectangle, taken back with Ctrl+Z: it is in no frame after that.
+    xdotool({"mousemove", std::to_string(region_.x + 20), std::to_string(region_.y + 20), "mousedown", "1", "mousemove",
+             std::to_string(region_.x + 50), std::to_string(region_.y + 40), "mouseup", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 2; }, 5000));
+    key("ctrl+z");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
     spin(800);
     // Nothing of the drawing reaches the screen beyond the region (and its frame).
     const auto outside = platform::snapshot_screen_rect({x0 + 40, region_.y + static_cast<int>(region_.height) + 10, 1, 1});
@@ -185,6 +196,7 @@ TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesIns
     EXPECT_TRUE(red(100 + 2, 60 + 100));
     EXPECT_FALSE(red(100 + 40, 60 + 40));  // inside the outline
     EXPECT_FALSE(red(60, 30));             // before it
+    EXPECT_FALSE(red(21, 21));             // the rectangle taken back
 }
 
 }  // namespace
