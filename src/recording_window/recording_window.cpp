@@ -208,7 +208,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         player = std::move(*player_made);
         ui::WindowOptions options;
         options.bounds = physical(region());
-        options.kind = ui::WindowKind::tool;
+        // Placed and stacked by itself over the region, never moved or focused by a window manager.
+        options.kind = ui::WindowKind::popup;
         options.title = pick("Lumetra · 录屏预览", "Lumetra · Recording preview");
         options.frameless = true;
         options.topmost = true;
@@ -413,7 +414,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             const double scale = w ? w->scale_factor() : 1.0;
             ui::WindowOptions options;
             options.bounds = physical(countdown_window_rect(region(), scale));
-            options.kind = ui::WindowKind::tool;
+            options.kind = ui::WindowKind::popup;
             options.title = pick("Lumetra · 倒计时", "Lumetra · Countdown");
             options.frameless = true;
             options.topmost = true;
