@@ -15,6 +15,7 @@
 #include "recording_window/recording_window.hpp"
 #include "support/file_text.hpp"
 #include "support/gif_read_back.hpp"
+#include "support/command_output.hpp"
 #include "support/media_probe.hpp"
 #include "support/temp_data_dir.hpp"
 #include "ui/display_fixture.hpp"
@@ -24,14 +25,7 @@ namespace brivanta::recording_window {
 namespace {
 
 using ui::testing::xdotool;
-
-std::string run_output(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    return out;
-}
+using testing::run_output;
 
 bool overlaps(const platform::PhysicalRect& a, const core::DesktopRect& b) {
     return a.x < b.x + static_cast<std::int32_t>(b.width) && b.x < a.x + a.width && a.y < b.y + static_cast<std::int32_t>(b.height) &&
