@@ -1,6 +1,6 @@
 // The recording windows as a user meets them on a real X server with a window manager and a null
 // sink: the bar beside the region, the countdown, F9, the preview over the region, Ctrl+C as a
-// file list, GIF, and a rectangle drawn while recording that lands in the recorded frames.
+// file list, GIF, Save As, and a rectangle drawn while recording that lands in the recorded frames.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -98,7 +98,7 @@ protected:
     std::optional<ui::WindowHandle> window_;
 };
 
-TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyAndGif) {
+TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyGifAndSaveAs) {
     open(R"({"delay":3})");
     auto p = probe();
     EXPECT_FALSE(overlaps(p.bounds, region_)) << p.bounds.x << "," << p.bounds.y;
@@ -142,6 +142,25 @@ TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyAndGif) {
     EXPECT_GT(decoded->ImageCount, 1);
     int error = 0;
     DGifCloseFile(decoded, &error);
+
+    // Save As: the user types the new file's path into the save dialog.
+    const auto saved = dir_.path() / "kept.mp4";
+    click("preview-save");
+    std::string dialog;
+    ASSERT_TRUE(wait_until([&] { return !(dialog = run_output("xdotool search --name '录屏另存为' | head -n1")).empty(); }));
+    dialog = dialog.substr(0, dialog.find('\n'));
+    xdotool({"windowactivate", "--sync", dialog});
+    spin(500);
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "5", saved.string()});
+    // Once the dialog's completion of the typed path has settled.
+    spin(1000);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(saved); }, 20'000)) << probe().status.value_or("");
+    const auto copy = testing::probe_streams(saved);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy[0].codec_name, "h264");
+    EXPECT_EQ(testing::read_file(saved), testing::read_file(*p.take));
 }
 
 TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesInsideTheRegion) {
