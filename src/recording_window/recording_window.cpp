@@ -98,6 +98,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::optional<core::Point<std::int32_t>> drag_from;
     std::optional<MarkupRect> dragging;
     bool save_dialog_open = false;
+    ui::Task saving;
     std::shared_ptr<GifJob> gif;
     std::optional<std::filesystem::path> gif_done;
     std::string shown_key;
@@ -269,10 +270,17 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             } else if (*answer) {
                 auto target = **answer;
                 if (target.extension().empty()) target.replace_extension(".mp4");
-                if (auto saved = save_take_as(source, target); !saved)
-                    self->status(saved.error().message(), StatusKind::lasting);
-                else
-                    self->status({"已另存为 " + target.string(), "Saved as " + target.string()}, StatusKind::brief);
+                // A take may be large: the copy runs on the background pool, the answer comes back here.
+                self->saving = self->app->background().spawn<core::Result<void>>(
+                    [source, target] { return save_take_as(source, target); },
+                    [weak, target](core::Result<void> saved) {
+                        auto owner = weak.lock();
+                        if (!owner || owner->closed) return;
+                        if (!saved)
+                            owner->status(saved.error().message(), StatusKind::lasting);
+                        else
+                            owner->status({"已另存为 " + target.string(), "Saved as " + target.string()}, StatusKind::brief);
+                    });
             }
         });
     }
