@@ -61,9 +61,10 @@ void start_refresh(CaptureView& view, CaptureHost& host) {
     host.redraw();
 }
 
-// The long capture works on the live desktop over the selection; once it has started, the
-// frozen capture has done its part and ends.
-void start_long_capture(CaptureView& view, CaptureHost& host) {
+// The long capture and the recording work on the live desktop over the selection; once one has
+// started, the frozen capture has done its part and ends.
+void start_live_tool(CaptureView& view, CaptureHost& host,
+                     core::Result<void> (CaptureHost::*open)(const core::DesktopRect& area)) {
     if (!is_plain_desktop_capture(view) || view.jobs.recognising() || view.jobs.saving() || view.jobs.handing_over())
         return;
     const auto area = capture_output_rect(view);
@@ -73,7 +74,7 @@ void start_long_capture(CaptureView& view, CaptureHost& host) {
     }
     const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area->x),
                                    view.desktop_origin.y + static_cast<std::int32_t>(area->y), area->width, area->height};
-    if (auto started = host.open_long_capture(global); !started) {
+    if (auto started = (host.*open)(global); !started) {
         set_status(view, started.error().message());
         return;
     }
@@ -274,7 +275,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
             break;
         case Kind::TranslateImage: start_capture_image_translation(view, host); break;
         case Kind::ScanQr: scan_qr_now(view); break;
-        case Kind::LongCapture: start_long_capture(view, host); break;
+        case Kind::LongCapture: start_live_tool(view, host, &CaptureHost::open_long_capture); break;
+        case Kind::Record: start_live_tool(view, host, &CaptureHost::open_recording); break;
         default:
             if (start_toolbar_recognition(view, action, host)) break;
             // The recognition flyout's "translate image" row.

@@ -58,6 +58,12 @@ public:
         (void)area;
         return core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
     }
+    // Opens the recording control window beside `area` (global pixels) in this process, where
+    // it outlives the capture window; hosts without recording refuse.
+    virtual core::Result<void> open_recording(const core::DesktopRect& area) {
+        (void)area;
+        return core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
+    }
     // The live window pin command: the host runs `start_live_window_pin` with its identity.
     virtual void start_live_window_pin() = 0;
     // Opens a live pin of the source window over the selection; on success the pin stands on its

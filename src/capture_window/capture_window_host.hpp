@@ -45,6 +45,8 @@ struct CaptureWindowServices {
     PinOpener open_pin;
     LivePinOpener open_live_pin;
     LongCaptureOpener open_long_capture;
+    // Opens the recording control window beside an area; the same form as the long capture's.
+    LongCaptureOpener open_recording;
     // The resident program, which keeps a copy once this process ends; none: a background owner.
     clipboard::ResidentClipboard* resident_clipboard = nullptr;
     // Asks the resident program to show a quick toast over a screen (global pixels); none, or

@@ -885,14 +885,22 @@ void CaptureWindowRoot::start_pin() { capture_view::hand_capture_to_pin(view_, i
 void CaptureWindowRoot::start_live_window_pin() { capture_view::start_live_window_pin(view_, identity(), *this); }
 
 core::Result<void> CaptureWindowRoot::open_long_capture(const core::DesktopRect& area) {
-    if (!services_.open_long_capture) return core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
-    // The frozen picture leaves the screen first, so the first frame reads the live page.
+    return open_live_tool(services_.open_long_capture, area);
+}
+
+core::Result<void> CaptureWindowRoot::open_recording(const core::DesktopRect& area) {
+    return open_live_tool(services_.open_recording, area);
+}
+
+core::Result<void> CaptureWindowRoot::open_live_tool(const LongCaptureOpener& open, const core::DesktopRect& area) {
+    if (!open) return core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
+    // The frozen picture leaves the screen first, so the first frame reads the live desktop.
     window_.hide();
-    if (auto started = services_.open_long_capture(window_.app(), area); !started) {
+    if (auto started = open(window_.app(), area); !started) {
         window_.show();
         return started;
     }
-    // Like a pin, the long capture lives on in this app after the capture window.
+    // Like a pin, the long capture and the recording live on in this app after the capture window.
     pin_opened_ = true;
     return core::ok();
 }

@@ -82,6 +82,7 @@ public:
     void start_live_window_pin() override;
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     core::Result<void> open_long_capture(const core::DesktopRect& area) override;
+    core::Result<void> open_recording(const core::DesktopRect& area) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
     void end_toolbar_drag() override;
@@ -100,6 +101,8 @@ public:
                                                  std::uint32_t time_ms) override;
 
 private:
+    // Hands the selection to a tool that works on the live desktop (long capture, recording).
+    core::Result<void> open_live_tool(const LongCaptureOpener& open, const core::DesktopRect& area);
     core::Point<std::int32_t> canvas_pixel(ui::Point logical) const;
     core::PointF device_point(ui::Point logical) const;
     void watch_injected_presses();

@@ -33,6 +33,7 @@
 #include "studio/error_box.hpp"
 #include "studio/main_window_mode.hpp"
 #include "studio/pin_modes.hpp"
+#include "studio/recording_modes.hpp"
 #include "studio/resident_notice.hpp"
 #include "settings_window/tray_popup_bench.hpp"
 #include "settings_window/tray_popup_standby.hpp"
@@ -130,6 +131,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
             BRIVANTA_TRY_VOID(long_capture::open_long_capture(app, {area, {}, std::move(outputs), false}));
             return core::ok();
         };
+        services.open_recording = recording_window_opener(environment, services.resident_clipboard);
         services.show_quick_toast = [&environment](const std::string& text, const core::DesktopRect& screen) {
             return show_resident_quick_toast(environment, text, screen);
         };
@@ -275,6 +277,10 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
     }
     if (auto viewed = run_view_mode_of(args, environment)) {
         if (!*viewed) return report(environment, self_test, job_error(viewed->error()));
+        return kExitOk;
+    }
+    if (auto recorded = run_recording_mode_of(args, environment)) {
+        if (!*recorded) return report(environment, self_test, job_error(recorded->error()));
         return kExitOk;
     }
     if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));

@@ -448,5 +448,17 @@ TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
     EXPECT_TRUE(view.output.status_message().empty());
 }
 
+TEST(CaptureDispatcher, TheRecordButtonHandsTheSelectionToTheRecordingWindow) {
+    // The selection goes out in global pixels and the frozen capture ends (it said "not built").
+    auto view = pattern_view(PixelRect{10, 20, 30, 16});
+    view.desktop_origin = {-1920, 40};
+    RecordingHost host;
+    dispatch_capture_action(view, {Kind::Record}, host);
+    ASSERT_EQ(host.recordings.size(), 1u);
+    EXPECT_EQ(host.recordings[0], (core::DesktopRect{-1910, 60, 30, 16}));
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_TRUE(view.status_message.empty());
+}
+
 }  // namespace
 }  // namespace brivanta::capture_view

@@ -122,6 +122,10 @@ public:
         if (live_pin_error) return *live_pin_error;
         return core::ok();
     }
+    core::Result<void> open_recording(const core::DesktopRect& area) override {
+        recordings.push_back(area);
+        return core::ok();
+    }
     void start_text_capture() override { ++text_captures; }
     void release_pointer_capture() override { ++pointer_releases; }
     void end_toolbar_drag() override { ++toolbar_drags_ended; }
@@ -168,6 +172,7 @@ public:
     int pin_commands = 0;
     int live_pin_commands = 0;
     std::vector<LivePinStart> live_pins;
+    std::vector<core::DesktopRect> recordings;
     std::optional<core::Error> live_pin_error;
     std::optional<image::BgraImage> copied;
     core::DesktopRect copied_at;

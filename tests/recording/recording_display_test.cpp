@@ -7,6 +7,7 @@
 
 #include "platform/process.hpp"
 #include "recording/video_reader.hpp"
+#include "support/command_output.hpp"
 #include "support/media_probe.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -14,14 +15,7 @@ namespace brivanta::recording {
 namespace {
 
 using std::chrono::milliseconds;
-
-std::string run_output(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    char buffer[4096];
-    for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.append(buffer, n);
-    return out;
-}
+using testing::run_output;
 
 // A terminal at the top-left corner printing the time ten times a second, and the tone.
 struct Scene {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+
+// An input-only window over a rectangle of the desktop: it draws nothing, so what lies under it
+// stays on the screen (and in a grab of it), while the pointer's presses, moves and releases over
+// it come to us instead of the program below. It has its own X connection, read by `poll`.
+namespace brivanta::platform {
+
+struct CaughtPointer {
+    enum class Kind : std::uint8_t { press, move, release };
+    Kind kind = Kind::move;
+    core::Point<std::int32_t> at;  // desktop pixels
+    bool left = true;              // the left button (press and release)
+};
+
+class PointerCatcher {
+public:
+    static core::Result<std::unique_ptr<PointerCatcher>> create(const core::DesktopRect& area);
+    ~PointerCatcher();
+    PointerCatcher(const PointerCatcher&) = delete;
+    PointerCatcher& operator=(const PointerCatcher&) = delete;
+
+    // Mapped on top of every other window, or unmapped.
+    core::Result<void> set_shown(bool shown);
+    // The pointer events since the last call, in order; never blocks.
+    std::vector<CaughtPointer> poll();
+
+    struct State;
+
+private:
+    explicit PointerCatcher(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace brivanta::platform

@@ -1,0 +1,232 @@
+#include "recording_window/recording_control.hpp"
+
+#include <ctime>
+
+#include "recording_window/recording_output_path.hpp"
+#include "recording_window/recording_timer_text.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+core::BilingualText prefixed(const core::BilingualText& prefix, const core::Error& error) {
+    return {prefix.zh + error.message().zh, prefix.en + error.message().en};
+}
+
+std::chrono::nanoseconds status_life(StatusKind kind) {
+    switch (kind) {
+        case StatusKind::brief: return std::chrono::seconds(4);
+        case StatusKind::notice: return std::chrono::seconds(6);
+        case StatusKind::lasting: break;
+    }
+    return std::chrono::nanoseconds::max();
+}
+
+core::Result<std::filesystem::path> timestamped_path(const std::filesystem::path& data_dir, Preset preset) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return recording_output_path(data_dir, preset, local);
+}
+
+}  // namespace
+
+WindowPhase window_phase(const ControlMode& mode) {
+    return std::visit(Overloaded{[](const Ready&) { return WindowPhase::ready; },
+                                 [](const Countdown&) { return WindowPhase::countdown; },
+                                 [](const Finished&) { return WindowPhase::finished; },
+                                 [](const auto&) { return WindowPhase::recording; }},
+                      mode);
+}
+
+RecordingControl::RecordingControl(RecordingControlSetup setup)
+    : region_(setup.region),
+      data_dir_(std::move(setup.data_dir)),
+      start_session_(std::move(setup.start_session)),
+      output_path_(std::move(setup.output_path)),
+      options_(load_recording_options(data_dir_)) {
+    if (!output_path_) output_path_ = [dir = data_dir_](Preset preset) { return timestamped_path(dir, preset); };
+}
+
+RecordingControl::~RecordingControl() = default;
+
+std::optional<std::filesystem::path> RecordingControl::take_file() const {
+    if (const auto* finished = std::get_if<Finished>(&mode_)) return finished->take.output;
+    return std::nullopt;
+}
+
+void RecordingControl::press_record(ControlClock::time_point now) {
+    if (std::holds_alternative<Ready>(mode_)) {
+        if (options_.delay == 0)
+            start(now);
+        else
+            mode_ = Countdown{now + std::chrono::seconds(options_.delay)};
+    } else if (std::holds_alternative<Countdown>(mode_)) {
+        mode_ = Ready{};
+    } else if (std::holds_alternative<Recording>(mode_) || std::holds_alternative<Paused>(mode_)) {
+        session_->request_stop();
+        mode_ = Stopping{};
+    }
+}
+
+void RecordingControl::toggle_pause() {
+    if (std::holds_alternative<Recording>(mode_)) {
+        session_->set_paused(true);
+        mode_ = Paused{};
+    } else if (std::holds_alternative<Paused>(mode_)) {
+        session_->set_paused(false);
+        mode_ = Recording{};
+    }
+}
+
+void RecordingControl::start(ControlClock::time_point now) {
+    // The engine records MP4 only; a stored GIF preset records its take as a compact MP4, which
+    // the finished take's GIF action converts.
+    const Preset preset = options_.preset == Preset::gif ? Preset::compact_mp4 : options_.preset;
+    auto output = output_path_(preset);
+    if (!output) {
+        mode_ = Ready{};
+        show_status(prefixed({"无法开始录屏：", "Cannot start recording: "}, output.error()), StatusKind::lasting, now);
+        return;
+    }
+    recording::RecordingRequest request;
+    request.region = region_;
+    request.fps = options_.fps;
+    request.system_audio = options_.system_audio;
+    request.microphone = options_.microphone;
+    request.levels = {options_.initial_mix.system, options_.initial_mix.microphone};
+    request.compact = preset == Preset::compact_mp4;
+    request.destination = std::move(*output);
+    session_started_ = now;
+    auto session = start_session_(std::move(request));
+    if (!session) {
+        mode_ = Ready{};
+        show_status(prefixed({"无法开始录屏：", "Cannot start recording: "}, session.error()), StatusKind::lasting, now);
+        return;
+    }
+    session_ = std::move(*session);
+    mode_ = Recording{};
+}
+
+bool RecordingControl::tick(ControlClock::time_point now) {
+    if (const auto* countdown = std::get_if<Countdown>(&mode_); countdown && now >= countdown->deadline) {
+        start(now);
+        return true;
+    }
+    if (!session_) return false;
+    if (auto notices = session_->notices(); !notices.empty()) {
+        core::BilingualText joined;
+        for (const auto& notice : notices) {
+            joined.zh += (joined.zh.empty() ? "" : "；") + notice.zh;
+            joined.en += (joined.en.empty() ? "" : "; ") + notice.en;
+        }
+        show_status(std::move(joined), StatusKind::notice, now);
+    }
+    auto outcome = session_->outcome();
+    if (!outcome) return false;
+    session_.reset();
+    if (!*outcome) {
+        mode_ = Ready{};
+        show_status(prefixed({"录屏失败：", "Recording failed: "}, outcome->error()), StatusKind::lasting, now);
+    } else {
+        mode_ = Finished{std::move(**outcome)};
+    }
+    if (closing_) close_now_ = true;
+    return true;
+}
+
+void RecordingControl::rerecord() {
+    const auto file = take_file();
+    if (!file) return;
+    std::error_code ignored;
+    std::filesystem::remove(*file, ignored);
+    mode_ = Ready{};
+}
+
+bool RecordingControl::request_close() {
+    if (std::holds_alternative<Recording>(mode_) || std::holds_alternative<Paused>(mode_)) {
+        session_->request_stop();
+        mode_ = Stopping{};
+    }
+    if (std::holds_alternative<Stopping>(mode_)) {
+        closing_ = true;
+        show_status({"正在完成编码，完成后自动关闭…", "Finishing encoding; closes automatically when done…"},
+                    StatusKind::brief, ControlClock::now());
+        return false;
+    }
+    close_now_ = true;
+    return true;
+}
+
+void RecordingControl::save_options(ControlClock::time_point now) {
+    options_ = normalize_recording_options(options_);
+    if (auto saved = save_recording_options(data_dir_, options_); !saved)
+        show_status(prefixed({"无法保存录屏设置：", "Cannot save recording settings: "}, saved.error()), StatusKind::lasting,
+                    now);
+}
+
+void RecordingControl::set_delay(std::uint32_t seconds) {
+    if (!std::holds_alternative<Ready>(mode_)) return;
+    options_.delay = seconds;
+    save_options(ControlClock::now());
+}
+
+void RecordingControl::set_fps(std::uint32_t fps) {
+    if (!std::holds_alternative<Ready>(mode_)) return;
+    options_.fps = fps;
+    save_options(ControlClock::now());
+}
+
+void RecordingControl::set_preset(Preset preset) {
+    if (!std::holds_alternative<Ready>(mode_)) return;
+    options_.preset = preset;
+    save_options(ControlClock::now());
+}
+
+void RecordingControl::toggle_system_audio() {
+    if (!std::holds_alternative<Ready>(mode_)) return;
+    options_.system_audio = !options_.system_audio;
+    save_options(ControlClock::now());
+}
+
+void RecordingControl::toggle_microphone() {
+    if (!std::holds_alternative<Ready>(mode_)) return;
+    options_.microphone = !options_.microphone;
+    save_options(ControlClock::now());
+}
+
+std::string RecordingControl::timer_text(ControlClock::time_point now) const {
+    TimerInput input;
+    if (const auto* countdown = std::get_if<Countdown>(&mode_)) {
+        input.countdown = true;
+        input.countdown_left = countdown->deadline - now;
+    }
+    input.recording = session_ != nullptr;
+    input.encoding = std::holds_alternative<Stopping>(mode_);
+    input.elapsed_ms = session_ ? session_->elapsed_ms() : 0;
+    return recording_timer_text(input);
+}
+
+std::uint32_t RecordingControl::countdown_number(ControlClock::time_point now) const {
+    const auto* countdown = std::get_if<Countdown>(&mode_);
+    return recording_window::countdown_number(countdown ? countdown->deadline - now : std::chrono::nanoseconds(0));
+}
+
+std::optional<StatusLine> RecordingControl::status(ControlClock::time_point now) const {
+    if (!status_) return std::nullopt;
+    const auto life = status_life(status_->kind);
+    if (life != std::chrono::nanoseconds::max() && now - status_->shown >= life) return std::nullopt;
+    return status_;
+}
+
+void RecordingControl::show_status(core::BilingualText text, StatusKind kind, ControlClock::time_point now) {
+    status_ = StatusLine{std::move(text), kind, now};
+}
+
+std::uint64_t RecordingControl::frames_captured() const { return session_ ? session_->frames_captured() : 0; }
+
+}  // namespace brivanta::recording_window

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/bilingual_text.hpp"
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+#include "recording/recording_session.hpp"
+#include "recording_window/recording_keys.hpp"
+#include "recording_window/recording_options.hpp"
+
+// The recording control window's state without its window: the options, the mode of the take
+// (one typed value), the session it drives and the status line. Everything runs on the UI thread;
+// the session's own thread is only polled.
+namespace brivanta::recording_window {
+
+using ControlClock = std::chrono::steady_clock;
+
+struct Ready {};
+struct Countdown {
+    ControlClock::time_point deadline;
+};
+struct Recording {};
+struct Paused {};
+// Asked to stop; the session is finishing the file.
+struct Stopping {};
+struct Finished {
+    recording::RecordingOutcome take;
+};
+using ControlMode = std::variant<Ready, Countdown, Recording, Paused, Stopping, Finished>;
+
+WindowPhase window_phase(const ControlMode& mode);
+
+// 1: four seconds, 2: six seconds, 3: until replaced.
+enum class StatusKind : std::uint8_t { brief = 1, notice = 2, lasting = 3 };
+struct StatusLine {
+    core::BilingualText text;
+    StatusKind kind = StatusKind::brief;
+    ControlClock::time_point shown;
+};
+
+using SessionStarter =
+    std::function<core::Result<std::unique_ptr<recording::RecordingSession>>(recording::RecordingRequest)>;
+
+struct RecordingControlSetup {
+    core::DesktopRect region;
+    std::filesystem::path data_dir;  // recording.json and the recordings folder
+    SessionStarter start_session;
+    // The name of the next take; the default is the recordings folder's timestamped name.
+    std::function<core::Result<std::filesystem::path>(Preset)> output_path;
+};
+
+class RecordingControl {
+public:
+    // Reads recording.json.
+    explicit RecordingControl(RecordingControlSetup setup);
+    ~RecordingControl();
+    RecordingControl(const RecordingControl&) = delete;
+    RecordingControl& operator=(const RecordingControl&) = delete;
+
+    const ControlMode& mode() const { return mode_; }
+    const RecordingOptions& options() const { return options_; }
+    const core::DesktopRect& region() const { return region_; }
+    // The finished take's file, while there is one.
+    std::optional<std::filesystem::path> take_file() const;
+
+    // Starts (through the countdown when a delay is set), cancels the countdown, or stops.
+    void press_record(ControlClock::time_point now);
+    void toggle_pause();
+    // The countdown's end and the session's end; true when the mode changed.
+    bool tick(ControlClock::time_point now);
+    // Discards the finished take (its file is deleted) and returns to Ready.
+    void rerecord();
+    // True when the window may close now; while a take is being recorded the session is asked to
+    // stop and the window closes once the file is written (`should_close`).
+    bool request_close();
+    bool should_close() const { return close_now_; }
+
+    // Option changes, each written to recording.json (a failure shows in the status line).
+    void set_delay(std::uint32_t seconds);
+    void set_fps(std::uint32_t fps);
+    void set_preset(Preset preset);
+    void toggle_system_audio();
+    void toggle_microphone();
+
+    std::string timer_text(ControlClock::time_point now) const;
+    std::uint32_t countdown_number(ControlClock::time_point now) const;
+    std::optional<StatusLine> status(ControlClock::time_point now) const;
+    void show_status(core::BilingualText text, StatusKind kind, ControlClock::time_point now);
+    // The frames the running session has captured (0 without one).
+    std::uint64_t frames_captured() const;
+    // When the session of the current take was asked for (the start of its first frame's road).
+    std::optional<ControlClock::time_point> session_started() const { return session_started_; }
+
+private:
+    void start(ControlClock::time_point now);
+    void save_options(ControlClock::time_point now);
+
+    core::DesktopRect region_;
+    std::filesystem::path data_dir_;
+    SessionStarter start_session_;
+    std::function<core::Result<std::filesystem::path>(Preset)> output_path_;
+    RecordingOptions options_;
+    ControlMode mode_ = Ready{};
+    std::unique_ptr<recording::RecordingSession> session_;
+    std::optional<ControlClock::time_point> session_started_;
+    std::optional<StatusLine> status_;
+    bool closing_ = false;
+    bool close_now_ = false;
+};
+
+}  // namespace brivanta::recording_window

@@ -1,0 +1,803 @@
+#include "recording_window/recording_window.hpp"
+
+#include <array>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/named_thread.hpp"
+#include "platform/capture_exclusion.hpp"
+#include "platform/layered_window.hpp"
+#include "platform/pointer_catcher.hpp"
+#include "recording_window/recording_control.hpp"
+#include "recording_window/recording_markup.hpp"
+#include "recording_window/recording_region.hpp"
+#include "recording_window/recording_timer_text.hpp"
+#include "recording_window/strip_windows.hpp"
+#include "recording_window/take_actions.hpp"
+#include "settings/ui_language.hpp"
+#include "ui/executor.hpp"
+#include "ui/file_dialog.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+constexpr std::uint32_t kBarWidth = 960;
+constexpr std::uint32_t kBarHeight = 64;  // the bar and its status line
+constexpr std::int32_t kGap = 8;
+constexpr std::uint32_t kFrameThickness = 3;
+constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
+constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
+
+std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
+
+template <std::size_t N>
+std::uint32_t next_of(const std::array<std::uint32_t, N>& values, std::uint32_t current) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (values[i] == current) return values[(i + 1) % N];
+    return values[0];
+}
+
+platform::PhysicalRect physical(const core::DesktopRect& r) {
+    return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
+}
+
+std::string clock_of(std::chrono::nanoseconds time) {
+    return format_elapsed_clock(static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(time).count()));
+}
+
+// The GIF conversion of the take, on a thread of its own.
+struct GifJob {
+    std::atomic<float> progress{0};
+    std::atomic<bool> cancel{false};
+    std::mutex lock;
+    std::optional<core::Result<std::filesystem::path>> result;
+    core::NamedThread thread;
+};
+
+struct WindowState;
+
+class CountdownView final : public ui::View {
+public:
+    explicit CountdownView(std::weak_ptr<WindowState> state) : state_(std::move(state)) {}
+    ui::Element render(ui::Window&) override;
+
+private:
+    std::weak_ptr<WindowState> state_;
+};
+
+class PreviewView final : public ui::View {
+public:
+    explicit PreviewView(std::weak_ptr<WindowState> state) : state_(std::move(state)) {}
+    ui::Element render(ui::Window&) override;
+
+private:
+    std::weak_ptr<WindowState> state_;
+};
+
+struct WindowState : std::enable_shared_from_this<WindowState> {
+    ui::App* app = nullptr;
+    ui::WindowHandle window;
+    std::optional<RecordingControl> control;
+    std::shared_ptr<RecordingMarkup> markup = std::make_shared<RecordingMarkup>();
+    std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
+    ui::FocusHandle focus;
+    ui::Task tick;
+    std::optional<ui::WindowHandle> countdown_window;
+    std::uint32_t countdown_shown = 0;
+    std::optional<ui::WindowHandle> preview_window;
+    std::unique_ptr<PreviewPlayer> player;
+    std::uint64_t preview_serial = 0;
+    StripWindows border;
+    std::optional<std::uint32_t> border_colour;
+    StripWindows markup_strips;
+    std::unique_ptr<platform::PointerCatcher> catcher;
+    bool drawing = false;
+    std::vector<MarkupRect> rects;
+    std::optional<core::Point<std::int32_t>> drag_from;
+    std::optional<MarkupRect> dragging;
+    bool save_dialog_open = false;
+    ui::Task saving;
+    std::shared_ptr<GifJob> gif;
+    std::optional<std::filesystem::path> gif_done;
+    std::string shown_key;
+    bool closed = false;
+
+    const core::DesktopRect& region() const { return control->region(); }
+    ControlClock::time_point now() const { return ControlClock::now(); }
+    ui::Window* native() { return app->window(window); }
+
+    void status(core::BilingualText text, StatusKind kind) { control->show_status(std::move(text), kind, now()); }
+
+    void close_all() {
+        if (closed) return;
+        closed = true;
+        tick.cancel();
+        set_drawing(false);
+        catcher.reset();
+        markup_strips.clear();
+        border.clear();
+        player.reset();
+        if (gif) gif->cancel = true;
+        for (auto* handle : {&countdown_window, &preview_window})
+            if (*handle) (void)app->close_window(**handle), handle->reset();
+        control.reset();
+        if (app->window(window)) (void)app->close_window(window);
+        // The capture that started us has ended: the last window of the process quits it.
+        ui::post_to_ui([app = app] {
+            if (app->windows().empty()) app->quit();
+        });
+    }
+
+    void request_close() {
+        if (gif && !gif->result) gif->cancel = true;
+        if (control->request_close()) close_all();
+    }
+
+    // ---- drawing during recording
+
+    void set_drawing(bool on) {
+        if (on == drawing) return;
+        if (on && !catcher) {
+            auto made = platform::PointerCatcher::create(region());
+            if (!made) {
+                status(made.error().message(), StatusKind::notice);
+                return;
+            }
+            catcher = std::move(*made);
+        }
+        if (catcher) (void)catcher->set_shown(on);
+        if (!on && dragging) {
+            // Leaving in the middle of a rectangle ends it where it stands.
+            rects.push_back(*dragging);
+            dragging.reset();
+            drag_from.reset();
+            publish_markup();
+        }
+        drawing = on;
+    }
+
+    void publish_markup() {
+        auto all = rects;
+        if (dragging) all.push_back(*dragging);
+        markup->publish(all);
+        std::vector<core::DesktopRect> strips;
+        if (!markup->hidden()) {
+            for (const auto& m : all) {
+                core::Rect<std::int32_t> on_screen = m.rect;
+                on_screen.x += region().x;
+                on_screen.y += region().y;
+                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back(s);
+            }
+        }
+        if (ui::Window* w = native(); w && !strips.empty()) {
+            (void)markup_strips.show(strips, 0xE53935, w->native_window());
+        } else {
+            markup_strips.clear();
+        }
+    }
+
+    void drag(const platform::CaughtPointer& event) {
+        const core::Point<std::int32_t> at{event.at.x - region().x, event.at.y - region().y};
+        using Kind = platform::CaughtPointer::Kind;
+        if (event.kind == Kind::press && event.left) {
+            drag_from = at;
+        } else if (drag_from) {
+            const std::int32_t x0 = std::min(drag_from->x, at.x), y0 = std::min(drag_from->y, at.y);
+            const std::int32_t x1 = std::max(drag_from->x, at.x), y1 = std::max(drag_from->y, at.y);
+            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}};
+            if (event.kind == Kind::release) {
+                rects.push_back(*dragging);
+                dragging.reset();
+                drag_from.reset();
+            }
+        } else {
+            return;
+        }
+        publish_markup();
+    }
+
+    // ---- finished take
+
+    void open_preview(const std::filesystem::path& file) {
+        auto player_made = PreviewPlayer::open(file);
+        if (!player_made) {
+            status(player_made.error().message(), StatusKind::notice);
+            return;
+        }
+        player = std::move(*player_made);
+        ui::WindowOptions options;
+        options.bounds = physical(region());
+        // Placed and stacked by itself over the region, never moved or focused by a window manager.
+        options.kind = ui::WindowKind::popup;
+        options.title = pick("Lumetra · 录屏预览", "Lumetra · Recording preview");
+        options.frameless = true;
+        options.topmost = true;
+        options.focus = false;
+        options.taskbar = false;
+        auto opened = app->open_window(options, [weak = weak_from_this()](ui::Window&) {
+            return std::make_shared<PreviewView>(weak);
+        });
+        if (!opened) {
+            status(opened.error().message(), StatusKind::notice);
+            return;
+        }
+        preview_window = *opened;
+        exclude_from_capture(*opened);
+        place(*opened, options.bounds);
+    }
+
+    // Our own grabs leave the window out where a compositor runs; without one it stands outside
+    // the region anyway (the preview and countdown only show while nothing is recorded).
+    void exclude_from_capture(ui::WindowHandle handle) {
+        if (ui::Window* w = app->window(handle)) (void)platform::set_window_capture_excluded(w->native_window(), true);
+    }
+
+    // A window over the region stands exactly where it was asked, whatever the window manager chose.
+    void place(ui::WindowHandle handle, const platform::PhysicalRect& bounds) {
+        if (ui::Window* w = app->window(handle)) w->set_physical_bounds(bounds);
+    }
+
+    void close_preview() {
+        player.reset();
+        if (preview_window) (void)app->close_window(*preview_window);
+        preview_window.reset();
+    }
+
+    void copy_take() {
+        const auto file = control->take_file();
+        if (!file) return;
+        const auto copied = copy_file ? copy_file(*file)
+                                      : core::Result<void>(core::Error::unavailable({"复制不可用", "Copying is not available"}));
+        if (!copied)
+            status(copied.error().message(), StatusKind::notice);
+        else
+            status({"已复制录屏文件", "Recording copied"}, StatusKind::brief);
+    }
+
+    void save_take_as_dialog() {
+        const auto file = control->take_file();
+        if (!file || save_dialog_open) return;
+        save_dialog_open = true;
+        platform::FileDialogRequest request{platform::FileDialogKind::save_file, pick("录屏另存为", "Save recording as")};
+        ui::ask_file_dialog(*app, request, [weak = weak_from_this(), source = *file](platform::FileDialogAnswer answer) {
+            auto self = weak.lock();
+            if (!self || self->closed) return;
+            self->save_dialog_open = false;
+            if (!answer) {
+                self->status(answer.error().message(), StatusKind::notice);
+            } else if (*answer) {
+                auto target = **answer;
+                if (target.extension().empty()) target.replace_extension(".mp4");
+                // A take may be large: the copy runs on the background pool, the answer comes back here.
+                self->saving = self->app->background().spawn<core::Result<void>>(
+                    [source, target] { return save_take_as(source, target); },
+                    [weak, target](core::Result<void> saved) {
+                        auto owner = weak.lock();
+                        if (!owner || owner->closed) return;
+                        if (!saved)
+                            owner->status(saved.error().message(), StatusKind::lasting);
+                        else
+                            owner->status({"已另存为 " + target.string(), "Saved as " + target.string()}, StatusKind::brief);
+                    });
+            }
+        });
+    }
+
+    void start_gif() {
+        const auto file = control->take_file();
+        if (!file) return;
+        if (gif && !gif->result) {
+            gif->cancel = true;  // a second press cancels
+            return;
+        }
+        auto job = std::make_shared<GifJob>();
+        const std::uint32_t fps = std::min<std::uint32_t>(control->options().fps, 15);
+        job->thread = core::NamedThread("brivanta-gif-export", [job = job.get(), source = *file, fps](core::CancelToken) {
+            auto made = convert_take_to_gif(source, fps, [job](float p) {
+                job->progress = p;
+                return !job->cancel.load();
+            });
+            std::lock_guard guard(job->lock);
+            job->result = std::move(made);
+            return core::ok();
+        });
+        gif = std::move(job);
+    }
+
+    void poll_gif() {
+        if (!gif) return;
+        std::optional<core::Result<std::filesystem::path>> result;
+        {
+            std::lock_guard guard(gif->lock);
+            if (!gif->result) return;
+            result = std::move(gif->result);
+        }
+        gif->thread.join();
+        gif.reset();
+        if (!*result) {
+            status(result->error().message(), StatusKind::notice);
+        } else {
+            gif_done = **result;
+            status({"已转换为 GIF：" + gif_done->string(), "Converted to GIF: " + gif_done->string()}, StatusKind::brief);
+        }
+    }
+
+    // ---- the bar's controls
+
+    void act(std::string_view id) {
+        if (!control) return;
+        RecordingControl& c = *control;
+        const bool ready = window_phase(c.mode()) == WindowPhase::ready;
+        if (id == "rec-delay" && ready) c.set_delay(next_of(kDelays, c.options().delay));
+        else if (id == "rec-fps" && ready) c.set_fps(next_of(kRates, c.options().fps));
+        else if (id == "rec-preset" && ready)
+            c.set_preset(c.options().preset == Preset::high_quality_mp4 ? Preset::compact_mp4 : Preset::high_quality_mp4);
+        else if (id == "rec-system") c.toggle_system_audio();
+        else if (id == "rec-mic") c.toggle_microphone();
+        else if (id == "rec-record") record();
+        else if (id == "rec-pause") c.toggle_pause();
+        else if (id == "rec-draw" && window_phase(c.mode()) == WindowPhase::recording) set_drawing(!drawing);
+        else if (id == "rec-eye") {
+            markup->set_hidden(!markup->hidden());
+            publish_markup();
+        } else if (id == "rec-close") request_close();
+        else if (id == "preview-play" && player) player->toggle_playing();
+        else if (id == "preview-copy") copy_take();
+        else if (id == "preview-save") save_take_as_dialog();
+        else if (id == "preview-gif") start_gif();
+        else if (id == "preview-rerecord") rerecord();
+        if (ui::Window* w = native()) w->refresh();
+    }
+
+    void record() {
+        const bool stopping = window_phase(control->mode()) == WindowPhase::recording;
+        control->press_record(now());
+        if (stopping) set_drawing(false);
+    }
+
+    void rerecord() {
+        if (gif) return;  // the conversion reads the file
+        close_preview();
+        gif_done.reset();
+        control->rerecord();
+        rects.clear();
+        dragging.reset();
+        publish_markup();
+    }
+
+    // While drawing, Ctrl+Z takes the last rectangle back and Shift+Delete clears them all.
+    bool drawing_key(const ui::KeyDownEvent& event) {
+        const auto& m = event.modifiers;
+        if (!drawing || m.alt || m.platform) return false;
+        if (event.key == "z" && m.control && !m.shift) {
+            if (!rects.empty()) rects.pop_back();
+        } else if (event.key == "delete" && m.shift && !m.control) {
+            rects.clear();
+        } else {
+            return false;
+        }
+        publish_markup();
+        return true;
+    }
+
+    bool key(const ui::KeyDownEvent& event) {
+        if (!control) return false;
+        if (drawing_key(event)) return true;
+        const auto phase = window_phase(control->mode());
+        RecordingKeyState state;
+        state.save_dialog_open = save_dialog_open;
+        state.drawing_active = drawing;
+        state.finished_ready = phase == WindowPhase::finished && !gif;
+        state.phase = phase;
+        const auto& m = event.modifiers;
+        const auto action = recording_key_action(
+            {event.key, m.control, m.alt, m.shift, m.platform, m.function, event.is_repeat}, state);
+        switch (action) {
+            case RecordingKeyAction::record: record(); break;
+            case RecordingKeyAction::pause: control->toggle_pause(); break;
+            case RecordingKeyAction::preview_play:
+                if (player) player->toggle_playing();
+                break;
+            case RecordingKeyAction::leave_drawing: set_drawing(false); break;
+            case RecordingKeyAction::copy: copy_take(); break;
+            case RecordingKeyAction::save_as: save_take_as_dialog(); break;
+            case RecordingKeyAction::done:
+            case RecordingKeyAction::close: request_close(); break;
+            case RecordingKeyAction::close_popup:
+            case RecordingKeyAction::swallowed: break;
+            case RecordingKeyAction::not_handled: return false;
+        }
+        if (ui::Window* w = native()) w->refresh();
+        return true;
+    }
+
+    // ---- the per-frame update
+
+    void sync_countdown() {
+        const bool counting = std::holds_alternative<Countdown>(control->mode());
+        if (counting && !countdown_window) {
+            ui::Window* w = native();
+            const double scale = w ? w->scale_factor() : 1.0;
+            ui::WindowOptions options;
+            options.bounds = physical(countdown_window_rect(region(), scale));
+            options.kind = ui::WindowKind::popup;
+            options.title = pick("Lumetra · 倒计时", "Lumetra · Countdown");
+            options.frameless = true;
+            options.topmost = true;
+            options.focus = false;
+            options.taskbar = false;
+            auto opened = app->open_window(options, [weak = weak_from_this()](ui::Window&) {
+                return std::make_shared<CountdownView>(weak);
+            });
+            if (!opened) {
+                control->press_record(now());  // back to Ready: nothing starts without its countdown
+                status({"无法显示倒计时，未开始录制，请重试：" + opened.error().message().zh,
+                        "Cannot show the countdown. Recording did not start; retry: " + opened.error().message().en},
+                       StatusKind::notice);
+                return;
+            }
+            countdown_window = *opened;
+            exclude_from_capture(*opened);
+            place(*opened, options.bounds);
+        } else if (countdown_window) {
+            // Drawn again only when its number changes.
+            const auto number = control->countdown_number(now());
+            if (number != countdown_shown)
+                if (ui::Window* cw = app->window(*countdown_window)) cw->refresh();
+            countdown_shown = number;
+        }
+    }
+
+    void sync_border() {
+        const auto& mode = control->mode();
+        const std::uint32_t colour = std::holds_alternative<Paused>(mode) ? 0xF5A623
+                                     : window_phase(mode) == WindowPhase::recording ? 0xE53935
+                                                                                     : 0x1E90FF;
+        if (border_colour == colour) return;
+        ui::Window* w = native();
+        if (!w) return;
+        if (auto shown = border.show(frame_strips(region(), kFrameThickness), colour, w->native_window()); !shown)
+            status(shown.error().message(), StatusKind::notice);
+        border_colour = colour;
+    }
+
+    void update() {
+        if (!control || closed) return;
+        // The countdown leaves the screen one turn before the take starts, so it is never recorded.
+        if (const auto* countdown = std::get_if<Countdown>(&control->mode());
+            countdown && countdown_window && now() >= countdown->deadline) {
+            if (ui::Window* cw = app->window(*countdown_window)) cw->hide();
+            (void)app->close_window(*countdown_window);
+            countdown_window.reset();
+            return;
+        }
+        control->tick(now());
+        if (control->should_close()) {
+            close_all();
+            return;
+        }
+        const auto phase = window_phase(control->mode());
+        if (phase != WindowPhase::countdown && countdown_window) {
+            (void)app->close_window(*countdown_window);
+            countdown_window.reset();
+        }
+        sync_countdown();
+        sync_border();
+        if (phase == WindowPhase::finished && !player && !preview_window) {
+            if (drawing) set_drawing(false);
+            open_preview(*control->take_file());
+        }
+        if (phase != WindowPhase::recording && drawing) set_drawing(false);
+        if (catcher && drawing)
+            for (const auto& event : catcher->poll()) drag(event);
+        poll_gif();
+        if (player && preview_window) {
+            const auto serial = player->snapshot().frame_serial;
+            if (serial != preview_serial) {
+                preview_serial = serial;
+                if (ui::Window* pw = app->window(*preview_window)) pw->refresh();
+            }
+        }
+        // The bar is drawn again only when something it shows changed.
+        const std::string key = render_key();
+        if (key != shown_key) {
+            shown_key = key;
+            if (ui::Window* w = native()) w->refresh();
+        }
+    }
+
+    std::string render_key() const {
+        const auto status_line = control->status(now());
+        std::string key = fmt::format("{}|{}|{}|{}|{}", control->mode().index(), control->timer_text(now()),
+                                      status_line ? status_line->text.en : "", drawing, markup->hidden());
+        if (player) {
+            const auto s = player->snapshot();
+            key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
+        }
+        if (gif) key += fmt::format("|gif{}", static_cast<int>(gif->progress.load() * 100));
+        return key;
+    }
+};
+
+ui::Element chip(std::weak_ptr<WindowState> weak, std::string id, std::string label, bool enabled, bool selected = false) {
+    auto element = ui::div()
+                       .id_as(ui::ElementId(id))
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .h(ui::Length::px(28))
+                       .padding({0, 8, 0, 8})
+                       .rounded(ui::Corners::all(4))
+                       .font_size(12)
+                       .opacity(enabled ? 1.0f : 0.4f)
+                       .bg(selected ? ui::rgb(0x3A4350) : ui::rgba(0x00000000))
+                       .hover_bg(ui::rgb(0x343B45))
+                       .child(ui::text(std::move(label)).no_wrap());
+    return std::move(element).on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
+        if (auto self = weak.lock()) self->act(id);
+        cx.stop_propagation();
+    });
+}
+
+class ControlView final : public ui::View {
+public:
+    explicit ControlView(std::weak_ptr<WindowState> state) : state_(std::move(state)) {}
+    std::shared_ptr<WindowState> state() const { return state_.lock(); }
+
+    ui::Element render(ui::Window&) override {
+        auto root = ui::div().w(ui::Length::full()).h(ui::Length::full());
+        auto state = state_.lock();
+        if (!state || !state->control) return root;
+        const RecordingControl& c = *state->control;
+        const auto phase = window_phase(c.mode());
+        auto bar = ui::div().flex_row().items(ui::Align::center).gap(2).p(4).h(ui::Length::px(36));
+        if (phase == WindowPhase::finished) {
+            bar = std::move(bar).children_from(finished_controls(*state));
+        } else {
+            bar = std::move(bar).children_from(recording_controls(*state, phase));
+        }
+        const auto status_line = c.status(state->now());
+        auto column = ui::div()
+                          .flex_col()
+                          .w(ui::Length::full())
+                          .h(ui::Length::full())
+                          .bg(ui::rgb(0x1F2329))
+                          .text_color(ui::rgb(0xE8EAED))
+                          .child(std::move(bar));
+        if (status_line)
+            column = std::move(column).child(ui::div()
+                                                 .padding({0, 10, 0, 10})
+                                                 .font_size(11)
+                                                 .text_color(status_line->kind == StatusKind::brief ? ui::rgb(0x9AA0A6)
+                                                                                                    : ui::rgb(0xF2B84B))
+                                                 .child(ui::text(settings::pick_ui_text_pair(status_line->text)).no_wrap()));
+        return ui::Element(std::move(root)
+                               .track_focus(state->focus)
+                               .on(ui::EventType::key_down,
+                                   [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+                                       auto self = weak.lock();
+                                       const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                                       if (self && key && self->key(*key)) cx.stop_propagation();
+                                   })
+                               .child(std::move(column)));
+    }
+
+private:
+    std::vector<ui::Element> recording_controls(const WindowState& s, WindowPhase phase) const {
+        const RecordingControl& c = *s.control;
+        const auto& o = c.options();
+        const bool ready = phase == WindowPhase::ready;
+        const bool recording = phase == WindowPhase::recording;
+        const bool paused = std::holds_alternative<Paused>(c.mode());
+        const bool live = !std::holds_alternative<Stopping>(c.mode());
+        std::vector<ui::Element> out;
+        out.push_back(ui::div()
+                          .id_as(ui::ElementId("rec-timer"))
+                          .min_w(ui::Length::px(56))
+                          .padding({0, 8, 0, 8})
+                          .font_size(13)
+                          .child(ui::text(c.timer_text(s.now())).no_wrap()));
+        out.push_back(chip(state_, "rec-delay",
+                           o.delay > 0 ? fmt::format("{}{}", pick("延迟 ", "Delay "), o.delay) + pick(" 秒", "s")
+                                       : pick("延迟 关", "Delay off"),
+                           ready));
+        out.push_back(chip(state_, "rec-fps", fmt::format("{}FPS", o.fps), ready));
+        out.push_back(chip(state_, "rec-preset", std::string(preset_label(o.preset)), ready));
+        out.push_back(chip(state_, "rec-system", pick(o.system_audio ? "系统声音 开" : "系统声音 关",
+                                                      o.system_audio ? "System sound on" : "System sound off"),
+                           ready, o.system_audio));
+        out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
+                           ready, o.microphone));
+        const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
+                                         : recording                     ? pick("■ 停止 · F9", "■ Stop · F9")
+                                                                         : pick("● 开始录制 · F9", "● Record · F9");
+        out.push_back(chip(state_, "rec-record", record_label, live));
+        out.push_back(chip(state_, "rec-pause", paused ? pick("继续 · F10", "Resume · F10") : pick("暂停 · F10", "Pause · F10"),
+                           recording && live, paused));
+        out.push_back(chip(state_, "rec-draw", s.drawing ? pick("收起标注 · Esc", "Close markup · Esc") : pick("标注", "Markup"),
+                           recording && live, s.drawing));
+        out.push_back(chip(state_, "rec-eye", s.markup->hidden() ? pick("显示标注", "Show markup") : pick("隐藏标注", "Hide markup"),
+                           recording && live, s.markup->hidden()));
+        out.push_back(ui::div().grow(1));
+        out.push_back(chip(state_, "rec-close", pick("关闭", "Close"), true));
+        return out;
+    }
+
+    std::vector<ui::Element> finished_controls(const WindowState& s) const {
+        std::vector<ui::Element> out;
+        const auto snapshot = s.player ? std::optional(s.player->snapshot()) : std::nullopt;
+        out.push_back(ui::div()
+                          .id_as(ui::ElementId("preview-time"))
+                          .padding({0, 8, 0, 8})
+                          .font_size(12)
+                          .child(ui::text(snapshot ? clock_of(snapshot->position) + " / " + clock_of(snapshot->duration)
+                                                   : std::string("0:00"))
+                                     .no_wrap()));
+        out.push_back(chip(state_, "preview-play",
+                           snapshot && snapshot->playing ? pick("暂停 · 空格", "Pause · Space") : pick("播放 · 空格", "Play · Space"),
+                           snapshot.has_value()));
+        // The seek bar: a click seeks to its fraction of the take.
+        const float fraction = snapshot && snapshot->duration.count() > 0
+                                   ? static_cast<float>(static_cast<double>(snapshot->position.count()) /
+                                                        static_cast<double>(snapshot->duration.count()))
+                                   : 0.0f;
+        out.push_back(ui::div()
+                          .id_as(ui::ElementId("preview-seek"))
+                          .w(ui::Length::px(140))
+                          .h(ui::Length::px(6))
+                          .rounded(ui::Corners::all(3))
+                          .bg(ui::rgb(0x3A4350))
+                          .child(ui::div()
+                                     .w(ui::Length::px(140 * std::clamp(fraction, 0.0f, 1.0f)))
+                                     .h(ui::Length::full())
+                                     .rounded(ui::Corners::all(3))
+                                     .bg(ui::rgb(0x1E90FF)))
+                          .on(ui::EventType::mouse_down, [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+                              auto self = weak.lock();
+                              const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                              if (!self || !down || !self->player || cx.bounds().size.width <= 0) return;
+                              self->player->seek_fraction((down->position.x - cx.bounds().left()) / cx.bounds().size.width);
+                              cx.stop_propagation();
+                          }));
+        out.push_back(chip(state_, "preview-copy", pick("复制 · Ctrl+C", "Copy · Ctrl+C"), !s.gif));
+        out.push_back(chip(state_, "preview-save", pick("另存为 · Ctrl+S", "Save as · Ctrl+S"), !s.gif));
+        out.push_back(chip(state_, "preview-gif",
+                           s.gif ? fmt::format("GIF {}%", static_cast<int>(s.gif->progress.load() * 100)) : std::string("GIF"),
+                           true, s.gif != nullptr));
+        out.push_back(chip(state_, "preview-rerecord", pick("重新录制", "Record again"), !s.gif));
+        out.push_back(ui::div().grow(1));
+        out.push_back(chip(state_, "rec-close", pick("完成 · Enter", "Done · Enter"), true));
+        return out;
+    }
+
+    std::weak_ptr<WindowState> state_;
+};
+
+ui::Element CountdownView::render(ui::Window&) {
+    auto state = state_.lock();
+    const std::uint32_t n = state && state->control ? state->control->countdown_number(ControlClock::now()) : 1;
+    return ui::div()
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .bg(ui::rgba(0x000000D9))
+        .flex_col()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .child(ui::div().font_size(48).font_weight(ui::FontWeight::semibold).text_color(ui::rgb(0xFFFFFF)).child(ui::text(std::to_string(n))))
+        .child(ui::div().font_size(13).text_color(ui::rgba(0xFFFFFFE6)).child(ui::text(pick("即将开始录屏", "Recording starts soon"))));
+}
+
+ui::Element PreviewView::render(ui::Window& window) {
+    auto root = ui::div().w(ui::Length::full()).h(ui::Length::full()).bg(ui::rgb(0x000000));
+    auto state = state_.lock();
+    if (!state || !state->player) return root;
+    auto frame = state->player->frame();
+    if (!frame || frame->width == 0) return root;
+    // Pixel for pixel over the region: the take lacks only the column and row the encoder trimmed.
+    const float scale = std::max(window.scale_factor(), 0.01f);
+    return std::move(root).child(ui::img(ui::RenderImage::create({frame}), 1)
+                                     .w(ui::Length::px(static_cast<float>(frame->width) / scale))
+                                     .h(ui::Length::px(static_cast<float>(frame->height) / scale)));
+}
+
+std::shared_ptr<WindowState> state_of(ui::App& app, ui::WindowHandle handle) {
+    auto found = app.update_root<ControlView>(handle, [](ControlView& view, ui::Window&) { return view.state(); });
+    return found ? *found : nullptr;
+}
+
+}  // namespace
+
+core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWindowStart start) {
+    BRIVANTA_TRY(const auto pixels, check_recording_region(start.region.width, start.region.height));
+    (void)pixels;
+    auto state = std::make_shared<WindowState>();
+    state->app = &app;
+    state->copy_file = std::move(start.copy_file);
+    auto frames = frames_with_markup(start.frames ? std::move(start.frames) : recording::live_region_frames(), state->markup);
+    state->control.emplace(RecordingControlSetup{
+        start.region, start.data_dir,
+        [frames = std::move(frames)](recording::RecordingRequest request) {
+            return recording::create_recording_session(std::move(request), frames);
+        },
+        {}});
+    core::DesktopRect desktop{0, 0, 1920, 1080};
+    if (auto root = platform::virtual_desktop_rect())
+        desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
+    ui::WindowOptions options;
+    options.bounds = physical(control_window_rect(start.region, {kBarWidth, kBarHeight}, desktop,
+                                                  kGap + static_cast<std::int32_t>(kFrameThickness)));
+    options.kind = ui::WindowKind::tool;
+    options.title = pick("Lumetra · 录屏", "Lumetra · Recording");
+    options.frameless = true;
+    options.topmost = true;
+    BRIVANTA_TRY(state->window, app.open_window(options, [weak = std::weak_ptr<WindowState>(state)](ui::Window&) {
+        return std::make_shared<ControlView>(weak);
+    }));
+    ui::Window* window = app.window(state->window);
+    if (!window) return core::Error::internal("录屏工具栏窗口未能打开");
+    window->focus(state->focus);
+    state->exclude_from_capture(state->window);
+    state->place(state->window, options.bounds);
+    state->update();
+    // The window owns the state: the tick keeps it alive until the window closes.
+    state->tick = ui::timer_repeat(15, [state] {
+        if (!state->app->window(state->window)) {
+            state->close_all();
+            return;
+        }
+        state->update();
+    });
+    return state->window;
+}
+
+std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window) {
+    auto s = state_of(app, window);
+    if (!s || !s->control) return std::nullopt;
+    const RecordingControl& c = *s->control;
+    RecordingWindowProbe probe;
+    probe.phase = window_phase(c.mode());
+    probe.paused = std::holds_alternative<Paused>(c.mode());
+    probe.stopping = std::holds_alternative<Stopping>(c.mode());
+    probe.timer = c.timer_text(s->now());
+    if (const auto line = c.status(s->now())) probe.status = line->text.en;
+    probe.frames = c.frames_captured();
+    probe.take = c.take_file();
+    if (s->countdown_window) {
+        probe.countdown = c.countdown_number(s->now());
+        if (ui::Window* cw = app.window(*s->countdown_window)) probe.countdown_bounds = cw->physical_bounds();
+    }
+    if (s->player) probe.preview = s->player->snapshot();
+    if (s->preview_window)
+        if (ui::Window* pw = app.window(*s->preview_window)) probe.preview_bounds = pw->physical_bounds();
+    if (ui::Window* w = app.window(window)) probe.bounds = w->physical_bounds();
+    probe.drawing = s->drawing;
+    probe.border_shown = s->border_colour.has_value();
+    probe.markup_count = s->rects.size();
+    probe.gif_running = s->gif != nullptr;
+    probe.gif = s->gif_done;
+    return probe;
+}
+
+core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window, std::string_view id) {
+    auto s = state_of(app, window);
+    if (!s) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});
+    s->act(id);
+    return core::ok();
+}
+
+core::Result<void> show_recording_notice(ui::App& app, ui::WindowHandle window, core::BilingualText text) {
+    auto s = state_of(app, window);
+    if (!s || !s->control) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});
+    s->status(std::move(text), StatusKind::notice);
+    return core::ok();
+}
+
+core::Result<void> seek_recording_preview(ui::App& app, ui::WindowHandle window, float fraction) {
+    auto s = state_of(app, window);
+    if (!s || !s->player) return core::Error::not_found({"没有录屏预览", "There is no recording preview"});
+    s->player->seek_fraction(fraction);
+    return core::ok();
+}
+
+}  // namespace brivanta::recording_window

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/bilingual_text.hpp"
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+#include "recording/recording_session.hpp"
+#include "recording_window/preview_player.hpp"
+#include "recording_window/recording_keys.hpp"
+#include "ui/app.hpp"
+
+// The recording control window: a bar beside (outside) the chosen region with the start delay,
+// frame rate, format, sound sources, record, pause, drawing and close; the countdown centred on
+// the region; the frame around the region; drawing over it while recording; and, once the take
+// is written, the preview over the region with play, seek, copy, Save As, GIF and re-record.
+namespace brivanta::recording_window {
+
+struct RecordingWindowStart {
+    core::DesktopRect region;
+    std::filesystem::path data_dir;  // recording.json and the recordings folder
+    // Puts the take's file on the clipboard; empty: copying says it is not available.
+    std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
+    // The pictures recorded; empty: the live desktop.
+    recording::FrameSourceFactory frames;
+};
+
+// Refuses a region the recorder cannot take (with its message) before anything opens.
+core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWindowStart start);
+
+// What the window shows now, for the self-test and the display tests.
+struct RecordingWindowProbe {
+    WindowPhase phase = WindowPhase::ready;
+    bool paused = false;
+    bool stopping = false;
+    std::string timer;
+    std::optional<std::string> status;
+    std::uint64_t frames = 0;
+    std::optional<std::filesystem::path> take;
+    std::optional<std::uint32_t> countdown;  // the number the countdown window shows
+    std::optional<platform::PhysicalRect> countdown_bounds;
+    std::optional<PreviewSnapshot> preview;
+    std::optional<platform::PhysicalRect> preview_bounds;
+    platform::PhysicalRect bounds;  // the control window
+    bool drawing = false;
+    bool border_shown = false;
+    std::size_t markup_count = 0;
+    bool gif_running = false;
+    std::optional<std::filesystem::path> gif;
+};
+std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
+
+// Acts as a click on the control with this id ("rec-record", "rec-pause", "preview-play", …).
+core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window, std::string_view id);
+// Shows a notice in the window's status line for six seconds.
+core::Result<void> show_recording_notice(ui::App& app, ui::WindowHandle window, core::BilingualText text);
+// Seeks the preview to a fraction of the take.
+core::Result<void> seek_recording_preview(ui::App& app, ui::WindowHandle window, float fraction);
+
+}  // namespace brivanta::recording_window

@@ -1,0 +1,85 @@
+#include "recording_window/strip_windows.hpp"
+
+#include <algorithm>
+
+#include "platform/capture_exclusion.hpp"
+#include "platform/layered_window.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+platform::PhysicalRect physical(const core::DesktopRect& r) {
+    return {r.x, r.y, static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height)};
+}
+
+std::vector<std::uint8_t> solid(const core::DesktopRect& r, std::uint32_t colour) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.width) * r.height * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = static_cast<std::uint8_t>(colour);
+        pixels[i + 1] = static_cast<std::uint8_t>(colour >> 8);
+        pixels[i + 2] = static_cast<std::uint8_t>(colour >> 16);
+        pixels[i + 3] = 0xFF;
+    }
+    return pixels;
+}
+
+}  // namespace
+
+StripWindows::~StripWindows() { clear(); }
+
+void StripWindows::clear() {
+    for (const auto& strip : strips_) (void)platform::destroy_layered_window(strip.window);
+    strips_.clear();
+}
+
+core::Result<void> StripWindows::show(const std::vector<core::DesktopRect>& rects, std::uint32_t colour,
+                                      platform::NativeWindow owner) {
+    while (strips_.size() > rects.size()) {
+        (void)platform::destroy_layered_window(strips_.back().window);
+        strips_.pop_back();
+    }
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (i == strips_.size()) {
+            BRIVANTA_TRY(auto window, platform::create_layered_window("lumetra-recording-strip", owner));
+            (void)platform::set_window_capture_excluded(window, true);
+            strips_.push_back({window, {}, 0});
+        }
+        Strip& strip = strips_[i];
+        if (strip.rect == rects[i] && strip.colour == colour) continue;
+        const bool fresh = strip.rect.width == 0;
+        BRIVANTA_TRY_VOID(platform::upload_layered_window(strip.window, physical(rects[i]), solid(rects[i], colour)));
+        if (fresh) BRIVANTA_TRY_VOID(platform::show_layered_window_above(strip.window, owner));
+        strip.rect = rects[i];
+        strip.colour = colour;
+    }
+    return core::ok();
+}
+
+std::vector<core::DesktopRect> frame_strips(const core::DesktopRect& a, std::uint32_t t) {
+    const std::int32_t ti = static_cast<std::int32_t>(t);
+    return {{a.x - ti, a.y - ti, a.width + 2 * t, t},
+            {a.x - ti, a.y + static_cast<std::int32_t>(a.height), a.width + 2 * t, t},
+            {a.x - ti, a.y, t, a.height},
+            {a.x + static_cast<std::int32_t>(a.width), a.y, t, a.height}};
+}
+
+std::vector<core::DesktopRect> outline_strips(const core::Rect<std::int32_t>& r, std::int32_t width,
+                                              const core::DesktopRect& clip) {
+    const std::int32_t w = std::clamp(width, 1, std::max(1, std::min(r.width, r.height) / 2));
+    const core::Rect<std::int32_t> edges[] = {{r.x, r.y, r.width, w},
+                                              {r.x, r.y + r.height - w, r.width, w},
+                                              {r.x, r.y + w, w, r.height - 2 * w},
+                                              {r.x + r.width - w, r.y + w, w, r.height - 2 * w}};
+    const core::Rect<std::int32_t> bounds{clip.x, clip.y, static_cast<std::int32_t>(clip.width),
+                                          static_cast<std::int32_t>(clip.height)};
+    std::vector<core::DesktopRect> out;
+    for (const auto& edge : edges) {
+        if (edge.width <= 0 || edge.height <= 0) continue;
+        if (const auto inside = core::intersect(edge, bounds))
+            out.push_back({inside->x, inside->y, static_cast<std::uint32_t>(inside->width),
+                           static_cast<std::uint32_t>(inside->height)});
+    }
+    return out;
+}
+
+}  // namespace brivanta::recording_window

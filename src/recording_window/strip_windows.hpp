@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/error.hpp"
+#include "core/geometry.hpp"
+#include "platform/types.hpp"
+
+// Solid strips of one colour on the screen that clicks pass through: the frame around the
+// recorded region (outside it, so our own grab never records it) and the outline of what the
+// user draws (where the recorder paints the same pixels into the frames). They are marked as left
+// out of our grabs, which a compositor honours.
+namespace brivanta::recording_window {
+
+class StripWindows {
+public:
+    StripWindows() = default;
+    StripWindows(StripWindows&&) = delete;
+    ~StripWindows();
+
+    // Shows exactly `strips` in `colour` (0xRRGGBB) above `owner`, reusing the windows it has.
+    core::Result<void> show(const std::vector<core::DesktopRect>& strips, std::uint32_t colour, platform::NativeWindow owner);
+    void clear();
+
+private:
+    struct Strip {
+        platform::NativeWindow window = 0;
+        core::DesktopRect rect;
+        std::uint32_t colour = 0;
+    };
+    std::vector<Strip> strips_;
+};
+
+// The four strips of `thickness` just outside `area`.
+std::vector<core::DesktopRect> frame_strips(const core::DesktopRect& area, std::uint32_t thickness);
+// The four edges of `rect` (`width` thick, inside it), each clipped to `clip`; empty ones left out.
+std::vector<core::DesktopRect> outline_strips(const core::Rect<std::int32_t>& rect, std::int32_t width,
+                                              const core::DesktopRect& clip);
+
+}  // namespace brivanta::recording_window

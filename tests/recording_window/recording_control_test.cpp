@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "recording_window/recording_control.hpp"
+#include "recording_window/recording_output_path.hpp"
+#include "support/file_text.hpp"
+#include "support/moving_bars_frames.hpp"
+#include "support/temp_data_dir.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The real engine over a synthetic picture: every start counts, every take is written.
+struct Engine {
+    int starts = 0;
+    SessionStarter starter() {
+        return [this](recording::RecordingRequest request) {
+            ++starts;
+            return recording::create_recording_session(
+                std::move(request), [](const core::DesktopRect&, std::uint32_t w, std::uint32_t h)
+                                        -> core::Result<std::unique_ptr<recording::FrameSource>> {
+                    return std::make_unique<testing::MovingBarsFrames>(w, h);
+                });
+        };
+    }
+};
+
+RecordingControlSetup setup(const testing::TempDataDir& dir, Engine& engine) {
+    return {{0, 0, 64, 48}, dir.path(), engine.starter(), {}};
+}
+
+// Ticks until the mode leaves `from` (or gives up after 20 s).
+void tick_until_not(RecordingControl& control, WindowPhase from) {
+    for (int i = 0; i < 2000 && window_phase(control.mode()) == from; ++i) {
+        control.tick(ControlClock::now());
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+// A window whose stored options ask for a three-second delay, its record button pressed at t0.
+struct CountdownStarted {
+    testing::TempDataDir dir;
+    Engine engine;
+    std::optional<RecordingControl> control;
+    ControlClock::time_point t0 = ControlClock::now();
+    CountdownStarted() {
+        testing::write_file(dir.path() / "recording.json", R"({"delay":3})");
+        control.emplace(setup(dir, engine));
+        control->press_record(t0);
+    }
+};
+
+TEST(RecordingControl, ADelayRunsTheCountdownBeforeTheSessionStarts) {
+    CountdownStarted started;
+    auto& control = *started.control;
+    auto& engine = started.engine;
+    const auto t0 = started.t0;
+    ASSERT_TRUE(std::holds_alternative<Countdown>(control.mode()));
+    EXPECT_EQ(control.countdown_number(t0 + 10ms), 3u);
+    EXPECT_EQ(control.timer_text(t0 + 600ms), "-3s");
+    EXPECT_EQ(control.countdown_number(t0 + 1500ms), 2u);
+    EXPECT_FALSE(control.tick(t0 + 2999ms));
+    EXPECT_EQ(engine.starts, 0);
+    EXPECT_TRUE(control.tick(t0 + 3s));
+    EXPECT_EQ(engine.starts, 1);
+    EXPECT_TRUE(std::holds_alternative<Recording>(control.mode()));
+}
+
+TEST(RecordingControl, PressingAgainDuringTheCountdownCancelsIt) {
+    CountdownStarted started;
+    auto& control = *started.control;
+    auto& engine = started.engine;
+    const auto t0 = started.t0;
+    control.press_record(t0 + 500ms);
+    EXPECT_TRUE(std::holds_alternative<Ready>(control.mode()));
+    EXPECT_FALSE(control.tick(t0 + 5s));
+    EXPECT_EQ(engine.starts, 0);
+}
+
+TEST(RecordingControl, RecordPauseStopFinishRerecord) {
+    testing::TempDataDir dir;
+    Engine engine;
+    RecordingControl control(setup(dir, engine));
+    control.press_record(ControlClock::now());
+    ASSERT_TRUE(std::holds_alternative<Recording>(control.mode()));
+    std::this_thread::sleep_for(400ms);
+    control.toggle_pause();
+    EXPECT_TRUE(std::holds_alternative<Paused>(control.mode()));
+    control.toggle_pause();
+    EXPECT_TRUE(std::holds_alternative<Recording>(control.mode()));
+    std::this_thread::sleep_for(300ms);
+    control.press_record(ControlClock::now());
+    EXPECT_TRUE(std::holds_alternative<Stopping>(control.mode()));
+    tick_until_not(control, WindowPhase::recording);
+    ASSERT_TRUE(std::holds_alternative<Finished>(control.mode()));
+    const auto file = control.take_file();
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(std::filesystem::is_regular_file(*file));
+    EXPECT_EQ(file->parent_path().filename(), "recordings");
+    EXPECT_GT(std::get<Finished>(control.mode()).take.frames, 0u);
+    control.rerecord();
+    EXPECT_TRUE(std::holds_alternative<Ready>(control.mode()));
+    EXPECT_FALSE(std::filesystem::exists(*file));
+}
+
+TEST(RecordingControl, ClosingWhileRecordingWaitsForTheFile) {
+    testing::TempDataDir dir;
+    Engine engine;
+    RecordingControl control(setup(dir, engine));
+    control.press_record(ControlClock::now());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(control.request_close());
+    EXPECT_FALSE(control.should_close());
+    ASSERT_TRUE(control.status(ControlClock::now()));
+    EXPECT_EQ(control.status(ControlClock::now())->text.en, "Finishing encoding; closes automatically when done…");
+    tick_until_not(control, WindowPhase::recording);
+    EXPECT_TRUE(control.should_close());
+}
+
+TEST(RecordingControl, AFailedStartStaysReadyWithALastingMessage) {
+    testing::TempDataDir dir;
+    RecordingControl control({{0, 0, 64, 48}, dir.path(),
+                              [](recording::RecordingRequest) -> core::Result<std::unique_ptr<recording::RecordingSession>> {
+                                  return core::Error::unavailable({"没有画面", "No picture"});
+                              },
+                              {}});
+    const auto t0 = ControlClock::now();
+    control.press_record(t0);
+    EXPECT_TRUE(std::holds_alternative<Ready>(control.mode()));
+    const auto status = control.status(t0 + 1h);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text.en, "Cannot start recording: No picture");
+}
+
+TEST(RecordingControl, OptionChangesAreStoredAndOnlyWhileReady) {
+    testing::TempDataDir dir;
+    Engine engine;
+    {
+        RecordingControl control(setup(dir, engine));
+        control.set_delay(4);  // not offered: stored as 0
+        control.toggle_system_audio();
+        control.set_fps(24);
+    }
+    const auto stored = load_recording_options(dir.path());
+    EXPECT_EQ(stored.delay, 0u);
+    EXPECT_TRUE(stored.system_audio);
+    EXPECT_EQ(stored.fps, 24u);
+    RecordingControl control(setup(dir, engine));
+    control.set_delay(5);
+    control.press_record(ControlClock::now());
+    control.set_delay(1);
+    control.toggle_microphone();
+    EXPECT_EQ(load_recording_options(dir.path()).delay, 5u);
+    EXPECT_FALSE(load_recording_options(dir.path()).microphone);
+}
+
+TEST(RecordingOutputPath, TimestampedNamesWithCounters) {
+    testing::TempDataDir dir;
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 6;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    t.tm_sec = 2;
+    const auto folder = dir.path() / "recordings";
+    auto first = recording_output_path(dir.path(), Preset::compact_mp4, t);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->filename(), "录屏_20260306_090502.mp4");
+    testing::write_file(*first, "x");
+    EXPECT_EQ(recording_output_path(dir.path(), Preset::high_quality_mp4, t)->filename(), "录屏_20260306_090502_1.mp4");
+    EXPECT_EQ(recording_output_path(dir.path(), Preset::gif, t)->filename(), "录屏_20260306_090502.gif");
+    testing::write_file(folder / "录屏_20260306_090502_1.gif.mp4", "x");
+    EXPECT_EQ(recording_output_path(dir.path(), Preset::compact_mp4, t)->filename(), "录屏_20260306_090502_2.mp4");
+    for (int i = 2; i < 100; ++i) testing::write_file(folder / ("录屏_20260306_090502_" + std::to_string(i) + ".mp4"), "x");
+    const auto full = recording_output_path(dir.path(), Preset::compact_mp4, t);
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().message().en, "Too many recording file name conflicts");
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "recording_window/recording_markup.hpp"
+#include "support/moving_bars_frames.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+// A frame whose every channel differs by position, so a stroke in the wrong place shows.
+std::vector<std::uint8_t> ramp(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = &out[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 11 + 3);
+            p[1] = static_cast<std::uint8_t>(y * 17 + 5);
+            p[2] = static_cast<std::uint8_t>(x * y + 40);
+            p[3] = 255;
+        }
+    return out;
+}
+
+// Each pixel worked out on its own: inside the rectangle and within `w` of one of its edges.
+bool on_stroke(std::int64_t x, std::int64_t y, const MarkupRect& m) {
+    const std::int64_t x0 = m.rect.x, y0 = m.rect.y, x1 = x0 + m.rect.width, y1 = y0 + m.rect.height;
+    if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+    return x < x0 + m.width || x >= x1 - m.width || y < y0 + m.width || y >= y1 - m.width;
+}
+
+TEST(RecordingMarkup, PaintsTheStrokeOnlyWhereItLiesWithinTheFrame) {
+    constexpr std::uint32_t W = 24, H = 14;
+    // Asymmetric: off-centre, wider than high, one rectangle reaching past the right and bottom
+    // edges, a translucent colour (every term of the blend matters).
+    const MarkupSnapshot markup{{{3, 2, 11, 7}, 0xFF10C080, 2}, {{18, 9, 20, 20}, 0x80F02060, 3}};
+    auto frame = ramp(W, H);
+    const auto before = frame;
+    paint_markup(frame, W, H, markup);
+    for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            std::array<double, 3> expected{};
+            const std::uint8_t* b = &before[(static_cast<std::size_t>(y) * W + x) * 4];
+            for (int k = 0; k < 3; ++k) expected[static_cast<std::size_t>(k)] = b[k];
+            for (const auto& m : markup) {
+                if (!on_stroke(x, y, m)) continue;
+                const double a = (m.colour >> 24) / 255.0;
+                const double c[3] = {double(m.colour & 0xFF), double((m.colour >> 8) & 0xFF), double((m.colour >> 16) & 0xFF)};
+                for (std::size_t k = 0; k < 3; ++k) expected[k] = std::round(c[k] * a + expected[k] * (1 - a));
+            }
+            const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * W + x) * 4];
+            for (std::size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k], expected[k], 1.0) << x << "," << y << " channel " << k;
+            EXPECT_EQ(p[3], 255);
+        }
+}
+
+TEST(RecordingMarkup, RecordedFramesCarryTheLatestUnhiddenMarkup) {
+    auto markup = std::make_shared<RecordingMarkup>();
+    auto factory = frames_with_markup(
+        [](const core::DesktopRect&, std::uint32_t w, std::uint32_t h) -> core::Result<std::unique_ptr<recording::FrameSource>> {
+            return std::make_unique<testing::MovingBarsFrames>(w, h);
+        },
+        markup);
+    auto source = factory({100, 100, 32, 16}, 32, 16);
+    ASSERT_TRUE(source);
+    std::vector<std::uint8_t> frame;
+    const auto pixel = [&frame](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* p = &frame[(static_cast<std::size_t>(y) * 32 + x) * 4];
+        return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<std::uint8_t, 3> green{0x00, 0xFF, 0x00};
+    ASSERT_TRUE((*source)->read(frame));
+    EXPECT_NE(pixel(4, 2), green);
+    markup->publish({{{4, 2, 10, 8}, 0xFF00FF00, 2}});
+    ASSERT_TRUE((*source)->read(frame));
+    EXPECT_EQ(pixel(4, 2), green);
+    EXPECT_EQ(pixel(13, 9), green);
+    EXPECT_NE(pixel(7, 5), green);  // inside the outline
+    markup->set_hidden(true);
+    ASSERT_TRUE((*source)->read(frame));
+    EXPECT_NE(pixel(4, 2), green);
+    markup->set_hidden(false);
+    ASSERT_TRUE((*source)->read(frame));
+    EXPECT_EQ(pixel(4, 2), green);
+    markup->publish({});
+    EXPECT_EQ(markup->latest(), nullptr);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window

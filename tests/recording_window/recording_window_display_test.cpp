@@ -1,0 +1,216 @@
+// The recording windows as a user meets them on a real X server with a window manager and a null
+// sink: the bar beside the region, the countdown, F9, the preview over the region, Ctrl+C as a
+// file list, GIF, Save As, and a rectangle drawn while recording that lands in the recorded frames.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "platform/file_manager.hpp"
+#include "platform/process.hpp"
+#include "platform/screen_grab.hpp"
+#include "recording/video_reader.hpp"
+#include "recording_window/recording_window.hpp"
+#include "support/file_text.hpp"
+#include "support/gif_read_back.hpp"
+#include "support/command_output.hpp"
+#include "support/media_probe.hpp"
+#include "support/temp_data_dir.hpp"
+#include "ui/display_fixture.hpp"
+#include "ui/xdotool.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+using ui::testing::xdotool;
+using testing::run_output;
+
+bool overlaps(const platform::PhysicalRect& a, const core::DesktopRect& b) {
+    return a.x < b.x + static_cast<std::int32_t>(b.width) && b.x < a.x + a.width && a.y < b.y + static_cast<std::int32_t>(b.height) &&
+           b.y < a.y + a.height;
+}
+
+// A white terminal whose text changes ten times a second, the region inside it.
+class RecordingWindowDisplayTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        auto spawned = platform::Process::spawn(
+            {"/usr/bin/xterm",
+             {"-geometry", "70x24+40+40", "-fa", "Monospace", "-fs", "14", "-e", "sh", "-c",
+              "while :; do date +%T.%N; sleep 0.1; done"},
+             {}});
+        ASSERT_TRUE(spawned);
+        xterm_.emplace(std::move(*spawned));
+        spin(1500);
+    }
+    void TearDown() override {
+        if (window_ && app_->window(*window_)) (void)app_->close_window(*window_);
+        spin(200);
+        if (xterm_) {
+            (void)xterm_->kill(SIGKILL);
+            (void)xterm_->wait(5000);
+        }
+        UiDisplayTest::TearDown();
+    }
+
+    void open(const std::string& options) {
+        testing::write_file(dir_.path() / "recording.json", options);
+        RecordingWindowStart start{region_, dir_.path(), {}, {}};
+        start.copy_file = [](const std::filesystem::path& file) -> core::Result<void> {
+            // The test is its own clipboard owner: xclip serves the list while the test runs.
+            const std::string uri = platform::file_uri(file);
+            return std::system(("printf '%s\\r\\n' '" + uri + "' | xclip -selection clipboard -t text/uri-list -i").c_str()) == 0
+                       ? core::ok()
+                       : core::Result<void>(core::Error::unavailable({"xclip", "xclip"}));
+        };
+        auto opened = open_recording_window(*app_, std::move(start));
+        ASSERT_TRUE(opened) << opened.error().message().en;
+        window_ = *opened;
+    }
+
+    RecordingWindowProbe probe() {
+        auto p = recording_window_probe(*app_, *window_);
+        EXPECT_TRUE(p);
+        return p.value_or(RecordingWindowProbe{});
+    }
+    bool wait_for(const std::function<bool(const RecordingWindowProbe&)>& done, int timeout_ms = 20'000) {
+        return wait_until([&] {
+            auto p = recording_window_probe(*app_, *window_);
+            return p && done(*p);
+        }, timeout_ms);
+    }
+    void click(std::string_view id) { ASSERT_TRUE(click_recording_control(*app_, *window_, id)); }
+    // A key into the control window, as the user types it with the bar focused.
+    void key(const std::string& keys) {
+        const auto b = probe().bounds;
+        xdotool({"mousemove", std::to_string(b.x + b.width - 4), std::to_string(b.y + b.height - 4), "click", "1"});
+        spin(200);
+        xdotool({"key", keys});
+        spin(200);
+    }
+
+    testing::TempDataDir dir_;
+    core::DesktopRect region_{120, 100, 400, 240};
+    std::optional<platform::Process> xterm_;
+    std::optional<ui::WindowHandle> window_;
+};
+
+TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyGifAndSaveAs) {
+    open(R"({"delay":3})");
+    auto p = probe();
+    EXPECT_FALSE(overlaps(p.bounds, region_)) << p.bounds.x << "," << p.bounds.y;
+    EXPECT_EQ(p.phase, WindowPhase::ready);
+    click("rec-record");
+    // Once the window manager has mapped it where it was asked to stand.
+    const bool placed = wait_for([](const auto& q) { return q.countdown_bounds && q.countdown_bounds->x > 0; }, 2000);
+    p = probe();
+    ASSERT_TRUE(placed) << (p.countdown_bounds ? fmt::format("{},{} {}x{}", p.countdown_bounds->x, p.countdown_bounds->y,
+                                                            p.countdown_bounds->width, p.countdown_bounds->height)
+                                               : std::string("no countdown"));
+    EXPECT_EQ(*p.countdown, 3u);
+    ASSERT_TRUE(p.countdown_bounds);
+    EXPECT_EQ(p.countdown_bounds->x + p.countdown_bounds->width / 2, region_.x + static_cast<std::int32_t>(region_.width) / 2);
+    EXPECT_EQ(p.countdown_bounds->y + p.countdown_bounds->height / 2, region_.y + static_cast<std::int32_t>(region_.height) / 2);
+    EXPECT_EQ(p.phase, WindowPhase::countdown);
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 20; }, 8000));
+    EXPECT_FALSE(probe().countdown.has_value());
+    key("F9");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished && q.preview && q.preview->playing; }));
+    p = probe();
+    ASSERT_TRUE(p.take);
+    ASSERT_TRUE(p.preview_bounds);
+    EXPECT_EQ(p.preview_bounds->x, region_.x);
+    EXPECT_EQ(p.preview_bounds->y, region_.y);
+    EXPECT_EQ(p.preview_bounds->width, static_cast<std::int32_t>(region_.width));
+    EXPECT_EQ(p.preview_bounds->height, static_cast<std::int32_t>(region_.height));
+    const auto streams = testing::probe_streams(*p.take);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams[0].codec_name, "h264");
+    EXPECT_EQ(streams[0].width, 400);
+    key("ctrl+c");
+    EXPECT_EQ(run_output("xclip -o -selection clipboard -t text/uri-list"), platform::file_uri(*p.take) + "\r\n");
+    click("preview-gif");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.gif.has_value(); }, 60'000));
+    const std::string bytes = testing::read_file(*probe().gif);
+    testing::GifMemory gif{{bytes.begin(), bytes.end()}};
+    GifFileType* decoded = testing::open_gif_memory(gif);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(DGifSlurp(decoded), GIF_OK);
+    EXPECT_GT(decoded->ImageCount, 1);
+    int error = 0;
+    DGifCloseFile(decoded, &error);
+
+    // Save As: the user types the new file's path into the save dialog.
+    const auto saved = dir_.path() / "kept.mp4";
+    click("preview-save");
+    std::string dialog;
+    ASSERT_TRUE(wait_until([&] { return !(dialog = run_output("xdotool search --name '录屏另存为' | head -n1")).empty(); }));
+    dialog = dialog.substr(0, dialog.find('\n'));
+    xdotool({"windowactivate", "--sync", dialog});
+    spin(500);
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "5", saved.string()});
+    // Once the dialog's completion of the typed path has settled.
+    spin(1000);
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(saved); }, 20'000)) << probe().status.value_or("");
+    const auto copy = testing::probe_streams(saved);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(copy[0].codec_name, "h264");
+    EXPECT_EQ(testing::read_file(saved), testing::read_file(*p.take));
+}
+
+TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesInsideTheRegion) {
+    open("{}");
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 5; }));
+    click("rec-draw");
+    ASSERT_TRUE(probe().drawing);
+    // From inside the region to beyond its right and bottom edges.
+    const int x0 = region_.x + 100, y0 = region_.y + 60;
+    const int x1 = region_.x + static_cast<int>(region_.width) + 60, y1 = region_.y + static_cast<int>(region_.height) + 40;
+    xdotool({"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "mousemove", std::to_string(x0 + 50),
+             std::to_string(y0 + 50), "mousemove", std::to_string(x1), std::to_string(y1), "mouseup", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
+    // A second rectangle, taken back with Ctrl+Z: it is in no frame after that.
+    xdotool({"mousemove", std::to_string(region_.x + 20), std::to_string(region_.y + 20), "mousedown", "1", "mousemove",
+             std::to_string(region_.x + 50), std::to_string(region_.y + 40), "mouseup", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 2; }, 5000));
+    key("ctrl+z");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
+    spin(800);
+    // Nothing of the drawing reaches the screen beyond the region (and its frame).
+    const auto outside = platform::snapshot_screen_rect({x0 + 40, region_.y + static_cast<int>(region_.height) + 10, 1, 1});
+    ASSERT_TRUE(outside);
+    const std::uint8_t* o = (*outside)->row(0);
+    EXPECT_FALSE(o[2] > 200 && o[1] < 100 && o[0] < 100) << int(o[2]) << "," << int(o[1]) << "," << int(o[0]);
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+    auto reader = recording::open_video_reader_with_fallback(*probe().take);
+    ASSERT_TRUE(reader);
+    std::optional<recording::VideoFrame> last;
+    while (auto frame = recording::read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        last = std::move(**frame);
+    }
+    ASSERT_TRUE(last);
+    const std::uint32_t w = (*reader)->width();
+    const auto red = [&](int x, int y) {
+        const std::uint8_t* px = &last->pixels[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+        return px[2] > 180 && px[1] < 110 && px[0] < 110;
+    };
+    // The top-left corner and the top and left edges lie where the drag began, in region pixels;
+    // the right and bottom edges were clipped away with the part outside the region.
+    EXPECT_TRUE(red(100 + 2, 60 + 2));
+    EXPECT_TRUE(red(100 + 120, 60 + 2));
+    EXPECT_TRUE(red(100 + 2, 60 + 100));
+    EXPECT_FALSE(red(100 + 40, 60 + 40));  // inside the outline
+    EXPECT_FALSE(red(60, 30));             // before it
+    EXPECT_FALSE(red(21, 21));             // the rectangle taken back
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
