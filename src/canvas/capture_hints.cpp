@@ -158,8 +158,11 @@ ui::Element status_chip(const StatusChipInput& in) {
                 .margin(ui::Edges{kRem * 0.25f, 0, 0, 0}));
     const float left = in.monitor.x / f + kMargin;
     if (status_chip_at_bottom(in)) {
+        // The column that puts the chip at the bottom spans the monitor's height: the pointer
+        // passes through it to the panels and the image under it.
         return ui::div()
             .absolute()
+            .pointer_through()
             .left(left)
             .top(in.monitor.y / f)
             .h(ui::Length::px(in.monitor.height / f - kMargin))

@@ -263,7 +263,8 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
                                                     ocr_panel_text("敏感文字：检查邮箱、电话和证件号，确认后打码",
                                                                    "Sensitive text: review emails, phones and IDs, then mask them"),
                                                     s.sensitive.has_value()),
-                                        capture_view::OcrPanelSensitive{})))
+                                        capture_view::OcrPanelSensitive{}),
+            "ocr-sensitive-open"))
         .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", ocr_panel_text("编辑全文", "Edit full text"), false),
                        OcrTextCommand::EditFullText))
         .child(ocr_panel_clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", ocr_panel_text("更多", "More"), s.panel.menu_open()),
@@ -297,7 +298,8 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
         element = std::move(element).cursor(ui::CursorKind::pointing_hand);
     }
     return ocr_panel_anchored(
-        events, ocr_panel_clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view}));
+        events, ocr_panel_clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view}),
+        id);
 }
 
 // Laid out in every view but shown only in Translation, so that the tabs never move.

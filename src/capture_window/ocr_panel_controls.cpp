@@ -30,9 +30,8 @@ ui::Element ocr_panel_clickable(const OcrPanelEvents& events, ui::Element elemen
         });
 }
 
-ui::Element ocr_panel_anchored(const OcrPanelEvents& events, ui::Element element) {
-    if (!events.registry || !element.id) return element;
-    const std::string id = *element.id;
+ui::Element ocr_panel_anchored(const OcrPanelEvents& events, ui::Element element, std::string_view id) {
+    if (!events.registry) return element;
     return toolbar::anchored(std::move(element), id, events.registry);
 }
 

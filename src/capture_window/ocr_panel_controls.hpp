@@ -18,7 +18,8 @@ ui::Element ocr_panel_icon(std::string_view path, std::uint32_t rgb, float size)
 // The control acts on the release of a left press it took itself (its own press listener keeps the
 // press from the image under the panel).
 ui::Element ocr_panel_clickable(const OcrPanelEvents& events, ui::Element element, capture_view::OcrPanelAction action);
-// Registers where the element (by its static id) was painted, for whoever places by it.
-ui::Element ocr_panel_anchored(const OcrPanelEvents& events, ui::Element element);
+// Registers where the element was painted under `id`, for whoever places by it. The registry keeps
+// the id's characters: it must be a literal.
+ui::Element ocr_panel_anchored(const OcrPanelEvents& events, ui::Element element, std::string_view id);
 
 }  // namespace brivanta::capture_window

@@ -14,10 +14,10 @@ namespace {
 using capture_view::OcrPanelSensitive;
 using capture_view::OcrSensitiveHit;
 
-ui::Element review_button(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string id, std::string label,
+ui::Element review_button(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string_view id, std::string label,
                           OcrPanelSensitive hit, bool enabled, bool primary) {
     auto button = ui::div()
-                      .id_as(std::move(id))
+                      .id_as(std::string(id))
                       .h(ui::Length::px(28))
                       .max_w(ui::Length::px(98))
                       .padding(ui::Edges::xy(10, 0))
@@ -30,7 +30,7 @@ ui::Element review_button(const theme::ThemePalette& p, const OcrPanelEvents& ev
                       .child(ui::text(std::move(label)).no_wrap());
     if (!enabled) return std::move(button).opacity(0.45F);
     return ocr_panel_anchored(events,
-                              ocr_panel_clickable(events, std::move(button).cursor(ui::CursorKind::pointing_hand), hit));
+                              ocr_panel_clickable(events, std::move(button).cursor(ui::CursorKind::pointing_hand), hit), id);
 }
 
 }  // namespace
