@@ -7,6 +7,7 @@
 
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/capture_ocr_filter.hpp"
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/capture_ocr_marks.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
@@ -112,6 +113,11 @@ void select_all(CaptureOcrState& state) {
 }  // namespace
 
 std::optional<std::string> layer_copy_text(const CaptureOcrState& state, std::uint8_t mode) {
+    // Lines the filter dropped are not copied.
+    if (auto kept = kept_lines_text(state, mode >= 2)) {
+        if (annotation::text_is_blank(*kept)) return std::nullopt;
+        return kept;
+    }
     std::optional<std::string> text;
     const std::string& whole = state.shown.result->text;
     switch (mode) {
@@ -222,6 +228,14 @@ bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     }
     if (const auto kind = mark_key_kind(key); kind && selected_layer_text(state)) {
         mark_capture_selection(view, *kind);
+        host.redraw();
+        return true;
+    }
+    if ((k == "delete" || k == "backspace") && plain(m) && exclude_selected_ocr_lines(view)) {
+        host.redraw();
+        return true;
+    }
+    if (k == "z" && control_only(m) && !m.shift && undo_ocr_line_filter(view)) {
         host.redraw();
         return true;
     }

@@ -7,6 +7,7 @@
 
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "ocr/graphemes.hpp"
+#include "ocr/ocr_result_filter.hpp"
 #include "ocr/recognition_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -108,6 +109,9 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.layout = ocr::build_ocr_text_layout(*shared);
     state.shown.line_spans = ocr::text_line_spans(shared->text);
     state.shown.paragraphs = ocr::group_text_paragraphs(state.shown.layout, state.shown.line_spans);
+    std::vector<bool> decided;
+    for (const auto verdict : ocr::auto_filter_ocr_lines(*shared)) decided.push_back(verdict != ocr::AutoLineVerdict::NoVerdict);
+    state.filter = ocr::OcrLineFilterState(std::move(decided));
     state.shown.result = std::move(shared);
     state.shown.recognised_area = *area;
     state.shown.document_revision = view.editor.document.revision;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "image/pixel_rect.hpp"
+#include "ocr/line_filter/line_erase_plan.hpp"
 #include "ocr/marks/text_mark_session.hpp"
+#include "ocr/ocr_line_filter_state.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "ocr/text_layer.hpp"
@@ -140,6 +142,9 @@ struct CaptureOcrState {
     // The text marks made on this result, so that marking again toggles and every batch is one
     // undo step.
     ocr::TextMarkSession marks;
+    // The lines filtered out of the text and the object that wipes them off the image.
+    ocr::OcrLineFilterState filter{{}};
+    ocr::LineEraseState erase;
     // The mark colour chosen on the mark bar (0xRRGGBB); none marks in the kind's own colour.
     std::optional<std::uint32_t> mark_colour;
 };
