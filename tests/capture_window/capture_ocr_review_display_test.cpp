@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "core/environment.hpp"
@@ -16,9 +17,10 @@
 #include "selftest/text_fixture.hpp"
 #include "../ui/xdotool.hpp"
 
-// Find and the sensitive-text review in the capture window as a user meets them: known text with
-// an e-mail address on the frozen screen, R recognises the area, Ctrl+F and F3 find a word, the
-// review masks the address, and Enter copies an image in which the address cannot be read again.
+// Marks, find and the sensitive-text review in the capture window as a user meets them: known text
+// with an e-mail address on the frozen screen, R recognises the area, the mark bar marks the
+// selection, Ctrl+F and F3 find a word, the review masks the address, and Enter copies an image in
+// which the address cannot be read again.
 namespace brivanta::capture_window {
 namespace {
 
@@ -87,6 +89,22 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
     draw_frame(window);
     const std::string recognised = view().ocr->shown.result->text;
     ASSERT_NE(recognised.find("lumetra@example.com"), std::string::npos) << recognised;
+
+    // With text selected the mark bar floats beside it: red, then underline, marks it in red;
+    // one Ctrl+Z takes the mark off and the result stays.
+    xdotool({"key", "ctrl+a"});
+    ASSERT_TRUE(wait_until([&] { return capture_view::selected_layer_text(*view().ocr).has_value(); }));
+    click(window, "ocr-red");
+    ASSERT_TRUE(wait_until([&] { return view().ocr->mark_colour == 0xFF4B5Cu; }));
+    click(window, "ocr-underline");
+    ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries.empty(); })) << view().status_message;
+    EXPECT_EQ(view().editor.document.entries.back().object.style.color, 0xFF4B5Cu);
+    if (const char* shot = std::getenv("LUMETRA_OCR_REVIEW_SHOT")) {
+        (void)std::system((std::string("import -window root ") + shot + "-marks.png").c_str());
+    }
+    xdotool({"key", "ctrl+z"});
+    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.empty(); }));
+    ASSERT_TRUE(view().ocr.has_value());
 
     // Ctrl+F opens the bar with its query field focused; the typed word is found twice.
     xdotool({"key", "ctrl+f"});
