@@ -93,7 +93,7 @@ TEST_F(CaptureOcrSensitive, OpeningFindsTheAddressUntickedAndTheKeysTickIt) {
     EXPECT_TRUE(view_.editor.document.entries.empty());
 }
 
-TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedImageAndOneUndoRestoresIt) {
+TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRestoresIt) {
     copy_current_output(view_, host_);
     ASSERT_TRUE(host_.copied);
     const auto original = *host_.copied;
@@ -117,6 +117,10 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedImageAndOneUndoRestoresIt)
     EXPECT_LE(colours_in_rows(masked, 2, 12), 24u);
     EXPECT_FALSE(same_rows(original, masked, 2, 12));
     EXPECT_TRUE(same_rows(original, masked, 16, 30));
+    // A save writes the same flattened pixels.
+    start_capture_save(view_, host_, false);
+    ASSERT_TRUE(host_.saved);
+    EXPECT_TRUE(same_rows(masked, *host_.saved, 0, 30));
 
     annotation::editor_undo(view_.editor);
     copy_current_output(view_, host_);

@@ -205,7 +205,10 @@ bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     const std::string& k = key.key;
     if (const auto move = navigation_of(key); move && view.ocr->shown.layer) {
         // Navigation keys are the layer's whenever it is shown; they move only while it takes input.
-        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) host.redraw();
+        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) {
+            clear_capture_find_on_manual_selection(*view.ocr);
+            host.redraw();
+        }
         return true;
     }
     if (!ocr_layer_takes_input(view)) {
