@@ -35,7 +35,8 @@ std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureView& 
     }
     if (s.sensitive) {
         // Ticked findings blue, the others amber.
-        canvas::QuadLine ticked{{}, ui::rgba(0x378DE55A)}, unticked{{}, ui::rgba(0xF2AA2630)};
+        canvas::QuadLine ticked{{}, ui::rgba(0x378DE55A), ui::rgba(0x378DE5FF)};
+        canvas::QuadLine unticked{{}, ui::rgba(0xF2AA2630), ui::rgba(0xF2AA26FF)};
         const auto& review = s.sensitive->review;
         for (std::size_t i = 0; i < review.matches.size(); ++i) {
             auto& line = i < review.ticked.size() && review.ticked[i] ? ticked : unticked;
