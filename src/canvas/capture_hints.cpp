@@ -161,8 +161,8 @@ ui::Element status_chip(const StatusChipInput& in) {
                 .pointer_through());
     const float left = in.monitor.x / f + kMargin;
     if (status_chip_at_bottom(in)) {
-        // The column that holds the chip down at the bottom spans the screen's height; it lets
-        // the pointer through as the chip does.
+        // The column that puts the chip at the bottom spans the monitor's height: the pointer
+        // passes through it to the panels and the image under it.
         return ui::div()
             .absolute()
             .pointer_through()

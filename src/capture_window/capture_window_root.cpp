@@ -43,6 +43,7 @@
 #include "capture_window/capture_hints.hpp"
 #include "capture_window/help_scroll.hpp"
 #include "capture_window/recognition_scan_layer.hpp"
+#include "capture_window/ocr_mark_bar_view.hpp"
 #include "capture_window/ocr_panel.hpp"
 #include "capture_window/ocr_text_layer_view.hpp"
 #include "capture_window/save_panel_fields.hpp"
@@ -362,7 +363,14 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
         }
     };
     events.registry = ocr_panel_registry_;
-    return render_capture_ocr_panel(view_, placement->rect, theme::theme_palette(window.app()), events);
+    const auto& palette = theme::theme_palette(window.app());
+    auto panel = render_capture_ocr_panel(view_, placement->rect, palette, events);
+    // The mark bar beside the selected text keeps clear of the panel and the toolbar.
+    std::vector<core::RectF> obstacles(rects.begin(), rects.end());
+    obstacles.push_back(placement->rect);
+    auto bar = render_ocr_mark_bar(view_, obstacles, palette, events);
+    if (!panel || !bar) return panel;
+    return ui::div().over_parent().child(std::move(*panel)).child(std::move(*bar));
 }
 
 void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {

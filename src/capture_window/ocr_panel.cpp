@@ -7,9 +7,10 @@
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/translation_show_source.hpp"
+#include "capture_window/ocr_find_bar_view.hpp"
+#include "capture_window/ocr_panel_controls.hpp"
+#include "capture_window/ocr_sensitive_view.hpp"
 #include "core/invariant.hpp"
-#include "settings/ui_language.hpp"
-#include "toolbar/toolbar_icons.hpp"
 
 namespace brivanta::capture_window {
 
@@ -17,41 +18,13 @@ namespace {
 
 using capture_view::CaptureOcrState;
 using capture_view::OcrLineRange;
-using capture_view::OcrPanelAction;
 using capture_view::OcrPanelView;
 using capture_view::OcrTextCommand;
 
-constexpr float kRadius = 6;  // 0.375 rem
-
-std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
-
 ui::Rgba colour(std::uint32_t rgb) { return ui::rgb(rgb); }
 
-ui::Element icon(std::string_view path, std::uint32_t rgb, float size) {
-    static const toolbar::IconSource source = toolbar::embedded_icons();
-    auto svg = source(path);
-    if (!svg) return ui::div().size(size, size);
-    return ui::svg_icon(std::move(svg), size, colour(rgb));
-}
-
-// The control acts on the release of a left press it took itself (its own press listener keeps the
-// press from the image under the panel).
-ui::Element clickable(const OcrPanelEvents& events, ui::Element element, OcrPanelAction action) {
-    const std::string id = element.id.value_or("");
-    return std::move(element)
-        .on(ui::EventType::mouse_down,
-            [press = events.press, id, action](const ui::InputEvent& event, ui::EventContext& context) {
-                if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) press(id, action, *down);
-                context.stop_propagation();
-            })
-        .on_click([click = events.click, id, action](const ui::MouseUpEvent& up, ui::EventContext& context) {
-            click(id, action, up);
-            context.stop_propagation();
-        });
-}
-
 ui::Element command(const OcrPanelEvents& events, ui::Element element, OcrTextCommand code, bool then_close = false) {
-    return clickable(events, std::move(element), capture_view::OcrPanelCommand{static_cast<std::uint64_t>(code), then_close});
+    return ocr_panel_clickable(events, std::move(element), capture_view::OcrPanelCommand{static_cast<std::uint64_t>(code), then_close});
 }
 
 ui::Element icon_button(const theme::ThemePalette& p, std::string id, std::string_view path, std::string tooltip,
@@ -62,12 +35,12 @@ ui::Element icon_button(const theme::ThemePalette& p, std::string id, std::strin
         .shrink(0)
         .items(ui::Align::center)
         .justify(ui::Justify::center)
-        .rounded(ui::Corners::all(kRadius))
+        .rounded(ui::Corners::all(kOcrPanelRadius))
         .cursor(ui::CursorKind::pointing_hand)
         .bg(active ? colour(p.selected) : ui::rgba(0))
         .hover_bg(colour(active ? p.selected : p.hover))
         .tooltip_text(std::move(tooltip))
-        .child(icon(path, active ? p.accent : p.text_primary, 16));
+        .child(ocr_panel_icon(path, active ? p.accent : p.text_primary, 16));
 }
 
 bool is_selected_line(const CaptureOcrState& s, std::size_t line) {
@@ -85,7 +58,7 @@ bool is_hovered(const CaptureOcrState& s, OcrLineRange lines) {
 
 ui::Element row(const theme::ThemePalette& p, const OcrPanelEvents& events, bool selected, bool hovered,
                 OcrLineRange lines) {
-    auto element = ui::div().shrink(0).rounded(ui::Corners::all(kRadius)).cursor(ui::CursorKind::pointing_hand);
+    auto element = ui::div().shrink(0).rounded(ui::Corners::all(kOcrPanelRadius)).cursor(ui::CursorKind::pointing_hand);
     if (selected) element = std::move(element).bg(colour(p.selected));
     else if (hovered) element = std::move(element).bg(colour(p.hover));
     // Rows act on the press itself: a double press copies before any release.
@@ -104,7 +77,7 @@ ui::Element notice(const theme::ThemePalette& p, std::string text) {
     return ui::div()
         .margin(ui::Edges::all(6))
         .p(10)
-        .rounded(ui::Corners::all(kRadius))
+        .rounded(ui::Corners::all(kOcrPanelRadius))
         .bg(colour(p.hover))
         .font_size(12)
         .line_height(18)
@@ -179,13 +152,13 @@ ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents&
                        .padding(ui::Edges::xy(12, 0))
                        .items(ui::Align::center)
                        .justify(ui::Justify::center)
-                       .rounded(ui::Corners::all(kRadius))
+                       .rounded(ui::Corners::all(kOcrPanelRadius))
                        .border(ui::Edges::all(1))
                        .border_color(colour(p.border))
                        .cursor(ui::CursorKind::pointing_hand)
                        .hover_bg(colour(p.hover))
                        .font_size(12.5F)
-                       .child(ui::text(pick("翻译全文", "Translate all"))),
+                       .child(ui::text(ocr_panel_text("翻译全文", "Translate all"))),
                    OcrTextCommand::Translate);
 }
 
@@ -199,7 +172,7 @@ ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette
     auto view = ui::div().id_as("ocr-translation").flex_col();
     if (!translation) {
         return std::move(view)
-            .child(notice(p, pick("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
+            .child(notice(p, ocr_panel_text("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
                                   "Translations appear here. Configure a service in Settings ▸ Translation.")))
             .child(translate_button(p, events));
     }
@@ -215,7 +188,7 @@ ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette
     switch (translation->status) {
     case PanelTranslationStatus::pending:
         return std::move(view).child(translation->partial.empty()
-                                         ? notice(p, pick("正在翻译…", "Translating…"))
+                                         ? notice(p, ocr_panel_text("正在翻译…", "Translating…"))
                                          : text_block(translation->partial, p.text_muted));
     case PanelTranslationStatus::done: return std::move(view).child(text_block(translation->text, p.text_primary));
     case PanelTranslationStatus::failed:
@@ -235,13 +208,13 @@ ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const O
                          .padding({0, 6, 8, 6});
     if (annotation::text_is_blank(s.shown.result->text)) {
         return std::move(container).child(
-            ui::div().p(10).text_color(colour(p.text_muted)).child(ui::text(pick("未识别到文字", "No text recognized"))));
+            ui::div().p(10).text_color(colour(p.text_muted)).child(ui::text(ocr_panel_text("未识别到文字", "No text recognized"))));
     }
     switch (s.panel.view()) {
     case OcrPanelView::Paragraphs: return std::move(container).child(paragraphs_view(s, p, events));
     case OcrPanelView::Lines: return std::move(container).child(lines_view(s, p, events));
     case OcrPanelView::Table:
-        return std::move(container).child(notice(p, pick("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
+        return std::move(container).child(notice(p, ocr_panel_text("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
                                                           "No reliable table found, or the text was edited. Copy from "
                                                           "Lines or Paragraphs instead.")));
     case OcrPanelView::Translation: return std::move(container).child(translation_view(s, p, events));
@@ -249,9 +222,23 @@ ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const O
     return container;
 }
 
+// The review takes the body's place while it is open; the find bar sits above the body.
+ui::Element middle(const capture_view::CaptureView& view, float width, const theme::ThemePalette& p,
+                   const OcrPanelEvents& events) {
+    auto element = ui::div()
+                       .id_as("ocr-panel-middle")
+                       .grow(1)
+                       .basis(ui::Length::px(0))
+                       .min_h(ui::Length::px(0))
+                       .flex_col();
+    if (auto review = render_ocr_sensitive_review(view, p, events)) return std::move(element).child(std::move(*review));
+    if (auto bar = render_ocr_find_bar(view, width, p, events)) element = std::move(element).child(std::move(*bar));
+    return std::move(element).child(body(*view.ocr, p, events));
+}
+
 ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     const std::string subtitle =
-        std::to_string(capture_view::non_blank_line_count(s)) + pick(" 行", " lines");
+        std::to_string(capture_view::non_blank_line_count(s)) + ocr_panel_text(" 行", " lines");
     auto titles = ui::div()
                       .flex_row()
                       .items(ui::Align::center)
@@ -260,7 +247,7 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
                       .min_w(ui::Length::px(0))
                       .gap(8)
                       .overflow_hidden()
-                      .child(ui::text(pick("文字识别", "Text")).font_size(14).font_weight(ui::FontWeight::semibold).no_wrap(false))
+                      .child(ui::text(ocr_panel_text("文字识别", "Text")).font_size(14).font_weight(ui::FontWeight::semibold).no_wrap(false))
                       .child(ui::text(subtitle).font_size(12).text_color(colour(p.text_muted)).no_wrap());
     return ui::div()
         .h(ui::Length::px(44))
@@ -270,11 +257,19 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
         .gap(2)
         .padding({0, 8, 0, 14})
         .child(std::move(titles))
-        .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", pick("编辑全文", "Edit full text"), false),
+        .child(ocr_panel_anchored(
+            events, ocr_panel_clickable(events,
+                                        icon_button(p, "ocr-sensitive-open", "icons/shield.svg",
+                                                    ocr_panel_text("敏感文字：检查邮箱、电话和证件号，确认后打码",
+                                                                   "Sensitive text: review emails, phones and IDs, then mask them"),
+                                                    s.sensitive.has_value()),
+                                        capture_view::OcrPanelSensitive{}),
+            "ocr-sensitive-open"))
+        .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", ocr_panel_text("编辑全文", "Edit full text"), false),
                        OcrTextCommand::EditFullText))
-        .child(clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", pick("更多", "More"), s.panel.menu_open()),
+        .child(ocr_panel_clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", ocr_panel_text("更多", "More"), s.panel.menu_open()),
                          capture_view::OcrPanelSetMenu{!s.panel.menu_open()}))
-        .child(command(events, icon_button(p, "ocr-panel-close", "icons/close.svg", pick("关闭 · Esc", "Close · Esc"), false),
+        .child(command(events, icon_button(p, "ocr-panel-close", "icons/close.svg", ocr_panel_text("关闭 · Esc", "Close · Esc"), false),
                        OcrTextCommand::ClosePanel));
 }
 
@@ -293,7 +288,7 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
                        .items(ui::Align::center)
                        .justify(ui::Justify::center)
                        .padding(ui::Edges::xy(4, 0))
-                       .rounded(ui::Corners::all(kRadius))
+                       .rounded(ui::Corners::all(kOcrPanelRadius))
                        .hover_bg(colour(p.hover))
                        .child(std::move(label_element));
     if (selected) {
@@ -302,9 +297,9 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
     } else {
         element = std::move(element).cursor(ui::CursorKind::pointing_hand);
     }
-    element = clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view});
-    if (events.registry) return toolbar::anchored(std::move(element), id, events.registry);
-    return element;
+    return ocr_panel_anchored(
+        events, ocr_panel_clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view}),
+        id);
 }
 
 // Laid out in every view but shown only in Translation, so that the tabs never move.
@@ -321,18 +316,18 @@ ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::
                       .flex_row()
                       .items(ui::Align::center)
                       .gap(5)
-                      .rounded(ui::Corners::all(kRadius))
+                      .rounded(ui::Corners::all(kOcrPanelRadius))
                       .font_size(12)
                       .text_color(colour(ink))
-                      .child(icon("icons/translate.svg", ink, 14))
-                      .child(ui::text(pick("对照", "Source")).no_wrap(false));
+                      .child(ocr_panel_icon("icons/translate.svg", ink, 14))
+                      .child(ui::text(ocr_panel_text("对照", "Source")).no_wrap(false));
     if (on) toggle = std::move(toggle).bg(colour(p.selected));
     if (!shown) return std::move(toggle).opacity(0).pointer_through();
-    return clickable(events,
+    return ocr_panel_clickable(events,
                      std::move(toggle)
                          .cursor(ui::CursorKind::pointing_hand)
                          .hover_bg(colour(on ? p.selected : p.hover))
-                         .tooltip_text(pick("在每段译文上方显示原文；设置会记住", "Show source above each paragraph; remembered")),
+                         .tooltip_text(ocr_panel_text("在每段译文上方显示原文；设置会记住", "Show source above each paragraph; remembered")),
                      capture_view::OcrPanelSetShowSource{!on});
 }
 
@@ -349,16 +344,16 @@ ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalett
                            .margin({0, 0, 6, 0})
                            .border({0, 0, 1, 0})
                            .border_color(colour(p.border))
-                           .child(tab(p, events, "ocr-view-paragraphs", pick("段落", "Paragraphs"), OcrPanelView::Paragraphs,
+                           .child(tab(p, events, "ocr-view-paragraphs", ocr_panel_text("段落", "Paragraphs"), OcrPanelView::Paragraphs,
                                       view == OcrPanelView::Paragraphs))
-                           .child(tab(p, events, "ocr-view-lines", pick("逐行", "Lines"), OcrPanelView::Lines,
+                           .child(tab(p, events, "ocr-view-lines", ocr_panel_text("逐行", "Lines"), OcrPanelView::Lines,
                                       view == OcrPanelView::Lines));
     if (s.shown.table) {
         row_element = std::move(row_element).child(
-            tab(p, events, "ocr-view-table", pick("表格", "Table"), OcrPanelView::Table, view == OcrPanelView::Table));
+            tab(p, events, "ocr-view-table", ocr_panel_text("表格", "Table"), OcrPanelView::Table, view == OcrPanelView::Table));
     }
     return std::move(row_element)
-        .child(tab(p, events, "ocr-view-translation", pick("译文", "Translation"), OcrPanelView::Translation,
+        .child(tab(p, events, "ocr-view-translation", ocr_panel_text("译文", "Translation"), OcrPanelView::Translation,
                    view == OcrPanelView::Translation))
         .child(show_source_toggle(v, p, events));
 }
@@ -388,18 +383,18 @@ ui::Element copy_button(const CaptureOcrState& s, const theme::ThemePalette& p, 
                       .items(ui::Align::center)
                       .justify(ui::Justify::center)
                       .gap(6)
-                      .rounded(ui::Corners::all(kRadius))
+                      .rounded(ui::Corners::all(kOcrPanelRadius))
                       .bg(colour(p.accent))
                       .text_color(colour(p.on_accent))
                       .font_size(13)
                       .font_weight(ui::FontWeight::semibold)
-                      .child(icon("icons/copy.svg", p.on_accent, 15))
-                      .child(ui::text(selection ? pick("复制所选", "Copy selected") : pick("复制全文", "Copy all")).no_wrap());
+                      .child(ocr_panel_icon("icons/copy.svg", p.on_accent, 15))
+                      .child(ui::text(selection ? ocr_panel_text("复制所选", "Copy selected") : ocr_panel_text("复制全文", "Copy all")).no_wrap());
     if (!enabled) return std::move(button).opacity(0.45F);
     return command(events,
                    std::move(button)
                        .cursor(ui::CursorKind::pointing_hand)
-                       .tooltip_text(pick("复制后关闭截图；Ctrl+C 复制后保持打开", "Copy and close; Ctrl+C copies and stays open")),
+                       .tooltip_text(ocr_panel_text("复制后关闭截图；Ctrl+C 复制后保持打开", "Copy and close; Ctrl+C copies and stays open")),
                    code, true);
 }
 
@@ -414,10 +409,10 @@ ui::Element footer(const CaptureOcrState& s, const theme::ThemePalette& p, const
                             .cursor(ui::CursorKind::pointing_hand)
                             .font_size(12)
                             .text_color(colour(p.text_muted))
-                            .tooltip_text(pick("在原图上显示识别到的文字行", "Show recognized lines on the image"))
+                            .tooltip_text(ocr_panel_text("在原图上显示识别到的文字行", "Show recognized lines on the image"))
                             .child(toggle_switch(p, boxes))
-                            .child(ui::text(pick("识别层", "Boxes")).no_wrap(false));
-    layer_switch = clickable(events, std::move(layer_switch), capture_view::OcrPanelSetShowBoxes{!boxes});
+                            .child(ui::text(ocr_panel_text("识别层", "Boxes")).no_wrap(false));
+    layer_switch = ocr_panel_clickable(events, std::move(layer_switch), capture_view::OcrPanelSetShowBoxes{!boxes});
     return ui::div()
         .h(ui::Length::px(52))
         .shrink(0)
@@ -460,13 +455,13 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
     const bool selection = capture_view::selected_layer_text(s).has_value();
     const bool offer_table = capture_view::can_offer_table_recognition(view);
     const bool current = capture_view::ocr_result_is_current(view);
-    auto table = menu_item(p, "ocr-menu-table", pick("识别为表格", "Recognize as table"), "", offer_table);
-    if (offer_table) table = clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
+    auto table = menu_item(p, "ocr-menu-table", ocr_panel_text("识别为表格", "Recognize as table"), "", offer_table);
+    if (offer_table) table = ocr_panel_clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
     auto retry = menu_item(p, "ocr-menu-retry",
-                           view.recognition_run ? pick("正在重新识别…", "Recognizing again…")
-                                                : pick("重新识别全部", "Recognize again"),
+                           view.recognition_run ? ocr_panel_text("正在重新识别…", "Recognizing again…")
+                                                : ocr_panel_text("重新识别全部", "Recognize again"),
                            "", current);
-    if (current) retry = clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});
+    if (current) retry = ocr_panel_clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});
     return ui::div()
         .id_as("ocr-panel-menu")
         .absolute()
@@ -475,7 +470,7 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
         .w(ui::Length::px(220))
         .p(4)
         .flex_col()
-        .rounded(ui::Corners::all(kRadius))
+        .rounded(ui::Corners::all(kOcrPanelRadius))
         .bg(colour(p.surface))
         .border(ui::Edges::all(1))
         .border_color(colour(p.border))
@@ -483,13 +478,13 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
         .shadow(shadow(4, 6, -4))
         .child(command(events,
                        menu_item(p, "ocr-menu-translate",
-                                 selection ? pick("翻译所选", "Translate selection") : pick("翻译全文", "Translate all"), ""),
+                                 selection ? ocr_panel_text("翻译所选", "Translate selection") : ocr_panel_text("翻译全文", "Translate all"), ""),
                        OcrTextCommand::Translate))
-        .child(command(events, menu_item(p, "ocr-menu-translate-image", pick("翻译图片", "Translate image"), ""),
+        .child(command(events, menu_item(p, "ocr-menu-translate-image", ocr_panel_text("翻译图片", "Translate image"), ""),
                        OcrTextCommand::TranslateImage))
         .child(std::move(table))
         .child(std::move(retry))
-        .child(command(events, menu_item(p, "ocr-menu-image", pick("复制图片", "Copy image"), "Enter"),
+        .child(command(events, menu_item(p, "ocr-menu-image", ocr_panel_text("复制图片", "Copy image"), "Enter"),
                        OcrTextCommand::CopyImage));
 }
 
@@ -542,13 +537,7 @@ std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureV
                          [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); })
                      .child(title_row(s, p, events))
                      .child(tab_row(view, p, events))
-                     .child(ui::div()
-                                .id_as("ocr-panel-middle")
-                                .grow(1)
-                                .basis(ui::Length::px(0))
-                                .min_h(ui::Length::px(0))
-                                .flex_col()
-                                .child(body(s, p, events)))
+                     .child(middle(view, bounds.width, p, events))
                      .child(footer(s, p, events));
     if (s.panel.menu_open()) shell = std::move(shell).child(more_menu(view, p, events));
     return shell;

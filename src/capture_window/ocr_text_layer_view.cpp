@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/text_result/text_layer_paint.hpp"
+#include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 
 namespace brivanta::capture_window {
@@ -13,7 +14,13 @@ namespace {
 
 ui::Rgba with_alpha(std::uint32_t rgb, std::uint8_t alpha) { return ui::rgba((rgb << 8) | alpha); }
 
-std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureOcrState& s, const theme::ThemePalette& p) {
+canvas::Quad canvas_quad(const ocr::OcrQuad& quad) {
+    return {core::PointF{quad[0].x, quad[0].y}, core::PointF{quad[1].x, quad[1].y}, core::PointF{quad[2].x, quad[2].y},
+            core::PointF{quad[3].x, quad[3].y}};
+}
+
+std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureView& view, const theme::ThemePalette& p) {
+    const auto& s = *view.ocr;
     std::vector<canvas::QuadLine> lines;
     const auto& layer = *s.shown.layer;
     if (s.panel.show_boxes()) {
@@ -26,6 +33,23 @@ std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureOcrSta
         for (std::size_t i = h->first; i < h->end && i < layer.lines.size(); ++i) hovered.quads.push_back(layer.lines[i].quad);
         lines.push_back(std::move(hovered));
     }
+    if (s.sensitive) {
+        // Ticked findings blue, the others amber.
+        canvas::QuadLine ticked{{}, ui::rgba(0x378DE55A), ui::rgba(0x378DE5FF)};
+        canvas::QuadLine unticked{{}, ui::rgba(0xF2AA2630), ui::rgba(0xF2AA26FF)};
+        const auto& review = s.sensitive->review;
+        for (std::size_t i = 0; i < review.matches.size(); ++i) {
+            auto& line = i < review.ticked.size() && review.ticked[i] ? ticked : unticked;
+            for (const auto& quad : review.matches[i].regions) line.quads.push_back(canvas_quad(quad));
+        }
+        lines.push_back(std::move(unticked));
+        lines.push_back(std::move(ticked));
+    }
+    if (const auto current = capture_view::capture_find_current_quads(view)) {
+        canvas::QuadLine found{{}, ui::rgba(0xFFC24755)};
+        for (const auto& quad : *current) found.quads.push_back(canvas_quad(quad));
+        lines.push_back(std::move(found));
+    }
     if (s.selection.highlight() && s.selection.range() && s.selection.range()->start < s.selection.range()->end) {
         lines.push_back({ocr::selected_text_quads(layer, *s.selection.range()), with_alpha(p.accent, 0x66)});
     }
@@ -36,7 +60,7 @@ std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureOcrSta
 
 std::optional<ui::Element> render_ocr_text_layer(const capture_view::CaptureView& view, const theme::ThemePalette& palette) {
     if (!view.ocr || !view.ocr->shown.layer || !capture_view::ocr_result_is_current(view)) return std::nullopt;
-    auto lines = std::make_shared<const std::vector<canvas::QuadLine>>(layer_highlights(*view.ocr, palette));
+    auto lines = std::make_shared<const std::vector<canvas::QuadLine>>(layer_highlights(view, palette));
     if (lines->empty()) return std::nullopt;
     const auto& area = view.ocr->shown.recognised_area;
     const QTransform to_window = QTransform::fromTranslate(area.x, area.y);

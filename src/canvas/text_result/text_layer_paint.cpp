@@ -27,8 +27,13 @@ ui::Path quad_path(const Quad& quad, const QTransform& transform, float scale_fa
 
 void paint_text_quads(const std::vector<QuadLine>& lines, const QTransform& transform, float scale_factor,
                       ui::Painter& painter) {
-    for (const QuadLine& line : lines)
-        for (const Quad& quad : line.quads) painter.fill_path(quad_path(quad, transform, scale_factor), line.colour);
+    for (const QuadLine& line : lines) {
+        for (const Quad& quad : line.quads) {
+            const ui::Path path = quad_path(quad, transform, scale_factor);
+            painter.fill_path(path, line.colour);
+            if (line.outline) painter.stroke_path(path, *line.outline, 1.5F);
+        }
+    }
 }
 
 void paint_double_outline(const core::RectF& rect, const QTransform& transform, float scale_factor,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QTransform>
@@ -23,9 +24,12 @@ using Quad = std::array<core::PointF, 4>;
 struct QuadLine {
     std::vector<Quad> quads;
     ui::Rgba colour;
+    // Stroked 1.5 px wide round each quad after its fill, when set.
+    std::optional<ui::Rgba> outline{};
 };
 
-// Each quad filled as one closed four-sided path in its line's colour.
+// Each quad filled as one closed four-sided path in its line's colour (and outlined when the line
+// has an outline colour).
 void paint_text_quads(const std::vector<QuadLine>& lines, const QTransform& transform, float scale_factor,
                       ui::Painter& painter);
 

@@ -7,6 +7,10 @@
 
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/capture_ocr_filter.hpp"
+#include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_marks.hpp"
+#include "capture_view/recognition/capture_ocr_sensitive.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
 #include "capture_view/translation/panel_translation.hpp"
@@ -92,6 +96,16 @@ bool move_layer_caret(CaptureOcrState& state, const Navigation& move) {
     return true;
 }
 
+// H, U, W and D mark the selection: highlight, underline, wavy line, strikethrough.
+std::optional<ocr::TextMarkKind> mark_key_kind(const ui::KeyDownEvent& key) {
+    if (!plain(key.modifiers)) return std::nullopt;
+    if (key.key == "h") return ocr::TextMarkKind::Highlight;
+    if (key.key == "u") return ocr::TextMarkKind::Underline;
+    if (key.key == "w") return ocr::TextMarkKind::Wave;
+    if (key.key == "d") return ocr::TextMarkKind::Strike;
+    return std::nullopt;
+}
+
 void select_all(CaptureOcrState& state) {
     if (state.shown.layer) set_layer_selection(state, {0, state.shown.layer->text.size()});
 }
@@ -99,6 +113,11 @@ void select_all(CaptureOcrState& state) {
 }  // namespace
 
 std::optional<std::string> layer_copy_text(const CaptureOcrState& state, std::uint8_t mode) {
+    // Lines the filter dropped are not copied.
+    if (auto kept = kept_lines_text(state, mode >= 2)) {
+        if (annotation::text_is_blank(*kept)) return std::nullopt;
+        return kept;
+    }
     std::optional<std::string> text;
     const std::string& whole = state.shown.result->text;
     switch (mode) {
@@ -163,9 +182,12 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
         if (translate_capture_ocr_result(view, host)) view.ocr->panel.set_view(OcrPanelView::Translation);
         break;
     case OcrTextCommand::ApplyMark:
-    case OcrTextCommand::ChooseMarkColor:
+        // Byte 1 is the mark kind.
+        mark_capture_selection(view, ocr::text_mark_kind_from_byte(static_cast<std::uint8_t>((code >> 8) & 0xFF)));
+        break;
+    case OcrTextCommand::ChooseMarkColor: view.ocr->mark_colour = static_cast<std::uint32_t>((code >> 8) & 0xFFFFFF); break;
     case OcrTextCommand::EditFullText:
-        // Marks and the full-text editor come with their own parts of the window.
+        // The full-text editor comes with its own part of the window.
         set_status(view, {"此功能尚未构建", "This feature is not built yet"});
         break;
     }
@@ -176,11 +198,17 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
 bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     close_stale_ocr_result(view);
     if (!view.ocr) return false;
+    // An open review, then the find bar and its query field take their keys first.
+    if (handle_sensitive_review_key(view, key, host) || handle_capture_find_key(view, key, host)) return true;
+    if (!view.ocr) return false;
     const auto& m = key.modifiers;
     const std::string& k = key.key;
     if (const auto move = navigation_of(key); move && view.ocr->shown.layer) {
         // Navigation keys are the layer's whenever it is shown; they move only while it takes input.
-        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) host.redraw();
+        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) {
+            clear_capture_find_on_manual_selection(*view.ocr);
+            host.redraw();
+        }
         return true;
     }
     if (!ocr_layer_takes_input(view)) {
@@ -198,6 +226,19 @@ bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
         } else {
             run_ocr_layer_command(view, static_cast<std::uint8_t>(OcrTextCommand::ClosePanel), host);
         }
+        host.redraw();
+        return true;
+    }
+    if (const auto kind = mark_key_kind(key); kind && selected_layer_text(state)) {
+        mark_capture_selection(view, *kind);
+        host.redraw();
+        return true;
+    }
+    if ((k == "delete" || k == "backspace") && plain(m) && exclude_selected_ocr_lines(view)) {
+        host.redraw();
+        return true;
+    }
+    if (k == "z" && control_only(m) && !m.shift && undo_ocr_line_filter(view)) {
         host.redraw();
         return true;
     }

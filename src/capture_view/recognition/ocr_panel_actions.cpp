@@ -4,6 +4,8 @@
 
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_sensitive.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/ocr_toolbar_start.hpp"
@@ -33,6 +35,16 @@ bool row_press(CaptureView& view, const OcrPanelRowPress& press, CaptureHost& ho
         return true;
     }
     return select_ocr_panel_rows(state, press.lines, press.modifiers.shift || press.click_count > 1);
+}
+
+bool sensitive_hit(CaptureView& view, const OcrPanelSensitive& hit) {
+    switch (hit.hit) {
+    case OcrSensitiveHit::Open: return open_sensitive_review(view);
+    case OcrSensitiveHit::Toggle: return toggle_sensitive_finding(view, hit.index);
+    case OcrSensitiveHit::Apply: apply_sensitive_masking(view, hit.tool); return true;
+    case OcrSensitiveHit::Cancel: cancel_sensitive_review(view); return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -98,6 +110,11 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
                 const bool table = a.table || state.shown.table;
                 return start_toolbar_recognition(
                     view, {table ? CaptureActionKind::RecognizeTable : CaptureActionKind::RecognizeText}, host);
+            } else if constexpr (std::is_same_v<A, OcrPanelFind>) {
+                perform_capture_find_action(view, static_cast<ocr::FindAction>(a.action), host);
+                return true;
+            } else if constexpr (std::is_same_v<A, OcrPanelSensitive>) {
+                return sensitive_hit(view, a);
             } else if constexpr (std::is_same_v<A, OcrPanelRowHover>) {
                 // Leaving a row clears the highlight only while it is still that row's: the next
                 // row may have been entered first.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "annotation/tool.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "ui/input.hpp"
@@ -53,9 +54,24 @@ struct OcrPanelRowHover {
     friend bool operator==(const OcrPanelRowHover&, const OcrPanelRowHover&) = default;
 };
 
+// A button of the find bar (`ocr::FindAction`'s byte).
+struct OcrPanelFind {
+    std::uint8_t action = 12;
+    friend bool operator==(const OcrPanelFind&, const OcrPanelFind&) = default;
+};
+
+// A control of the sensitive-text review.
+enum class OcrSensitiveHit : std::uint8_t { Open = 0, Toggle = 1, Apply = 2, Cancel = 3 };
+struct OcrPanelSensitive {
+    OcrSensitiveHit hit = OcrSensitiveHit::Open;
+    std::uint64_t index = 0;                        // Toggle: the finding
+    annotation::Tool tool = annotation::Tool::Mosaic;  // Apply: Mosaic or Blur
+    friend bool operator==(const OcrPanelSensitive&, const OcrPanelSensitive&) = default;
+};
+
 using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
                                     OcrPanelRowPress, OcrPanelRowHover, OcrPanelRecognize,
-                                    OcrPanelSetShowSource>;
+                                    OcrPanelSetShowSource, OcrPanelFind, OcrPanelSensitive>;
 
 // Applies the action; true when the panel or the layer changed.
 bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host);

@@ -5,7 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "capture_view/recognition/capture_ocr_find.hpp"
 #include "ocr/graphemes.hpp"
+#include "ocr/ocr_result_filter.hpp"
 #include "ocr/recognition_layout.hpp"
 
 namespace brivanta::capture_view {
@@ -107,6 +109,9 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.layout = ocr::build_ocr_text_layout(*shared);
     state.shown.line_spans = ocr::text_line_spans(shared->text);
     state.shown.paragraphs = ocr::group_text_paragraphs(state.shown.layout, state.shown.line_spans);
+    std::vector<bool> decided;
+    for (const auto verdict : ocr::auto_filter_ocr_lines(*shared)) decided.push_back(verdict != ocr::AutoLineVerdict::NoVerdict);
+    state.filter = ocr::OcrLineFilterState(std::move(decided));
     state.shown.result = std::move(shared);
     state.shown.recognised_area = *area;
     state.shown.document_revision = view.editing.editor().document.revision;
@@ -120,7 +125,12 @@ void close_capture_ocr_result(CaptureView& view) { view.ocr.reset(); }
 bool ocr_result_is_current(const CaptureView& view) {
     if (!view.ocr) return false;
     const auto area = selection_rect(view);
-    return area && *area == view.ocr->shown.recognised_area && view.editing.editor().document.revision == view.ocr->shown.document_revision;
+    if (!area || *area != view.ocr->shown.recognised_area) return false;
+    // The result's own marks and their undo leave it standing; any other change of the drawing
+    // does not.
+    const auto& document = view.editing.editor().document;
+    return document.revision == view.ocr->shown.document_revision ||
+           (view.ocr->marks.base && ocr::document_matches_mark_base(view.ocr->marks, document));
 }
 
 bool close_stale_ocr_result(CaptureView& view) {
@@ -192,6 +202,7 @@ bool layer_pointer_down(CaptureView& view, const PointerEvent& event) {
     }
     end_ocr_overlay_drag(view);
     state.panel.close_popups();
+    clear_capture_find_on_manual_selection(state);
     state.selection.show_highlight();
     const auto point = area_point(state, event.pixel);
     const auto& layer = *state.shown.layer;

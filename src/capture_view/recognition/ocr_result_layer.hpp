@@ -20,7 +20,8 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
 // Drops the result, its layer and the panel.
 void close_capture_ocr_result(CaptureView& view);
 
-// Whether the shown result still belongs to what the window shows: the same area and drawing.
+// Whether the shown result still belongs to what the window shows: the same area and drawing, or
+// a drawing that differs only by the result's own text marks.
 bool ocr_result_is_current(const CaptureView& view);
 // Closes a result that no longer belongs to the content; true when one was closed.
 bool close_stale_ocr_result(CaptureView& view);

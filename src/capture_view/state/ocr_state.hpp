@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "image/pixel_rect.hpp"
+#include "ocr/line_filter/line_erase_plan.hpp"
+#include "ocr/marks/text_mark_session.hpp"
+#include "ocr/ocr_line_filter_state.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "ocr/text_layer.hpp"
 #include "ocr/text_paragraphs.hpp"
+#include "capture_view/state/ocr_overlay_parts.hpp"
 #include "capture_view/translation/panel_translation.hpp"
 
 // What the capture window keeps while it shows a recognition result: the result and the text
@@ -132,6 +136,17 @@ struct CaptureOcrState {
     OcrPanelViewState panel;
     // The panel's translation of this result; a new result starts without one.
     std::optional<PanelTranslation> translation;
+    // The find bar and the sensitive-text review, while open.
+    std::optional<CaptureFindBar> find;
+    std::optional<CaptureSensitiveReview> sensitive;
+    // The text marks made on this result, so that marking again toggles and every batch is one
+    // undo step.
+    ocr::TextMarkSession marks;
+    // The lines filtered out of the text and the object that wipes them off the image.
+    ocr::OcrLineFilterState filter{{}};
+    ocr::LineEraseState erase;
+    // The mark colour chosen on the mark bar (0xRRGGBB); none marks in the kind's own colour.
+    std::optional<std::uint32_t> mark_colour;
 };
 
 // The recognition the view started and still waits for: its token, by identity (a finished job
