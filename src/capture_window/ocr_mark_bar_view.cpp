@@ -130,7 +130,7 @@ ui::Element mark_tools(const capture_view::CaptureView& view, bool marks, const 
                    .child(separator(p));
     for (std::size_t k = 0; k < kStyles.size(); ++k) {
         const auto kind = static_cast<ocr::TextMarkKind>(k);
-        const auto colour = ocr::find_mark_colour(kind, view.editor.working_style.color, s.mark_colour);
+        const auto colour = ocr::find_mark_colour(kind, view.editing.editor().working_style.color, s.mark_colour);
         auto button = tool_button(p, kStyles[k].id).child(style_sample(k, colour));
         if (!marks) {
             row = std::move(row).child(std::move(button).opacity(0.4F).tooltip_text(

@@ -457,7 +457,7 @@ TEST(CaptureDispatcher, TheRecordButtonHandsTheSelectionToTheRecordingWindow) {
     ASSERT_EQ(host.recordings.size(), 1u);
     EXPECT_EQ(host.recordings[0], (core::DesktopRect{-1910, 60, 30, 16}));
     EXPECT_EQ(host.closed, 1);
-    EXPECT_TRUE(view.status_message.empty());
+    EXPECT_TRUE(view.output.status_message().empty());
 }
 
 }  // namespace

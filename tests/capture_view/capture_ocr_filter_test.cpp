@@ -59,9 +59,9 @@ protected:
 TEST_F(CaptureOcrFilter, DeleteDropsTheSelectedLineFromTextAndImageAndCtrlZBringsBothBack) {
     set_layer_selection(*view_.ocr, {5, 6});  // inside "mid"
     ASSERT_TRUE(press(key("delete")));
-    EXPECT_EQ(view_.status_message, "已排除 1 行并抹去原图文字；Ctrl+Z 撤销");
-    ASSERT_EQ(view_.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view_.editor.document.entries[0].object.tool, annotation::Tool::LocalFill);
+    EXPECT_EQ(view_.output.status_message(), "已排除 1 行并抹去原图文字；Ctrl+Z 撤销");
+    ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view_.editing.editor().document.entries[0].object.tool, annotation::Tool::LocalFill);
     EXPECT_TRUE(ocr_result_is_current(view_));
     EXPECT_EQ(layer_copy_text(*view_.ocr, 0), "top\nend");
 
@@ -72,7 +72,7 @@ TEST_F(CaptureOcrFilter, DeleteDropsTheSelectedLineFromTextAndImageAndCtrlZBring
     EXPECT_TRUE(same_rows(original_, erased, 22, 30));
 
     ASSERT_TRUE(press(key("z", {.control = true})));
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
     EXPECT_EQ(layer_copy_text(*view_.ocr, 0), "top\nmid\nend");
     EXPECT_TRUE(same_rows(original_, copied_image(), 0, 30));
@@ -85,16 +85,16 @@ TEST_F(CaptureOcrFilter, TwoExclusionsShareOneEraseObjectAndTwoUndosRemoveIt) {
     ASSERT_TRUE(exclude_selected_ocr_lines(view_));
     set_layer_selection(*view_.ocr, {9, 11});
     ASSERT_TRUE(exclude_selected_ocr_lines(view_));
-    ASSERT_EQ(view_.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view_.editor.document.entries[0].object.fill_geometry.regions->size(), 2u);
+    ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view_.editing.editor().document.entries[0].object.fill_geometry.regions->size(), 2u);
     // The selection copies only the kept lines it touches.
     set_layer_selection(*view_.ocr, {0, 11});
     EXPECT_EQ(layer_copy_text(*view_.ocr, 2), "mid");
     ASSERT_TRUE(undo_ocr_line_filter(view_));
-    ASSERT_EQ(view_.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view_.editor.document.entries[0].object.fill_geometry.regions->size(), 1u);
+    ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view_.editing.editor().document.entries[0].object.fill_geometry.regions->size(), 1u);
     ASSERT_TRUE(undo_ocr_line_filter(view_));
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     // Without a selection Delete is not the filter's.
     clear_layer_selection(*view_.ocr);
     EXPECT_FALSE(exclude_selected_ocr_lines(view_));

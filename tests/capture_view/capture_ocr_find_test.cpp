@@ -84,7 +84,7 @@ TEST_F(CaptureOcrFind, TheQueryFieldTakesTypedKeysAndEscapeClosesOnlyTheBar) {
     set_layer_selection(*view_.ocr, {0, 2});
     search("cx");
     // "c" and "x" went into the query, not to the layer: nothing was marked.
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_EQ(capture_find_status(view_).total, 0u);
     EXPECT_TRUE(press(key("backspace")));
     EXPECT_EQ(view_.ocr->find->query, "c");
@@ -103,13 +103,13 @@ TEST_F(CaptureOcrFind, MarkAllIsOneUndoStepAndTheResultStaysOverItsMarksAndTheir
     // The marks changed the drawing the bar was opened on: the bar closes, the result stays.
     EXPECT_FALSE(view_.ocr->find);
     ASSERT_TRUE(view_.ocr);
-    const auto& entries = view_.editor.document.entries;
+    const auto& entries = view_.editing.editor().document.entries;
     ASSERT_FALSE(entries.empty());
     for (const auto& entry : entries) EXPECT_EQ(entry.object.style.color, 0xFFD54Fu);
-    annotation::editor_undo(view_.editor);
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    annotation::editor_undo(view_.editing.editor());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
-    annotation::editor_undo(view_.editor);  // nothing more to undo
+    annotation::editor_undo(view_.editing.editor());  // nothing more to undo
     EXPECT_TRUE(ocr_result_is_current(view_));
 }
 
@@ -124,7 +124,7 @@ TEST_F(CaptureOcrFind, SelectTakesTheCurrentMatchAsTheLayerSelection) {
 }
 
 TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
-    view_.editor.working_style.color = 0x378DE5;
+    view_.editing.editor().working_style.color = 0x378DE5;
     struct Case {
         std::string key;
         std::uint32_t colour;
@@ -132,19 +132,19 @@ TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         set_layer_selection(*view_.ocr, {3, 5});  // "cd"
-        const auto before = view_.editor.document.entries.size();
+        const auto before = view_.editing.editor().document.entries.size();
         EXPECT_TRUE(press(key(c.key)));
-        ASSERT_EQ(view_.editor.document.entries.size(), before + 1);
-        EXPECT_EQ(view_.editor.document.entries.back().object.style.color, c.colour);
+        ASSERT_EQ(view_.editing.editor().document.entries.size(), before + 1);
+        EXPECT_EQ(view_.editing.editor().document.entries.back().object.style.color, c.colour);
         EXPECT_TRUE(ocr_result_is_current(view_));
     }
-    for (int i = 0; i < 3; ++i) annotation::editor_undo(view_.editor);
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    for (int i = 0; i < 3; ++i) annotation::editor_undo(view_.editing.editor());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
     // A drawing of the user's own outdates the result.
-    annotation::document_insert_object(view_.editor.document, view_.editor.document.entries.empty()
+    annotation::document_insert_object(view_.editing.editor().document, view_.editing.editor().document.entries.empty()
                                                                   ? annotation::AnnotationObject{}
-                                                                  : view_.editor.document.entries.front().object);
+                                                                  : view_.editing.editor().document.entries.front().object);
     EXPECT_FALSE(ocr_result_is_current(view_));
 }
 

@@ -74,7 +74,7 @@ protected:
 
 TEST_F(CaptureOcrSensitive, OpeningFindsTheAddressUntickedAndTheKeysTickIt) {
     ASSERT_TRUE(open_sensitive_review(view_));
-    EXPECT_EQ(view_.status_message, "请检查敏感候选并逐项勾选，再确认马赛克或模糊；未勾选不处理");
+    EXPECT_EQ(view_.output.status_message(), "请检查敏感候选并逐项勾选，再确认马赛克或模糊；未勾选不处理");
     ASSERT_EQ(review().matches.size(), 1u);
     EXPECT_EQ(review().matches[0].kind, ocr::SensitiveKind::Email);
     EXPECT_EQ(review().ticked, std::vector<bool>{false});
@@ -90,7 +90,7 @@ TEST_F(CaptureOcrSensitive, OpeningFindsTheAddressUntickedAndTheKeysTickIt) {
     EXPECT_TRUE(press(key("escape")));
     EXPECT_FALSE(view_.ocr->sensitive);
     EXPECT_TRUE(view_.ocr);
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
 }
 
 TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRestoresIt) {
@@ -101,13 +101,13 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
     ASSERT_TRUE(open_sensitive_review(view_));
     // Nothing ticked: applying changes nothing.
     EXPECT_FALSE(apply_sensitive_masking(view_, annotation::Tool::Mosaic));
-    EXPECT_TRUE(view_.editor.document.entries.empty());
+    EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     ASSERT_TRUE(toggle_sensitive_finding(view_, 0));
     EXPECT_FALSE(apply_sensitive_masking(view_, annotation::Tool::Mosaic));
-    ASSERT_EQ(view_.editor.document.entries.size(), 1u);
-    EXPECT_EQ(view_.editor.document.entries[0].object.tool, annotation::Tool::Mosaic);
+    ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
+    EXPECT_EQ(view_.editing.editor().document.entries[0].object.tool, annotation::Tool::Mosaic);
     EXPECT_FALSE(view_.ocr);
-    EXPECT_EQ(view_.status_message, "敏感文字区域已处理，可一次撤销");
+    EXPECT_EQ(view_.output.status_message(), "敏感文字区域已处理，可一次撤销");
 
     copy_current_output(view_, host_);
     ASSERT_TRUE(host_.copied);
@@ -122,7 +122,7 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
     ASSERT_TRUE(host_.saved);
     EXPECT_TRUE(same_rows(masked, *host_.saved, 0, 30));
 
-    annotation::editor_undo(view_.editor);
+    annotation::editor_undo(view_.editing.editor());
     copy_current_output(view_, host_);
     ASSERT_TRUE(host_.copied);
     EXPECT_TRUE(same_rows(original, *host_.copied, 0, 30));
@@ -131,10 +131,10 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
 TEST_F(CaptureOcrSensitive, AChangedDrawingCancelsTheReviewWithoutTouchingTheImage) {
     ASSERT_TRUE(open_sensitive_review(view_));
     ASSERT_TRUE(toggle_sensitive_finding(view_, 0));
-    annotation::document_insert_object(view_.editor.document, annotation::AnnotationObject{});
+    annotation::document_insert_object(view_.editing.editor().document, annotation::AnnotationObject{});
     EXPECT_FALSE(sensitive_review_is_current(view_));
     EXPECT_FALSE(apply_sensitive_masking(view_, annotation::Tool::Blur));
-    EXPECT_EQ(view_.editor.document.entries.size(), 1u);
+    EXPECT_EQ(view_.editing.editor().document.entries.size(), 1u);
 }
 
 }  // namespace

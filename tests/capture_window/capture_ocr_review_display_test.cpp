@@ -85,7 +85,7 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         return view().ocr.has_value();
-    }, 120'000)) << view().status_message;
+    }, 120'000)) << view().output.status_message();
     draw_frame(window);
     const std::string recognised = view().ocr->shown.result->text;
     ASSERT_NE(recognised.find("lumetra@example.com"), std::string::npos) << recognised;
@@ -97,13 +97,13 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
     click(window, "ocr-red");
     ASSERT_TRUE(wait_until([&] { return view().ocr->mark_colour == 0xFF4B5Cu; }));
     click(window, "ocr-underline");
-    ASSERT_TRUE(wait_until([&] { return !view().editor.document.entries.empty(); })) << view().status_message;
-    EXPECT_EQ(view().editor.document.entries.back().object.style.color, 0xFF4B5Cu);
+    ASSERT_TRUE(wait_until([&] { return !view().editing.editor().document.entries.empty(); })) << view().output.status_message();
+    EXPECT_EQ(view().editing.editor().document.entries.back().object.style.color, 0xFF4B5Cu);
     if (const char* shot = std::getenv("LUMETRA_OCR_REVIEW_SHOT")) {
         (void)std::system((std::string("import -window root ") + shot + "-marks.png").c_str());
     }
     xdotool({"key", "ctrl+z"});
-    ASSERT_TRUE(wait_until([&] { return view().editor.document.entries.empty(); }));
+    ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.empty(); }));
     ASSERT_TRUE(view().ocr.has_value());
 
     // Ctrl+F opens the bar with its query field focused; the typed word is found twice.
@@ -135,9 +135,9 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
         (void)std::system((std::string("import -window root ") + shot + "-review.png").c_str());
     }
     click(window, "ocr-sensitive-mosaic");
-    ASSERT_TRUE(wait_until([&] { return !view().ocr.has_value(); })) << view().status_message;
-    EXPECT_EQ(view().status_message, "Selected regions applied; one undo restores them");
-    ASSERT_EQ(view().editor.document.entries.size(), 1u);
+    ASSERT_TRUE(wait_until([&] { return !view().ocr.has_value(); })) << view().output.status_message();
+    EXPECT_EQ(view().output.status_message(), "Selected regions applied; one undo restores them");
+    ASSERT_EQ(view().editing.editor().document.entries.size(), 1u);
 
     xdotool({"key", "Return"});
     ASSERT_TRUE(wait_until([&] { return !resident.pngs.empty(); }));

@@ -12,7 +12,7 @@ namespace {
 
 // A filter step that changed the drawing keeps the result shown over it.
 void follow_document(CaptureView& view) {
-    view.ocr->shown.document_revision = view.editor.document.revision;
+    view.ocr->shown.document_revision = view.editing.editor().document.revision;
     view.ocr->find.reset();
 }
 
@@ -49,7 +49,7 @@ bool exclude_selected_ocr_lines(CaptureView& view) {
     if (!state.filter.exclude_selected_lines()) return false;
     std::vector<ocr::ExcludedLine> excluded;
     for (const auto line : picked) excluded.push_back({line, placed_line_quads(state, line)});
-    auto& document = view.editor.document;
+    auto& document = view.editing.editor().document;
     const auto plan = ocr::plan_exclude_lines(state.erase, document, excluded);
     const bool rendered = trial_render_succeeds(view, ocr::objects_with_line_erase(plan, document));
     if (ocr::commit_line_erase(state.erase, plan, document, rendered)) follow_document(view);
@@ -61,10 +61,10 @@ bool exclude_selected_ocr_lines(CaptureView& view) {
 bool undo_ocr_line_filter(CaptureView& view) {
     if (!view.ocr) return false;
     auto& state = *view.ocr;
-    const auto undo = ocr::filter_undo_state(state.erase, view.editor.document, !state.filter.history().empty());
+    const auto undo = ocr::filter_undo_state(state.erase, view.editing.editor().document, !state.filter.history().empty());
     if (undo != 0 && undo != 1) return false;
     state.filter.undo_filter_step();
-    if (ocr::undo_line_erase(state.erase, view.editor.document)) follow_document(view);
+    if (ocr::undo_line_erase(state.erase, view.editing.editor().document)) follow_document(view);
     return true;
 }
 

@@ -58,7 +58,7 @@ void open_capture_find(CaptureView& view) {
         }
         // The review and the find bar do not stand together.
         state.sensitive.reset();
-        state.find = CaptureFindBar{std::move(*bar), {}, true, view.editor.document.revision};
+        state.find = CaptureFindBar{std::move(*bar), {}, true, view.editing.editor().document.revision};
     }
     state.find->query_focused = true;
 }
@@ -69,7 +69,7 @@ void mark_all_matches(CaptureView& view) {
     const auto quads = ocr::find_bar_mark_quads(bar, *state.shown.layer, layer_bounds(state), capture_find_availability(view));
     if (!quads) return;
     const auto kind = bar.kind.kind;
-    const auto colour = ocr::find_mark_colour(kind, view.editor.working_style.color, std::nullopt);
+    const auto colour = ocr::find_mark_colour(kind, view.editing.editor().working_style.color, std::nullopt);
     if (const auto error = apply_capture_text_marks(view, kind, *quads, colour)) {
         bar.message = *error;
         return;
@@ -125,7 +125,7 @@ void close_capture_find_if_stale(CaptureView& view) {
     if (!view.ocr || !view.ocr->find) return;
     const auto& state = *view.ocr;
     const bool current = state.shown.layer && state.find->bar.source.identity == state.shown.layer &&
-                         state.find->opened_revision == view.editor.document.revision && !view.editor.text_edit &&
+                         state.find->opened_revision == view.editing.editor().document.revision && !view.editing.editor().text_edit &&
                          !view.popup.holds_edit();
     if (!current) view.ocr->find.reset();
 }

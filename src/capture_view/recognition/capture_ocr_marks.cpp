@@ -19,13 +19,13 @@ std::optional<core::BilingualText> apply_capture_text_marks(CaptureView& view, o
     for (auto& quad : placed) {
         for (auto& corner : quad) corner = {corner.x + dx, corner.y + dy};
     }
-    auto style = view.editor.working_style;
+    auto style = view.editing.editor().working_style;
     style.color = colour;
-    const auto batch = ocr::build_text_marks(state.marks, view.editor.document, kind, placed, style);
+    const auto batch = ocr::build_text_marks(state.marks, view.editing.editor().document, kind, placed, style);
     if (!batch) return batch.error().message();
-    if (!ocr::apply_text_mark_batch(state.marks, view.editor.document, *batch)) return std::nullopt;
+    if (!ocr::apply_text_mark_batch(state.marks, view.editing.editor().document, *batch)) return std::nullopt;
     // The marks are the result's own change: it still belongs to what is shown.
-    state.shown.document_revision = view.editor.document.revision;
+    state.shown.document_revision = view.editing.editor().document.revision;
     return std::nullopt;
 }
 
@@ -41,7 +41,7 @@ bool mark_capture_selection(CaptureView& view, ocr::TextMarkKind kind) {
         set_status(view, ocr::find_refusal_text(static_cast<std::uint8_t>(quads.error())));
         return false;
     }
-    const auto colour = ocr::find_mark_colour(kind, view.editor.working_style.color, state.mark_colour);
+    const auto colour = ocr::find_mark_colour(kind, view.editing.editor().working_style.color, state.mark_colour);
     if (const auto error = apply_capture_text_marks(view, kind, *quads, colour)) {
         set_status(view, *error);
         return false;

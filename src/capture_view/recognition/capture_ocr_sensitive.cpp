@@ -34,7 +34,7 @@ bool open_sensitive_review(CaptureView& view) {
     auto& state = *view.ocr;
     state.find.reset();
     state.panel.close_popups();
-    state.sensitive = CaptureSensitiveReview{ocr::new_sensitive_review(*state.shown.result), view.editor.document.revision};
+    state.sensitive = CaptureSensitiveReview{ocr::new_sensitive_review(*state.shown.result), view.editing.editor().document.revision};
     set_status(view, {"请检查敏感候选并逐项勾选，再确认马赛克或模糊；未勾选不处理",
                       "Review and select candidates, then apply mosaic or blur; unselected items stay"});
     return true;
@@ -48,7 +48,7 @@ bool sensitive_review_is_current(const CaptureView& view) {
     if (!view.ocr || !view.ocr->sensitive || !ocr_result_is_current(view)) return false;
     const auto* text = current_text(view);
     return text && *text == view.ocr->sensitive->review.text &&
-           view.ocr->sensitive->opened_revision == view.editor.document.revision;
+           view.ocr->sensitive->opened_revision == view.editing.editor().document.revision;
 }
 
 void close_stale_sensitive_review(CaptureView& view) {
@@ -114,7 +114,7 @@ std::optional<core::BilingualText> apply_sensitive_masking(CaptureView& view, an
         *rects, {static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
                  static_cast<float>(area.height)});
     if (!placed) return fail(placed.error().message());
-    auto& document = view.editor.document;
+    auto& document = view.editing.editor().document;
     const auto mask = ocr::build_sensitive_mask(document, token, *placed, tool, annotation::tool_default_style(tool));
     if (!mask) return fail(mask.error().message());
     if (!*mask) return std::nullopt;
