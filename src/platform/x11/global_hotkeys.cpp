@@ -78,11 +78,14 @@ struct GlobalHotkeys::State {
         }
     }
 
+    // Returns once the server has processed the ungrabs: another client that is told the
+    // combination is free (another connection, whose requests the server orders apart) can grab
+    // it at once.
     void ungrab(const std::vector<Grab>& grabs) {
         for (const auto& grab : grabs) {
             xcb_ungrab_key(connection.raw(), grab.keycode, connection.root(), grab.modifiers);
         }
-        xcb_flush(connection.raw());
+        connection.sync();
     }
 };
 
