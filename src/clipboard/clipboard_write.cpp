@@ -130,7 +130,7 @@ Result<std::vector<platform::ClipboardItem>> file_items(std::span<const std::fil
         const auto uri = platform::file_uri(path);
         uri_list += uri + "\r\n";
         gnome += '\n' + uri;
-        plain += (plain.empty() ? "" : "\n") + uri;
+        plain += (plain.empty() ? "" : "\n") + path.string();
     }
     std::vector<platform::ClipboardItem> items;
     items.push_back({"text/uri-list", bytes_of(uri_list)});

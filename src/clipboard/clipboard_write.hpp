@@ -80,7 +80,7 @@ Result<void> copy_text_to_clipboard(std::string_view text, const ClipboardKeeper
 
 // The items of a copy of files, as file managers paste them: `text/uri-list` (one encoded file
 // URI per line, CR LF), GNOME's `x-special/gnome-copied-files` ("copy" and the URIs) and the
-// URIs as text. Every path must be absolute.
+// paths themselves as text (what a terminal or a text field takes). Every path must be absolute.
 Result<std::vector<platform::ClipboardItem>> file_items(std::span<const std::filesystem::path> paths);
 Result<void> copy_files_to_clipboard(std::span<const std::filesystem::path> paths, const ClipboardKeeper& keeper);
 

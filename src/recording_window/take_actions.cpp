@@ -3,22 +3,14 @@
 #include <fstream>
 
 #include "core/file_io/atomic_write.hpp"
-#include "platform/file_manager.hpp"
+#include "clipboard/clipboard_write.hpp"
 #include "video/gif_export.hpp"
 
 namespace brivanta::recording_window {
-namespace {
-
-platform::ClipboardItem item(std::string type, const std::string& text) {
-    return {std::move(type), std::vector<std::uint8_t>(text.begin(), text.end())};
-}
-
-}  // namespace
-
 std::vector<platform::ClipboardItem> take_clipboard_items(const std::filesystem::path& file) {
-    const std::string uri = platform::file_uri(std::filesystem::absolute(file));
-    return {item("text/uri-list", uri + "\r\n"), item("x-special/gnome-copied-files", "copy\n" + uri),
-            item("text/plain;charset=utf-8", file.string()), item("UTF8_STRING", file.string())};
+    const std::filesystem::path files[] = {std::filesystem::absolute(file)};
+    // One absolute path: the list cannot be refused.
+    return clipboard::file_items(files).value_or(std::vector<platform::ClipboardItem>{});
 }
 
 core::Result<void> save_take_as(const std::filesystem::path& take, const std::filesystem::path& target) {

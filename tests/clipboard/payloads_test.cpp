@@ -169,7 +169,7 @@ TEST(ClipboardPayloads, FileItemsCarryEncodedUrisAsFileManagersPasteThem) {
     EXPECT_EQ(text(0), "file:///tmp/a%20b%2Cc.mp4\r\nfile:///v/%E5%BD%95%E5%B1%8F.mp4\r\n");
     EXPECT_EQ((*items)[1].mime_type, "x-special/gnome-copied-files");
     EXPECT_EQ(text(1), "copy\nfile:///tmp/a%20b%2Cc.mp4\nfile:///v/%E5%BD%95%E5%B1%8F.mp4");
-    EXPECT_EQ(text(4), "file:///tmp/a%20b%2Cc.mp4\nfile:///v/%E5%BD%95%E5%B1%8F.mp4");
+    EXPECT_EQ(text(4), "/tmp/a b,c.mp4\n/v/录屏.mp4");
     const std::filesystem::path relative[] = {"clip.mp4"};
     EXPECT_FALSE(file_items(relative));
     EXPECT_FALSE(file_items({}));

@@ -15,7 +15,7 @@ std::string text_of(const platform::ClipboardItem& item) { return {item.bytes.be
 
 TEST(TakeActions, TheClipboardHoldsTheFileAsAFileList) {
     const auto items = take_clipboard_items("/tmp/takes/Recording 1 #2.mp4");
-    ASSERT_EQ(items.size(), 4u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0].mime_type, "text/uri-list");
     EXPECT_EQ(text_of(items[0]), "file:///tmp/takes/Recording%201%20%232.mp4\r\n");
     EXPECT_EQ(items[1].mime_type, "x-special/gnome-copied-files");
