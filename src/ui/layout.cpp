@@ -409,13 +409,15 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         item.hypothetical = clamp_between(item.base, item.min_main, item.max_main);
     }
 
-    // Lines.
+    // Lines. A wrapping container without a definite main size (a row of chips in a centred
+    // column) still wraps at the room it is given, as its fit-content width would.
+    const std::optional<float> wrap_main = inner_main ? inner_main : avail_main;
     std::vector<std::vector<FlexItem*>> lines(1);
     float line_used = 0;
     for (auto& item : items) {
         const float outer = item.hypothetical + item.margin_main;
-        if (s.wrap && inner_main && !lines.back().empty() &&
-            line_used + main_gap + outer > *inner_main + 0.001f) {
+        if (s.wrap && wrap_main && !lines.back().empty() &&
+            line_used + main_gap + outer > *wrap_main + 0.001f) {
             lines.emplace_back();
             line_used = 0;
         }
@@ -529,7 +531,8 @@ Size Engine::flex(Element& e, std::optional<float> inner_w, std::optional<float>
         widest_line = std::max(widest_line, used);
         cross_cursor += line_cross + (li + 1 < lines.size() ? cross_gap : 0);
     }
-    ax.main(total) = widest_line;
+    // Wrapped onto several lines, the container takes all the room it was given.
+    ax.main(total) = !inner_main && lines.size() > 1 && wrap_main ? *wrap_main : widest_line;
     ax.cross(total) = cross_cursor;
     return total;
 }

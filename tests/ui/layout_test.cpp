@@ -87,6 +87,27 @@ const std::vector<LayoutCase>& layout_cases() {
          },
          {100, 100},
          {{{0, 0}, {40, 10}}, {{50, 0}, {40, 12}}, {{0, 16}, {40, 10}}}},
+        {"a wrapping row in a centred column wraps at the column's width",
+         [] {
+             return div().flex_col().items(Align::center).child(
+                 div()
+                     .flex_wrap()
+                     .gap_x(10)
+                     .items(Align::start)
+                     .child(box(40, 10))
+                     .child(box(30, 12))
+                     .child(box(50, 10)));
+         },
+         {100, 100},
+         {{{0, 0}, {100, 22}}}},
+        {"a row that fits on one line keeps its content width when centred",
+         [] {
+             return div().flex_col().items(Align::center).child(
+                 div().flex_wrap().gap_x(10).items(Align::start).child(box(40, 10)).child(
+                     box(30, 12)));
+         },
+         {100, 100},
+         {{{10, 0}, {80, 12}}}},
         {"shrink keeps content minimum without min-width 0",
          [] { return div().child(div().child(text("abcdefgh"))).child(box(80, 10).shrink(0)); },
          {100, 20},
