@@ -77,7 +77,7 @@ std::vector<std::uint8_t> effect_shape_pixel_mask(const EffectShape& shape, cons
             const float px = static_cast<float>(x) + 0.5f;
             const float tx = cx + (px - cx) * shape.cosine + across;
             const float ty = down - (px - cx) * shape.negated_sine;
-            *byte++ = static_cast<std::uint8_t>(std::isfinite(tx) & std::isfinite(ty) & (left <= tx) & (tx <= right) &
+            *byte++ = static_cast<std::uint8_t>(static_cast<unsigned>(std::isfinite(tx)) & std::isfinite(ty) & (left <= tx) & (tx <= right) &
                                                 (top <= ty) & (ty <= bottom));
         }
     }

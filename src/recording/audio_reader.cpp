@@ -66,7 +66,8 @@ core::Result<std::optional<std::unique_ptr<AudioReader>>> open_audio_reader(cons
         avcodec_open2(state->codec.get(), decoder, nullptr) < 0)
         return audio_failed();
     state->time_base = stream->time_base;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, 2);
     SwrContext* resample = nullptr;
     if (swr_alloc_set_opts2(&resample, &stereo, AV_SAMPLE_FMT_S16, kAudioReaderRate, &state->codec->ch_layout,
                             state->codec->sample_fmt, state->codec->sample_rate, 0, nullptr) < 0 ||

@@ -59,7 +59,8 @@ struct MeasureKeyHash {
         mix(std::hash<float>{}(k.size));
         mix(std::hash<float>{}(k.line_height));
         mix(std::hash<float>{}(k.max_width));
-        mix(static_cast<std::size_t>(k.weight) << 3 | k.italic << 2 | k.no_wrap << 1 | k.has_max);
+        mix(static_cast<std::size_t>(k.weight) << 3 | std::size_t{k.italic} << 2 | std::size_t{k.no_wrap} << 1 |
+            std::size_t{k.has_max});
         return h;
     }
 };

@@ -65,10 +65,10 @@ void start_capture_translation(CaptureView& view, CaptureHost& host, std::string
     const core::CancelToken cancel = translation.cancel.token();
     view.ocr->translation = std::move(translation);
 
-    auto [sender, receiver] = core::Channel<std::string>::make(core::Channel<std::string>::kUnbounded);
+    auto [chunks, receiver] = core::Channel<std::string>::make(core::Channel<std::string>::kUnbounded);
     view.image_translation.background(
         [options = translate::chat_client_options(view.recognition.environment), service = *service,
-         text = std::move(text), sender = std::move(sender), cancel, request]() -> ViewStep {
+         text = std::move(text), sender = std::move(chunks), cancel, request]() -> ViewStep {
             translate::PartialTextSink sink(sender);
             auto outcome = translate::translate_text_streaming(options, service, text, sink);
             if (cancel.is_cancelled()) return {};

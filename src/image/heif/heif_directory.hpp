@@ -217,7 +217,7 @@ struct BoxHeader {
 class BoxReader {
 public:
     BoxReader(std::span<const std::uint8_t> file, std::uint64_t start, std::uint64_t end)
-        : file_(file), start_(start), end_(end), position_(start) {}
+        : file_(file), end_(end), position_(start) {}
     explicit BoxReader(std::span<const std::uint8_t> file, const BoxHeader& box)
         : BoxReader(file, box.payload, box.end) {}
 
@@ -240,7 +240,6 @@ public:
 
 private:
     std::span<const std::uint8_t> file_;
-    std::uint64_t start_;
     std::uint64_t end_;
     std::uint64_t position_;
 };

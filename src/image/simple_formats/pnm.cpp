@@ -216,7 +216,7 @@ core::Result<void> read_raw(std::span<const std::uint8_t> raster, const PnmHeade
             } else {
                 const std::uint8_t* p = row + std::uint64_t{x} * header.depth * sample_bytes;
                 for (std::uint32_t s = 0; s < header.depth; ++s) {
-                    samples[s] = sample_bytes == 2 ? (p[2 * s] << 8) | p[2 * s + 1] : p[s];
+                    samples[s] = sample_bytes == 2 ? static_cast<std::uint32_t>(p[2 * s] << 8 | p[2 * s + 1]) : p[s];
                 }
             }
             put(samples);

@@ -187,12 +187,12 @@ core::Result<std::vector<std::string>> resolve_download_host(std::string_view ho
         return std::vector<std::string>{std::move(*address)};
     if (!take_lookup_slot()) return lookup_error(ErrorKind::busy, "OCR DNS 解析并发已达上限");
 
-    auto [sender, receiver] = core::Channel<core::Result<std::vector<std::string>>>::make();
+    auto [answer, receiver] = core::Channel<core::Result<std::vector<std::string>>>::make();
     try {
         // Detached: a lookup the caller gave up on keeps its slot until the resolver returns, so
         // at most four resolver threads can ever hang.
         core::NamedThread("brivanta-asset-dns",
-                          [sender = std::move(sender), lookup, host = parts->first,
+                          [sender = std::move(answer), lookup, host = parts->first,
                            port = parts->second](core::CancelToken) -> core::Result<void> {
                               // The slot comes back however the lookup ends, a throw included.
                               struct SlotRelease {

@@ -10,9 +10,16 @@
 #include <fmt/format.h>
 #include <xcb/res.h>
 // xcb/xkb.h names two structure fields `explicit`, a C++ keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include "platform/x11/connection.hpp"
