@@ -53,6 +53,15 @@ QRencodeMode qrencode_mode(QrMode mode) {
     return QR_MODE_8;
 }
 
+QrModules modules_of(const QRcode& code) {
+    const auto size = static_cast<std::uint32_t>(code.width);
+    std::vector<bool> dark(static_cast<std::size_t>(size) * size);
+    // Bit 0 of each of libqrencode's module bytes is the module's colour.
+    for (std::size_t i = 0; i < dark.size(); ++i)
+        dark[i] = (code.data[i] & 1) != 0;
+    return QrModules(size, std::move(dark));
+}
+
 } // namespace
 
 QrModules encode_qr_segments(const std::vector<QrSegment>& segments) {
@@ -72,16 +81,23 @@ QrModules encode_qr_segments(const std::vector<QrSegment>& segments) {
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()),
                                                                &QRcode_free);
     if (!code) return QrModules(0, {});
-    const auto size = static_cast<std::uint32_t>(code->width);
-    std::vector<bool> dark(static_cast<std::size_t>(size) * size);
-    // Bit 0 of each of libqrencode's module bytes is the module's colour.
-    for (std::size_t i = 0; i < dark.size(); ++i)
-        dark[i] = (code->data[i] & 1) != 0;
-    return QrModules(size, std::move(dark));
+    return modules_of(*code);
 }
 
 QrModules encode_qr(const std::string& payload) {
     return encode_qr_segments({{QrMode::Byte, payload}});
+}
+
+std::vector<QrModules> encode_qr_structured(const std::string& payload, int version) {
+    const std::unique_ptr<QRcode_List, decltype(&QRcode_List_free)> list(
+        QRcode_encodeDataStructured(static_cast<int>(payload.size()),
+                                    reinterpret_cast<const unsigned char*>(payload.data()), version,
+                                    QR_ECLEVEL_M),
+        &QRcode_List_free);
+    std::vector<QrModules> codes;
+    for (const QRcode_List* entry = list.get(); entry; entry = entry->next)
+        codes.push_back(modules_of(*entry->code));
+    return codes;
 }
 
 std::uint32_t draw_qr(image::BgraImage& image, const QrModules& modules, std::uint32_t x,

@@ -63,6 +63,10 @@ QrModules encode_qr_segments(const std::vector<QrSegment>& segments);
 // `payload` as one 8-bit byte segment without an ECI designator.
 QrModules encode_qr(const std::string& payload);
 
+// `payload` split over as many structured-append codes of `version` (1–40) as it needs, in
+// sequence order; empty when libqrencode refuses it.
+std::vector<QrModules> encode_qr_structured(const std::string& payload, int version);
+
 // Draws the code with its top-left module at (x, y), every module `module` pixels square (pixel
 // duplication), with a quiet zone of 4 modules in the light colour around it. Returns the side of
 // the code without the quiet zone, in pixels.

@@ -223,7 +223,8 @@ TEST(RecognizeQrText, JoinsTextsWithABlankLineOrFails) {
 TEST(PushUniqueQrCode, DropsOnlyTheSameTextAtTheSamePlace) {
     const auto square = [](std::string text, float x, float side) {
         return DecodedQrCode{std::move(text),
-                             {{{x, 0}, {x + side, 0}, {x + side, side}, {x, side}}}};
+                             {{{x, 0}, {x + side, 0}, {x + side, side}, {x, side}}},
+                             std::nullopt};
     };
     struct Case {
         const char* name;

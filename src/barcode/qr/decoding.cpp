@@ -10,6 +10,7 @@
 
 #include "barcode/qr/finder_detector.hpp"
 #include "barcode/qr/qr_reader.hpp"
+#include "barcode/qr/structured_append.hpp"
 #include "barcode/qr/workers.hpp"
 
 namespace brivanta::barcode {
@@ -401,6 +402,7 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image) {
         static_cast<std::uint64_t>(grey.width) * grey.height <= kWholeImagePixelLimit) {
         codes = decode_whole_image(grey);
     }
+    join_structured_append(codes);
     return codes;
 }
 
@@ -413,7 +415,7 @@ core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image
     if (codes.empty()) return no_qr_code_error();
     std::vector<std::string> texts;
     texts.reserve(codes.size());
-    for (auto& code : codes) texts.push_back(std::move(code.text));
+    for (const auto& code : codes) texts.push_back(qr_code_display_text(code));
     return texts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -23,6 +24,15 @@ struct DecodedQrCode {
     std::string text;
     // In pixels of the input image, in the QR code reader's corner order.
     std::array<std::pair<float, float>, 4> corners{};
+    // One symbol of a structured-append message: the message split over up to 16 codes. Read
+    // together they are joined into one code without this; a part whose others were not found
+    // keeps it, so nobody takes its text for the whole message.
+    struct SequencePart {
+        int index = 0; // 0-based
+        int count = 0;
+        std::string id; // the parity byte, as the reader gives it
+    };
+    std::optional<SequencePart> sequence;
 };
 
 // The mean of the code's four corners.

@@ -125,6 +125,9 @@ std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, st
         if (!text) continue;
         DecodedQrCode code;
         code.text = std::move(*text);
+        if (result.isPartOfSequence())
+            code.sequence = DecodedQrCode::SequencePart{result.sequenceIndex(), result.sequenceSize(),
+                                                        result.sequenceId()};
         const auto& position = result.position();
         for (std::size_t i = 0; i < 4; ++i) {
             code.corners[i] = {static_cast<float>(position[i].x) / scale + static_cast<float>(x0),
