@@ -146,6 +146,21 @@ TEST_F(CaptureImageTranslation, AMovedSelectionDiscardsTheJob) {
     EXPECT_TRUE(annotations().empty());
 }
 
+TEST_F(CaptureImageTranslation, ClosingTheResultCancelsTheRunningJob) {
+    translate::ChatServer server;
+    use_service(server.endpoint("whole"));
+    capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
+    recognitions.queued[0].receipt(capture.view, capture.host, date_and_sentence());
+    ASSERT_TRUE(capture.view.image_translation.running());
+    ASSERT_TRUE(capture.view.ocr.has_value());
+    run_ocr_layer_command(capture.view, static_cast<std::uint8_t>(OcrTextCommand::ClosePanel), capture.host);
+    EXPECT_FALSE(capture.view.image_translation.running());
+    EXPECT_EQ(capture.view.output.status_message(), "已取消图片翻译");
+    background.run(capture.view, capture.host);
+    EXPECT_TRUE(annotations().empty());
+    EXPECT_EQ(capture.view.output.status_message(), "已取消图片翻译");
+}
+
 TEST_F(CaptureImageTranslation, ThePanelTranslatesItsParagraphsIntoTheTranslationTab) {
     struct Case {
         const char* name;

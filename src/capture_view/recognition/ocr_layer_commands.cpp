@@ -173,8 +173,13 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
         break;
     }
     case OcrTextCommand::ClosePanel:
+        // Leaving the result ends what was started over it: a translation still running would
+        // otherwise lay its text over a capture the user has gone back to.
         close_capture_ocr_result(view);
-        set_status(view, core::BilingualText::untranslated(""));
+        if (cancel_image_translation(view))
+            set_status(view, {"已取消图片翻译", "Image translation canceled"});
+        else
+            set_status(view, core::BilingualText::untranslated(""));
         break;
     case OcrTextCommand::CopyImage: copy_current_output(view, host); break;
     case OcrTextCommand::TranslateImage: start_capture_image_translation(view, host); break;
