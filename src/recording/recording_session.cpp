@@ -141,7 +141,9 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
         const nanoseconds active = clock.active_at(now);
         result.active = active;
         state.elapsed_ms = static_cast<std::uint64_t>(active.count() / 1'000'000);
-        if (state.stop.load()) break;
+        // A stop asked for before the first frame still keeps that frame: the capture gave one,
+        // and a take stopped at once is a short take, not a failed one.
+        if (state.stop.load() && (last_slot >= 0 || clock.paused())) break;
         if (clock.paused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;

@@ -137,6 +137,19 @@ TEST(RecordingSession, ATakeWithoutAnyFrameLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "take.mp4"));
 }
 
+TEST(RecordingSession, AStopBeforeTheFirstFrameStillSavesThatFrame) {
+    testing::TempDataDir dir;
+    auto session = create_recording_session(take_request(dir, {0, 0, 64, 48}), bars());
+    ASSERT_TRUE(session.has_value());
+    (*session)->request_stop();
+    auto outcome = (*session)->wait();
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message().en;
+    EXPECT_GE(outcome->frames, 1u);
+    const auto streams = testing::probe_streams(outcome->output);
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(static_cast<std::uint64_t>(streams[0].frames), outcome->frames);
+}
+
 TEST(RecordingSession, AKilledRecordingIsRecoveredWithWhatItHadWritten) {
     testing::TempDataDir dir;
     platform::SpawnOptions options;
