@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "mailbox/resident_window.hpp"
+#include "main_window/history_page.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_lookup.hpp"
@@ -147,7 +148,11 @@ void MainWindowView::apply_external_images(std::vector<library::ExternalImageRes
         for (const auto& item : listing_.items())
             if (std::ranges::none_of(added, [&](const auto& a) { return a.key == item.key; })) items.push_back(item);
         listing_.replace_items(std::move(items));
+        // The new images must show: every kind, no search, the list at its top.
         listing_.set_filter(LibraryFilter::all);
+        search_->model().set_text({});
+        listing_.set_search({});
+        window.set_scroll_offset(kHistoryListId, 0);
         if (tools_.pick()) {
             for (const auto& item : added)
                 if (std::ranges::find(listing_.selection(), item.key) == listing_.selection().end()) tools_.toggle_pick(item.key, listing_);

@@ -47,6 +47,13 @@ core::BilingualText titled(const std::string& title, const core::BilingualText& 
 
 }  // namespace
 
+MainWindowView::MainWindowView(MainWindowServices services, MainPage page) : services_(std::move(services)), page_(page) {
+    // The field lives exactly as long as this view, so its owner may name the view directly.
+    toolbar::TextFieldOwner owner;
+    owner.on_event = [this](toolbar::TextFieldEvent) { listing_.set_search(search_->model().text()); };
+    search_ = toolbar::TextField::create(toolbar::TextFieldModel::form({}, {"搜索标题、日期、尺寸", "Search title, date, size"}), std::move(owner));
+}
+
 const ui::RenderImage* MainWindowView::thumbnail(const std::string& key) const {
     const auto found = thumbnails_.find(key);
     return found == thumbnails_.end() ? nullptr : &found->second;
@@ -327,27 +334,43 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         if (k == "escape" || k == "space") close_quick_look(window);
         return;
     }
+    if (search_->model().composing()) return; // the input method owns the keys
     const auto& m = key.modifiers;
     const bool plain = !m.control && !m.alt && !m.shift && !m.platform;
     const bool chord = m.control && !m.alt && !m.shift;
     const bool fresh = !key.is_repeat; // the rows that act once per press
+    const bool searching = search_->focus_handle().is_focused(window);
     const auto step = static_cast<std::int64_t>(std::max<std::size_t>(row_width_, 1));
-    if (chord) {
+    if (chord && k == "f") {
+        window.focus(search_->focus_handle());
+    } else if (chord && k == "o") {
+        if (fresh) prompt_external_images(window);
+    } else if (plain && k == "f5") {
+        if (fresh) reload_library(window);
+    } else if (plain && k == "escape") {
+        // In turn: a menu or pick mode, then the search text, then the focus back to the page (a
+        // page already focused selects nothing).
+        if (searching || !tools_.escape(listing_)) {
+            if (!search_->model().text().empty()) {
+                search_->model().set_text({});
+                listing_.set_search({});
+            } else {
+                window.focus(focus_);
+                if (!searching) listing_.select(std::nullopt);
+            }
+        }
+    } else if (searching) {
+        return; // the field's own keys
+    } else if (chord) {
         if (k == "a") tools_.select_all(listing_);
         else if (k == "z") undo_delete(window);
         else if (k == "c" && fresh) copy_focused(window);
-        else if (k == "o" && fresh) prompt_external_images(window);
         else return;
     } else if (!plain) {
         return;
-    } else if (k == "escape") {
-        // A menu or pick mode goes first; otherwise Escape selects nothing.
-        if (!tools_.escape(listing_)) listing_.select(std::nullopt);
     } else if (k == "enter") {
         if (fresh && tools_.pick()) finish_pick(window);
         else if (fresh) open_focused(window);
-    } else if (k == "f5") {
-        if (fresh) reload_library(window);
     } else if (k == "delete") {
         if (fresh) delete_chosen(window);
     } else if (k == "space") {

@@ -16,6 +16,7 @@
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/history_pick.hpp"
 #include "main_window/state/pins_page_state.hpp"
+#include "toolbar/text_field.hpp"
 #include "ui/app.hpp"
 #include "ui/render_image.hpp"
 
@@ -28,7 +29,7 @@ inline constexpr float kNavigationColumnWidth = 148;
 // on the UI thread through the window.
 class MainWindowView final : public ui::View, public std::enable_shared_from_this<MainWindowView> {
 public:
-    MainWindowView(MainWindowServices services, MainPage page) : services_(std::move(services)), page_(page) {}
+    MainWindowView(MainWindowServices services, MainPage page);
 
     ui::Element render(ui::Window& window) override;
 
@@ -42,6 +43,8 @@ public:
     const std::vector<core::BilingualText>& scan_notes() const { return scan_notes_; }
     bool scanning() const { return scanning_; }
     const std::optional<std::string>& quick_look() const { return quick_look_; }
+    // The History page's search field: what it holds narrows the listing as it is typed.
+    toolbar::TextField& search_field() const { return *search_; }
     // The thumbnail of an item, once decoded.
     const ui::RenderImage* thumbnail(const std::string& key) const;
     PreviewStatus preview_status(const std::string& key) const;
@@ -125,6 +128,7 @@ private:
     MainWindowServices services_;
     MainPage page_;
     HistoryListing listing_;
+    std::shared_ptr<toolbar::TextField> search_;
     HistoryTools tools_;
     PinsPageState pins_;
     core::BilingualText status_;

@@ -1,7 +1,10 @@
 #include "main_window/state/history_listing.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+
+#include "library/library_search.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -23,6 +26,16 @@ bool filter_admits(LibraryFilter filter, const library::LibraryItem& item) {
     return false;
 }
 
+core::BilingualText library_filter_label(LibraryFilter filter) {
+    switch (filter) {
+    case LibraryFilter::all: return {"全部", "All"};
+    case LibraryFilter::captures: return {"截图", "Captures"};
+    case LibraryFilter::pins: return {"贴图", "Pins"};
+    case LibraryFilter::recordings: return {"录屏", "Recordings"};
+    }
+    return {};
+}
+
 void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
     items_ = std::move(items);
     std::set<std::string, std::less<>> keys;
@@ -31,11 +44,15 @@ void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
     if (focused_ && !keys.contains(*focused_)) focused_.reset();
 }
 
+bool HistoryListing::is_visible(const library::LibraryItem& item, const std::optional<library::LocalDateTime>& today) const {
+    return filter_admits(filter_, item) && !deletions_.is_pending(item.key) && library::library_item_matches_search(item, search_, today);
+}
+
 std::vector<std::size_t> HistoryListing::visible() const {
+    const auto today = library::local_date_time_of(std::chrono::system_clock::now());
     std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (filter_admits(filter_, items_[i]) && !deletions_.is_pending(items_[i].key)) shown.push_back(i);
-    }
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (is_visible(items_[i], today)) shown.push_back(i);
     return shown;
 }
 
