@@ -9,6 +9,7 @@
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
 #include "library/library_thumbnail.hpp"
+#include "mailbox/tray_request_sender.hpp"
 #include "main_window/history_page.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_handover.hpp"
@@ -392,6 +393,10 @@ core::Result<void> MainWindowView::start_studio(std::vector<std::string> argumen
     return {};
 }
 
+core::Result<void> MainWindowView::ask_resident_to_pin(mailbox::TrayRequest request) const {
+    return mailbox::send_tray_request(services_.runtime_dir, request, &MainWindowView::start_studio);
+}
+
 void MainWindowView::say_outcome(const core::Result<void>& outcome, const core::BilingualText& done,
                                  const core::BilingualText& failed) {
     if (outcome) set_status(done);
@@ -401,7 +406,7 @@ void MainWindowView::say_outcome(const core::Result<void>& outcome, const core::
 void MainWindowView::open_focused(ui::Window& window) {
     const auto* item = listing_.focused();
     if (!item) return;
-    std::vector<std::string> arguments;
+    core::Result<void> started;
     core::BilingualText done{"已贴出", "Pinned"};
     if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
         if (pin->state == library::PinItemState::on_screen) {
@@ -409,17 +414,16 @@ void MainWindowView::open_focused(ui::Window& window) {
             window.refresh();
             return;
         }
-        arguments = {"--pin-record", pin->pin_id};
+        started = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_record, pin->pin_id});
         done = {"已恢复贴图", "Pin restored"};
     } else if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) {
-        arguments = {"--view-video", recording->path.string()};
+        started = start_studio({"--view-video", recording->path.string()});
         done = {"已打开录屏", "Recording opened"};
     } else if (const auto path = library::library_item_image_path(*item)) {
-        arguments = {"--pin-file", path->string()};
+        started = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_file, path->string()});
     } else {
         return;
     }
-    const auto started = start_studio(std::move(arguments));
     say_outcome(started, done, {"操作失败：", "Action failed: "});
     if (started && std::holds_alternative<library::PinItem>(item->kind)) reload_after_pins_open(window);
     window.refresh();

@@ -10,6 +10,7 @@
 #include "core/bilingual_text.hpp"
 #include "library/external_images.hpp"
 #include "library/library_item.hpp"
+#include "mailbox/tray_request.hpp"
 #include "main_window/main_page.hpp"
 #include "main_window/main_window.hpp"
 #include "main_window/state/history_detail.hpp"
@@ -121,6 +122,8 @@ private:
     void say_tool_failed(HistoryToolKind kind, const core::Error& error);
     // Starts `lumetra-studio` with `arguments`, detached.
     static core::Result<void> start_studio(std::vector<std::string> arguments);
+    // A pin opened by the resident, which owns the pins (a start of its own when none runs).
+    core::Result<void> ask_resident_to_pin(mailbox::TrayRequest request) const;
     // The status line: `done`, or `failed` followed by the error.
     void start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window);
     void say_outcome(const core::Result<void>& outcome, const core::BilingualText& done, const core::BilingualText& failed);
