@@ -137,8 +137,7 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // The usage lists only the commands this build runs: the recording benchmark joins it when
-    // it lands. The names are the programs' fixed names.
+    // The usage lists only the commands this build runs. The names are the programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -166,6 +165,7 @@ std::string usage_text() {
            "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
+           "  lumetra-cli --record-codec-benchmark 合成画面编解码对比（不读取桌面）\n"
            "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
            "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
@@ -244,6 +244,9 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     if (args.size() == 1 && args[0] == "--hotkey-self-test") return run_hotkey_registration_smoke(write_stdout);
     if (args.size() == 1 && args[0] == "--record-self-test") {
         return heavy != nullptr ? heavy->record_self_test() : run_sibling_program(args);
+    }
+    if (args.size() == 1 && args[0] == "--record-codec-benchmark") {
+        return heavy != nullptr ? heavy->record_codec_benchmark() : run_sibling_program(args);
     }
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);

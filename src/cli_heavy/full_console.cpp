@@ -6,6 +6,7 @@
 #include "cli_heavy/gif_command.hpp"
 #include "cli_heavy/ocr_commands.hpp"
 #include "cli_heavy/record_self_test.hpp"
+#include "cli_heavy/recording_codec_benchmark.hpp"
 #include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
@@ -39,6 +40,8 @@ core::Result<void> run_gif(const std::vector<std::string>& args) {
     return core::ok();
 }
 
+core::Result<void> run_codec_benchmark() { return run_recording_codec_benchmark(cli::write_stdout); }
+
 core::Result<void> run_record_self_test() {
     BRIVANTA_TRY(const std::string line, run_recording_self_test());
     cli::write_stdout(line + "\n");
@@ -49,7 +52,8 @@ core::Result<void> run_record_self_test() {
 
 const cli::HeavyCommands& full_console_commands() {
     static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_drawing,
-                                                  resolve_quick_action_code, run_gif, run_record_self_test};
+                                                  resolve_quick_action_code, run_gif, run_record_self_test,
+                                                  run_codec_benchmark};
     return kCommands;
 }
 

@@ -26,7 +26,8 @@ constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr,
                                     .drawing_self_test = nullptr,
                                     .resolve_quick_action = fixed_quick_action,
                                     .convert_gif = nullptr,
-                                    .record_self_test = nullptr};
+                                    .record_self_test = nullptr,
+                                    .record_codec_benchmark = nullptr};
 
 }  // namespace
 
