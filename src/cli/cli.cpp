@@ -207,6 +207,12 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     // absent, and their options fall through to the capture parser, which refuses them as unknown.
     // Without the heavy commands (in `lumetra-cli`) a list that needs one is handed to the sibling
     // program, which runs this same dispatch with them.
+    // The media self-test runs alone with its folder, whatever else ("--help" too) is given.
+    if (std::ranges::find(args, "--media-playback-smoke") != args.end()) {
+        if (args.size() != 2 || args[0] != "--media-playback-smoke" || args[1].empty() || args[1].starts_with("--"))
+            return message("用法：--media-playback-smoke <合成媒体输出目录>，请单独运行");
+        return heavy != nullptr ? heavy->media_playback_smoke(args[1]) : run_sibling_program(args);
+    }
     const bool help = has_help_flag(args);
     if (!help && settings::names_file_option(args)) {
         if (heavy == nullptr) return run_sibling_program(args);
