@@ -393,6 +393,12 @@ core::Result<void> MainWindowView::start_studio(std::vector<std::string> argumen
     return {};
 }
 
+void MainWindowView::restore_pin_record(const std::string& pin_id, ui::Window& window) {
+    say_outcome(ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_record, pin_id}), {"正在恢复贴图", "Restoring the pin"},
+                {"未能恢复：", "Couldn't restore: "});
+    window.refresh();
+}
+
 core::Result<void> MainWindowView::ask_resident_to_pin(mailbox::TrayRequest request) const {
     return mailbox::send_tray_request(services_.runtime_dir, request, &MainWindowView::start_studio);
 }

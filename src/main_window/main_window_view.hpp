@@ -104,6 +104,8 @@ public:
 
     // Pins page: one command through the pin control protocol.
     void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);
+    // A recorded pin that is not on screen, opened again by the resident.
+    void restore_pin_record(const std::string& pin_id, ui::Window& window);
 
     // Takes a page another start asked for.
     void poll_page_request(ui::Window& window);
