@@ -51,13 +51,18 @@ std::string library_item_search_text(const LibraryItem& item, const std::optiona
     return joined;
 }
 
-bool library_item_matches_search(const LibraryItem& item, std::string_view query, const std::optional<LocalDateTime>& today) {
-    const auto pieces = text::split_white_space(normalize_library_search(query));
-    if (pieces.empty()) return true;
+std::vector<std::string> library_search_words(std::string_view query) { return text::split_white_space(normalize_library_search(query)); }
+
+bool library_item_matches_words(const LibraryItem& item, std::span<const std::string> words, const std::optional<LocalDateTime>& today) {
+    if (words.empty()) return true;
     const auto haystack = normalize_library_search(library_item_search_text(item, today));
-    for (const auto& piece : pieces)
-        if (haystack.find(piece) == std::string::npos) return false;
+    for (const auto& word : words)
+        if (haystack.find(word) == std::string::npos) return false;
     return true;
+}
+
+bool library_item_matches_search(const LibraryItem& item, std::string_view query, const std::optional<LocalDateTime>& today) {
+    return library_item_matches_words(item, library_search_words(query), today);
 }
 
 }  // namespace brivanta::library

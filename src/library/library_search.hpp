@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/library_item.hpp"
 #include "library/library_text.hpp"
@@ -15,6 +17,10 @@ namespace brivanta::library {
 std::string normalize_library_search(std::string_view text);
 // The text a query is matched against, before normalising; the day word only with `today`.
 std::string library_item_search_text(const LibraryItem& item, const std::optional<LocalDateTime>& today);
+// The query's normalised words; none for a blank query.
+std::vector<std::string> library_search_words(std::string_view query);
+// Every word occurs in the item's normalised text; no words match every item.
+bool library_item_matches_words(const LibraryItem& item, std::span<const std::string> words, const std::optional<LocalDateTime>& today);
 // A blank query matches every item.
 bool library_item_matches_search(const LibraryItem& item, std::string_view query, const std::optional<LocalDateTime>& today);
 

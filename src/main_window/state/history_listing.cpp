@@ -44,15 +44,16 @@ void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
     if (focused_ && !keys.contains(*focused_)) focused_.reset();
 }
 
-bool HistoryListing::is_visible(const library::LibraryItem& item, const std::optional<library::LocalDateTime>& today) const {
-    return filter_admits(filter_, item) && !deletions_.is_pending(item.key) && library::library_item_matches_search(item, search_, today);
-}
-
 std::vector<std::size_t> HistoryListing::visible() const {
-    const auto today = library::local_date_time_of(std::chrono::system_clock::now());
+    // The query is read once for the whole list.
+    const auto words = library::library_search_words(search_);
+    const auto today = words.empty() ? std::nullopt : library::local_date_time_of(std::chrono::system_clock::now());
     std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        if (is_visible(items_[i], today)) shown.push_back(i);
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const auto& item = items_[i];
+        if (filter_admits(filter_, item) && !deletions_.is_pending(item.key) && library::library_item_matches_words(item, words, today))
+            shown.push_back(i);
+    }
     return shown;
 }
 

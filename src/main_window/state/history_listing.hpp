@@ -9,7 +9,6 @@
 
 #include "core/bilingual_text.hpp"
 #include "library/library_item.hpp"
-#include "library/library_text.hpp"
 #include "main_window/state/history_deletions.hpp"
 
 namespace brivanta::main_window {
@@ -41,10 +40,8 @@ public:
     void set_filter(LibraryFilter filter) { filter_ = filter; }
     void set_search(std::string text) { search_ = std::move(text); }
 
-    // The filter admits the item, no deletion holds it and it matches the search text (with the
-    // day words of `today`).
-    bool is_visible(const library::LibraryItem& item, const std::optional<library::LocalDateTime>& today) const;
-    // Indices of the visible items in listing order, today being the local date now.
+    // Indices of the visible items in listing order: the filter admits them, no deletion holds
+    // them and they match the search text (its day words read against today's local date).
     std::vector<std::size_t> visible() const;
     const library::LibraryItem* focused() const;
 
