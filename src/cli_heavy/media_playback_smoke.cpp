@@ -198,15 +198,16 @@ core::Result<void> seek_checks(const Sample& sample, Json& record) {
     BRIVANTA_TRY(auto video, recording::open_video_reader_with_fallback(sample.path));
     BRIVANTA_TRY(auto audio, recording::open_audio_reader(sample.path));
     if (audio.has_value() != sample.with_audio) return std::unexpected(fail("跳转时音轨存在状态改变"));
+    // Both to their ends first; a read past the limit that still finds data fails.
     for (std::size_t reads = 0;; ++reads) {
-        if (reads == kMaxVideoReads) return std::unexpected(fail("跳转预读视频未结束"));
         BRIVANTA_TRY(auto frame, recording::read_video_frame(*video));
         if (!frame) break;
+        if (reads == kMaxVideoReads) return std::unexpected(fail("跳转预读视频未结束"));
     }
     for (std::size_t reads = 0; audio; ++reads) {
-        if (reads == kMaxAudioReads) return std::unexpected(fail("跳转预读音轨未结束"));
         BRIVANTA_TRY(auto chunk, recording::read_audio_chunk(**audio));
         if (!chunk) break;
+        if (reads == kMaxAudioReads) return std::unexpected(fail("跳转预读音轨未结束"));
     }
     Json seeks = Json::array();
     for (const nanoseconds target : {nanoseconds(1'500'000'000), nanoseconds(0)}) {
@@ -324,7 +325,7 @@ core::Result<std::filesystem::path> make_run_folder(const std::filesystem::path&
     for (int n = 1; n <= 10'000; ++n) {
         const auto folder = absolute / fmt::format("media-playback-{}", n);
         if (std::filesystem::create_directory(folder, error)) return folder;
-        if (error) return std::unexpected(core::Error::from_errno(error.value(), {"创建媒体自检目录", "Creating the run folder"}));
+        if (error && error != std::errc::file_exists) return std::unexpected(core::Error::from_errno(error.value(), {"创建媒体自检目录", "Creating the run folder"}));
     }
     return std::unexpected(fail("媒体自检输出目录过多，请指定其它目录"));
 }

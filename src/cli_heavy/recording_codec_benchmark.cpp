@@ -80,7 +80,7 @@ core::Result<std::filesystem::path> make_run_folder() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto folder = qa / fmt::format("recording-codec-benchmark-{}-{}-{}", stamp, ::getpid(), attempt);
         if (std::filesystem::create_directory(folder, error)) return folder;
-        if (error) return std::unexpected(core::Error::from_errno(error.value(), {"创建测量目录", "Creating the run folder"}));
+        if (error && error != std::errc::file_exists) return std::unexpected(core::Error::from_errno(error.value(), {"创建测量目录", "Creating the run folder"}));
     }
     return std::unexpected(fail("无法创建唯一编解码测量目录"));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 
 #include "cli/cli.hpp"
@@ -93,11 +94,11 @@ TEST(MediaPlaybackSmoke, TheOptionRunsAloneWithOneFolder) {
     EXPECT_EQ(result.error().message().zh, "ran out dir");
 }
 
-// The whole round trip on generated samples; the first numbered folder is taken, so the run uses
+// The whole round trip on generated samples; the first numbered name is taken, so the run uses
 // the second.
 TEST(MediaPlaybackSmoke, EveryCaseCompletesEveryStage) {
     testing::TempDataDir output;
-    std::filesystem::create_directory(output.path() / "media-playback-1");
+    std::ofstream(output.path() / "media-playback-1") << "a file, not a folder: taken all the same";
     const auto report = run_media_playback_smoke(output.path());
     ASSERT_TRUE(report) << report.error().message().zh;
     const Json& r = *report;
