@@ -137,8 +137,7 @@ core::Result<image::PixelRect> parse_region_arg(std::string_view text) {
 }
 
 std::string usage_text() {
-    // The usage lists only the commands this build runs: the recording benchmark joins it when
-    // it lands. The names are the programs' fixed names.
+    // The usage lists only the commands this build runs. The names are the programs' fixed names.
     return "Lumetra 0.4.18\n"
            "\n"
            "  lumetra                         托盘待机，默认 Ctrl+1 截图 / Ctrl+2 剪贴板贴图（可在设置修改）\n"
@@ -166,6 +165,7 @@ std::string usage_text() {
            "  lumetra-cli --detect-text-file image.png  独立 PP-OCR 文字检测，只输出框 JSON\n"
            "  lumetra-cli --ocr-self-test-ppocr   进程内 PP-OCR 后台自测\n"
            "  lumetra-cli --ocr-self-test [--ocr-provider ppocr|windows]  指定提供者后台自测\n"
+           "  lumetra-cli --record-codec-benchmark 合成画面编解码对比（不读取桌面）\n"
            "  lumetra-cli --convert-gif input.mp4 --output result.gif [--gif-fps 15]  转为GIF并输出阶段耗时\n"
            "  lumetra-cli --record-self-test      DXGI 录屏、暂停、MF 编码 MP4 与 GIF 转换\n"
            "  lumetra-cli --recording-ui-smoke    录屏工具栏→录制→框内预览→关闭（不抢焦点）\n"
@@ -207,6 +207,12 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     // absent, and their options fall through to the capture parser, which refuses them as unknown.
     // Without the heavy commands (in `lumetra-cli`) a list that needs one is handed to the sibling
     // program, which runs this same dispatch with them.
+    // The media self-test runs alone with its folder, whatever else ("--help" too) is given.
+    if (std::ranges::find(args, "--media-playback-smoke") != args.end()) {
+        if (args.size() != 2 || args[0] != "--media-playback-smoke" || args[1].empty() || args[1].starts_with("--"))
+            return message("用法：--media-playback-smoke <合成媒体输出目录>，请单独运行");
+        return heavy != nullptr ? heavy->media_playback_smoke(args[1]) : run_sibling_program(args);
+    }
     const bool help = has_help_flag(args);
     if (!help && settings::names_file_option(args)) {
         if (heavy == nullptr) return run_sibling_program(args);
@@ -244,6 +250,9 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     if (args.size() == 1 && args[0] == "--hotkey-self-test") return run_hotkey_registration_smoke(write_stdout);
     if (args.size() == 1 && args[0] == "--record-self-test") {
         return heavy != nullptr ? heavy->record_self_test() : run_sibling_program(args);
+    }
+    if (args.size() == 1 && args[0] == "--record-codec-benchmark") {
+        return heavy != nullptr ? heavy->record_codec_benchmark() : run_sibling_program(args);
     }
     if (is_drawing_self_test(args)) {
         return heavy != nullptr ? heavy->drawing_self_test(args[0]) : run_sibling_program(args);

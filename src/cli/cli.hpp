@@ -33,6 +33,8 @@ struct HeavyCommands {
                                                         const core::Environment& environment);
     core::Result<void> (*convert_gif)(const std::vector<std::string>& args);
     core::Result<void> (*record_self_test)();
+    core::Result<void> (*record_codec_benchmark)();
+    core::Result<void> (*media_playback_smoke)(const std::string& folder);
 };
 
 // Decides which command the arguments (without the program name) name and runs it, with the

@@ -4,8 +4,10 @@
 #include "cli_heavy/drawing_self_tests.hpp"
 #include "cli_heavy/file_launch.hpp"
 #include "cli_heavy/gif_command.hpp"
+#include "cli_heavy/media_playback_smoke.hpp"
 #include "cli_heavy/ocr_commands.hpp"
 #include "cli_heavy/record_self_test.hpp"
+#include "cli_heavy/recording_codec_benchmark.hpp"
 #include "core/data_directory.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
@@ -39,6 +41,15 @@ core::Result<void> run_gif(const std::vector<std::string>& args) {
     return core::ok();
 }
 
+core::Result<void> run_media_smoke(const std::string& folder) {
+    BRIVANTA_TRY(const auto report, run_media_playback_smoke(folder));
+    cli::write_stdout(report.dump() + "\n");
+    if (report["ok"] != true) return std::unexpected(core::Error::untranslated(core::ErrorKind::bad_input, "合成媒体编解码自检失败，详见 JSON 中的阶段错误"));
+    return core::ok();
+}
+
+core::Result<void> run_codec_benchmark() { return run_recording_codec_benchmark(cli::write_stdout); }
+
 core::Result<void> run_record_self_test() {
     BRIVANTA_TRY(const std::string line, run_recording_self_test());
     cli::write_stdout(line + "\n");
@@ -49,7 +60,8 @@ core::Result<void> run_record_self_test() {
 
 const cli::HeavyCommands& full_console_commands() {
     static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_drawing,
-                                                  resolve_quick_action_code, run_gif, run_record_self_test};
+                                                  resolve_quick_action_code, run_gif, run_record_self_test,
+                                                  run_codec_benchmark, run_media_smoke};
     return kCommands;
 }
 

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "mailbox/resident_window.hpp"
+#include "main_window/history_page.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_lookup.hpp"
@@ -147,7 +148,11 @@ void MainWindowView::apply_external_images(std::vector<library::ExternalImageRes
         for (const auto& item : listing_.items())
             if (std::ranges::none_of(added, [&](const auto& a) { return a.key == item.key; })) items.push_back(item);
         listing_.replace_items(std::move(items));
+        // The new images must show: every kind, no search, the list at its top.
         listing_.set_filter(LibraryFilter::all);
+        search_->model().set_text({});
+        listing_.set_search({});
+        window.set_scroll_offset(kHistoryListId, 0);
         if (tools_.pick()) {
             for (const auto& item : added)
                 if (std::ranges::find(listing_.selection(), item.key) == listing_.selection().end()) tools_.toggle_pick(item.key, listing_);
@@ -226,10 +231,14 @@ void MainWindowView::run_tool(HistoryToolKind kind, ui::Window& window) {
                                              services_.data_dir);
     if (!sources) return say_tool_failed(kind, sources.error());
     if (sources->empty()) return;
+    if (kind == HistoryToolKind::edit) {
+        if (auto sent = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_edit_file, sources->front().string()}); !sent)
+            say_tool_failed(kind, sent.error());
+        return;
+    }
     std::vector<std::string> arguments;
     switch (kind) {
     case HistoryToolKind::view: arguments = {"--view-image"}; break;
-    case HistoryToolKind::edit: arguments = {"--pin-edit-file"}; break;
     case HistoryToolKind::compare:
     case HistoryToolKind::collage:
     case HistoryToolKind::pdf:
@@ -253,16 +262,16 @@ void MainWindowView::run_pin_tool(const std::vector<const library::LibraryItem*>
     std::size_t sent = 0;
     bool records = false;
     for (const auto* item : picked) {
-        std::vector<std::string> arguments;
+        mailbox::TrayRequest request;
         if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
             if (pin->state == library::PinItemState::on_screen) continue;
-            arguments = {"--pin-record", pin->pin_id};
+            request = {mailbox::TrayRequest::Kind::pin_record, pin->pin_id};
         } else if (const auto path = library::library_item_image_path(*item)) {
-            arguments = {"--pin-file", path->string()};
+            request = {mailbox::TrayRequest::Kind::pin_file, path->string()};
         } else {
             continue;
         }
-        if (auto started = start_studio(std::move(arguments)); !started) return say_tool_failed(HistoryToolKind::pin, started.error());
+        if (auto asked = ask_resident_to_pin(std::move(request)); !asked) return say_tool_failed(HistoryToolKind::pin, asked.error());
         ++sent;
         records = records || std::holds_alternative<library::PinItem>(item->kind);
     }
@@ -283,7 +292,14 @@ void MainWindowView::start_studio_on_focused_image(const char* option, const cor
 }
 
 void MainWindowView::edit_focused(ui::Window& window) {
-    start_studio_on_focused_image("--pin-edit-file", {"无法打开编辑：", "Cannot open editor: "}, window);
+    // An item removed since it was focused, or one without an image file, is not edited.
+    const auto* item = listing_.focused();
+    const auto path = item ? library::library_item_image_path(*item) : std::nullopt;
+    if (!path) return;
+    if (auto sent = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_edit_file, path->string()}); !sent) {
+        say_outcome(sent, {}, {"无法打开编辑：", "Cannot open editor: "});
+        window.refresh();
+    }
 }
 
 void MainWindowView::view_focused_image(ui::Window& window) {

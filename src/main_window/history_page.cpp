@@ -1,50 +1,78 @@
 #include "main_window/history_page.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fmt/format.h>
 
+#include "library/card_rows.hpp"
 #include "library/library_text.hpp"
 #include "main_window/history_detail_pane.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_view.hpp"
 #include "settings/ui_language.hpp"
+#include "text/unicode.hpp"
 #include "toolbar/theme.hpp"
 
 namespace brivanta::main_window {
 namespace {
 
-constexpr float kCardHeight = 120;
+constexpr float kRowHeight = 140;
+constexpr float kCardGap = 8;
 constexpr float kCardChrome = 12; // padding and border around a card's picture
+constexpr float kSearchWidth = 220;
+constexpr float kOneRowHeader = 860; // the title, the chips and the actions side by side
 
 struct Chip {
     LibraryFilter filter;
     const char* id;
-    core::BilingualText label;
 };
 const Chip kChips[] = {
-    {LibraryFilter::all, "history-filter-all", {"全部", "All"}},
-    {LibraryFilter::captures, "history-filter-captures", {"截图", "Captures"}},
-    {LibraryFilter::pins, "history-filter-pins", {"贴图", "Pins"}},
-    {LibraryFilter::recordings, "history-filter-recordings", {"录屏", "Recordings"}},
+    {LibraryFilter::all, "history-filter-all"},
+    {LibraryFilter::captures, "history-filter-captures"},
+    {LibraryFilter::pins, "history-filter-pins"},
+    {LibraryFilter::recordings, "history-filter-recordings"},
 };
 
 float card_aspect(const library::LibraryItem& item) {
     float aspect = std::holds_alternative<recording::RecordingItem>(item.kind) ? 16.0f / 9.0f : 4.0f / 3.0f;
     if (item.pixel_size && item.pixel_size->width > 0 && item.pixel_size->height > 0)
         aspect = static_cast<float>(item.pixel_size->width) / static_cast<float>(item.pixel_size->height);
-    return std::clamp(aspect, 0.6f, 2.4f);
+    return library::clamp_card_aspect(aspect);
 }
 
-ui::Element card(MainWindowView& view, const library::LibraryItem& item, const theme::ThemePalette& palette) {
+// What joins items into one day group: added images together, else the local day (or no day).
+struct DayGroupKey {
+    bool external = false;
+    std::optional<std::int64_t> day;
+    friend bool operator==(const DayGroupKey&, const DayGroupKey&) = default;
+};
+
+DayGroupKey day_group_key(const library::LibraryItem& item, std::optional<library::LocalDateTime>& date) {
+    date.reset();
+    if (std::holds_alternative<library::ExternalImageItem>(item.kind)) return {true, std::nullopt};
+    date = library::local_date_time_of(item.time);
+    return {false, date ? std::optional(date->day_number) : std::nullopt};
+}
+
+core::BilingualText empty_list_text(const MainWindowView& view) {
+    if (view.scanning() && view.listing().items().empty()) return {"正在读取…", "Loading…"};
+    if (!text::split_white_space(view.listing().search()).empty())
+        return {"没有匹配的条目。可以搜索标题、日期（2026-10-19、昨天）或尺寸（1920x1080）。",
+                "No matches. Try a title, a date (2026-10-19, Yesterday) or a size (1920x1080)."};
+    return {"还没有截图历史", "No capture history yet"};
+}
+
+ui::Element card(MainWindowView& view, const library::LibraryItem& item, float row_height, const theme::ThemePalette& palette) {
     const bool focused = view.listing().focused_key() == item.key;
     const bool selected = std::ranges::find(view.listing().selection(), item.key) != view.listing().selection().end();
-    const float width = kCardHeight * card_aspect(item);
+    const float height = std::max(std::floor(row_height), 24.0f);
+    const float width = std::max(std::floor(row_height * card_aspect(item)), 24.0f);
     ui::Element picture;
     if (const auto* image = view.thumbnail(item.key)) {
-        picture = ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(kCardHeight));
+        picture = ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(height));
     } else {
-        picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(kCardHeight)).bg(ui::rgb(palette.control))
+        picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(height)).bg(ui::rgb(palette.control))
                       .flex_col().items(ui::Align::center).justify(ui::Justify::center);
         picture = std::move(picture).font_size(12).text_color(ui::rgb(palette.text_muted))
                       .child(ui::text(settings::pick_ui_text_pair(library::library_item_kind_label(item))));
@@ -78,7 +106,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     const float content_width = history_content_width(window.viewport_size().width, kNavigationColumnWidth);
     const bool detail_fits = history_detail_fits(content_width);
     const bool detail_shown = detail_fits && view.detail_wanted();
-    auto chips = ui::div().flex_row().gap(6).items(ui::Align::center);
+    auto chips = ui::div().flex_row().gap(6).items(ui::Align::center).shrink(0);
     for (const auto& chip : kChips) {
         std::size_t count = 0;
         for (const auto& item : listing.items())
@@ -93,20 +121,23 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                 .border_color(ui::rgb(current ? palette.accent : palette.border))
                 .font_size(12)
                 .cursor(ui::CursorKind::pointing_hand)
-                .child(ui::text(fmt::format("{} {}", settings::pick_ui_text_pair(chip.label), count)))
+                .child(ui::text(fmt::format("{} {}", settings::pick_ui_text_pair(library_filter_label(chip.filter)), count)))
                 .on_click([weak = view.weak_from_this(), filter = chip.filter](const ui::MouseUpEvent&, ui::EventContext& cx) {
                     if (auto v = weak.lock()) v->set_filter(filter, cx.window());
                 }));
     }
-    auto header = ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
-                      .child(ui::div().font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair({"历史", "History"}))))
-                      .child(std::move(chips));
-    header = std::move(header).child(ui::div().grow(1)).child(render_history_new_button(view, palette))
-                 .child(render_history_tools_button(view, HistoryMenuPlacement::header, palette));
+    auto filters = ui::div().flex_row().items(ui::Align::center).gap(16)
+                       .child(ui::div().shrink(0).font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair({"历史", "History"}))))
+                       .child(std::move(chips));
+    auto actions = ui::div().flex_row().items(ui::Align::center).gap(16)
+                       .child(ui::div().w(ui::Length::px(kSearchWidth)).shrink(0).child(view.search_field().render(window, "history-search", palette)))
+                       .child(ui::div().shrink(0).child(render_history_new_button(view, palette)))
+                       .child(ui::div().shrink(0).child(render_history_tools_button(view, HistoryMenuPlacement::header, palette)));
     if (detail_fits) {
-        header = std::move(header).child(
+        actions = std::move(actions).child(
             ui::div()
                 .id_as("history-detail-toggle")
+                .shrink(0)
                 .w(ui::Length::px(28))
                 .h(ui::Length::px(28))
                 .rounded(ui::Corners::all(6))
@@ -123,58 +154,57 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                     if (auto v = weak.lock()) v->toggle_detail(cx.window());
                 }));
     }
+    // One row while the page column holds the filters and the actions side by side, else two.
+    const float column = window.viewport_size().width - kNavigationColumnWidth - (detail_shown ? kDetailPaneWidth : 0.0f);
+    auto header = column >= kOneRowHeader
+                      ? ui::div().flex_row().items(ui::Align::center).gap(16).padding(ui::Edges::xy(16, 12))
+                            .child(std::move(filters)).child(ui::div().grow(1)).child(std::move(actions))
+                      : ui::div().flex_col().gap(8).padding(ui::Edges::xy(16, 12)).child(std::move(filters)).child(std::move(actions));
 
-    auto body = ui::div().id_as("history-list").grow(1).min_h(ui::Length::px(0)).overflow_y_scroll()
+    auto body = ui::div().id_as(kHistoryListId).grow(1).min_h(ui::Length::px(0)).overflow_y_scroll()
                     .flex_col().gap(12).padding(ui::Edges::xy(16, 8));
     for (const auto& note : view.scan_notes())
         body = std::move(body).child(ui::div().font_size(12).text_color(ui::rgb(palette.danger)).child(ui::text(settings::pick_ui_text_pair(note))));
     const auto visible = listing.visible();
-    if (visible.empty()) {
-        body = std::move(body).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(
-            view.scanning() ? settings::pick_ui_text_pair({"正在读取…", "Loading…"}) : settings::pick_ui_text_pair({"还没有截图历史", "No capture history yet"}))));
-    }
-    const float available = std::max((detail_shown ? content_width - kDetailPaneWidth : content_width) - 32.0f - 16.0f, 1.0f);
-    // Day groups: runs of consecutive visible items of one local day, each under its label.
+    if (visible.empty())
+        body = std::move(body).child(ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(settings::pick_ui_text_pair(empty_list_text(view)))));
+    // The list's own width: the window less the navigation, the pane, the list's padding and room
+    // for its scroll bar.
+    const float available = std::max(window.viewport_size().width - kNavigationColumnWidth - (detail_shown ? kDetailPaneWidth : 0.0f) - 32.0f - 10.0f, 1.0f);
+    // Day groups: runs of consecutive visible items of one local day (the added images form
+    // groups of their own), each under its label and count.
     const auto today = library::local_date_time_of(std::chrono::system_clock::now());
     std::size_t i = 0;
-    std::size_t widest_row = 0; // cards in the fullest row: the step of Up and Down
+    std::optional<std::size_t> first_row; // cards in the first row: the step of Up and Down
+    std::optional<library::LocalDateTime> day, next_day;
     while (i < visible.size()) {
-        const auto day = library::local_date_time_of(listing.items()[visible[i]].time);
+        const auto key = day_group_key(listing.items()[visible[i]], day);
         std::size_t end = i + 1;
-        while (end < visible.size()) {
-            const auto next = library::local_date_time_of(listing.items()[visible[end]].time);
-            if (next.has_value() != day.has_value() || (day && next->day_number != day->day_number)) break;
-            ++end;
-        }
-        const std::string label = day && today ? settings::pick_ui_text_pair(library::library_day_label(*day, *today)) : settings::pick_ui_text_pair({"更早", "Earlier"});
-        // Rows are broken here from the cards' widths, so the layout never measures a wrapping row.
+        while (end < visible.size() && day_group_key(listing.items()[visible[end]], next_day) == key) ++end;
+        const core::BilingualText label = key.external ? core::BilingualText{"外部图片", "External images"}
+                                          : day && today ? library::library_day_label(*day, *today)
+                                                         : core::BilingualText{"更早", "Earlier"};
         auto cards = ui::div()
                          .id_as("history-day-" + std::to_string(i))
                          .flex_col()
-                         .gap(8)
-                         .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(label)));
-        auto row = ui::div().flex_row().gap(10);
-        float used = 0;
-        std::size_t in_row = 0;
-        for (std::size_t j = i; j < end; ++j) {
-            const float width = kCardHeight * card_aspect(listing.items()[visible[j]]) + kCardChrome;
-            if (used > 0 && used + width > available) {
-                cards = std::move(cards).child(std::move(row));
-                row = ui::div().flex_row().gap(10);
-                widest_row = std::max(widest_row, in_row);
-                used = 0;
-                in_row = 0;
-            }
-            ++in_row;
-            used += width + 10;
-            row = std::move(row).child(card(view, listing.items()[visible[j]], palette));
+                         .gap(kCardGap)
+                         .child(ui::div().flex_row().gap(8).items(ui::Align::end)
+                                    .child(ui::div().font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair(label))))
+                                    .child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::to_string(end - i)))));
+        // Rows are justified here from the cards' aspects, so the layout never measures a
+        // wrapping row. A card's chrome counts as fixed width beside its picture.
+        std::vector<float> aspects;
+        for (std::size_t j = i; j < end; ++j) aspects.push_back(card_aspect(listing.items()[visible[j]]));
+        for (const auto& row : library::layout_justified_rows(aspects, std::max(available - kCardChrome, 1.0f), kRowHeight, kCardGap + kCardChrome)) {
+            auto line = ui::div().flex_row().gap(kCardGap);
+            for (std::size_t j = row.start; j < row.end; ++j) line = std::move(line).child(card(view, listing.items()[visible[i + j]], row.height, palette));
+            cards = std::move(cards).child(std::move(line));
+            if (!first_row) first_row = row.end - row.start;
         }
-        cards = std::move(cards).child(std::move(row));
-        widest_row = std::max(widest_row, in_row);
         body = std::move(body).child(std::move(cards));
         i = end;
     }
-    view.set_row_width(widest_row);
+    view.set_row_width(first_row.value_or(0));
     if (view.tools().pick()) header = ui::div().flex_col().child(std::move(header)).child(render_history_pick_banner(view, palette));
     auto page = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     if (!view.tools().pick() && listing.selection().size() >= 2)

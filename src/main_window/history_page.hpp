@@ -7,7 +7,10 @@ namespace brivanta::main_window {
 
 class MainWindowView;
 
-// The History page: filter chips, the items in day groups of thumbnail cards, the undo bar.
+// The scrolling list of day groups.
+inline constexpr const char* kHistoryListId = "history-list";
+
+// The History page: filter chips, the search box, the items in day groups of thumbnail cards, the undo bar.
 ui::Element render_history_page(MainWindowView& view, ui::Window& window);
 // The quick look over the page: the focused item's image as large as the window allows.
 ui::Element render_quick_look(MainWindowView& view, ui::Window& window);

@@ -9,6 +9,7 @@
 #include "library/library_deletion.hpp"
 #include "library/library_loader.hpp"
 #include "library/library_thumbnail.hpp"
+#include "mailbox/tray_request_sender.hpp"
 #include "main_window/history_page.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_handover.hpp"
@@ -46,6 +47,13 @@ core::BilingualText titled(const std::string& title, const core::BilingualText& 
 }
 
 }  // namespace
+
+MainWindowView::MainWindowView(MainWindowServices services, MainPage page) : services_(std::move(services)), page_(page) {
+    // The field lives exactly as long as this view, so its owner may name the view directly.
+    toolbar::TextFieldOwner owner;
+    owner.on_event = [this](toolbar::TextFieldEvent) { listing_.set_search(search_->model().text()); };
+    search_ = toolbar::TextField::create(toolbar::TextFieldModel::form({}, {"搜索标题、日期、尺寸", "Search title, date, size"}), std::move(owner));
+}
 
 const ui::RenderImage* MainWindowView::thumbnail(const std::string& key) const {
     const auto found = thumbnails_.find(key);
@@ -327,27 +335,43 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         if (k == "escape" || k == "space") close_quick_look(window);
         return;
     }
+    if (search_->model().composing()) return; // the input method owns the keys
     const auto& m = key.modifiers;
     const bool plain = !m.control && !m.alt && !m.shift && !m.platform;
     const bool chord = m.control && !m.alt && !m.shift;
     const bool fresh = !key.is_repeat; // the rows that act once per press
+    const bool searching = search_->focus_handle().is_focused(window);
     const auto step = static_cast<std::int64_t>(std::max<std::size_t>(row_width_, 1));
-    if (chord) {
+    if (chord && k == "f") {
+        window.focus(search_->focus_handle());
+    } else if (chord && k == "o") {
+        if (fresh) prompt_external_images(window);
+    } else if (plain && k == "f5") {
+        if (fresh) reload_library(window);
+    } else if (plain && k == "escape") {
+        // In turn: a menu or pick mode, then the search text, then the focus back to the page (a
+        // page already focused selects nothing).
+        if (searching || !tools_.escape(listing_)) {
+            if (!search_->model().text().empty()) {
+                search_->model().set_text({});
+                listing_.set_search({});
+            } else {
+                window.focus(focus_);
+                if (!searching) listing_.select(std::nullopt);
+            }
+        }
+    } else if (searching) {
+        return; // the field's own keys
+    } else if (chord) {
         if (k == "a") tools_.select_all(listing_);
         else if (k == "z") undo_delete(window);
         else if (k == "c" && fresh) copy_focused(window);
-        else if (k == "o" && fresh) prompt_external_images(window);
         else return;
     } else if (!plain) {
         return;
-    } else if (k == "escape") {
-        // A menu or pick mode goes first; otherwise Escape selects nothing.
-        if (!tools_.escape(listing_)) listing_.select(std::nullopt);
     } else if (k == "enter") {
         if (fresh && tools_.pick()) finish_pick(window);
         else if (fresh) open_focused(window);
-    } else if (k == "f5") {
-        if (fresh) reload_library(window);
     } else if (k == "delete") {
         if (fresh) delete_chosen(window);
     } else if (k == "space") {
@@ -369,6 +393,16 @@ core::Result<void> MainWindowView::start_studio(std::vector<std::string> argumen
     return {};
 }
 
+void MainWindowView::restore_pin_record(const std::string& pin_id, ui::Window& window) {
+    say_outcome(ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_record, pin_id}), {"正在恢复贴图", "Restoring the pin"},
+                {"未能恢复：", "Couldn't restore: "});
+    window.refresh();
+}
+
+core::Result<void> MainWindowView::ask_resident_to_pin(mailbox::TrayRequest request) const {
+    return mailbox::send_tray_request(services_.runtime_dir, request, &MainWindowView::start_studio);
+}
+
 void MainWindowView::say_outcome(const core::Result<void>& outcome, const core::BilingualText& done,
                                  const core::BilingualText& failed) {
     if (outcome) set_status(done);
@@ -378,7 +412,7 @@ void MainWindowView::say_outcome(const core::Result<void>& outcome, const core::
 void MainWindowView::open_focused(ui::Window& window) {
     const auto* item = listing_.focused();
     if (!item) return;
-    std::vector<std::string> arguments;
+    core::Result<void> started;
     core::BilingualText done{"已贴出", "Pinned"};
     if (const auto* pin = std::get_if<library::PinItem>(&item->kind)) {
         if (pin->state == library::PinItemState::on_screen) {
@@ -386,17 +420,16 @@ void MainWindowView::open_focused(ui::Window& window) {
             window.refresh();
             return;
         }
-        arguments = {"--pin-record", pin->pin_id};
+        started = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_record, pin->pin_id});
         done = {"已恢复贴图", "Pin restored"};
     } else if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) {
-        arguments = {"--view-video", recording->path.string()};
+        started = start_studio({"--view-video", recording->path.string()});
         done = {"已打开录屏", "Recording opened"};
     } else if (const auto path = library::library_item_image_path(*item)) {
-        arguments = {"--pin-file", path->string()};
+        started = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_file, path->string()});
     } else {
         return;
     }
-    const auto started = start_studio(std::move(arguments));
     say_outcome(started, done, {"操作失败：", "Action failed: "});
     if (started && std::holds_alternative<library::PinItem>(item->kind)) reload_after_pins_open(window);
     window.refresh();

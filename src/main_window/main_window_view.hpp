@@ -10,12 +10,14 @@
 #include "core/bilingual_text.hpp"
 #include "library/external_images.hpp"
 #include "library/library_item.hpp"
+#include "mailbox/tray_request.hpp"
 #include "main_window/main_page.hpp"
 #include "main_window/main_window.hpp"
 #include "main_window/state/history_detail.hpp"
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/history_pick.hpp"
 #include "main_window/state/pins_page_state.hpp"
+#include "toolbar/text_field.hpp"
 #include "ui/app.hpp"
 #include "ui/render_image.hpp"
 
@@ -28,7 +30,7 @@ inline constexpr float kNavigationColumnWidth = 148;
 // on the UI thread through the window.
 class MainWindowView final : public ui::View, public std::enable_shared_from_this<MainWindowView> {
 public:
-    MainWindowView(MainWindowServices services, MainPage page) : services_(std::move(services)), page_(page) {}
+    MainWindowView(MainWindowServices services, MainPage page);
 
     ui::Element render(ui::Window& window) override;
 
@@ -42,6 +44,8 @@ public:
     const std::vector<core::BilingualText>& scan_notes() const { return scan_notes_; }
     bool scanning() const { return scanning_; }
     const std::optional<std::string>& quick_look() const { return quick_look_; }
+    // The History page's search field: what it holds narrows the listing as it is typed.
+    toolbar::TextField& search_field() const { return *search_; }
     // The thumbnail of an item, once decoded.
     const ui::RenderImage* thumbnail(const std::string& key) const;
     PreviewStatus preview_status(const std::string& key) const;
@@ -100,6 +104,8 @@ public:
 
     // Pins page: one command through the pin control protocol.
     void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);
+    // A recorded pin that is not on screen, opened again by the resident.
+    void restore_pin_record(const std::string& pin_id, ui::Window& window);
 
     // Takes a page another start asked for.
     void poll_page_request(ui::Window& window);
@@ -118,6 +124,8 @@ private:
     void say_tool_failed(HistoryToolKind kind, const core::Error& error);
     // Starts `lumetra-studio` with `arguments`, detached.
     static core::Result<void> start_studio(std::vector<std::string> arguments);
+    // A pin opened by the resident, which owns the pins (a start of its own when none runs).
+    core::Result<void> ask_resident_to_pin(mailbox::TrayRequest request) const;
     // The status line: `done`, or `failed` followed by the error.
     void start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window);
     void say_outcome(const core::Result<void>& outcome, const core::BilingualText& done, const core::BilingualText& failed);
@@ -125,6 +133,7 @@ private:
     MainWindowServices services_;
     MainPage page_;
     HistoryListing listing_;
+    std::shared_ptr<toolbar::TextField> search_;
     HistoryTools tools_;
     PinsPageState pins_;
     core::BilingualText status_;

@@ -76,7 +76,21 @@ ui::Element pin_row(MainWindowView& view, const PinsPageEntry& entry, std::size_
                    .child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted))
                               .child(ui::text(fmt::format("{} × {}", record.placement.width, record.placement.height))));
     if (!entry.live) {
-        return std::move(row).child(ui::div().font_size(11).text_color(ui::rgb(kAmber)).child(ui::text(settings::pick_ui_text_pair({"未打开", "Not open"}))));
+        return std::move(row)
+            .child(ui::div().font_size(11).text_color(ui::rgb(kAmber)).child(ui::text(settings::pick_ui_text_pair({"未打开", "Not open"}))))
+            .child(ui::div()
+                       .id_as("pins-open-" + record.id)
+                       .padding(ui::Edges::xy(8, 3))
+                       .rounded(ui::Corners::all(6))
+                       .border(ui::Edges::all(1))
+                       .border_color(ui::rgb(palette.border))
+                       .font_size(12)
+                       .cursor(ui::CursorKind::pointing_hand)
+                       .hover_bg(ui::rgb(palette.hover))
+                       .child(ui::text(settings::pick_ui_text_pair({"打开", "Open"})))
+                       .on_click([weak = view.weak_from_this(), pin_id = record.id](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                           if (auto v = weak.lock()) v->restore_pin_record(pin_id, cx.window());
+                       }));
     }
     if (record.hidden) row = std::move(row).child(ui::div().font_size(11).child(ui::text(settings::pick_ui_text_pair({"已隐藏", "Hidden"}))));
     const bool pending = view.pins().is_pending(record.id);

@@ -48,6 +48,25 @@ struct VideoPlayer::Shared {
 
 namespace {
 
+// The frame a seek shows: the one that covers `target` (the last starting no later than it, with
+// 1 ms of slack for a rounded fraction), or the first when the stream starts after it. The frame
+// read past it goes to `next`, the one a step or playing shows after it.
+core::Result<std::optional<recording::VideoFrame>> read_frame_covering(recording::VideoReader& reader, MediaTime target,
+                                                                      std::optional<recording::VideoFrame>& next) {
+    std::optional<recording::VideoFrame> covering;
+    for (;;) {
+        BRIVANTA_TRY(auto frame, recording::read_video_frame(reader));
+        if (!frame) return covering;
+        if (frame->time <= target + std::chrono::milliseconds(1)) {
+            covering = std::move(frame);
+            continue;
+        }
+        if (!covering) return frame;
+        next = std::move(frame);
+        return covering;
+    }
+}
+
 // The player thread: decodes ahead of the clock by one frame and hands each frame over when the
 // clock reaches its time; seeks and steps are served first.
 void run_player(VideoPlayer::Shared& s, const std::filesystem::path& path) {
@@ -77,12 +96,13 @@ void run_player(VideoPlayer::Shared& s, const std::filesystem::path& path) {
             const std::uint64_t generation = s.seek_generation;
             lock.unlock();
             auto sought = seek_source_reader(reader, target);
+            std::optional<recording::VideoFrame> next;
             core::Result<std::optional<recording::VideoFrame>> frame =
-                sought ? read_video_frame_after(reader, target)
+                sought ? read_frame_covering(reader, target, next)
                        : core::Result<std::optional<recording::VideoFrame>>(std::unexpected(sought.error()));
             lock.lock();
             if (generation != s.seek_generation) continue;  // a newer seek came meanwhile
-            ahead.reset();
+            ahead = std::move(next);
             if (!frame) {
                 fail(frame.error());
                 continue;

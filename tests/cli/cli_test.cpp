@@ -137,7 +137,7 @@ TEST(RunCli, HelpWinsAnywhereAndUsageHasItsLines) {
     const auto usage = usage_text();
     EXPECT_TRUE(usage.starts_with("Lumetra 0.4.18\n\n"));
     EXPECT_TRUE(usage.ends_with("不接受 --ocr-layout\n\n"));
-    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 36);
+    EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 37);
 }
 
 core::Error stand_in_ran() { return core::Error::internal("stand-in ran"); }
@@ -153,6 +153,8 @@ TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
         [](const std::string&, const core::Environment&) -> core::Result<std::uint32_t> { return stand_in_ran(); },
         [](const std::vector<std::string>&) -> core::Result<void> { return stand_in_ran(); },
         []() -> core::Result<void> { return stand_in_ran(); },
+        []() -> core::Result<void> { return stand_in_ran(); },
+        [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
     };
     const std::string usage = usage_text();
     std::size_t commands = 0;
@@ -169,7 +171,7 @@ TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
             EXPECT_FALSE(result.error().message().zh.starts_with("未知参数")) << result.error().message().zh;
         }
     }
-    EXPECT_EQ(commands, 23u);
+    EXPECT_EQ(commands, 24u);
 }
 
 // Success promises that the whole report reached standard output; a full device loses it.

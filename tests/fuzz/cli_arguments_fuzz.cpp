@@ -26,7 +26,9 @@ constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr,
                                     .drawing_self_test = nullptr,
                                     .resolve_quick_action = fixed_quick_action,
                                     .convert_gif = nullptr,
-                                    .record_self_test = nullptr};
+                                    .record_self_test = nullptr,
+                                    .record_codec_benchmark = nullptr,
+                                    .media_playback_smoke = nullptr};
 
 }  // namespace
 

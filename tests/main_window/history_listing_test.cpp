@@ -45,6 +45,36 @@ TEST_F(Listing, FiltersAdmitTheirKindsAndExternalImagesOnlyUnderAll) {
     EXPECT_FALSE(listing_.focused_key());
 }
 
+TEST_F(Listing, TheSearchNarrowsWhatTheFilterAdmitsAndMovesFollowIt) {
+    struct Case {
+        LibraryFilter filter;
+        const char* search;
+        std::vector<std::string> keys;
+    };
+    const std::vector<Case> cases = {
+        {LibraryFilter::all, "  ", {"shot:/h/a", "shot:/h/b", "pin:p", "file:/x/E.png", "shot:/h/c"}},
+        {LibraryFilter::all, "B", {"shot:/h/b"}},
+        {LibraryFilter::all, "1×1 e.PNG", {"file:/x/E.png"}},
+        {LibraryFilter::captures, "e.png", {}},
+        {LibraryFilter::pins, "e.png", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.search);
+        listing_.set_filter(c.filter);
+        listing_.set_search(c.search);
+        EXPECT_EQ(visible_keys(listing_), c.keys);
+    }
+    listing_.set_filter(LibraryFilter::all);
+    listing_.set_search("b");
+    listing_.select("shot:/h/a"); // not visible: a move starts at the first visible item
+    listing_.move_focus(1);
+    EXPECT_EQ(listing_.focused_key(), "shot:/h/b");
+    std::uint64_t generation = 0;
+    EXPECT_EQ(listing_.delete_chosen(generation), DeleteOutcome::deleted);
+    EXPECT_TRUE(visible_keys(listing_).empty());
+    EXPECT_EQ(library_filter_label(LibraryFilter::recordings).en, "Recordings");
+}
+
 TEST_F(Listing, FocusMovesSaturatingAndStartsAtTheFirst) {
     struct Case {
         std::optional<std::string> from;

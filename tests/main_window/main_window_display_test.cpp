@@ -59,6 +59,13 @@ protected:
         return *result;
     }
 
+    // Every text of the page as it would be drawn now.
+    std::vector<std::string> texts() {
+        std::vector<std::string> shown;
+        (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { collect_texts(v.render(w), shown); });
+        return shown;
+    }
+
     void key(ui::Window& window, std::string name, ui::Modifiers modifiers = {}) {
         window.post_input(ui::KeyDownEvent{std::move(name), "", modifiers, false}, 7);
         spin(50);
@@ -82,8 +89,7 @@ TEST_F(MainWindowTest, HistoryShowsTodayWithThumbnailsAndDeleteUndoes) {
                    std::ranges::all_of(v.listing().items(), [&](const auto& item) { return v.thumbnail(item.key) != nullptr; });
         });
     }));
-    std::vector<std::string> shown;
-    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { collect_texts(v.render(w), shown); });
+    const auto shown = texts();
     EXPECT_NE(std::ranges::find(shown, "Today"), shown.end());
     EXPECT_NE(std::ranges::find(shown, "Captures 3"), shown.end());
 
@@ -110,15 +116,44 @@ TEST_F(MainWindowTest, HistoryShowsTodayWithThumbnailsAndDeleteUndoes) {
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 2; }); }));
 }
 
+// The search box narrows the cards as it is typed; Escape clears it, then gives the page back.
+TEST_F(MainWindowTest, TheSearchFieldNarrowsTheListAndEscapeClearsIt) {
+    auto& window = open(MainPage::history);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
+    const auto visible = [&] { return with_view([](MainWindowView& v) { return v.listing().visible().size(); }); };
+    const auto searching = [&] { return with_view([&](MainWindowView& v) { return v.search_field().focus_handle().is_focused(window); }); };
+    key(window, "f", {.control = true});
+    EXPECT_TRUE(searching());
+    window.post_input(ui::KeyDownEvent{"8", "80×30", {}, false}, 7);
+    spin(50);
+    EXPECT_EQ(visible(), 1U);
+    const auto narrowed = texts();
+    EXPECT_NE(std::ranges::find(narrowed, "Captures 3"), narrowed.end()); // the counts ignore the search
+    key(window, "right"); // the field's caret, not the cards
+    EXPECT_FALSE(with_view([](MainWindowView& v) { return v.listing().focused_key(); }));
+
+    window.post_input(ui::KeyDownEvent{"z", "zz", {}, false}, 7);
+    spin(50);
+    EXPECT_EQ(visible(), 0U);
+    const auto none = texts();
+    EXPECT_NE(std::ranges::find(none, "No matches. Try a title, a date (2026-10-19, Yesterday) or a size (1920x1080)."), none.end());
+
+    key(window, "escape");
+    EXPECT_EQ(visible(), 3U);
+    EXPECT_TRUE(with_view([](MainWindowView& v) { return v.search_field().model().text().empty(); }));
+    EXPECT_TRUE(searching());
+    key(window, "escape");
+    EXPECT_FALSE(searching());
+    key(window, "end"); // the page has the keys again: the first from no focus, then the last
+    key(window, "end");
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().focused_key(); }),
+              with_view([](MainWindowView& v) { return v.listing().items().back().key; }));
+}
+
 // The detail pane beside the cards follows the focus and the selection, and its toggle hides it.
 TEST_F(MainWindowTest, TheDetailPaneShowsTheFocusedItemOrTheSelection) {
     auto& window = open(MainPage::history);
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 3; }); }));
-    const auto texts = [&] {
-        std::vector<std::string> shown;
-        (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { collect_texts(v.render(w), shown); });
-        return shown;
-    };
     const auto has = [](const std::vector<std::string>& shown, const std::string& text) {
         return std::ranges::find(shown, text) != shown.end();
     };

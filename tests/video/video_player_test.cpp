@@ -91,6 +91,28 @@ TEST_F(VideoPlayerTest, ShowsTheFirstFrameThenStepsAndSeeks) {
     EXPECT_FALSE(player.playing());
 }
 
+// A seek between two frames shows the one on screen at that time, the position stays where it was
+// asked, and a step shows the next frame.
+TEST_F(VideoPlayerTest, ASeekBetweenFramesShowsTheFrameThatCoversIt) {
+    VideoPlayer player(clip_, false);
+    ASSERT_TRUE(next_frame(player).has_value());
+    player.seek(milliseconds(250));
+    auto sought = next_frame(player);
+    ASSERT_TRUE(sought.has_value());
+    EXPECT_EQ(sought->time, milliseconds(200));
+    EXPECT_TRUE(frame_is(*sought, kWidth, kHeight, 2));
+    EXPECT_EQ(player.position().position, milliseconds(250));
+    player.step_frame();
+    auto stepped = next_frame(player);
+    ASSERT_TRUE(stepped.has_value());
+    EXPECT_EQ(stepped->time, milliseconds(300));
+    EXPECT_TRUE(frame_is(*stepped, kWidth, kHeight, 3));
+    player.seek(milliseconds(2000)); // past the end: the last frame
+    auto last = next_frame(player);
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->time, milliseconds(900));
+}
+
 TEST_F(VideoPlayerTest, PlaysToTheEndAndRestartsFromThere) {
     VideoPlayer player(clip_, true);
     player.set_rate(4.0f);

@@ -1,7 +1,10 @@
 #include "main_window/state/history_listing.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+
+#include "library/library_search.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -23,6 +26,16 @@ bool filter_admits(LibraryFilter filter, const library::LibraryItem& item) {
     return false;
 }
 
+core::BilingualText library_filter_label(LibraryFilter filter) {
+    switch (filter) {
+    case LibraryFilter::all: return {"全部", "All"};
+    case LibraryFilter::captures: return {"截图", "Captures"};
+    case LibraryFilter::pins: return {"贴图", "Pins"};
+    case LibraryFilter::recordings: return {"录屏", "Recordings"};
+    }
+    return {};
+}
+
 void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
     items_ = std::move(items);
     std::set<std::string, std::less<>> keys;
@@ -32,9 +45,14 @@ void HistoryListing::replace_items(std::vector<library::LibraryItem> items) {
 }
 
 std::vector<std::size_t> HistoryListing::visible() const {
+    // The query is read once for the whole list.
+    const auto words = library::library_search_words(search_);
+    const auto today = words.empty() ? std::nullopt : library::local_date_time_of(std::chrono::system_clock::now());
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (filter_admits(filter_, items_[i]) && !deletions_.is_pending(items_[i].key)) shown.push_back(i);
+        const auto& item = items_[i];
+        if (filter_admits(filter_, item) && !deletions_.is_pending(item.key) && library::library_item_matches_words(item, words, today))
+            shown.push_back(i);
     }
     return shown;
 }

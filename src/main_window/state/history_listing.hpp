@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/bilingual_text.hpp"
 #include "library/library_item.hpp"
 #include "main_window/state/history_deletions.hpp"
 
@@ -16,25 +17,31 @@ namespace brivanta::main_window {
 enum class LibraryFilter : std::uint8_t { all = 0, captures = 1, pins = 2, recordings = 3 };
 
 bool filter_admits(LibraryFilter filter, const library::LibraryItem& item);
+// "全部"/"All", "截图"/"Captures", "贴图"/"Pins", "录屏"/"Recordings".
+core::BilingualText library_filter_label(LibraryFilter filter);
 
 // What Delete did, for the status line.
 enum class DeleteOutcome : std::uint8_t { nothing, deleted, pin_on_screen, selected_pins_on_screen };
 
 // The History page's list: the items of the last scan with the images the user added, the filter,
-// the focused item and the selection (keys, compared exactly), and the deletions Undo can take back.
+// the search text, the focused item and the selection (keys, compared exactly), and the deletions
+// Undo can take back.
 class HistoryListing {
 public:
     const std::vector<library::LibraryItem>& items() const { return items_; }
     const std::optional<std::string>& focused_key() const { return focused_; }
     const std::vector<std::string>& selection() const { return selection_; }
     LibraryFilter filter() const { return filter_; }
+    const std::string& search() const { return search_; }
     const HistoryDeletions& deletions() const { return deletions_; }
 
     // A new scan's items: keys that no longer exist leave the selection and the focus.
     void replace_items(std::vector<library::LibraryItem> items);
     void set_filter(LibraryFilter filter) { filter_ = filter; }
+    void set_search(std::string text) { search_ = std::move(text); }
 
-    // Indices of the items the filter admits and no deletion holds, in listing order.
+    // Indices of the visible items in listing order: the filter admits them, no deletion holds
+    // them and they match the search text (its day words read against today's local date).
     std::vector<std::size_t> visible() const;
     const library::LibraryItem* focused() const;
 
@@ -71,6 +78,7 @@ private:
     std::optional<std::string> focused_;
     HistoryDeletions deletions_;
     LibraryFilter filter_ = LibraryFilter::all;
+    std::string search_;
 };
 
 }  // namespace brivanta::main_window
