@@ -76,6 +76,7 @@ bool ImageViewer::poll() {
             presentation_.region.reset();
             asked_region_.reset();
             if (!same_file) presentation_.turns = presentation_.target_turns = 0;
+            if (!shows_full_pixels()) presentation_.pixel_grid = presentation_.pick_mode = false;
             if (loaded->image->folder) {
                 navigation_.folder = loaded->image->folder;
             } else if (navigation_.folder) {
@@ -119,6 +120,7 @@ bool ImageViewer::poll() {
         }
     }
     if (std::holds_alternative<ViewerShowing>(mode_)) ask_for_region();
+    if (changed) sample_hover_colour();
     // The next image of the folder is decoded while this one is looked at.
     if (std::holds_alternative<ViewerShowing>(mode_)) {
         if (auto target = prefetch_target(); target && target != last_prefetch_) {
@@ -190,12 +192,14 @@ void ImageViewer::set_area(const image::PixelRect& area) {
 void ImageViewer::relayout() {
     if (!presentation_.pixels || !presentation_.fit_to_window || area_.width == 0 || area_.height == 0) return;
     fit_view_transform(presentation_.view, {0, 0, presentation_.pixels->width, presentation_.pixels->height}, area_);
+    sample_hover_colour();
 }
 
 void ImageViewer::zoom_view(float zoom, float anchor_x, float anchor_y) {
     if (!presentation_.pixels) return;
     presentation_.fit_to_window = false;
     zoom_view_transform(presentation_.view, zoom, anchor_x, anchor_y, source_per_pixel());
+    sample_hover_colour();
 }
 
 float ImageViewer::source_per_pixel() const {
@@ -209,6 +213,7 @@ void ImageViewer::pan_view(float dx, float dy) {
     presentation_.fit_to_window = false;
     presentation_.view.offset_x += dx;
     presentation_.view.offset_y += dy;
+    sample_hover_colour();
 }
 
 void ImageViewer::rotate(int quarter) {
@@ -287,6 +292,17 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
             presentation_.properties_open = !presentation_.properties_open;
             return KeyOutcome::Handled;
         }
+        if (k == "g" && shows_full_pixels()) {
+            presentation_.pixel_grid = !presentation_.pixel_grid;
+            return KeyOutcome::Handled;
+        }
+        if (k == "k" && shows_full_pixels()) {
+            presentation_.pick_mode = !presentation_.pick_mode;
+            sample_hover_colour();
+            return KeyOutcome::Handled;
+        }
+        if (k == "c" && presentation_.pick_mode)
+            return presentation_.hover_sample ? KeyOutcome::CopyColour : KeyOutcome::Handled;
         if (k == "bracketleft") return rotate(-1), KeyOutcome::Handled;
         if (k == "bracketright") return rotate(+1), KeyOutcome::Handled;
         if (k == "space" && presentation_.animated) {
@@ -370,8 +386,32 @@ std::string ImageViewer::status_text() const {
             line += fmt::format("  ·  {} {} / {}", settings::pick_ui_text("页", "page"), presentation_.image->page_index + 1,
                                 presentation_.image->pages->count());
     }
+    if (const auto& sample = presentation_.hover_sample) {
+        line += settings::ui_language_is_english()
+                    ? fmt::format(" · Preview RGB {} · Source({},{}) · C to copy", format_color_hex(*sample), sample->source_x,
+                                  sample->source_y)
+                    : fmt::format(" · 预览合成 {} · 归一源({},{}) · C复制", format_color_hex(*sample), sample->source_x,
+                                  sample->source_y);
+    } else if (presentation_.pick_mode) {
+        line += settings::pick_ui_text(" · 预览合成RGB（含透明背景）· 悬停取色", " · Preview RGB (includes background) · Hover to sample");
+    }
     if (presentation_.notice) line += "  ·  " + settings::pick_ui_text_pair(*presentation_.notice);
     return line;
+}
+
+void ImageViewer::hover(std::optional<std::pair<float, float>> point) {
+    presentation_.hover_point = point;
+    sample_hover_colour();
+}
+
+void ImageViewer::sample_hover_colour() {
+    presentation_.hover_sample.reset();
+    const auto& shown = presentation_;
+    if (!shown.pick_mode || !shown.hover_point || !shows_full_pixels() || !shown.pixels) return;
+    const auto& d = shown.image->decoded;
+    if (!check_rotation_size(d.width, d.height, shown.turns)) return;
+    presentation_.hover_sample = sample_pixel_at(*shown.pixels, d.width, d.height, shown.turns, shown.view, area_,
+                                                 shown.hover_point->first, shown.hover_point->second, kViewerBackdrop);
 }
 
 std::vector<PropertyRow> ImageViewer::property_rows() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,12 @@ namespace brivanta::viewer {
 
 // What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
 // services (the clipboard, the other windows of the program).
-enum class KeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyImage, CopyPath, PinFile, EditFile, Rename, ConfirmRecycle };
+enum class KeyOutcome : std::uint8_t {
+    Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle
+};
+
+// What a transparent pixel is seen over: the window's own background (B, G, R).
+inline constexpr std::array<std::uint8_t, 3> kViewerBackdrop{32, 30, 30};
 
 class ImageViewer {
 public:
@@ -55,6 +61,11 @@ public:
     // A line the status shows until the next open (a hand-over's outcome).
     void set_notice(core::BilingualText notice) { presentation_.notice = std::move(notice); }
     void pan_view(float dx, float dy);
+    // The pointer over the image area (device pixels), or off it; picks the pixel under it.
+    void hover(std::optional<std::pair<float, float>> point);
+    // Whether the shown image is the file's own pixels rather than a sampled preview.
+    const image::PixelRect& area() const { return area_; }
+    bool shows_full_pixels() const { return presentation_.image && !presentation_.image->preview; }
 
     const ViewerMode& mode() const { return mode_; }
     const ViewerNavigation& navigation() const { return navigation_; }
@@ -75,6 +86,7 @@ private:
     void rotate(int quarter);
     void page_step(int step);
     void ask_for_region();
+    void sample_hover_colour();
     // Source pixels per shown pixel: more than 1 for a sampled preview.
     float source_per_pixel() const;
     void start_mutation(std::optional<std::string> new_name);

@@ -20,7 +20,8 @@ namespace {
 
 constexpr float kStatusHeight = 28;
 constexpr int kPollMs = 30;
-constexpr ui::Rgba kBackground{30, 30, 32, 255};
+constexpr ui::Rgba kBackground{kViewerBackdrop[2], kViewerBackdrop[1], kViewerBackdrop[0], 255};
+constexpr ui::Rgba kGridColour{128, 128, 128, 153};
 constexpr ui::Rgba kPanel{44, 44, 48, 245};
 constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
 constexpr ui::Rgba kLabel{160, 160, 170, 255};
@@ -101,6 +102,12 @@ public:
                                .on(ui::EventType::mouse_move, [this, scale](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
                                    if (move && drag_file_from_) return maybe_drag_file(*move, cx.window());
+                                   if (move) {
+                                       const auto before = viewer_.presentation().hover_sample;
+                                       viewer_.hover(std::pair{move->position.x * scale, move->position.y * scale});
+                                       // Only a picked pixel that changed needs a new frame.
+                                       if (viewer_.presentation().hover_sample != before) cx.window().refresh();
+                                   }
                                    if (!move || !drag_from_ || move->pressed_button != ui::MouseButton::left) return;
                                    viewer_.pan_view((move->position.x - drag_from_->x) * scale,
                                                     (move->position.y - drag_from_->y) * scale);
@@ -138,6 +145,10 @@ private:
                 });
             break;
         }
+        case KeyOutcome::CopyColour:
+            report(clipboard::copy_text_to_clipboard(format_color_hex(*shown.hover_sample), services_.clipboard),
+                   {"已复制预览合成色（含透明背景）", "Preview color copied (includes transparency background)"});
+            break;
         case KeyOutcome::CopyPath:
             report(clipboard::copy_text_to_clipboard(viewer_.navigation().path->string(), services_.clipboard),
                    {"已复制路径", "Path copied"});
@@ -253,6 +264,9 @@ private:
         const ui::RenderImage& image = shown_image_.of(shown.pixels);
         const ui::RenderImage& region = region_image_.of(shown.region ? shown.region->pixels : nullptr);
         const ImageViewTransform view = shown.view;
+        std::vector<GridLine> grid;
+        if (shown.pixel_grid && viewer_.shows_full_pixels() && shown.pixels)
+            grid = pixel_grid_lines(view, shown.pixels->width, shown.pixels->height, viewer_.area(), scale);
         // Where the region's source rectangle lies in the preview's pixels.
         std::optional<ui::Bounds> region_at;
         if (shown.region && shown.image && shown.image->preview && shown.pixels) {
@@ -263,7 +277,8 @@ private:
             region_at = ui::Bounds{{static_cast<float>(r.x) * per_x, static_cast<float>(r.y) * per_y},
                                    {static_cast<float>(r.width) * per_x, static_cast<float>(r.height) * per_y}};
         }
-        return ui::canvas([image, region, region_at, view, scale](const ui::Bounds& bounds, ui::Painter& painter) {
+        return ui::canvas([image, region, region_at, view, scale, grid = std::move(grid)](const ui::Bounds& bounds,
+                                                                                        ui::Painter& painter) {
                    if (image.is_empty()) return;
                    const auto& frame = *image.frame(0);
                    const auto place = [&](float x, float y, float w, float h) {
@@ -280,6 +295,9 @@ private:
                            painter.paint_image(region, place(region_at->origin.x, region_at->origin.y, region_at->size.width,
                                                              region_at->size.height),
                                                1, 1);
+                       for (const GridLine& line : grid)
+                           painter.paint_quad({{bounds.origin.x + line.x, bounds.origin.y + line.y}, {line.width, line.height}},
+                                              kGridColour);
                    });
                })
             .id_as("image-viewer-canvas")

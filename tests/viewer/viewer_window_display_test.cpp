@@ -182,6 +182,54 @@ TEST(ViewerWindowDisplay, DragsTheFileOutToADropTarget) {
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
 
+TEST(ViewerWindowDisplay, PicksThePixelUnderThePointerAndDrawsTheGridAtTheLargestZoom) {
+    testing::TempDataDir dir;
+    // Left half one colour, right half another: the picked pixel says which half is under the pointer.
+    image::BgraImage shot = filled(60, 40, 200, 40, 10);
+    for (std::uint32_t y = 0; y < 40; ++y)
+        for (std::uint32_t x = 30; x < 60; ++x) {
+            auto* p = &shot.pixels[(std::size_t{y} * 60 + x) * 4];
+            p[0] = 230, p[1] = 90, p[2] = 20;
+        }
+    const fs::path file = dir.path() / "halves.png";
+    image::testing::write_png_file(file, shot);
+    Studio studio(dir.path(), "viewer", {"--view-image", file.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    const auto at = wait_for(dir.path(), shot);
+    ASSERT_TRUE(at) << studio.errors();
+    key("k");
+    // The two halves' colours differ, so each copy is told apart from the one before.
+    const auto pick = [&](std::uint32_t x, std::uint32_t y, const std::string& want) {
+        (void)shell("xdotool mousemove " + std::to_string(at->first + x) + " " + std::to_string(at->second + y));
+        std::this_thread::sleep_for(300ms);
+        key("c");
+        std::string text;
+        for (int i = 0; i < 30 && text != want; ++i, std::this_thread::sleep_for(100ms))
+            text = shell("xclip -selection clipboard -o 2>/dev/null");
+        return text;
+    };
+    EXPECT_EQ(pick(45, 10, "#145AE6"), "#145AE6");
+    EXPECT_EQ(pick(5, 30, "#C8280A"), "#C8280A");
+
+    // Zoomed as far as it goes, G lays grey lines over the pixel boundaries.
+    for (int i = 0; i < 14; ++i) key("equal");
+    key("g");
+    const auto blended = [](int value) { return (value * 102 + 128 * 153 + 127) / 255; };
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i, std::this_thread::sleep_for(200ms)) {
+        const Screen screen = grab_screen(dir.path());
+        for (std::uint32_t y = 0; y < screen.height && !seen; ++y)
+            for (std::uint32_t x = 0; x < screen.width && !seen; ++x) {
+                const std::uint8_t* p = screen.at(x, y);
+                seen = std::abs(p[0] - blended(200)) <= 2 && std::abs(p[1] - blended(40)) <= 2 &&
+                       std::abs(p[2] - blended(10)) <= 2;
+            }
+    }
+    EXPECT_TRUE(seen) << "no grid line over the left half";
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
 TEST(ViewerWindowDisplay, TurnsToThirdPageAndOpensThePropertiesPanel) {
     testing::TempDataDir dir;
     write_bytes(dir.path() / "scan.tif", page_fixture::multipage_tiff(5, 90, 60));

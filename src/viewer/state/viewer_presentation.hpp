@@ -7,6 +7,7 @@
 #include "image/bgra_image.hpp"
 #include "image/png/preview.hpp"
 #include "viewer/image_properties.hpp"
+#include "viewer/image_viewer_grid.hpp"
 #include "viewer/view_transform.hpp"
 #include "viewer/viewer_load.hpp"
 
@@ -32,6 +33,13 @@ struct ViewerPresentation {
     ImageViewTransform view{};
     bool fit_to_window = true;
     bool properties_open = false;
+    // Both only over full pixels: a sampled preview's pixels are not the file's.
+    bool pixel_grid = false;
+    bool pick_mode = false;
+    // Where the pointer is over the image area (device pixels), and the pixel under it while
+    // picking.
+    std::optional<std::pair<float, float>> hover_point{};
+    std::optional<PixelSample> hover_sample{};
     std::optional<core::BilingualText> notice{};
 };
 
