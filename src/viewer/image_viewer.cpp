@@ -108,6 +108,10 @@ bool ImageViewer::poll() {
             if (region->generation != navigation_.generation || !presentation_.image) continue;
             presentation_.region = ShownRegion{region->rect, region->pixels};
             changed = true;
+        } else if (auto* thumbnail = std::get_if<ThumbnailDelivery>(&delivery)) {
+            if (thumbnail->generation != navigation_.generation) continue;
+            strip_.take(thumbnail->revision, thumbnail->index, std::move(thumbnail->image));
+            changed = true;
         } else if (auto* failed = std::get_if<FailureDelivery>(&delivery)) {
             if (failed->generation != navigation_.generation) continue;
             if (std::holds_alternative<ViewerLoading>(mode_)) {
@@ -397,6 +401,22 @@ std::string ImageViewer::status_text() const {
     }
     if (presentation_.notice) line += "  ·  " + settings::pick_ui_text_pair(*presentation_.notice);
     return line;
+}
+
+void ImageViewer::refresh_strip(float width) {
+    if (!std::holds_alternative<ViewerShowing>(mode_) || mutation_ || !navigation_.folder) {
+        strip_.forget_request();
+        return;
+    }
+    auto wanted = strip_.refresh(*navigation_.folder, width, navigation_.generation, resident_bytes());
+    if (wanted && !wanted->empty())
+        worker_->submit(ThumbnailRequest{navigation_.generation, strip_.revision(), std::move(*wanted), resident_bytes()});
+}
+
+void ImageViewer::open_folder_index(std::uint64_t index, std::uint64_t generation) {
+    if (generation != navigation_.generation || !navigation_.folder || index >= navigation_.folder->paths.size()) return;
+    if (index == navigation_.folder->current) return;
+    open_path(navigation_.folder->paths[index], false);
 }
 
 void ImageViewer::hover(std::optional<std::pair<float, float>> point) {

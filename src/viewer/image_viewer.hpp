@@ -14,6 +14,7 @@
 #include "viewer/state/viewer_mode.hpp"
 #include "viewer/state/viewer_navigation.hpp"
 #include "viewer/state/viewer_presentation.hpp"
+#include "viewer/thumbnail_strip.hpp"
 #include "viewer/viewer_worker.hpp"
 
 // The image viewer's state and operations on the UI thread: opening files, taking the worker's
@@ -65,6 +66,12 @@ public:
     void hover(std::optional<std::pair<float, float>> point);
     // Whether the shown image is the file's own pixels rather than a sampled preview.
     const image::PixelRect& area() const { return area_; }
+    // Asks the worker for the folder thumbnails the strip shows at `width` (logical pixels) when
+    // that changed; while a load or a file operation runs it asks for nothing.
+    void refresh_strip(float width);
+    const ThumbnailStrip& strip() const { return strip_; }
+    // Opens the folder entry `index` if the listing is still the one of `generation`.
+    void open_folder_index(std::uint64_t index, std::uint64_t generation);
     bool shows_full_pixels() const { return presentation_.image && !presentation_.image->preview; }
 
     const ViewerMode& mode() const { return mode_; }
@@ -104,6 +111,7 @@ private:
     // The rename or Trash operation in flight; joined before the viewer goes.
     std::unique_ptr<FileMutationTask> mutation_;
     std::uint64_t mutation_serial_ = 0;
+    ThumbnailStrip strip_;
 };
 
 }  // namespace brivanta::viewer

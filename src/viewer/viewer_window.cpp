@@ -1,6 +1,8 @@
 #include "viewer/viewer_window.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "settings/file_launch_command.hpp"
@@ -26,6 +28,8 @@ constexpr ui::Rgba kPanel{44, 44, 48, 245};
 constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
 constexpr ui::Rgba kLabel{160, 160, 170, 255};
 constexpr ui::Rgba kText{232, 232, 236, 255};
+constexpr ui::Rgba kAccent{64, 156, 255, 255};
+constexpr float kStripHeight = 104;
 
 // A panel floating over the image: the face, border and text every panel of the viewer wears.
 ui::Element floating_panel(std::string id, float width) {
@@ -118,7 +122,8 @@ public:
                                    drag_from_.reset();
                                    drag_file_from_.reset();
                                });
-        root = std::move(root).child(image_canvas(scale)).child(status_line());
+        viewer_.refresh_strip(size.width);
+        root = std::move(root).child(image_canvas(scale)).child(thumbnail_strip(size.width)).child(status_line());
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
         if (confirm_recycle_) root = std::move(root).child(recycle_bar());
@@ -305,6 +310,91 @@ private:
             .overflow_hidden();
     }
 
+    // The folder's images around the shown one, over the bottom of the image area; a press on
+    // another opens it.
+    ui::Element thumbnail_strip(float width) {
+        ui::Element strip = ui::div()
+                                .id_as("image-viewer-strip")
+                                .absolute()
+                                .left(0)
+                                .bottom(kStatusHeight)
+                                .w(ui::Length::full())
+                                .h(ui::Length::px(kStripHeight))
+                                .padding({0, 12, 0, 12})
+                                .flex_row()
+                                .items(ui::Align::center)
+                                .justify(ui::Justify::center)
+                                .gap(6)
+                                .bg(kBackground)
+                                .text_color(kText)
+                                .border(ui::Edges{1, 0, 0, 0})
+                                .border_color(kPanelBorder)
+                                .on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+                                .on(ui::EventType::scroll_wheel, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); });
+        const auto& folder = viewer_.navigation().folder;
+        std::map<const image::BgraImage*, ui::RenderImage> in_use;
+        if (folder) {
+            const StripWindow window = viewer_.strip().window();
+            const float n = static_cast<float>(std::max<std::uint64_t>(window.end - window.first, 1));
+            const float item_width = std::clamp((width - 24 - 6 * (n - 1)) / n, 1.0f, 88.0f);
+            const std::uint64_t generation = viewer_.navigation().generation;
+            for (std::uint64_t i = window.first; i < window.end && i < folder->paths.size(); ++i) {
+                const StripThumbnail* entry = viewer_.strip().entry(i);
+                ui::Element picture = ui::div().w(ui::Length::full()).h(ui::Length::px(58)).flex_row().items(ui::Align::center)
+                                          .justify(ui::Justify::center).text_color(kLabel);
+                if (entry && entry->image) {
+                    auto& image = in_use[entry->image.get()];
+                    const auto held = strip_images_.find(entry->image.get());
+                    image = held != strip_images_.end() ? held->second : ui::RenderImage::create({entry->image});
+                    picture = std::move(picture).child(fitted_picture(image, entry->image->width, entry->image->height));
+                } else {
+                    picture = std::move(picture).child(ui::text(entry && entry->loaded ? "×" : "…"));
+                }
+                strip = std::move(strip).child(
+                    ui::div()
+                        .id_as("image-thumbnail-" + std::to_string(i))
+                        .w(ui::Length::px(item_width))
+                        .h(ui::Length::px(88))
+                        .shrink(0)
+                        .padding(ui::Edges::all(3))
+                        .flex_col()
+                        .gap(3)
+                        .rounded(ui::Corners::all(5))
+                        .border(ui::Edges::all(2))
+                        .border_color(i == folder->current ? kAccent : kPanelBorder)
+                        .hover_bg(kPanel)
+                        .cursor(ui::CursorKind::pointing_hand)
+                        .child(std::move(picture))
+                        .child(ui::text(folder->paths[i].filename().string()).font_size(10).no_wrap().w(ui::Length::full()))
+                        .on(ui::EventType::mouse_down, [this, i, generation](const ui::InputEvent& event, ui::EventContext& cx) {
+                            const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                            if (!down || down->button != ui::MouseButton::left) return;
+                            cx.stop_propagation();
+                            viewer_.open_folder_index(i, generation);
+                            cx.window().refresh();
+                        }));
+            }
+        }
+        strip_images_ = std::move(in_use);
+        return strip;
+    }
+
+    // A thumbnail scaled to fit its box, centred, never enlarged beyond the box.
+    static ui::Element fitted_picture(const ui::RenderImage& image, std::uint32_t width, std::uint32_t height) {
+        return ui::canvas([image, width, height](const ui::Bounds& bounds, ui::Painter& painter) {
+                   const float w = static_cast<float>(width), h = static_cast<float>(height);
+                   float ratio = std::min(bounds.size.width / w, bounds.size.height / h);
+                   if (!std::isfinite(ratio)) ratio = bounds.size.height / h;
+                   const ui::Size fit{w * ratio, h * ratio};
+                   painter.paint_image(image, {{bounds.origin.x + (bounds.size.width - fit.width) / 2,
+                                                bounds.origin.y + (bounds.size.height - fit.height) / 2},
+                                               fit},
+                                       1, 2);
+               })
+            .w(ui::Length::full())
+            .h(ui::Length::full());
+    }
+
     ui::Element status_line() {
         ui::Element line = ui::div()
                                .id_as("image-viewer-status")
@@ -375,6 +465,7 @@ private:
     ui::Task dragging_;
     CachedImage shown_image_;
     CachedImage region_image_;
+    std::map<const image::BgraImage*, ui::RenderImage> strip_images_;
 };
 
 platform::PhysicalRect centred_bounds() {

@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "image/resize.hpp"
 #include "viewer/image_rotation.hpp"
+#include "viewer/neighbour_prefetch.hpp"
 #include "viewer/oriented_preview.hpp"
 
 namespace brivanta::viewer {
@@ -17,6 +19,7 @@ struct ViewerWorker::Mailbox {
     std::vector<ViewerDelivery> deliveries;
     core::CancelSource current;        // the running load's flag, replaced by every new load
     core::CancelSource region;         // the running region read's flag, replaced by every new one
+    core::CancelSource thumbnails;     // the running thumbnail batch's flag, likewise
     bool stopping = false;
     std::function<void()> notice;
 
@@ -123,6 +126,24 @@ private:
         else prefetched_.reset();
     }
 
+    void handle(ThumbnailRequest& request) {
+        const std::size_t count = std::min(request.entries.size(), kThumbnailBatchLimit);
+        for (std::size_t i = 0; i < count && !request.cancel.is_cancelled(); ++i) {
+            const auto& [index, path] = request.entries[i];
+            std::shared_ptr<const image::BgraImage> thumbnail;
+            // Within the prefetch budgets: a strip entry may be as large as any image of the folder.
+            if (auto entry = decode_neighbor_prefetch({path, request.cancel, request.resident_bytes, image::kWorkingCeiling})) {
+                const auto& decoded = entry->image.pixels;
+                auto scaled = image::downscale_to_fit_box(decoded.width, decoded.height, decoded.pixels,
+                                                          kStripThumbnailSide, kStripThumbnailSide);
+                thumbnail = std::make_shared<const image::BgraImage>(
+                    image::BgraImage{std::move(scaled.pixels), 0, scaled.width, scaled.height});
+            }
+            if (request.cancel.is_cancelled()) return;
+            box_->deliver(ThumbnailDelivery{request.generation, request.revision, index, std::move(thumbnail)});
+        }
+    }
+
     void handle(PlayRequest& request) {
         if (request.generation != shown_.generation || !shown_.animation) return;
         switch (request.control) {
@@ -209,6 +230,7 @@ ViewerWorker::~ViewerWorker() {
         mailbox_->stopping = true;
         mailbox_->current.cancel_and_drop();
         mailbox_->region.cancel_and_drop();
+        mailbox_->thumbnails.cancel_and_drop();
     }
     mailbox_->wake.notify_all();
     // Joined here, before the window and the mailbox go, so no job outlives the viewer.
@@ -223,8 +245,16 @@ void ViewerWorker::submit(ViewerRequest request) {
             mailbox_->current = core::CancelSource();
             load->job.cancel = mailbox_->current.token();
             mailbox_->region.cancel_and_drop();
+            // The next image never waits behind the strip's thumbnails.
+            mailbox_->thumbnails.cancel_and_drop();
             // Requests of the superseded load are of no use any more.
             std::erase_if(mailbox_->requests, [](const ViewerRequest& r) { return !std::holds_alternative<PrefetchRequest>(r); });
+        }
+        if (auto* batch = std::get_if<ThumbnailRequest>(&request)) {
+            mailbox_->thumbnails.cancel_and_drop();
+            mailbox_->thumbnails = core::CancelSource();
+            batch->cancel = mailbox_->thumbnails.token();
+            std::erase_if(mailbox_->requests, [](const ViewerRequest& r) { return std::holds_alternative<ThumbnailRequest>(r); });
         }
         if (auto* region = std::get_if<RegionRequest>(&request)) {
             mailbox_->region.cancel_and_drop();

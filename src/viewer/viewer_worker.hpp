@@ -51,7 +51,15 @@ struct RegionRequest {
     std::uint64_t resident_bytes = 0;
     core::CancelToken cancel{}; // set by the mailbox: a newer region supersedes this one
 };
-using ViewerRequest = std::variant<LoadRequest, RotateRequest, PrefetchRequest, PlayRequest, RegionRequest>;
+// Thumbnails of folder entries for the strip, nearest first; a newer batch supersedes this one.
+struct ThumbnailRequest {
+    std::uint64_t generation = 0;
+    std::uint64_t revision = 0; // of the strip's request
+    std::vector<std::pair<std::uint64_t, std::filesystem::path>> entries;
+    std::uint64_t resident_bytes = 0;
+    core::CancelToken cancel{}; // set by the mailbox
+};
+using ViewerRequest = std::variant<LoadRequest, RotateRequest, PrefetchRequest, PlayRequest, RegionRequest, ThumbnailRequest>;
 
 // A loaded file (its animation stays with the worker, which plays it).
 struct LoadDelivery {
@@ -76,7 +84,19 @@ struct FailureDelivery {
     std::uint64_t generation = 0;
     core::BilingualText message;
 };
-using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, FailureDelivery>;
+// One strip thumbnail, or none when the entry could not be read.
+struct ThumbnailDelivery {
+    std::uint64_t generation = 0;
+    std::uint64_t revision = 0;
+    std::uint64_t index = 0;
+    std::shared_ptr<const image::BgraImage> image;
+};
+using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, FailureDelivery, ThumbnailDelivery>;
+
+// A batch decodes at most this many thumbnails: the strip's widest window and one each side.
+inline constexpr std::size_t kThumbnailBatchLimit = 13;
+// A strip thumbnail fits this square.
+inline constexpr std::uint32_t kStripThumbnailSide = 256;
 
 class ViewerWorker {
 public:

@@ -230,6 +230,37 @@ TEST(ViewerWindowDisplay, PicksThePixelUnderThePointerAndDrawsTheGridAtTheLarges
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
 
+TEST(ViewerWindowDisplay, TheStripShowsTheFolderAndAPressOpensAnotherImage) {
+    testing::TempDataDir dir;
+    const fs::path pictures = dir.path() / "pictures";
+    fs::create_directories(pictures);
+    const image::BgraImage first = filled(300, 200, 200, 40, 10);
+    const image::BgraImage third = filled(240, 90, 30, 60, 220);
+    image::testing::write_png_file(pictures / "a.png", first);
+    image::testing::write_png_file(pictures / "b.png", filled(100, 150, 20, 160, 60));
+    image::testing::write_png_file(pictures / "c.png", third);
+    Studio studio(dir.path(), "viewer", {"--view-image", (pictures / "a.png").string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    const auto at = wait_for(dir.path(), first);
+    ASSERT_TRUE(at) << studio.errors();
+    // The image is centred in the 1000 × 692 image area; three 88 px items centred in the strip
+    // 104 px high above the 28 px status line, 6 px apart.
+    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 246;
+    const int third_x = left + 500 + 88 + 6, strip_y = top + 692 - 52;
+    // The third item's own thumbnail (blue) is drawn once the worker made it.
+    bool thumbnail = false;
+    for (int i = 0; i < 50 && !thumbnail; ++i, std::this_thread::sleep_for(100ms)) {
+        const Screen screen = grab_screen(dir.path());
+        const std::uint8_t* p = screen.at(static_cast<std::uint32_t>(third_x), static_cast<std::uint32_t>(strip_y - 10));
+        thumbnail = p[0] < 60 && p[1] < 90 && p[2] > 180;
+    }
+    EXPECT_TRUE(thumbnail);
+    (void)shell("xdotool mousemove " + std::to_string(third_x) + " " + std::to_string(strip_y) + " click 1");
+    EXPECT_TRUE(wait_for(dir.path(), third)) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
 TEST(ViewerWindowDisplay, TurnsToThirdPageAndOpensThePropertiesPanel) {
     testing::TempDataDir dir;
     write_bytes(dir.path() / "scan.tif", page_fixture::multipage_tiff(5, 90, 60));
