@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture_window_fixture.hpp"
+#include "annotation/document.hpp"
 #include "annotation/editor/operations.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "core/environment.hpp"
@@ -115,6 +116,19 @@ void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One whole frame while the 51st of the 100 annotations, under the 49 drawn after it, is dragged a
+// pixel further each time: the layers below and above it stay composed.
+void BM_CaptureWindowFrameDraggingMiddleObject(benchmark::State& state) {
+    time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
+        auto& document = view.editing.editor().document;
+        const auto& entry = document.entries[50];
+        auto moved = entry.object;
+        for (auto& point : moved.points) point.x += step % 2 == 0 ? 1.0f : -1.0f;
+        annotation::document_replace_object(document, entry.id, std::move(moved));
+    });
+}
+BENCHMARK(BM_CaptureWindowFrameDraggingMiddleObject)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // XTest motions between `from_x` and `to_x` on row `y`, each timed to the frame that shows it
 // (the present serial moves): with the left button held, a drag of the area's right edge; without

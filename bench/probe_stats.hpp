@@ -48,6 +48,40 @@ inline std::uint64_t wake_ups(int pid) {
     return total;
 }
 
+// One thread's context switches from /proc/<pid>/task/<tid>/status: the times it gave the processor
+// up to wait (voluntary) and was taken off it (involuntary). An idle thread's count grows only when
+// something wakes it.
+struct ThreadSwitches {
+    std::string name;
+    std::uint64_t tid = 0;
+    std::uint64_t switches = 0;
+};
+
+inline std::vector<ThreadSwitches> thread_switches(int pid) {
+    std::vector<ThreadSwitches> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        ThreadSwitches thread;
+        thread.tid = std::strtoull(task.path().filename().c_str(), nullptr, 10);
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, thread.name);
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+                thread.switches += std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+        }
+        threads.push_back(std::move(thread));
+    }
+    return threads;
+}
+
+// The process's context switches summed over its threads.
+inline std::uint64_t context_switches(int pid) {
+    std::uint64_t total = 0;
+    for (const auto& thread : thread_switches(pid)) total += thread.switches;
+    return total;
+}
+
 // A child of `parent` whose command line holds `argument`, if one runs.
 inline std::optional<int> child_with_argument(int parent, std::string_view argument) {
     std::error_code error;

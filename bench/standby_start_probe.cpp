@@ -17,13 +17,11 @@
 #include <vector>
 
 #include "capture/standby_channel.hpp"
-#include "capture/standby_controller.hpp"
 #include "core/time.hpp"
-#include "platform/message_window.hpp"
 #include "platform/process.hpp"
-#include "platform/window_system.hpp"
 #include "present_watcher.hpp"
 #include "probe_stats.hpp"
+#include "standby_resident.hpp"
 
 namespace {
 
@@ -51,14 +49,6 @@ bool cancel_with_escape(platform::Process& capture) {
     return false;
 }
 
-std::optional<platform::WindowMessage> wait_for(platform::MessageWindow& window, std::uint32_t message) {
-    for (int i = 0; i < 150; ++i) {
-        auto got = window.wait(100);
-        if (got && *got && (*got)->message == message) return **got;
-    }
-    return std::nullopt;
-}
-
 int fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     return 1;
@@ -84,13 +74,10 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path studio = std::filesystem::absolute(argv[1]);
     const int runs = std::stoi(argv[2]);
-    char pattern[] = "/tmp/lumetra-standby-bench-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
-    const std::vector<std::string> environment = {"BRIVANTA_DATA_DIR=" + folder.string(),
-                                                  "XDG_RUNTIME_DIR=" + folder.string()};
-    auto resident = platform::MessageWindow::create({"Brivanta.MVP.Window", "bench resident"});
-    if (!resident || !platform::window_system().set_window_property(resident->id(), capture::kResidentTokenProperty,
-                                                                    kInstanceToken)) {
+    const auto folder = bench::private_folder("lumetra-standby-bench");
+    const auto& environment = folder.environment;
+    auto resident = bench::stand_in_resident(kInstanceToken);
+    if (!resident) {
         std::fprintf(stderr, "no resident window\n");
         return 1;
     }
@@ -105,7 +92,7 @@ int main(int argc, char** argv) {
         std::thread watch([&] { visible = watcher->wait_present(); });
         const auto start = core::qpc_now();
         auto child = platform::Process::spawn({studio, {}, environment});
-        const bool noticed = child && wait_for(*resident, capture::kCaptureStartedMessage);
+        const bool noticed = child && bench::wait_for_message(*resident, capture::kCaptureStartedMessage);
         const auto notice = core::qpc_now();
         watch.join();
         if (!noticed) return fail("cold start: no capture-started notice");
@@ -120,7 +107,7 @@ int main(int argc, char** argv) {
                                                   std::to_string(kInstanceToken)},
                                                  environment});
         if (!standby) return fail("the standby did not start");
-        const auto ready = wait_for(*resident, capture::kStandbyReadyMessage);
+        const auto ready = bench::wait_for_message(*resident, capture::kStandbyReadyMessage);
         if (!ready) return fail("the standby never reported ready");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rss.push_back(status_kib(standby->pid(), "VmRSS:"));
@@ -144,7 +131,7 @@ int main(int argc, char** argv) {
             watch.join();
             return fail("the request was not published");
         }
-        const bool started_notice = wait_for(*resident, capture::kCaptureStartedMessage).has_value();
+        const bool started_notice = bench::wait_for_message(*resident, capture::kCaptureStartedMessage).has_value();
         const auto started = core::qpc_now();
         watch.join();
         if (!started_notice) return fail("warm: no capture-started notice");
@@ -159,6 +146,6 @@ int main(int argc, char** argv) {
     std::printf("standby waiting: VmRSS median %.1f MiB, peak VmHWM max %.1f MiB, %.2f wake-ups/s over %lld s\n",
                 static_cast<double>(rss[rss.size() / 2]) / 1024.0, static_cast<double>(peak.back()) / 1024.0,
                 idle_wake_ups, static_cast<long long>(kIdleCount.count()));
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(folder.path);
     return 0;
 }

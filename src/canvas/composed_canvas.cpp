@@ -121,17 +121,28 @@ const QImage& ComposedCanvas::refresh(const render::SharedScene& scene, const re
     return image_;
 }
 
-// Where the old or the new top layers reach, the band's pixels with the new ones painted over
-// them replace the composition's; elsewhere both top lists leave the band as it is. Whether the
-// repainted pixels are all opaque; none when painting fails (the composition is then dropped).
+// Where an old or a new top layer that differs from its counterpart at the same place in the
+// other list reaches, the band's pixels with every new top layer painted over them replace the
+// composition's. Elsewhere both lists paint the same layers the same way (the differing ones do
+// not touch those pixels, and each layer's paint reads only the pixel it writes, its effects
+// being sampled when the scene is built), so the composition is already the new one there: an
+// object dragged under others repaints where it was and is, not where the layers above it lie.
+// Whether the repainted pixels are all opaque; none when painting fails (the composition is then
+// dropped).
 std::optional<bool> ComposedCanvas::repaint_top(const render::Scene& scene, const std::vector<render::SceneLayer>& previous) {
     std::optional<image::PixelRect> damage;
     const auto add = [&](const render::SceneLayer& layer) {
         const auto reach = render::scene_layer_reach(layer, canvas_);
         if (reach) damage = damage ? render::unite_pixel_rects(*damage, *reach) : reach;
     };
-    for (const auto& layer : previous) add(layer);
-    for (std::size_t i = band_layers_; i < scene.layers.size(); ++i) add(scene.layers[i]);
+    const std::size_t now = scene.layers.size() - band_layers_;
+    for (std::size_t i = 0; i < std::max(previous.size(), now); ++i) {
+        const auto* before = i < previous.size() ? &previous[i] : nullptr;
+        const auto* after = i < now ? &scene.layers[band_layers_ + i] : nullptr;
+        if (before && after && render::scene_layer_equals(*before, *after)) continue;
+        if (before) add(*before);
+        if (after) add(*after);
+    }
     change_ = damage;
     if (!damage) return true;
     auto patch = render::copy_canvas_region(*band_, canvas_, *damage);

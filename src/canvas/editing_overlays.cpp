@@ -6,6 +6,7 @@
 #include "annotation/outline.hpp"
 #include "canvas/canvas_elements.hpp"
 #include "canvas/text_result/text_edit_overlay.hpp"
+#include "core/fnv_hash.hpp"
 #include "ui/painter.hpp"
 
 namespace brivanta::canvas {
@@ -21,6 +22,8 @@ constexpr ui::Rgba kMarqueeFill = ui::rgba(0x6C9FFC22);
 constexpr float kBezierQuarter = 0.5522848F;
 constexpr float kHandleSide = 12;
 constexpr float kRotationSide = 10;
+// An extent past every window: a canvas with it may paint anywhere it is seen.
+constexpr ui::Bounds kSeenAnywhere{{-1e9f, -1e9f}, {2e9f, 2e9f}};
 
 core::RectF rect_of(const annotation::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
@@ -28,8 +31,25 @@ ui::Point on_screen(Point p, float ratio, const ui::Bounds& piece) {
     return {p.x / ratio + piece.left(), p.y / ratio + piece.top()};
 }
 
-// A full-size canvas stroking 1 px lines through document points.
+// What the lines' pixels depend on besides the canvas's place: the points, the closing, the
+// ratio and the colour.
+std::uint64_t stroke_key(const std::vector<std::vector<Point>>& runs, bool closed, float ratio, ui::Rgba colour) {
+    std::uint64_t key = core::fnv1a_64_of(closed);
+    for (const auto& run : runs) {
+        key = core::fnv1a_64_of(run.size(), key);
+        for (const Point& p : run) key = core::fnv1a_64_of(p.y, core::fnv1a_64_of(p.x, key));
+    }
+    key = core::fnv1a_64_of(ratio, key);
+    for (const std::uint8_t channel : {colour.r, colour.g, colour.b, colour.a}) key = core::fnv1a_64_of(channel, key);
+    return key;
+}
+
+// A full-size canvas stroking 1 px lines through document points. Its key tells the window that
+// a frame with the same lines in the same place paints them again where they were, so unchanged
+// outlines (another object moved, the area moved) repaint nothing of the window; lines that
+// change repaint all the canvas is seen through, since they may pass the piece's edges.
 ui::Element stroke_canvas(std::vector<std::vector<Point>> runs, bool closed, float ratio, ui::Rgba colour) {
+    const std::uint64_t key = stroke_key(runs, closed, ratio, colour);
     return full_size_layer().child(
         ui::canvas([runs = std::move(runs), closed, ratio, colour](const ui::Bounds& piece, ui::Painter& painter) {
             ui::Path path;
@@ -40,7 +60,7 @@ ui::Element stroke_canvas(std::vector<std::vector<Point>> runs, bool closed, flo
                 if (closed) path.close();
             }
             painter.stroke_path(path, colour, 1);
-        }).w(ui::Length::full()).h(ui::Length::full()).pointer_through());
+        }).painted_within(key, kSeenAnywhere).w(ui::Length::full()).h(ui::Length::full()).pointer_through());
 }
 
 ui::Element round_dot(Point at, float ratio, ui::Rgba colour) {

@@ -109,6 +109,26 @@ ui::Bounds frame_extent(const SelectionFrameGeometry& g, float scale_factor) {
     return {{at(l), at(t)}, {at(r - l), at(b - t)}};
 }
 
+// Where inside the extent the frame paints: a strip along each edge, from the band and half a
+// handle outside it to half a handle, or the corner radius and the dimmed corners, inside it.
+std::vector<ui::Bounds> frame_parts(const SelectionFrameGeometry& g, float scale_factor, const ImageTransform& transform,
+                                    const SelectionFrameOptions& options) {
+    const double s = scale_factor > 0 && std::isfinite(scale_factor) ? scale_factor : 1.0;
+    const double outside = std::max(kBandWidth, kHandleSide / 2) + 2;
+    const double radius = std::max(0.0, static_cast<double>(options.corner_radius) * transform.scale);
+    const double inside = std::max(outside, radius + 2);
+    const double l = static_cast<double>(g.snapped_left), t = static_cast<double>(g.snapped_top);
+    const double r = static_cast<double>(g.snapped_right), b = static_cast<double>(g.snapped_bottom);
+    const auto box = [s](double left, double top, double right, double bottom) {
+        return ui::Bounds{{static_cast<float>(left / s), static_cast<float>(top / s)},
+                          {static_cast<float>(std::max(0.0, right - left) / s), static_cast<float>(std::max(0.0, bottom - top) / s)}};
+    };
+    return {box(l - outside, t - outside, r + outside, std::min(b, t + inside)),
+            box(l - outside, std::max(t, b - inside), r + outside, b + outside),
+            box(l - outside, t - outside, std::min(r, l + inside), b + outside),
+            box(std::max(l, r - inside), t - outside, r + outside, b + outside)};
+}
+
 }  // namespace
 
 SelectionFrameGeometry selection_frame_geometry(const image::PixelRect& rect, const ImageTransform& transform) {
@@ -137,6 +157,7 @@ ui::Element selection_frame_canvas(const image::PixelRect& rect, float scale_fac
                paint_frame(painter, geometry, scale_factor, transform, options);
            })
         .painted_within(frame_paint_key(geometry, scale_factor, transform, options), frame_extent(geometry, scale_factor))
+        .painted_parts(frame_parts(geometry, scale_factor, transform, options))
         .over_parent();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include "canvas/composed_canvas.hpp"
 #include "canvas/frozen_backdrop.hpp"
@@ -142,19 +143,34 @@ void CapturePainter::paint(ui::Painter& painter) const {
     const Look& look = *state.look;
     const float scale = look.scale;
     const auto bands = dim_bands(look.canvas, look.clear);
-    // An opaque desktop is copied from its plain and dimmed compositions (the clear part left out
-    // when an opaque composition covers it); anything else is drawn layer by layer with the
-    // dimming blended over it.
-    if (state.opaque_backdrop) {
-        for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
-        const auto shown = look.clear ? core::intersect(*look.clear, look.canvas) : std::nullopt;
-        if (shown && !look.clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
-    } else {
-        for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
-        for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
+    const auto draw = [&] {
+        // An opaque desktop is copied from its plain and dimmed compositions (the clear part left
+        // out when an opaque composition covers it); anything else is drawn layer by layer with
+        // the dimming blended over it.
+        if (state.opaque_backdrop) {
+            for (const auto& band : bands) blit(painter, state.backdrop.dimmed(), band, scale);
+            const auto shown = look.clear ? core::intersect(*look.clear, look.canvas) : std::nullopt;
+            if (shown && !look.clear_covered) blit(painter, state.backdrop.plain(), *shown, scale);
+        } else {
+            for (const auto& [image, rect] : state.layers) painter.paint_image(image, logical(rect, scale), 1, 1);
+            for (const auto& band : bands) painter.paint_quad(logical(band, scale), kDimColour);
+        }
+        // A composition is shown only in the area, which is then the clear part.
+        if (look.composed && look.clear) blit(painter, state.composition, *look.clear, scale);
+    };
+    // Qt copies an image into one clip rectangle at memory speed, but through a clip of several
+    // (a frame that changed only the strips round a moved area) it goes span by span through its
+    // blending, and hands tall runs of spans to its thread pool: the frame is drawn into each
+    // rectangle of the window's clip in turn.
+    QPainter& qp = painter.qpainter();
+    const QRegion clip = qp.hasClipping() ? qp.clipRegion() : QRegion();
+    if (clip.rectCount() <= 1) return draw();
+    qp.save();
+    for (const QRect& part : clip) {
+        qp.setClipRect(part);
+        draw();
     }
-    // A composition is shown only in the area, which is then the clear part.
-    if (look.composed && look.clear) blit(painter, state.composition, *look.clear, scale);
+    qp.restore();
 }
 
 void CapturePainter::operator()(CaptureView& view, const ui::Bounds&, ui::Painter& painter, float scale) const {

@@ -107,10 +107,13 @@ struct Element {
     // each frame unless the canvas tells it more: `paint_key` names what its pixels depend on
     // besides its bounds and `paint_extent` (window logical pixels; none: its own bounds) holds
     // every pixel it paints. Against a frame that drew a canvas with the same key and extent at the
-    // same place only `paint_changes` differ; any other key or extent repaints both extents.
+    // same place only `paint_changes` differ; any other key or extent repaints both extents, or,
+    // when the canvas names them, both frames' `paint_parts` (rectangles inside the extent holding
+    // every pixel it paints: a frame round a large box paints its edges only).
     std::optional<std::uint64_t> paint_key;
     std::optional<Bounds> paint_extent;
     std::vector<Bounds> paint_changes;
+    std::vector<Bounds> paint_parts;
 
     std::size_t list_count = 0; // Kind::uniform_list
     std::function<std::vector<Element>(std::size_t begin, std::size_t end)> list_items;
@@ -207,6 +210,7 @@ struct Element {
     BRIVANTA_UI_SETTER(input_handler, std::shared_ptr<TextInputHandler>, text_input = std::move(v))
     BRIVANTA_UI_SETTER(on_hover, std::function<void(bool, Window&)>, hover = std::move(v))
     BRIVANTA_UI_SETTER(changed_only, std::vector<Bounds>, paint_changes = std::move(v))
+    BRIVANTA_UI_SETTER(painted_parts, std::vector<Bounds>, paint_parts = std::move(v))
 #undef BRIVANTA_UI_SETTER
 
     Element&& painted_within(std::uint64_t key, Bounds extent) && {

@@ -117,7 +117,8 @@ private:
             return a.svg_tint == b.svg_tint && a.icon_size == b.icon_size &&
                    (a.svg_source == b.svg_source || (a.svg_source && b.svg_source && *a.svg_source == *b.svg_source));
         case Element::Kind::canvas:
-            return a.paint_key && a.paint_key == b.paint_key && a.paint_extent == b.paint_extent;
+            return a.paint_key && a.paint_key == b.paint_key && a.paint_extent == b.paint_extent &&
+                   a.paint_parts == b.paint_parts;
         case Element::Kind::div:
         case Element::Kind::uniform_list:
             return true;
@@ -137,7 +138,12 @@ private:
             break;
         case Element::Kind::canvas:
             // Without a key the canvas may have painted anywhere it is seen.
-            add(e.paint_key ? e.paint_extent.value_or(e.bounds) : clip, clip);
+            if (e.paint_key && !e.paint_parts.empty()) {
+                for (const Bounds& part : e.paint_parts)
+                    add(part, clip);
+            } else {
+                add(e.paint_key ? e.paint_extent.value_or(e.bounds) : clip, clip);
+            }
             break;
         case Element::Kind::div:
         case Element::Kind::uniform_list:

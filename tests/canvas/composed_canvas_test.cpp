@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
+#include <optional>
 
 #include "canvas/composed_canvas.hpp"
 #include "render/raster.hpp"
@@ -227,6 +229,48 @@ TEST(ComposedCanvas, DrawingStepsOfEveryKindShowTheExportAndLeaveHeldFramesAlone
         }
         ASSERT_TRUE(held);
         EXPECT_EQ(held->pixels, held_pixels);
+    }
+}
+
+// An object under others dragged step by step (under a translucent veil, with an object far away
+// on top of it all): each step's pixels are the export's byte for byte, and the composition is
+// repainted only where the dragged object was or is, never where the layers above it alone lie.
+TEST(ComposedCanvas, DraggingAnObjectUnderOthersRepaintsOnlyWhereItReaches) {
+    const auto s = source();
+    AnnotationObject veil = box(14, 10, 0x2040FF);
+    veil.style.filled = true;
+    veil.style.opacity = 0.5f;
+    const AnnotationObject far_top = box(40, 28, 0x10C040);
+    ComposedCanvas composed;
+    render::SharedScene scene;
+    // The dragged object's corner, step by step: a diagonal, then back left across the veil.
+    const std::array<std::pair<float, float>, 5> steps{{{6, 5}, {7.5f, 6}, {11, 9.25f}, {4, 13}, {2, 3}}};
+    std::optional<std::pair<float, float>> before;
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE(step);
+        const auto [x, y] = steps[step];
+        const std::vector objects{box(3, 30, 0xFF2080), box(x, y, 0xE0A010), veil, far_top};
+        scene = render::build_scene(scene, objects, s);
+        const auto exported = render::render_region_direct(*scene, s, s.canvas);
+        ASSERT_TRUE(exported);
+        ASSERT_FALSE(composed.refresh(scene, s, s.canvas).isNull());
+        ASSERT_TRUE(composed.opaque_pixels());
+        EXPECT_EQ(composed.opaque_pixels()->pixels, exported->pixels);
+        // From the third step on, the composition is repainted in place: the dragged box's old
+        // and new outlines (21 × 9 plus the half width and a pixel round them) bound the change.
+        if (step >= 2) {
+            ASSERT_TRUE(composed.last_change());
+            const auto& change = *composed.last_change();
+            const float left = std::min(x, before->first) - 2.5f, top = std::min(y, before->second) - 2.5f;
+            const float right = std::max(x, before->first) + 23.5f, bottom = std::max(y, before->second) + 11.5f;
+            EXPECT_GE(static_cast<float>(change.x), std::floor(left));
+            EXPECT_GE(static_cast<float>(change.y), std::floor(top));
+            EXPECT_LE(static_cast<float>(change.x + change.width), std::ceil(right));
+            EXPECT_LE(static_cast<float>(change.y + change.height), std::ceil(bottom));
+            // The far top object, drawn from x 40 and y 28 on, lies outside it.
+            EXPECT_LT(change.x + change.width, 40u - 2u);
+        }
+        before = steps[step];
     }
 }
 

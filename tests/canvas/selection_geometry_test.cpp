@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <cmath>
 
 #include "canvas/canvas_units.hpp"
 #include "canvas/radius_zone.hpp"
 #include "canvas/selection_frame.hpp"
+#include "support/offscreen_qt.hpp"
+#include "ui/painter.hpp"
 
 namespace brivanta::canvas {
 namespace {
@@ -35,6 +40,59 @@ TEST(SelectionFrameGeometry, SaturatesHugeEdges) {
     EXPECT_GT(g.snapped_right, std::int64_t{9'000'000'000'000'000'000});
     const auto nan = selection_frame_geometry({0, 0, 10, 10}, {.origin_x = NAN, .origin_y = 0, .scale = 1});
     EXPECT_EQ(nan.snapped_left, 0);
+}
+
+// A frame round a large box paints its edges only: every pixel it paints (plain, with handles,
+// rounded with dimmed corners, at a fractional scale factor and an image zoom) lies inside one of
+// the parts it names for the window's damage, and the middle of the box is in none.
+TEST(SelectionFrameCanvas, PaintsOnlyInsideTheNamedParts) {
+    brivanta::testing::start_offscreen_qt();
+    struct Case {
+        const char* what;
+        float scale_factor;
+        ImageTransform transform;
+        SelectionFrameOptions options;
+    };
+    const Case cases[] = {
+        {"plain band", 1, {}, {}},
+        {"handles at 1.5", 1.5f, {.origin_x = 7.5f, .origin_y = -3, .scale = 1}, {.handles = true}},
+        {"rounded and dimmed, zoomed", 1, {.origin_x = 2, .origin_y = 5, .scale = 1.25f},
+         {.handles = true, .corner_radius = 24, .dim_corners = true}},
+    };
+    const image::PixelRect rect{37, 29, 203, 131};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::Element frame = selection_frame_canvas(rect, c.scale_factor, c.transform, c.options);
+        ASSERT_FALSE(frame.paint_parts.empty());
+        QImage image(420, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter qp(&image);
+            qp.scale(c.scale_factor, c.scale_factor);
+            ui::PaintCache cache;
+            ui::Painter painter(qp, cache);
+            frame.paint({{0, 0}, {420, 300}}, painter);
+        }
+        const auto named = [&](int x, int y) {
+            const ui::Point at{(static_cast<float>(x) + 0.5f) / c.scale_factor, (static_cast<float>(y) + 0.5f) / c.scale_factor};
+            for (const auto& part : frame.paint_parts)
+                if (part.contains(at)) return true;
+            return false;
+        };
+        int painted = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) continue;
+                ++painted;
+                outside += named(x, y) ? 0 : 1;
+            }
+        EXPECT_GT(painted, 0);
+        EXPECT_EQ(outside, 0);
+        // The box's middle (device pixels) is no part.
+        const double cx = c.transform.scale * (rect.x + rect.width / 2.0) + c.transform.origin_x;
+        const double cy = c.transform.scale * (rect.y + rect.height / 2.0) + c.transform.origin_y;
+        EXPECT_FALSE(named(static_cast<int>(cx), static_cast<int>(cy)));
+    }
 }
 
 TEST(CanvasUnits, RatioAndOriginFollowScaleFactorAndTransform) {

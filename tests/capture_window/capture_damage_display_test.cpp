@@ -7,6 +7,7 @@
 
 #include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
+#include "annotation/document.hpp"
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
 #include "capture_view/capture_view.hpp"
@@ -15,8 +16,9 @@
 
 // A capture window repaints and presents only what a frame changes. After each change of a
 // sequence (the hover frame and the magnifier following the pointer, an area chosen, a stroke
-// drawn and grown, the area moved) the window's pixels, as kept and as on the screen, equal those
-// of a frame painted whole; and a pointer move composes no scene.
+// drawn and grown, another drawn over it and the first moved under it, the area moved) the
+// window's pixels, as kept and as on the screen, equal those of a frame painted whole; and a
+// pointer move composes no scene.
 namespace brivanta::capture_window {
 namespace {
 
@@ -117,6 +119,29 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
         annotation::editor_commit_gesture(view().editing.editor());
         root().redraw();
         expect_like_whole_frame(window);
+    }
+    {
+        SCOPED_TRACE("the first stroke moved under a second one");
+        drawing({210, 150}, {420, 330});
+        annotation::editor_commit_gesture(view().editing.editor());
+        root().redraw();
+        expect_like_whole_frame(window);
+        auto& document = view().editing.editor().document;
+        for (const float dx : {7.0f, -3.0f, 11.5f}) {
+            const auto& entry = document.entries.front();
+            auto moved = entry.object;
+            for (auto& point : moved.points) point = {point.x + dx, point.y + dx / 2};
+            annotation::document_replace_object(document, entry.id, std::move(moved));
+            root().redraw();
+            draw_frame(window);
+            // The first move composes the layers anew over the source; the later ones repaint
+            // where the moved stroke was and is, not where the stroke over it lies.
+            const auto repainted = window.repainted_bounds();
+            if (dx != 7.0f) {
+                EXPECT_LT(repainted.size.width * repainted.size.height, 0.1f * kWidth * kHeight);
+            }
+            expect_like_whole_frame(window);
+        }
     }
     {
         SCOPED_TRACE("the area moved");

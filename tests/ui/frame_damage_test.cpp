@@ -88,6 +88,18 @@ const std::vector<DamageCase>& damage_cases() {
          [] { return root_of({canvas_in(7, {{10, 10}, {50, 40}})}); },
          [] { return root_of({canvas_in(8, {{120, 15}, {30, 20}})}); }, {}, {},
          {{{9, 9}, {52, 42}}, {{119, 14}, {32, 22}}}},
+        {"a canvas that names its parts repaints both frames' parts, not their extents, when its key changes",
+         [] {
+             return root_of({at(canvas([](const Bounds&, Painter&) {}), kWindow)
+                                 .painted_within(3, {{10, 10}, {120, 70}})
+                                 .painted_parts({{{10, 10}, {120, 6}}, {{10, 74}, {120, 6}}})});
+         },
+         [] {
+             return root_of({at(canvas([](const Bounds&, Painter&) {}), kWindow)
+                                 .painted_within(4, {{13, 12}, {120, 70}})
+                                 .painted_parts({{{13, 12}, {5, 70}}})});
+         },
+         {}, {}, {{{9, 9}, {122, 8}}, {{9, 73}, {122, 8}}, {{12, 11}, {7, 72}}}},
         {"a canvas that paints inside its bounds repaints them when its key changes",
          [] { return root_of({at(canvas([](const Bounds&, Painter&) {}).painted_inside(1), {{30, 40}, {16, 12}})}); },
          [] { return root_of({at(canvas([](const Bounds&, Painter&) {}).painted_inside(2), {{30, 40}, {16, 12}})}); },
