@@ -109,7 +109,7 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
                                .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::string(
                                    pick_ui_text("支持 Markdown、LaTeX；Ctrl+Enter 更新预览", "Markdown and LaTeX · Ctrl+Enter refreshes preview"))))));
     } else if (const auto& shown = state.preview()) {
-        auto scroll = ui::div().id_as("formula-markdown-scroll").overflow_y_scroll().flex_col().items(ui::Align::center);
+        auto scroll = ui::div().id_as("formula-markdown-scroll").w(ui::Length::full()).h(ui::Length::full()).overflow_y_scroll().flex_col().items(ui::Align::center);
         if (!shown->image.is_empty()) {
             const auto& formula = shown->preview.formula;
             scroll = ui::Element(std::move(scroll).child(

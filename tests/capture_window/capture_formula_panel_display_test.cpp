@@ -91,9 +91,17 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
                                       "Markdown and LaTeX · Ctrl+Enter refreshes preview"}) {
         EXPECT_NE(std::ranges::find(texts, expected_text), texts.end()) << expected_text;
     }
+    // The Source tab takes the keys: typing edits the source, which is typeset again.
+    xdotool({"type", "--delay", "30", "+1"});
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& panel = view().formula.panel();
+        return panel && panel->preview() && panel->preview()->preview.source == "\\frac{a^2}{b}+1";
+    })) << view().formula.panel()->source();
+    EXPECT_FALSE(view().formula.panel()->preview()->image.is_empty());
     click(window, root().formula_panel().registry(), "formula-copy-source");
     ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); }));
-    EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}");
+    EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}+1");
     draw_frame(window);
     EXPECT_EQ(view().formula.panel()->status().en, "Copied");
 

@@ -175,13 +175,14 @@ void typeset_formula_locally(CaptureView& view, CaptureHost& host) {
     auto& panel = *slot;
     const auto generation = panel.restart_typesetting();
     if (!panel.source_enabled()) return;
+    // The theme is taken first, so a blank source does not ask again at every frame.
+    const bool dark = view.formula.dark;
+    panel.set_dark(dark);
     if (is_blank(panel.source())) {
         if (panel.review()) panel.set_status(panel.review()->second, true);
         else panel.set_status({}, false);
         return host.redraw();
     }
-    const bool dark = view.formula.dark;
-    panel.set_dark(dark);
     if (!view.formula.typesetter) {
         panel.set_status({"此功能尚未构建", "This feature is not built yet"}, true);
         return host.redraw();

@@ -121,6 +121,14 @@ private:
 // instance, and the window's typesetter.
 class CaptureFormula {
 public:
+    CaptureFormula() = default;
+    // A copy of the view takes the typesetter but no open panel: that stays the original's, whose
+    // source field reports to it.
+    CaptureFormula(const CaptureFormula& other) : typesetter(other.typesetter), dark(other.dark) {}
+    CaptureFormula(CaptureFormula&&) = default;
+    CaptureFormula& operator=(const CaptureFormula&) = delete;
+    CaptureFormula& operator=(CaptureFormula&&) = delete;
+
     const std::optional<FormulaPanelState>& panel() const { return panel_; }
     std::optional<FormulaPanelState>& panel() { return panel_; }
     FormulaPanelState& open(FormulaContentKey key, std::shared_ptr<toolbar::TextField> source_field) {
