@@ -14,6 +14,9 @@
 #include "formula/layout/latex_parser.hpp"
 #include "formula/layout/math_layout.hpp"
 
+// The font system keeps a few allocations of its own for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The fonts need the GUI application's font database; no display is at hand.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
