@@ -108,12 +108,14 @@ TEST_F(CaptureFormulaPanel, TheServicesSourceLandsInThePanelAfterAOneTimeNoticeA
     // The first upload tells where the picture goes.
     ASSERT_EQ(capture.host.toasts.size(), 1u);
     EXPECT_NE(capture.host.toasts[0].first.find(server.endpoint()), std::string::npos) << capture.host.toasts[0].first;
-    // Nothing can be copied while the service works.
+    // Nothing can be copied or edited while the service works.
     copy_formula_output(capture.view, capture.host, FormulaCopyKind::Source);
     EXPECT_FALSE(capture.host.copied_text);
+    EXPECT_FALSE(panel().source_enabled());
 
     run_queued();
     EXPECT_FALSE(panel().recognising());
+    EXPECT_TRUE(panel().source_enabled());
     EXPECT_EQ(panel().source(), "\\frac{a^2}{b}");
     EXPECT_FALSE(panel().status_is_error());
     EXPECT_EQ(server.bodies().size(), 1u);
