@@ -118,6 +118,17 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
                 receipt(view_, *this, std::move(outcome));
             }));
     };
+    // The formula panel typesets on the same pool, after its pause on the UI thread's timer.
+    view_.formula.typesetter = [this](int delay_ms, std::function<capture_view::FormulaTypesetOutput()> work,
+                                      capture_view::FormulaTypesetReceipt receipt) {
+        return ui::timer_once(delay_ms, [this, work = std::move(work), receipt = std::move(receipt)]() mutable {
+            std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
+            jobs_.push_back(window_.spawn_background<capture_view::FormulaTypesetOutput>(
+                std::move(work), [this, receipt](capture_view::FormulaTypesetOutput output, ui::Window&) {
+                    receipt(view_, *this, std::move(output));
+                }));
+        });
+    };
     view_.image_translation.background = [this](std::function<capture_view::ViewStep()> work) {
         std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
         jobs_.push_back(window_.spawn_background<capture_view::ViewStep>(
@@ -205,7 +216,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     auto panel = render_ocr_panel(window);
     watch_ocr_presentation(window, panel.has_value());
     if (panel) root = ui::Element(std::move(root).child(std::move(*panel)));
-    if (auto formula = formula_panel_.render(view_, *this, theme::theme_palette(window.app()), bars_.rectangles()))
+    if (auto formula = formula_panel_.render(view_, *this, window, theme::theme_palette(window.app()), bars_.rectangles()))
         root = ui::Element(std::move(root).child(std::move(*formula)));
     root = ui::Element(std::move(root).children_from(qr_panel_.render(view_, *this, window, theme::theme_palette(window.app()))));
     if (auto card = capture_hint_card(view_)) root = ui::Element(std::move(root).child(std::move(*card)));

@@ -6,6 +6,7 @@
 #include "canvas/result_panel_placement.hpp"
 #include "capture_view/formula_panel/formula_panel_actions.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -46,10 +47,11 @@ struct Panel {
 }  // namespace
 
 std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& view, capture_view::CaptureHost& host,
-                                                    const theme::ThemePalette& palette,
+                                                    ui::Window& window, const theme::ThemePalette& palette,
                                                     std::span<const core::RectF> toolbar_rects) {
     registry_->reset();
     capture_view::close_stale_formula_panel(view);
+    capture_view::follow_formula_theme(view, host, !theme::theme_is_light(window.app()));
     const auto& slot = view.formula.panel();
     if (!slot || view.screens.empty()) return std::nullopt;
     const auto& state = *slot;
@@ -67,13 +69,6 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
     const Panel panel{view, host, palette, registry_};
     const bool recognising = state.recognising();
     const bool has_source = state.source().find_first_not_of(" \t\r\n") != std::string::npos;
-    const auto redraw_after = [&view, &host](std::function<void(capture_view::CaptureView&)> change) {
-        return [&view, &host, change = std::move(change)] {
-            change(view);
-            host.redraw();
-        };
-    };
-
     auto header = ui::div()
                       .flex_row()
                       .items(ui::Align::center)
@@ -82,34 +77,71 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
                       .child(panel.button("formula-retry", pick_ui_text("重试", "Retry"), !recognising, false,
                                           [&view, &host] { capture_view::start_formula_recognition(view, host); }))
                       .child(panel.button("formula-close", "×", true, false,
-                                          redraw_after([](capture_view::CaptureView& v) { v.formula.close(); })));
+                                          [&view, &host, &window] {
+                                              view.formula.close();
+                                              window.blur();
+                                              host.redraw();
+                                          }));
+    const auto choose = [&view, &host, &window](FormulaTab tab) {
+        return [&view, &host, &window, tab] {
+            auto& open = view.formula.panel();
+            if (!open) return;
+            open->choose_tab(tab);
+            // The source tab takes the keys, so typing edits the source instead of the capture.
+            if (tab == FormulaTab::Source) window.focus(open->source_field()->focus_handle());
+            else window.blur();
+            host.redraw();
+        };
+    };
     auto tabs = ui::div()
                     .flex_row()
                     .gap(6)
                     .child(panel.button("formula-preview-tab", pick_ui_text("预览", "Preview"), true, state.tab() == FormulaTab::Preview,
-                                        redraw_after([](capture_view::CaptureView& v) { v.formula.panel()->choose_tab(FormulaTab::Preview); })))
+                                        choose(FormulaTab::Preview)))
                     .child(panel.button("formula-source-tab", pick_ui_text("源码", "Source"), true, state.tab() == FormulaTab::Source,
-                                        redraw_after([](capture_view::CaptureView& v) { v.formula.panel()->choose_tab(FormulaTab::Source); })));
-    auto body = ui::div().grow(1).min_h(ui::Length::px(0)).p(8).rounded(ui::Corners::all(6)).bg(ui::rgb(palette.control)).overflow_y_scroll();
+                                        choose(FormulaTab::Source)));
+    auto body = ui::div().grow(1).min_h(ui::Length::px(0)).p(8).rounded(ui::Corners::all(6)).bg(ui::rgb(palette.control));
     if (state.tab() == FormulaTab::Source) {
-        // The source as received; its editing (and the hint naming Ctrl+Enter) comes with the
-        // local typesetting.
         body = ui::Element(std::move(body)
-                               .id_as("formula-source")
-                               .child(ui::div().font_family("monospace").font_size(13).child(ui::text(state.source()))));
+                               .flex_col()
+                               .gap(6)
+                               .child(ui::div().grow(1).min_h(ui::Length::px(0)).child(state.source_field()->render(window, "formula-source", palette)))
+                               .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::string(
+                                   pick_ui_text("支持 Markdown、LaTeX；Ctrl+Enter 更新预览", "Markdown and LaTeX · Ctrl+Enter refreshes preview"))))));
+    } else if (const auto& shown = state.preview()) {
+        auto scroll = ui::div().id_as("formula-markdown-scroll").w(ui::Length::full()).h(ui::Length::full()).overflow_y_scroll().flex_col().items(ui::Align::center);
+        if (!shown->image.is_empty()) {
+            const auto& formula = shown->preview.formula;
+            scroll = ui::Element(std::move(scroll).child(
+                ui::img(shown->image).w(ui::Length::px(formula.width)).h(ui::Length::px(formula.height))));
+        } else {
+            // A formula that cannot be typeset shows its source and why.
+            scroll = ui::Element(std::move(scroll)
+                                   .child(ui::div().font_family("monospace").font_size(13).child(ui::text(shown->preview.formula.source)))
+                                   .child(ui::div().font_size(12).text_color(ui::rgb(kAlert)).child(
+                                       ui::text(shown->preview.formula.error.value_or(std::string())))));
+        }
+        body = ui::Element(std::move(body).child(std::move(scroll)));
     } else {
         const auto placeholder = recognising ? pick_ui_text("正在识别当前选区…", "Recognizing this selection…")
                                              : pick_ui_text("预览将在这里显示", "The preview appears here");
-        body = ui::Element(std::move(body).id_as("formula-markdown-scroll").text_color(ui::rgb(palette.text_muted)).child(ui::text(std::string(placeholder))));
+        body = ui::Element(std::move(body).overflow_y_scroll().id_as("formula-markdown-scroll").text_color(ui::rgb(palette.text_muted)).child(ui::text(std::string(placeholder))));
     }
-    // No local preview exists yet, so the LaTeX and the picture of a preview cannot be copied.
+    const bool clean_preview = state.preview() && state.preview()->preview.notes.empty();
+    const auto copy = [&view, &host](capture_view::FormulaCopyKind kind) {
+        return [&view, &host, kind] { capture_view::copy_formula_output(view, host, kind); };
+    };
     auto copies = ui::div()
                       .flex_row()
                       .gap(6)
-                      .child(panel.button("formula-copy-latex", pick_ui_text("复制 LaTeX", "Copy LaTeX"), false, false, [] {}))
+                      .child(panel.button("formula-copy-latex", pick_ui_text("复制 LaTeX", "Copy LaTeX"),
+                                          state.output_allowed() && state.latex() && clean_preview, false,
+                                          copy(capture_view::FormulaCopyKind::Latex)))
                       .child(panel.button("formula-copy-source", pick_ui_text("复制源码", "Copy source"), !recognising && has_source, false,
-                                          [&view, &host] { capture_view::copy_formula_source(view, host); }))
-                      .child(panel.button("formula-copy-image", pick_ui_text("复制图片", "Copy image"), false, false, [] {}));
+                                          copy(capture_view::FormulaCopyKind::Source)))
+                      .child(panel.button("formula-copy-image", pick_ui_text("复制图片", "Copy image"),
+                                          state.output_allowed() && state.image() && clean_preview, false,
+                                          copy(capture_view::FormulaCopyKind::Image)));
     auto status = ui::div()
                       .font_size(12)
                       .text_color(ui::rgb(state.status_is_error() ? kAlert : palette.text_muted))

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "capture_window_display_fixture.hpp"
+#include "formula/formula_layout.hpp"
 #include "formula/reply_server.hpp"
+#include "image/decode/entries.hpp"
 #include "pin_window/recording_clipboard.hpp"
 
 // The formula panel as a user meets it: "Recognize formula" from the recognition flyout sends
-// the selection to a local vision service, the panel beside the selection shows its source on
-// the Source tab, and "Copy source" puts exactly that text on the clipboard.
+// the selection to a local vision service, the panel beside the selection shows the typeset
+// formula on the Preview tab and its source on the Source tab, and the copy buttons put exactly
+// the source, the LaTeX and the typeset picture on the clipboard.
 namespace brivanta::capture_window {
 namespace {
 
@@ -59,19 +62,46 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
 
     // Without a resident to show it as a toast, the upload notice stands on the status line.
     EXPECT_NE(view().output.status_message().find(server.endpoint()), std::string::npos) << view().output.status_message();
-    click(window, root().formula_panel().registry(), "formula-source-tab");
-    const auto texts = texts_under(window, "capture-formula-panel");
-    for (const char* expected : {"Formula", "Retry", "Preview", "Source", "\\frac{a^2}{b}", "Copy LaTeX", "Copy source"}) {
-        EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected;
-    }
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& panel = view().formula.panel();
+        return panel && panel->preview() && panel->image();
+    })) << view().formula.panel()->status().en;
+    EXPECT_EQ(view().formula.panel()->status().en, "Edits stay local; check formulas before copying");
     if (const char* shot = std::getenv("LUMETRA_FORMULA_PANEL_SHOT")) {
         spin(100);
         draw_frame(window);
         (void)std::system((std::string("import -window root ") + shot).c_str());
     }
-    click(window, root().formula_panel().registry(), "formula-copy-source");
+    click(window, root().formula_panel().registry(), "formula-copy-latex");
     ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); }));
     EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}");
+    click(window, root().formula_panel().registry(), "formula-copy-image");
+    ASSERT_TRUE(wait_until([&] { return !clipboard.pngs().empty(); }));
+    const auto expected = formula::typeset_formula("\\frac{a^2}{b}", false, 26);
+    ASSERT_TRUE(expected);
+    const auto copied = image::decode_image_bytes(clipboard.pngs().back());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->width, expected->width);
+    EXPECT_EQ(copied->height, expected->height);
+
+    click(window, root().formula_panel().registry(), "formula-source-tab");
+    const auto texts = texts_under(window, "capture-formula-panel");
+    for (const char* expected_text : {"Formula", "Retry", "Preview", "Source", "Copy LaTeX", "Copy source",
+                                      "Markdown and LaTeX · Ctrl+Enter refreshes preview"}) {
+        EXPECT_NE(std::ranges::find(texts, expected_text), texts.end()) << expected_text;
+    }
+    // The Source tab takes the keys: typing edits the source, which is typeset again.
+    xdotool({"type", "--delay", "30", "+1"});
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& panel = view().formula.panel();
+        return panel && panel->preview() && panel->preview()->preview.source == "\\frac{a^2}{b}+1";
+    })) << view().formula.panel()->source();
+    EXPECT_FALSE(view().formula.panel()->preview()->image.is_empty());
+    click(window, root().formula_panel().registry(), "formula-copy-source");
+    ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); }));
+    EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}+1");
     draw_frame(window);
     EXPECT_EQ(view().formula.panel()->status().en, "Copied");
 
