@@ -22,7 +22,7 @@ constexpr std::int32_t kPanelGap = 12;
 constexpr std::uint32_t kPreviewWidth = 256;
 constexpr std::uint32_t kPreviewHeight = 420;
 
-enum class Output { copy, save, pin };
+enum class Output { copy, save, pin, clip };
 
 struct PanelState : std::enable_shared_from_this<PanelState> {
     ui::App* app = nullptr;
@@ -81,21 +81,22 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
             return;
         }
         output_running = true;
+        const bool horizontal = doc->horizontal;
         output_task = app->background().spawn<core::Result<image::BgraImage>>(
             [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
-            [weak = weak_from_this(), output](core::Result<image::BgraImage> image) {
+            [weak = weak_from_this(), output, horizontal](core::Result<image::BgraImage> image) {
                 auto self = weak.lock();
                 if (!self || !self->app->window(self->window)) return;
                 self->output_running = false;
                 if (!image) return self->back_to_capturing(image.error().message());
                 if (ui::Window* w = self->app->window(self->window)) w->hide();
-                const core::Result<void> done = self->run_output(output, std::move(*image));
+                const core::Result<void> done = self->run_output(output, std::move(*image), horizontal);
                 if (!done) return self->back_to_capturing(done.error().message());
                 self->close();
             });
     }
 
-    core::Result<void> run_output(Output output, image::BgraImage image) {
+    core::Result<void> run_output(Output output, image::BgraImage image, bool horizontal) {
         switch (output) {
             case Output::copy:
                 return outputs.copy ? outputs.copy(image) : core::Error::unavailable({"复制不可用", "Copying is not available"});
@@ -106,6 +107,9 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
                 // pin's own business and never turns an open pin into a failure here.
                 return outputs.pin ? outputs.pin(*app, std::move(image), area)
                                    : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
+            case Output::clip:
+                return outputs.clip_editor ? outputs.clip_editor(*app, std::move(image), horizontal)
+                                           : core::Error::unavailable({"剪辑编辑不可用", "The clip editor is not available"});
         }
         return core::ok();
     }
@@ -158,6 +162,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
+        else if (key.key == "x") finish(Output::clip);
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
@@ -192,8 +197,8 @@ public:
         if (s.note) column = std::move(column).child(text(line_of(*s.note)).text_color(ui::rgb(0xF2B84B)));
         if (!s.auto_scroll.status.en.empty()) column = std::move(column).child(text(line_of(s.auto_scroll.status)));
         column = std::move(column).child(
-            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
-                                                    "Enter copy · S save · P pin · E edit · A auto-scroll · Space pause · Z undo · Esc cancel")))
+            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · X 剪辑 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
+                                                    "Enter copy · S save · P pin · E edit · X clip · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
         column = std::move(column).child(output_buttons());
         if (state->preview && state->preview->width > 0) {

@@ -24,6 +24,8 @@ struct LongCaptureOutputs {
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>,
                                      std::function<void(std::optional<core::BilingualText>)> finished)>
         save_panel;
+    // The clip editor over the finished image, given with its scroll axis; the capture ends.
+    std::function<core::Result<void>(ui::App&, image::BgraImage, bool horizontal)> clip_editor;
 };
 
 struct LongCaptureStart {
@@ -36,7 +38,8 @@ struct LongCaptureStart {
 
 // Opens the long-capture panel beside the area, frames the area and starts capturing: the user
 // scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
-// P (pin), E (the long-image editor, the capture paused meanwhile) or Esc (cancel).
+// P (pin), E (the long-image editor, the capture paused meanwhile), X (the clip editor) or Esc
+// (cancel).
 core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
 // The running capture's status as the panel last read it; none once the panel is gone.
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);

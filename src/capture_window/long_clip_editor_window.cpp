@@ -1,0 +1,530 @@
+#include "capture_window/long_clip_editor_window.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "capture_window/long_clip_overlay.hpp"
+#include "capture_window/long_clip_palette.hpp"
+#include "long_clip/clip_actions.hpp"
+#include "long_clip/clip_chrome_layout.hpp"
+#include "long_clip/clip_input.hpp"
+#include "long_clip/clip_preview.hpp"
+#include "long_clip/clipped_export.hpp"
+#include "platform/window_system.hpp"
+#include "settings/ui_language.hpp"
+#include "toolbar/theme.hpp"
+#include "ui/embedded_icons.hpp"
+#include "ui/executor.hpp"
+#include "ui/painter.hpp"
+#include "ui/render_image.hpp"
+
+namespace brivanta::capture_window {
+namespace {
+
+using long_clip::ClipButton;
+using long_clip::LongClipView;
+using TileKey = std::pair<std::uint32_t, std::uint32_t>;  // the cell's source x and y
+
+constexpr const char* kRootId = "long-clip-editor";
+
+enum class Exit : std::uint8_t { copy, save, pin };
+
+ui::Rgba colour(std::uint32_t rgba) { return ui::rgba(rgba); }
+ui::Rgba solid(std::uint32_t rgb) { return ui::rgb(rgb); }
+std::string pick(const char* zh, const char* en) { return std::string(settings::pick_ui_text(zh, en)); }
+
+struct CachedTile {
+    std::uint16_t step = 0;
+    long_clip::ClipPreviewTile tile;
+    ui::RenderImage image;
+};
+
+struct EditorState : std::enable_shared_from_this<EditorState> {
+    ui::App* app = nullptr;
+    ui::WindowHandle window;
+    LongClipView view;
+    std::shared_ptr<const image::BgraImage> source;
+    LongClipEditorOutputs outputs;
+    ui::FocusHandle focus;
+    ui::Task autoscroll;
+    ui::Task output_task;
+    bool busy = false;
+    bool placed = false;
+    std::map<TileKey, CachedTile> tiles;
+    std::set<std::pair<TileKey, std::uint16_t>> rendering;
+    ClipChromePalette palette = clip_chrome_palette(false);
+
+    EditorState(LongClipView v, std::shared_ptr<const image::BgraImage> image) : view(std::move(v)), source(std::move(image)) {}
+
+    // Once per frame: the cells the visible pieces touch, rendered in the background at the
+    // plan's step; a cell shown at another step stays until its new rendering arrives.
+    void schedule_tiles(ui::Window& w) {
+        const auto projection = long_clip::shown_projection(view);
+        const auto rect = long_clip::clip_viewport_rect(view);
+        if (!projection || !rect) return;
+        const image::PixelRect client{static_cast<std::uint32_t>(std::max(rect->x, 0.0f)), static_cast<std::uint32_t>(std::max(rect->y, 0.0f)),
+                                      static_cast<std::uint32_t>(std::lround(rect->width)), static_cast<std::uint32_t>(std::lround(rect->height))};
+        auto plan = long_clip::plan_clip_preview_tiles(*projection, long_clip::clip_view_transform(view), client);
+        if (!plan) {
+            view.status = plan.error().message();
+            return;
+        }
+        for (const image::PixelRect& cell : plan->tiles) {
+            const TileKey key{cell.x, cell.y};
+            const auto found = tiles.find(key);
+            if ((found != tiles.end() && found->second.step == plan->step) || rendering.contains({key, plan->step})) continue;
+            rendering.insert({key, plan->step});
+            w.spawn_background<core::Result<long_clip::ClipPreviewTile>>(
+                 [source = source, cell, step = plan->step] {
+                     image::BgraImage part{{}, 0, cell.width, cell.height};
+                     part.pixels.resize(static_cast<std::size_t>(cell.width) * cell.height * 4);
+                     for (std::uint32_t row = 0; row < cell.height; ++row)
+                         std::memcpy(part.pixels.data() + static_cast<std::size_t>(row) * cell.width * 4,
+                                     source->pixels.data() + ((static_cast<std::size_t>(cell.y) + row) * source->width + cell.x) * 4,
+                                     static_cast<std::size_t>(cell.width) * 4);
+                     return long_clip::render_clip_preview_tile(part, cell, step);
+                 },
+                 [weak = weak_from_this(), key, step = plan->step](core::Result<long_clip::ClipPreviewTile> done, ui::Window& win) {
+                     auto self = weak.lock();
+                     if (!self) return;
+                     self->rendering.erase({key, step});
+                     if (!done) {
+                         self->view.status = done.error().message();
+                     } else {
+                         ui::RenderImage picture = ui::RenderImage::from_image(done->image);
+                         self->tiles[key] = {step, std::move(*done), std::move(picture)};
+                     }
+                     win.refresh();
+                 })
+                .detach();
+        }
+    }
+
+    void apply(const long_clip::ClipInputOutcome& outcome, ui::Window& w) {
+        if (outcome.capture_pointer) w.capture_pointer(kRootId);
+        if (outcome.release_pointer && w.pointer_captured()) w.release_pointer();
+        if (outcome.start_autoscroll) start_autoscroll(view.state.gesture_generation);
+        w.refresh();
+    }
+
+    void start_autoscroll(std::uint64_t generation) {
+        autoscroll.cancel();
+        autoscroll = ui::timer_repeat(16, [weak = weak_from_this(), generation] {
+            auto self = weak.lock();
+            if (!self) return;
+            ui::Window* w = self->app->window(self->window);
+            if (!w || !long_clip::clip_auto_scroll_tick(self->view, generation, w->pointer_captured())) {
+                self->autoscroll.cancel();
+                if (w) w->refresh();
+                return;
+            }
+            w->refresh();
+        });
+    }
+
+    // The image of only the kept rows is built away from the UI thread, then handed on; the
+    // window closes once it was handed over and stays with the failure otherwise.
+    void leave(Exit exit) {
+        if (busy || !long_clip::clip_edits_allowed(view)) return;
+        ui::Window* w = app->window(window);
+        if (!w) return;
+        busy = true;
+        view.status = core::BilingualText{"正在生成长图…", "Building the long image…"};
+        output_task = w->spawn_background<core::Result<image::BgraImage>>(
+            [source = source, clip = *view.editor.document.long_clip] { return long_clip::export_clipped_long_image(*source, clip); },
+            [weak = weak_from_this(), exit](core::Result<image::BgraImage> image, ui::Window& win) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->busy = false;
+                core::Result<void> done = image ? self->hand_over(exit, *image) : core::Result<void>(std::unexpected(image.error()));
+                if (!done) {
+                    self->view.status = done.error().message();
+                    win.refresh();
+                    return;
+                }
+                win.close();
+            });
+    }
+
+    core::Result<void> hand_over(Exit exit, const image::BgraImage& image) {
+        const core::Error missing = core::Error::unavailable({"此功能尚未构建", "This feature is not built yet"});
+        switch (exit) {
+            case Exit::copy: return outputs.copy ? outputs.copy(image) : missing;
+            case Exit::save: return outputs.save ? outputs.save(image) : missing;
+            case Exit::pin: return outputs.pin ? outputs.pin(*app, image) : missing;
+        }
+        return missing;
+    }
+
+    void zoom_about(float factor, core::PointF at) {
+        long_clip::ClipViewport& v = view.viewport;
+        const float zoom = std::clamp(v.zoom * factor, 0.01f, 8.0f);
+        v.offset_x = at.x - (at.x - v.offset_x) * zoom / v.zoom;
+        v.offset_y = at.y - (at.y - v.offset_y) * zoom / v.zoom;
+        v.zoom = zoom;
+        v.fitted = false;
+    }
+
+    void zoom_about_centre(float factor) {
+        if (const auto rect = long_clip::clip_viewport_rect(view)) zoom_about(factor, {rect->x + rect->width / 2, rect->y + rect->height / 2});
+    }
+
+    bool key(const ui::KeyDownEvent& key, ui::Window& w) {
+        const ui::Modifiers& m = key.modifiers;
+        if (busy) return true;
+        if (long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
+            apply({}, w);
+            return true;
+        }
+        const bool control = m.control && !m.alt && !m.shift;
+        if (control && key.key == "c") leave(Exit::copy);
+        else if (control && key.key == "s") leave(Exit::save);
+        else if (control && key.key == "0") long_clip::fit_long_clip_view(view);
+        else if (control && (key.key == "equal" || key.key == "plus")) zoom_about_centre(1.1f);
+        else if (control && key.key == "minus") zoom_about_centre(1 / 1.1f);
+        else if (key.key == "escape" && !key.is_repeat) w.close();
+        else return false;
+        w.refresh();
+        return true;
+    }
+
+    void wheel(const ui::ScrollWheelEvent& wheel, ui::Window& w) {
+        const float s = w.scale_factor();
+        const float dx = (wheel.in_pixels ? wheel.delta.x : wheel.delta.x * 48) * s;
+        const float dy = (wheel.in_pixels ? wheel.delta.y : wheel.delta.y * 48) * s;
+        if (wheel.modifiers.control) {
+            zoom_about(std::exp(dy / s / 400), {wheel.position.x * s, wheel.position.y * s});
+        } else {
+            const bool h = long_clip::shown_clip(view) && long_clip::shown_clip(view)->horizontal;
+            if (h || wheel.modifiers.shift) view.viewport.offset_x += dx + dy;
+            else {
+                view.viewport.offset_x += dx;
+                view.viewport.offset_y += dy;
+            }
+            view.viewport.fitted = false;
+        }
+        w.refresh();
+    }
+};
+
+class EditorView final : public ui::View {
+public:
+    explicit EditorView(std::weak_ptr<EditorState> state) : state_(std::move(state)) {}
+
+    ui::Element render(ui::Window& window) override {
+        auto self = state_.lock();
+        if (!self) return ui::div();
+        self->palette = clip_chrome_palette(theme::theme_is_light(window.app()));
+        const ClipChromePalette& c = self->palette;
+        const ui::Size size = window.viewport_size();
+        const float s = window.scale_factor();
+        LongClipView& view = self->view;
+        const bool was_fitted = long_clip::clip_view_is_fitted(view) && view.viewport.fitted;
+        long_clip::set_clip_window(view, {size.width, size.height, s});
+        // The first frame fits the image; a resize keeps a fitted view fitted.
+        if (!self->placed || was_fitted) long_clip::fit_long_clip_view(view);
+        self->placed = true;
+        if (view.state.gesture && !window.pointer_captured()) (void)long_clip::abort_clip_gesture(view);
+        self->schedule_tiles(window);
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        const bool h = clip && clip->horizontal;
+        const long_clip::ClipChromeLayout layout = long_clip::clip_chrome_layout(size.width, size.height, h, view.state.properties_open);
+
+        auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
+        root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
+        root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
+        root = std::move(root).child(place(ui::div().id_as("long-clip-tools").bg(solid(c.card)), bounds(layout.tools_column)));
+        root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
+        for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
+        const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
+            auto st = weak.lock();
+            if (!st) return;
+            ui::Window& w = cx.window();
+            const float k = w.scale_factor();
+            LongClipView& v = st->view;
+            const auto pointer = [&](ui::Point at, ui::MouseButton b, const ui::Modifiers& m) {
+                const ClipButton button = b == ui::MouseButton::left ? ClipButton::left : b == ui::MouseButton::middle ? ClipButton::middle : ClipButton::other;
+                return long_clip::ClipPointer{{at.x * k, at.y * k}, button, m.shift, m.alt};
+            };
+            if (st->busy) return;
+            if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
+                w.focus(st->focus);
+                const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(
+                    w.viewport_size().width, w.viewport_size().height, long_clip::shown_clip(v) && long_clip::shown_clip(v)->horizontal, v.state.properties_open);
+                const ui::Point at = down->position;
+                // The bars keep their own clicks.
+                if (at.x < l.canvas.x || at.y < l.canvas.y || at.x > l.canvas.x + l.canvas.width || at.y > l.canvas.y + l.canvas.height) return;
+                st->apply(long_clip::clip_pointer_down(v, pointer(at, down->button, down->modifiers)), w);
+            } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+                if (!v.state.gesture) return;
+                const auto* pan = std::get_if<long_clip::PanGesture>(&*v.state.gesture);
+                const ui::MouseButton wanted = pan && pan->button == static_cast<std::uint8_t>(ClipButton::middle) ? ui::MouseButton::middle : ui::MouseButton::left;
+                const bool held = move->pressed_button == wanted;
+                st->apply(long_clip::clip_pointer_move(v, pointer(move->position, wanted, move->modifiers), held, w.pointer_captured()), w);
+            } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+                if (!v.state.gesture) return;
+                st->apply(long_clip::clip_pointer_up(v, pointer(up->position, up->button, up->modifiers)), w);
+            } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+                st->wheel(*wheel, w);
+            } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
+                if (!st->key(*key, w)) return;
+            } else if (const auto* key_up = std::get_if<ui::KeyUpEvent>(&event)) {
+                if (long_clip::clip_key_up(v, key_up->key)) w.refresh();
+            }
+            cx.stop_propagation();
+        };
+        for (ui::EventType type : {ui::EventType::mouse_down, ui::EventType::mouse_move, ui::EventType::mouse_up,
+                                   ui::EventType::mouse_up_outside, ui::EventType::scroll_wheel, ui::EventType::key_down,
+                                   ui::EventType::key_up})
+            root = std::move(root).on(type, handler);
+        return std::move(root).track_focus(self->focus);
+    }
+
+    std::optional<LongClipEditorProbe> probe() const {
+        auto self = state_.lock();
+        if (!self || !self->view.editor.document.long_clip) return std::nullopt;
+        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport};
+    }
+
+private:
+    static ui::Bounds bounds(const core::RectF& r) { return {{r.x, r.y}, {r.width, r.height}}; }
+    static ui::Element place(ui::Element e, const ui::Bounds& b) {
+        return std::move(e).absolute().left(b.left()).top(b.top()).w(ui::Length::px(b.size.width)).h(ui::Length::px(b.size.height));
+    }
+
+    ui::Element canvas() const {
+        return ui::canvas([weak = state_](const ui::Bounds&, ui::Painter& p) {
+            auto self = weak.lock();
+            if (!self) return;
+            const LongClipView& view = self->view;
+            const auto projection = long_clip::shown_projection(view);
+            const auto rect = long_clip::clip_viewport_rect(view);
+            if (!projection || !rect) return;
+            const float s = view.window.scale;
+            const long_clip::ClipViewport& v = view.viewport;
+            const ui::Bounds area{{rect->x / s, rect->y / s}, {rect->width / s, rect->height / s}};
+            const ClipChromePalette& c = self->palette;
+            p.with_clip(area, {}, [&] {
+                p.paint_quad(area, solid(c.panel));
+                // Each piece shows the cells of its source rows, moved to where the piece lies.
+                for (const long_clip::ProjectionSegment& segment : projection->segments) {
+                    const image::PixelRect& at = segment.projected_rect;
+                    const ui::Bounds piece{{(v.offset_x + static_cast<float>(at.x) * v.zoom) / s, (v.offset_y + static_cast<float>(at.y) * v.zoom) / s},
+                                           {static_cast<float>(at.width) * v.zoom / s, static_cast<float>(at.height) * v.zoom / s}};
+                    p.with_clip(piece, {}, [&] {
+                        for (const auto& [key, cached] : self->tiles) {
+                            const auto& t = cached.tile;
+                            const image::PixelRect covered{t.x, t.y, t.covered_width, t.covered_height};
+                            if (!core::intersect(covered, segment.source_rect)) continue;
+                            const float x = (v.offset_x + (static_cast<float>(t.x) + static_cast<float>(segment.offset_x)) * v.zoom) / s;
+                            const float y = (v.offset_y + (static_cast<float>(t.y) + static_cast<float>(segment.offset_y)) * v.zoom) / s;
+                            p.paint_image(cached.image, {{x, y}, {static_cast<float>(t.covered_width) * v.zoom / s, static_cast<float>(t.covered_height) * v.zoom / s}},
+                                          1, v.zoom >= 1 ? 1 : 2);
+                        }
+                    });
+                }
+                for (const ClipOverlayItem& item : long_clip_overlay(view, c)) {
+                    if (const auto* f = std::get_if<ClipOverlayFill>(&item)) {
+                        p.paint_quad({{f->bounds.x, f->bounds.y}, {f->bounds.width, f->bounds.height}}, colour(f->rgba), ui::Corners::all(f->radius));
+                    } else if (const auto* l = std::get_if<ClipOverlayLine>(&item); l && l->points.size() >= 2) {
+                        ui::Path path;
+                        path.move_to({l->points.front().x, l->points.front().y});
+                        for (std::size_t i = 1; i < l->points.size(); ++i) path.line_to({l->points[i].x, l->points[i].y});
+                        p.stroke_path(path, colour(l->rgba), l->width);
+                    }
+                }
+            });
+        });
+    }
+
+    ui::Element button(const char* id, std::string label, const char* icon, bool enabled, std::function<void(EditorState&, ui::Window&)> run,
+                       bool primary = false) const {
+        const ClipChromePalette& c = state_.lock()->palette;
+        const ui::Rgba ink = solid(primary ? c.green_surface : c.text);
+        auto b = ui::div().id_as(id).h(ui::Length::px(30)).flex_row().items(ui::Align::center).gap(6).padding({0, 10, 0, 10})
+                     .rounded(ui::Corners::all(6)).shrink(0).text_color(ink);
+        if (primary) b = std::move(b).bg(solid(c.green));
+        if (icon) b = std::move(b).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg(icon)), 18, ink));
+        if (!label.empty()) b = std::move(b).child(ui::text(std::move(label)));
+        if (!enabled) return std::move(b).opacity(0.35f);
+        return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(solid(c.hover))
+            .on_click([weak = state_, run = std::move(run)](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                auto st = weak.lock();
+                if (!st || st->busy) return;
+                cx.stop_propagation();
+                run(*st, cx.window());
+                cx.window().refresh();
+            });
+    }
+
+    ui::Element top_bar(EditorState& st, float width) const {
+        const ClipChromePalette& c = st.palette;
+        const LongClipView& view = st.view;
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        const auto [ow, oh] = clip ? long_clip::long_clip_output_size(*clip) : std::pair<std::uint32_t, std::uint32_t>{0, 0};
+        const bool over = clip && long_clip::long_clip_over_output_limit(*clip);
+        const bool allowed = long_clip::clip_edits_allowed(view);
+        const auto& doc = view.editor.document;
+        const bool has_cut = clip && !clip->cuts.empty();
+        const bool wide = width >= 760;
+        const auto label = [&](const char* zh, const char* en) { return wide ? pick(zh, en) : std::string(); };
+        return ui::div().id_as("long-clip-top").flex_row().items(ui::Align::center).gap(6).padding({0, 10, 0, 10}).bg(solid(c.card))
+            .border(ui::Edges{0, 0, 1, 0}).border_color(solid(c.border)).overflow_hidden().font_size(13)
+            .child(ui::div().id_as("long-clip-summary").font_size(14).text_color(solid(over ? c.red : c.text)).shrink(0)
+                       .child(ui::text(std::to_string(ow) + " × " + std::to_string(oh))))
+            .child(button("long-clip-button-2", {}, "icons/undo.svg", allowed && !doc.undo_stack.empty(),
+                          [](EditorState& s, ui::Window&) { (void)long_clip::undo_clip_edit(s.view); }))
+            .child(button("long-clip-button-3", {}, "icons/redo.svg", allowed && !doc.redo_stack.empty(),
+                          [](EditorState& s, ui::Window&) { (void)long_clip::redo_clip_edit(s.view); }))
+            .child(button("long-clip-button-4", label("显示已删除", "Show removed"), "icons/eye.svg", allowed && has_cut,
+                          [](EditorState& s, ui::Window&) { long_clip::toggle_show_all_removed(s.view); }))
+            .child(ui::div().grow(1))
+            .child(button("long-clip-button-5", "−", nullptr, true, [](EditorState& s, ui::Window&) { s.zoom_about_centre(1 / 1.1f); }))
+            .child(ui::div().w(ui::Length::px(46)).flex_row().justify(ui::Justify::center).shrink(0)
+                       .child(ui::text(std::to_string(std::lround(view.viewport.zoom / view.window.scale * 100)) + "%")))
+            .child(button("long-clip-button-6", "+", nullptr, true, [](EditorState& s, ui::Window&) { s.zoom_about_centre(1.1f); }))
+            .child(button("long-clip-button-7", pick("适宽", "Fit"), nullptr, true, [](EditorState& s, ui::Window&) { long_clip::fit_long_clip_view(s.view); }))
+            .child(button("long-clip-button-11", label("贴图", "Pin"), "icons/pin.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::pin); }))
+            .child(button("long-clip-button-12", label("保存", "Save"), "icons/save.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::save); }))
+            .child(button("long-clip-button-13", pick("复制", "Copy"), "icons/copy.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::copy); }, true));
+    }
+
+    static std::string hint(const LongClipView& view) {
+        if (view.status) return std::string(settings::pick_ui_text_pair(*view.status));
+        const auto& s = view.state;
+        if (s.gesture) {
+            if (std::holds_alternative<long_clip::PanGesture>(*s.gesture)) return pick("平移", "Panning");
+            if (std::holds_alternative<long_clip::TrimEdgeGesture>(*s.gesture) && long_clip::clip_gesture_moved(s))
+                return pick("松开即裁掉压暗部分，之后仍可拖回 · Esc 放弃", "Release to trim the dimmed part; drag back any time · Esc cancels");
+            if (long_clip::clip_gesture_moved(s))
+                return s.snap_enabled ? pick("拖到画布边缘自动滚动 · 按住 Alt 暂停吸附 · Esc 放弃本次拖动", "Drag to the canvas edge to scroll · hold Alt to pause snapping · Esc cancels")
+                                      : pick("拖到画布边缘自动滚动 · Esc 放弃本次拖动", "Drag to the canvas edge to scroll · Esc cancels");
+        }
+        if (s.selected_band)
+            return pick("Delete 删除 · K 仅保留 · 拖红线调整 · ↑↓ 微调 · 单击或 Esc 取消", "Delete removes · K keeps · drag the red lines · arrows nudge · click or Esc cancels");
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        if (clip && clip->horizontal)
+            return pick("左右拖动选择要删除的部分 · 单击放起点，Shift+单击选到这里 · H 显示已删除部分", "Drag sideways to select a band · click sets a start, Shift+click extends · H shows removed parts");
+        return pick("上下拖动选择要删除的部分 · 单击放起点，Shift+单击选到这里 · 滚轮浏览 · H 显示已删除部分", "Drag up or down to select a band · click sets a start, Shift+click extends · H shows removed parts");
+    }
+
+    ui::Element status_bar(const EditorState& st) const {
+        const ClipChromePalette& c = st.palette;
+        return ui::div().id_as("long-clip-status").flex_row().items(ui::Align::center).gap(14).padding({0, 12, 0, 12}).bg(solid(c.card))
+            .border(ui::Edges{1, 0, 0, 0}).border_color(solid(c.border)).overflow_hidden().font_size(12).text_color(solid(c.text_secondary))
+            .child(ui::div().min_w(ui::Length::px(0)).grow(1).shrink(1).no_wrap().overflow_hidden().child(ui::text(hint(st.view))))
+            .child(ui::div().text_color(solid(c.text_muted)).shrink(0)
+                       .child(ui::text(std::to_string(std::lround(st.view.viewport.zoom / st.view.window.scale * 100)) + "%")));
+    }
+
+    // The band's net length beside the rail and, once it is chosen, what can be done with it.
+    std::vector<ui::Element> band_chrome(EditorState& st, ui::Size size) const {
+        std::vector<ui::Element> out;
+        const LongClipView& view = st.view;
+        const auto placed = clip_placement(view);
+        const auto projection = long_clip::shown_projection(view);
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        if (!placed || !projection || !clip || !view.state.selected_band) return out;
+        const ClipChromePalette& c = st.palette;
+        const auto [u, w] = *view.state.selected_band;
+        std::uint64_t removed = 0;
+        for (const auto& [cs, ce] : clip->cuts)
+            removed += static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(std::min(w, ce)) - std::max(u, cs)));
+        const std::uint64_t net = removed > w - u ? 0 : w - u - removed;
+        const auto along = [&](std::uint32_t v) {
+            return long_clip::clip_original_to_window_axis(*projection, view.viewport, static_cast<float>(v)).value_or(0) / view.window.scale;
+        };
+        const float a = along(u), b = along(w);
+        const float a0 = placed->canvas_start, a1 = placed->canvas_end;
+        const bool h = placed->horizontal;
+        const float y = placed->cross_start;
+        const float centre = a1 - 12 >= a0 + 12 ? std::clamp((a + b) / 2, a0 + 12, a1 - 12) : a0 + 12;
+        auto label = ui::div().id_as("long-clip-band-label").absolute().padding({2, 7, 2, 7}).rounded(ui::Corners::all(4)).bg(solid(c.red))
+                         .text_color(ui::rgb(0xFFFFFF)).font_size(11).child(ui::text(std::to_string(net) + " px"));
+        label = h ? std::move(label).left(centre - 24).top(y - 28) : std::move(label).right(size.width - (y - 8)).top(centre - 9);
+        out.push_back(std::move(label));
+        const bool moving = view.state.gesture && long_clip::clip_gesture_moved(view.state);
+        if (moving) return out;
+        const auto [ks, ke] = long_clip::long_clip_trimmed_along_range(*clip);
+        const char* zh = u > ks && w >= ke ? "裁掉结尾" : u <= ks && w < ke ? "裁掉开头" : "删除";
+        const char* en = u > ks && w >= ke ? "Trim end" : u <= ks && w < ke ? "Trim start" : "Delete";
+        const float g = a0 + 8;
+        float at = b - a >= 56 ? std::clamp(a + 8, g, std::max(g, b - 46)) : a1 > b + 44 ? b + 8 : std::max(g, a - 46);
+        at = std::clamp(at, g, std::max(g, a1 - 46));
+        auto bar = ui::div().id_as("long-clip-selection").absolute().flex_row().items(ui::Align::center).gap(2).p(3).rounded(ui::Corners::all(8))
+                       .bg(solid(c.card)).border(ui::Edges::all(1)).border_color(solid(c.border))
+                       .child(button("long-clip-button-20", pick(zh, en) + " · Del", "icons/trash.svg", true,
+                                     [](EditorState& s, ui::Window&) { (void)long_clip::edit_selected_clip_band(s.view, false); }))
+                       .child(button("long-clip-button-21", pick("仅保留", "Keep only") + " · K", nullptr, true,
+                                     [](EditorState& s, ui::Window&) { (void)long_clip::edit_selected_clip_band(s.view, true); }))
+                       .child(button("long-clip-button-22", pick("取消", "Cancel"), nullptr, true,
+                                     [](EditorState& s, ui::Window&) { long_clip::clear_clip_band(s.view); }));
+        const core::RectF region = long_clip::clip_chrome_layout(size.width, size.height, h, view.state.properties_open).canvas;
+        bar = h ? std::move(bar).left(at).top(std::max(y + 10, region.y + 8))
+                : std::move(bar).right(size.width - (std::min(placed->cross_end, region.x + region.width) - 10)).top(at);
+        out.push_back(std::move(bar));
+        return out;
+    }
+
+    std::weak_ptr<EditorState> state_;
+};
+
+}  // namespace
+
+std::optional<LongClipEditorProbe> long_clip_editor_probe(ui::App& app, ui::WindowHandle editor) {
+    auto read = app.update_root<EditorView>(editor, [](EditorView& view, ui::Window&) { return view.probe(); });
+    if (!read) return std::nullopt;
+    return *read;
+}
+
+core::RectF long_clip_editor_bounds(const core::RectF& display) {
+    const float width = std::min(display.width * 0.86f, 1280.0f), height = std::min(display.height * 0.86f, 860.0f);
+    return {display.x + (display.width - width) / 2, display.y + (display.height - height) / 2, width, height};
+}
+
+core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraImage image, bool horizontal,
+                                                     LongClipEditorOutputs outputs) {
+    BRIVANTA_TRY(LongClipView view, long_clip::open_long_clip_view(image, horizontal));
+    auto state = std::make_shared<EditorState>(std::move(view), std::make_shared<const image::BgraImage>(std::move(image)));
+    state->app = &app;
+    state->outputs = std::move(outputs);
+    ui::WindowOptions options;
+    // X11 reports physical pixels and the window is placed before its scale factor is known.
+    if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) {
+        const platform::PhysicalRect m = monitors->front().rect;
+        const core::RectF b = long_clip_editor_bounds({static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.width), static_cast<float>(m.height)});
+        options.bounds = {static_cast<std::int32_t>(std::lround(b.x)), static_cast<std::int32_t>(std::lround(b.y)),
+                          static_cast<std::int32_t>(std::lround(b.width)), static_cast<std::int32_t>(std::lround(b.height))};
+    } else {
+        options.bounds = {0, 0, 1280, 860};
+    }
+    options.title = pick("Lumetra · 长截图编辑", "Lumetra · Long capture editor");
+    BRIVANTA_TRY(state->window, app.open_window(options, [weak = std::weak_ptr<EditorState>(state)](ui::Window&) {
+        return std::make_shared<EditorView>(weak);
+    }));
+    ui::Window* window = app.window(state->window);
+    if (!window) {
+        (void)app.close_window(state->window);
+        return core::Error::internal("长截图编辑窗口未能打开");
+    }
+    // The window owns the state; a close is refused while an output is being built.
+    window->on_should_close([state](ui::Window&) { return !state->busy; });
+    window->observe_activation([weak = std::weak_ptr<EditorState>(state)](bool active, ui::Window& w) {
+        auto self = weak.lock();
+        if (!self || active) return;
+        if (long_clip::cancel_clip_interaction(self->view)) {
+            if (w.pointer_captured()) w.release_pointer();
+            w.refresh();
+        }
+    }).detach();
+    window->focus(state->focus);
+    return state->window;
+}
+
+}  // namespace brivanta::capture_window
