@@ -9,11 +9,13 @@
 #include <set>
 #include <string>
 
+#include "capture_window/long_clip_chrome_labels.hpp"
 #include "capture_window/long_clip_overlay.hpp"
 #include "capture_window/long_clip_palette.hpp"
 #include "long_clip/clip_actions.hpp"
 #include "long_clip/clip_chrome_layout.hpp"
 #include "long_clip/clip_input.hpp"
+#include "long_clip/clip_labels.hpp"
 #include "long_clip/clip_preview.hpp"
 #include "long_clip/clipped_export.hpp"
 #include "platform/window_system.hpp"
@@ -241,6 +243,14 @@ public:
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
         root = std::move(root).child(place(ui::div().id_as("long-clip-tools").bg(solid(c.card)), bounds(layout.tools_column)));
         root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
+        const ClipCutDispatch dispatch = [weak = state_](ClipCutAction action, std::size_t cut) {
+            auto st = weak.lock();
+            if (!st || st->busy) return;
+            if (action == ClipCutAction::restore) (void)long_clip::restore_clip_cut(st->view, cut);
+            else (void)long_clip::toggle_expanded_clip_cut(st->view, cut);
+        };
+        for (ui::Element& e : long_clip_position_labels(view, c, size)) root = std::move(root).child(std::move(e));
+        for (ui::Element& e : long_clip_cut_tags(view, c, size, dispatch)) root = std::move(root).child(std::move(e));
         for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
             auto st = weak.lock();
@@ -376,8 +386,17 @@ private:
         const auto label = [&](const char* zh, const char* en) { return wide ? pick(zh, en) : std::string(); };
         return ui::div().id_as("long-clip-top").flex_row().items(ui::Align::center).gap(6).padding({0, 10, 0, 10}).bg(solid(c.card))
             .border(ui::Edges{0, 0, 1, 0}).border_color(solid(c.border)).overflow_hidden().font_size(13)
-            .child(ui::div().id_as("long-clip-summary").font_size(14).text_color(solid(over ? c.red : c.text)).shrink(0)
-                       .child(ui::text(std::to_string(ow) + " × " + std::to_string(oh))))
+            .child(ui::div().id_as("long-clip-summary").flex_row().gap(8).items(ui::Align::center).shrink(0)
+                       .child(ui::div().font_size(14).text_color(solid(over ? c.red : c.text))
+                                  .child(ui::text(long_clip::format_thousands(ow) + " × " + long_clip::format_thousands(oh))))
+                       .child(width >= 960 ? ui::div().font_size(12).text_color(solid(c.text_secondary)).child(ui::text(source_text(clip)))
+                                           : ui::div()))
+            .child(ui::div().id_as("long-clip-button-1").h(ui::Length::px(28)).padding({0, 10, 0, 10}).flex_row().items(ui::Align::center)
+                       .gap(6).rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).shrink(0)
+                       .border_color(solid(summary(clip).empty() ? c.border : c.red_muted))
+                       .child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg("icons/history.svg")), 18,
+                                           solid(summary(clip).empty() ? c.text : c.red)))
+                       .child(ui::text(wide ? (summary(clip).empty() ? pick("未剪辑", "No cuts") : summary(clip)) : std::string())))
             .child(button("long-clip-button-2", {}, "icons/undo.svg", allowed && !doc.undo_stack.empty(),
                           [](EditorState& s, ui::Window&) { (void)long_clip::undo_clip_edit(s.view); }))
             .child(button("long-clip-button-3", {}, "icons/redo.svg", allowed && !doc.redo_stack.empty(),
@@ -393,6 +412,30 @@ private:
             .child(button("long-clip-button-11", label("贴图", "Pin"), "icons/pin.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::pin); }))
             .child(button("long-clip-button-12", label("保存", "Save"), "icons/save.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::save); }))
             .child(button("long-clip-button-13", pick("复制", "Copy"), "icons/copy.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::copy); }, true));
+    }
+
+    // "2 cuts · 1 edges": the interior cuts and the trimmed sides; empty without either.
+    static std::string summary(const long_clip::LongClip* clip) {
+        if (!clip) return {};
+        const std::uint32_t length = clip->horizontal ? clip->original_width : clip->original_height;
+        const auto interior = std::ranges::count_if(clip->cuts, [&](const long_clip::ClipCut& cut) { return cut.first > 0 && cut.second < length; });
+        const long_clip::ClipEdgeTrims t = long_clip::clip_edge_trims(*clip);
+        const int edges = (t.top > 0) + (t.right > 0) + (t.bottom > 0) + (t.left > 0);
+        std::string out;
+        if (interior > 0) out = pick("删 ", "") + std::to_string(interior) + pick(" 段", " cuts");
+        if (edges > 0) {
+            if (!out.empty()) out += " · ";
+            out += pick("裁 ", "") + std::to_string(edges) + pick(" 边", " edges");
+        }
+        return out;
+    }
+
+    static std::string source_text(const long_clip::LongClip* clip) {
+        if (!clip) return {};
+        const auto [w, h] = long_clip::long_clip_output_size(*clip);
+        if (w == clip->original_width && h == clip->original_height) return pick("原图", "Source");
+        return pick("原图 ", "Source ") + long_clip::format_thousands(clip->original_width) + " × " +
+               long_clip::format_thousands(clip->original_height);
     }
 
     static std::string hint(const LongClipView& view) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "long_clip/clip_chrome_layout.hpp"
+#include "long_clip/clip_labels.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -24,7 +25,36 @@ bool band_moving(const long_clip::LongClipEditState& s) {
     return false;
 }
 
+// Every tick of the ruler over the canvas: its value in clipped pixels, where it is drawn, and
+// whether it is a major one.
+template <class Tick>
+void for_each_ruler_tick(const ClipPlacement& p, float clipped_length, Tick&& tick) {
+    const std::uint32_t major = clip_ruler_step(p.scale), minor = major / 5;
+    const float first = static_cast<float>(minor) * std::ceil(std::max((p.canvas_start - p.along_start) / p.scale, 0.0f) / static_cast<float>(minor));
+    const float last = std::min(clipped_length, (p.canvas_end - p.along_start) / p.scale);
+    for (float k = first; k <= last; k += static_cast<float>(minor))
+        tick(k, std::round(k * p.scale + p.along_start), std::fmod(k, static_cast<float>(major)) == 0);
+}
+
+float clipped_length(const long_clip::LongClipProjection& projection) {
+    return static_cast<float>(projection.horizontal ? projection.projected_width : projection.projected_height);
+}
+
 }  // namespace
+
+std::vector<ClipRulerLabel> clip_ruler_labels(const long_clip::LongClipView& view) {
+    std::vector<ClipRulerLabel> labels;
+    const auto placed = clip_placement(view);
+    const auto projection = long_clip::shown_projection(view);
+    if (!placed || !projection || placed->horizontal) return labels;
+    const float vs = std::max(placed->canvas_start - 40, placed->along_start), ve = std::min(placed->canvas_end + 40, placed->along_end);
+    if (ve <= vs) return labels;
+    for_each_ruler_tick(*placed, clipped_length(*projection), [&](float k, float at, bool major) {
+        if (major && k != 0 && at + 0.5f >= placed->canvas_start + 7 && at + 0.5f <= placed->canvas_end - 7)
+            labels.push_back({at + 0.5f, long_clip::format_compact_length(static_cast<std::uint64_t>(k))});
+    });
+    return labels;
+}
 
 std::optional<ClipPlacement> clip_placement(const long_clip::LongClipView& view) {
     const auto projection = long_clip::shown_projection(view);
@@ -82,15 +112,9 @@ std::vector<ClipOverlayItem> long_clip_overlay(const long_clip::LongClipView& vi
     const float vs = std::max(a0 - 40, z), ve = std::min(a1 + 40, e);
     if (ve > vs) {
         fill(vs, ve, y - 46, y - 6, band_moving(s) || trim_moving(s) ? rgb_with_alpha(c.red, 0.08f) : c.base << 8 | 0xFF);
-        const std::uint32_t major = clip_ruler_step(x), minor = major / 5;
-        const float la = static_cast<float>(h ? projection->projected_width : projection->projected_height);
-        const float first = static_cast<float>(minor) * std::ceil(std::max((a0 - z) / x, 0.0f) / static_cast<float>(minor));
-        const float last = std::min(la, (a1 - z) / x);
-        for (float k = first; k <= last; k += static_cast<float>(minor)) {
-            const float at = std::round(k * x + z);
-            const bool is_major = std::fmod(k, static_cast<float>(major)) == 0;
-            fill(at, at + 1, is_major ? y - 16 : y - 11, y - 8, rgb_with_alpha(c.text, is_major ? 0.28f : 0.12f));
-        }
+        for_each_ruler_tick(p, clipped_length(*projection), [&](float, float at, bool major) {
+            fill(at, at + 1, major ? y - 16 : y - 11, y - 8, rgb_with_alpha(c.text, major ? 0.28f : 0.12f));
+        });
     }
     // Cuts shown in place: dimmed, marked on the rail, with the red lines that drag their edges.
     for (const long_clip::ProjectionSegment& segment : projection->segments) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -42,6 +43,14 @@ core::RectF clip_axis_rect(bool horizontal, float a0, float a1, float c0, float 
 // The major ruler step for X image pixels per logical pixel: the first of 100 … 5000 at least 60
 // px apart, else 10000.
 std::uint32_t clip_ruler_step(float scale);
+
+// The numbers of the ruler's major ticks of a vertical clip (none for a horizontal one): where
+// along the window each is centred, and its text.
+struct ClipRulerLabel {
+    float along = 0;
+    std::string text;
+};
+std::vector<ClipRulerLabel> clip_ruler_labels(const long_clip::LongClipView& view);
 
 // The items in paint order; nothing without a shown clip.
 std::vector<ClipOverlayItem> long_clip_overlay(const long_clip::LongClipView& view, const ClipChromePalette& palette);

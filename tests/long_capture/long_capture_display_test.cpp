@@ -374,11 +374,12 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
     };
     const auto lines = [&](int n) { return static_cast<float>(n * line_height_); };
     pointer_drag(screen(lines(5)), screen(lines(7)), screen(lines(10)));
-    draw_frame(*w);
+    w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
     if (const char* shot = std::getenv("LUMETRA_CLIP_EDITOR_SHOT")) {
+        // For looking at the editor by eye: the seam and its tag where the band was.
+        draw_frame(*w);
         (void)std::system((std::string("import -window root ") + shot).c_str());
     }
-    w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
     const auto cut = capture_window::long_clip_editor_probe(*app_, *editor);
     ASSERT_TRUE(cut);
     ASSERT_EQ(cut->clip.cuts.size(), 1u);

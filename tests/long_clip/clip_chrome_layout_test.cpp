@@ -33,3 +33,24 @@ TEST(ClipChromeLayout, RegionsByWindowSize) {
 
 }  // namespace
 }  // namespace brivanta::long_clip
+
+#include "long_clip/clip_labels.hpp"
+
+namespace brivanta::long_clip {
+namespace {
+
+TEST(ClipLabels, CompactLengthsAndEdgeTrims) {
+    struct Case {
+        std::uint64_t value;
+        const char* text;
+    };
+    for (const Case c : {Case{0, "0"}, {999, "999"}, {1000, "1k"}, {1234, "1.2k"}, {1500, "1.5k"}, {2000, "2k"},
+                         {9999, "10k"}, {12'400, "12k"}, {12'600, "13k"}})
+        EXPECT_EQ(format_compact_length(c.value), c.text) << c.value;
+    // A vertical clip: the along trims are top and bottom, the cross range left and right.
+    EXPECT_EQ(clip_edge_trims({{{0, 40}, {500, 600}, {900, 1000}}, 7, 95, 100, 1000, false}), (ClipEdgeTrims{40, 5, 100, 7}));
+    EXPECT_EQ(clip_edge_trims({{{300, 1000}}, 0, 60, 1000, 100, true}), (ClipEdgeTrims{0, 700, 40, 0}));
+}
+
+}  // namespace
+}  // namespace brivanta::long_clip
