@@ -16,8 +16,10 @@
 #include "long_clip/clip_chrome_layout.hpp"
 #include "long_clip/clip_input.hpp"
 #include "long_clip/clip_labels.hpp"
+#include "long_clip/clip_navigation.hpp"
 #include "long_clip/clip_preview.hpp"
 #include "long_clip/clipped_export.hpp"
+#include "image/resize.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -59,6 +61,11 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     bool busy = false;
     bool placed = false;
     std::map<TileKey, CachedTile> tiles;
+    // The whole source at the readable map's scale, made once in the background.
+    std::optional<ui::RenderImage> thumbnail;
+    bool thumbnail_started = false;
+    // A press on the map (false) or the full ruler (true) scrolls the view while it is held.
+    std::optional<bool> navigation_drag;
     std::set<std::pair<TileKey, std::uint16_t>> rendering;
     ClipChromePalette palette = clip_chrome_palette(false);
 
@@ -106,6 +113,63 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
                  })
                 .detach();
         }
+    }
+
+    void start_thumbnail(ui::Window& w) {
+        if (thumbnail_started) return;
+        thumbnail_started = true;
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        if (!clip) return;
+        const auto side = static_cast<std::uint32_t>(std::lround(116 * w.scale_factor()));
+        const bool h = clip->horizontal;
+        w.spawn_background<image::BgraImage>(
+             [source = source, side, h] {
+                 const image::ScaledImage small = image::downscale_to_fit_box(
+                     source->width, source->height, source->pixels, h ? source->width : side, h ? side : source->height);
+                 return image::BgraImage{small.pixels, 0, small.width, small.height};
+             },
+             [weak = weak_from_this()](image::BgraImage small, ui::Window& win) {
+                 auto self = weak.lock();
+                 if (!self || small.width == 0) return;
+                 self->thumbnail = ui::RenderImage::from_image(std::move(small));
+                 win.refresh();
+             })
+            .detach();
+    }
+
+    // The two navigations' scroll state for the current view, logical pixels.
+    std::optional<std::pair<long_clip::NavigationScroll, long_clip::NavigationScroll>> navigation() const {
+        const auto projection = long_clip::shown_projection(view);
+        const auto rect = long_clip::clip_viewport_rect(view);
+        if (!projection || !rect) return std::nullopt;
+        const bool h = projection->horizontal;
+        const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(view.window.width, view.window.height, h, view.state.properties_open);
+        const float along_extent = h ? l.navigation_area.width : l.navigation_area.height;
+        const float map_cross = h ? l.navigation_area.height : l.navigation_area.width;
+        const float ruler_cross = h ? l.gap_strip.height : l.gap_strip.width;
+        if (map_cross <= 0) return std::nullopt;
+        const float clipped_along = static_cast<float>(h ? projection->projected_width : projection->projected_height);
+        const float clipped_cross = static_cast<float>(h ? projection->projected_height : projection->projected_width);
+        const long_clip::ClipViewport& v = view.viewport;
+        const float start = ((h ? rect->x : rect->y) - (h ? v.offset_x : v.offset_y)) / v.zoom;
+        const float length = (h ? rect->width : rect->height) / v.zoom;
+        return std::pair{long_clip::clip_navigation_scroll(false, along_extent, map_cross, clipped_along, clipped_cross, start, length),
+                         long_clip::clip_navigation_scroll(true, along_extent, ruler_cross, clipped_along, clipped_cross, start, length)};
+    }
+
+    // Centres the view on the clipped position under a navigation press (logical window point).
+    void navigate(ui::Point at) {
+        const auto scrolls = navigation();
+        const auto rect = long_clip::clip_viewport_rect(view);
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        if (!scrolls || !rect || !navigation_drag || !clip) return;
+        const bool h = clip->horizontal;
+        const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(view.window.width, view.window.height, h, view.state.properties_open);
+        const float position = h ? at.x - l.navigation_area.x : at.y - l.navigation_area.y;
+        const float clipped = long_clip::navigation_to_clipped(*navigation_drag ? scrolls->second : scrolls->first, position);
+        float& offset = h ? view.viewport.offset_x : view.viewport.offset_y;
+        offset = (h ? rect->x + rect->width / 2 : rect->y + rect->height / 2) - clipped * view.viewport.zoom;
+        view.viewport.fitted = false;
     }
 
     void apply(const long_clip::ClipInputOutcome& outcome, ui::Window& w) {
@@ -234,6 +298,7 @@ public:
         self->placed = true;
         if (view.state.gesture && !window.pointer_captured()) (void)long_clip::abort_clip_gesture(view);
         self->schedule_tiles(window);
+        self->start_thumbnail(window);
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
         const bool h = clip && clip->horizontal;
         const long_clip::ClipChromeLayout layout = long_clip::clip_chrome_layout(size.width, size.height, h, view.state.properties_open);
@@ -268,16 +333,39 @@ public:
                 const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(
                     w.viewport_size().width, w.viewport_size().height, long_clip::shown_clip(v) && long_clip::shown_clip(v)->horizontal, v.state.properties_open);
                 const ui::Point at = down->position;
+                const auto inside = [&](const core::RectF& r) { return at.x >= r.x && at.y >= r.y && at.x <= r.x + r.width && at.y <= r.y + r.height; };
+                if (down->button == ui::MouseButton::left && !v.state.gesture && (inside(l.navigation_area) || inside(l.gap_strip))) {
+                    st->navigation_drag = inside(l.gap_strip);
+                    st->navigate(at);
+                    w.capture_pointer(kRootId);
+                    w.refresh();
+                    cx.stop_propagation();
+                    return;
+                }
                 // The bars keep their own clicks.
-                if (at.x < l.canvas.x || at.y < l.canvas.y || at.x > l.canvas.x + l.canvas.width || at.y > l.canvas.y + l.canvas.height) return;
+                if (!inside(l.canvas)) return;
                 st->apply(long_clip::clip_pointer_down(v, pointer(at, down->button, down->modifiers)), w);
             } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
+                if (st->navigation_drag) {
+                    if (move->pressed_button == ui::MouseButton::left) st->navigate(move->position);
+                    else st->navigation_drag.reset();
+                    w.refresh();
+                    cx.stop_propagation();
+                    return;
+                }
                 if (!v.state.gesture) return;
                 const auto* pan = std::get_if<long_clip::PanGesture>(&*v.state.gesture);
                 const ui::MouseButton wanted = pan && pan->button == static_cast<std::uint8_t>(ClipButton::middle) ? ui::MouseButton::middle : ui::MouseButton::left;
                 const bool held = move->pressed_button == wanted;
                 st->apply(long_clip::clip_pointer_move(v, pointer(move->position, wanted, move->modifiers), held, w.pointer_captured()), w);
             } else if (const auto* up = std::get_if<ui::MouseUpEvent>(&event)) {
+                if (st->navigation_drag && up->button == ui::MouseButton::left) {
+                    st->navigation_drag.reset();
+                    if (w.pointer_captured()) w.release_pointer();
+                    w.refresh();
+                    cx.stop_propagation();
+                    return;
+                }
                 if (!v.state.gesture) return;
                 st->apply(long_clip::clip_pointer_up(v, pointer(up->position, up->button, up->modifiers)), w);
             } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
@@ -339,18 +427,108 @@ private:
                         }
                     });
                 }
-                for (const ClipOverlayItem& item : long_clip_overlay(view, c)) {
-                    if (const auto* f = std::get_if<ClipOverlayFill>(&item)) {
-                        p.paint_quad({{f->bounds.x, f->bounds.y}, {f->bounds.width, f->bounds.height}}, colour(f->rgba), ui::Corners::all(f->radius));
-                    } else if (const auto* l = std::get_if<ClipOverlayLine>(&item); l && l->points.size() >= 2) {
-                        ui::Path path;
-                        path.move_to({l->points.front().x, l->points.front().y});
-                        for (std::size_t i = 1; i < l->points.size(); ++i) path.line_to({l->points[i].x, l->points[i].y});
-                        p.stroke_path(path, colour(l->rgba), l->width);
+                paint_overlay(p, long_clip_overlay(view, c));
+            });
+            paint_navigation(p, *self, *projection);
+        });
+    }
+
+    static void paint_overlay(ui::Painter& p, const std::vector<ClipOverlayItem>& items) {
+        for (const ClipOverlayItem& item : items) {
+            if (const auto* f = std::get_if<ClipOverlayFill>(&item)) {
+                p.paint_quad({{f->bounds.x, f->bounds.y}, {f->bounds.width, f->bounds.height}}, colour(f->rgba), ui::Corners::all(f->radius));
+            } else if (const auto* l = std::get_if<ClipOverlayLine>(&item); l && l->points.size() >= 2) {
+                ui::Path path;
+                path.move_to({l->points.front().x, l->points.front().y});
+                for (std::size_t i = 1; i < l->points.size(); ++i) path.line_to({l->points[i].x, l->points[i].y});
+                p.stroke_path(path, colour(l->rgba), l->width);
+            }
+        }
+    }
+
+    // The readable map (thumbnail pieces at a legible scale, scrolling with the view) and the full
+    // ruler (the whole clipped image) with the seams, the band, the anchor and the viewport.
+    static void paint_navigation(ui::Painter& p, const EditorState& st, const long_clip::LongClipProjection& projection) {
+        const auto scrolls = st.navigation();
+        if (!scrolls) return;
+        const LongClipView& view = st.view;
+        const ClipChromePalette& c = st.palette;
+        const bool h = projection.horizontal;
+        const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(view.window.width, view.window.height, h, view.state.properties_open);
+        const float cross_length = static_cast<float>(h ? projection.original_height : projection.original_width);
+        const auto rect = [&](const core::RectF& nav, float a0, float a1, float c0, float c1) {
+            const float along0 = (h ? nav.x : nav.y) + a0, cross0 = (h ? nav.y : nav.x) + c0;
+            return h ? ui::Bounds{{along0, cross0}, {a1 - a0, c1 - c0}} : ui::Bounds{{cross0, along0}, {c1 - c0, a1 - a0}};
+        };
+        const auto along_of = [&](const image::PixelRect& r) { return static_cast<float>(h ? r.x : r.y); };
+        const auto length_of = [&](const image::PixelRect& r) { return static_cast<float>(h ? r.width : r.height); };
+        const auto to_projected = [&](std::uint32_t v) {
+            const float half = cross_length / 2;
+            const auto q = h ? long_clip::map_original_point_to_projected(projection, static_cast<float>(v), half)
+                             : long_clip::map_original_point_to_projected(projection, half, static_cast<float>(v));
+            return q ? (h ? q->x : q->y) : 0.0f;
+        };
+        const ui::Rgba red = solid(c.red);
+        for (const bool ruler : {false, true}) {
+            const core::RectF& nav = ruler ? l.gap_strip : l.navigation_area;
+            const long_clip::NavigationScroll& n = ruler ? scrolls->second : scrolls->first;
+            const float extent = h ? nav.width : nav.height, cross = h ? nav.height : nav.width;
+            const float scaled_cross = ruler ? cross : cross_length * n.scale;
+            const float cross0 = ruler ? 0 : (cross - scaled_cross) / 2;
+            const float bar0 = ruler ? 1 : cross0, bar1 = ruler ? std::max(cross - 5, 2.0f) : cross0 + scaled_cross;
+            const auto at = [&](float projected) { return projected * n.scale - n.content_offset + n.centring; };
+            p.with_clip(rect(nav, 0, extent, 0, cross), {}, [&] {
+                p.paint_quad(rect(nav, 0, extent, 0, cross), solid(ruler ? c.card : c.panel));
+                for (const long_clip::ProjectionSegment& segment : projection.segments) {
+                    const float a = at(along_of(segment.projected_rect)), b = a + length_of(segment.projected_rect) * n.scale;
+                    if (b < 0 || a > extent) continue;
+                    if (!ruler && st.thumbnail) {
+                        const float source = along_of(segment.source_rect);
+                        const float full = static_cast<float>(h ? projection.original_width : projection.original_height) * n.scale;
+                        p.with_clip(rect(nav, a, b, cross0, cross0 + scaled_cross), {}, [&] {
+                            p.paint_image(*st.thumbnail, rect(nav, a - source * n.scale, a - source * n.scale + full, cross0, cross0 + scaled_cross), 1, 2);
+                        });
+                    }
+                    if (segment.expanded) {
+                        if (ruler) p.paint_quad(rect(nav, a, std::max(b, a + 2), bar0, bar1), ui::rgba(rgb_with_alpha(c.red, 0.55f)));
+                        else {
+                            p.paint_quad(rect(nav, a, b, cross0, cross0 + scaled_cross), ui::rgba(0x080A0D8C));
+                            p.paint_quad(rect(nav, a, b, cross0, cross0 + scaled_cross), ui::rgba(rgb_with_alpha(c.red, 0.35f)));
+                        }
                     }
                 }
+                if (!ruler) {
+                    if (projection.cross_start > 0)
+                        p.paint_quad(rect(nav, 0, extent, cross0, cross0 + static_cast<float>(projection.cross_start) * n.scale), ui::rgba(0x06080A99));
+                    if (static_cast<float>(projection.cross_end) < cross_length)
+                        p.paint_quad(rect(nav, 0, extent, cross0 + static_cast<float>(projection.cross_end) * n.scale, cross0 + scaled_cross), ui::rgba(0x06080A99));
+                }
+                if (const auto& band = view.state.selected_band) {
+                    const float a = at(to_projected(band->first)), b = std::max(at(to_projected(band->second)), a + 1.5f);
+                    p.paint_quad(rect(nav, a, b, bar0, bar1), ui::rgba(rgb_with_alpha(c.red, ruler ? 0.85f : 0.4f)));
+                }
+                for (const long_clip::ProjectionSeam& seam : projection.seams) {
+                    const float q = at(static_cast<float>(seam.position));
+                    if (q >= -2 && q <= extent + 2) p.paint_quad(rect(nav, q - 1, q + 1, ruler ? 1 : 0, ruler ? std::max(cross - 5, 2.0f) : cross), red);
+                }
+                if (view.state.band_anchor) {
+                    const float q = at(to_projected(*view.state.band_anchor));
+                    const float half = ruler ? 1.0f : 0.5f;
+                    if (q >= 0 && q <= extent) p.paint_quad(rect(nav, q - half, q + half, 0, cross), solid(c.blue));
+                }
+                const float i0 = n.indicator_start, i1 = i0 + (ruler ? std::max(n.indicator_length, 6.0f) : n.indicator_length);
+                const bool active = st.navigation_drag.has_value();
+                if (ruler) {
+                    p.paint_quad(rect(nav, i0, i1, 1, std::max(cross - 1, 2.0f)), ui::rgba(rgb_with_alpha(c.text, 0.16f)));
+                } else {
+                    p.paint_quad(rect(nav, i0, i1, 0, cross), ui::rgba(rgb_with_alpha(c.text, active ? 0.24f : 0.09f)));
+                    const ui::Rgba edge = ui::rgba(rgb_with_alpha(c.text, active ? 0.55f : 0.3f));
+                    p.paint_quad(rect(nav, i0, i0 + 1, 0, cross), edge);
+                    p.paint_quad(rect(nav, i1 - 1, i1, 0, cross), edge);
+                }
+                p.paint_quad(h ? ui::Bounds{{nav.x, nav.y}, {nav.width, 1}} : ui::Bounds{{nav.x, nav.y}, {1, nav.height}}, solid(c.border));
             });
-        });
+        }
     }
 
     ui::Element button(const char* id, std::string label, const char* icon, bool enabled, std::function<void(EditorState&, ui::Window&)> run,
