@@ -39,6 +39,14 @@ bool valid_cut(const LongClipView& view, std::size_t index) {
 
 bool no_modifier(const ClipKey& k) { return !k.control && !k.shift && !k.alt; }
 
+// While a trim value is being typed the clip-changing commands wait for it to be fixed or
+// cancelled, and say so.
+bool trim_entry_refuses(LongClipView& view) {
+    if (!view.state.trim_entry_active) return false;
+    view.status = core::BilingualText{"请先修正裁边数值，或按 Esc 取消输入", "Fix the trim value, or press Esc to cancel"};
+    return true;
+}
+
 }  // namespace
 
 bool clip_edits_allowed(const LongClipView& view) {
@@ -46,6 +54,7 @@ bool clip_edits_allowed(const LongClipView& view) {
 }
 
 bool edit_selected_clip_band(LongClipView& view, bool keep) {
+    if (trim_entry_refuses(view)) return true;
     if (!clip_edits_allowed(view) || !view.state.selected_band) return false;
     const auto [a, b] = *view.state.selected_band;
     const LongClip& clip = *view.editor.document.long_clip;
@@ -63,6 +72,7 @@ void clear_clip_band(LongClipView& view) {
 }
 
 bool restore_clip_cut(LongClipView& view, std::size_t index) {
+    if (trim_entry_refuses(view)) return true;
     if (!clip_edits_allowed(view) || !valid_cut(view, index)) return false;
     return change_around_centre(view, [&] { return restore_long_clip_cut_at(view.editor, index); });
 }
@@ -80,6 +90,7 @@ bool toggle_expanded_clip_cut(LongClipView& view, std::size_t index) {
 }
 
 bool restore_whole_clip(LongClipView& view) {
+    if (trim_entry_refuses(view)) return true;
     if (!clip_edits_allowed(view)) return false;
     return change_around_centre(view, [&] { return reset_long_clip(view.editor); });
 }
