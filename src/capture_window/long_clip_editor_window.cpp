@@ -11,6 +11,7 @@
 
 #include "capture_window/long_clip_chrome_labels.hpp"
 #include "capture_window/long_clip_overlay.hpp"
+#include "capture_window/long_clip_properties.hpp"
 #include "capture_window/long_clip_palette.hpp"
 #include "long_clip/clip_actions.hpp"
 #include "long_clip/clip_chrome_layout.hpp"
@@ -18,6 +19,7 @@
 #include "long_clip/clip_labels.hpp"
 #include "long_clip/clip_navigation.hpp"
 #include "long_clip/clip_preview.hpp"
+#include "long_clip/clip_trim_fields.hpp"
 #include "long_clip/clipped_export.hpp"
 #include "image/resize.hpp"
 #include "platform/window_system.hpp"
@@ -64,6 +66,9 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     // The whole source at the readable map's scale, made once in the background.
     std::optional<ui::RenderImage> thumbnail;
     bool thumbnail_started = false;
+    // The properties panel's trim numbers, and the one being typed into.
+    std::optional<long_clip::ClipTrimFields> trim_fields;
+    std::optional<std::size_t> focused_field;
     // A press on the map (false) or the full ruler (true) scrolls the view while it is held.
     std::optional<bool> navigation_drag;
     std::set<std::pair<TileKey, std::uint16_t>> rendering;
@@ -241,9 +246,41 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         if (const auto rect = long_clip::clip_viewport_rect(view)) zoom_about(factor, {rect->x + rect->width / 2, rect->y + rect->height / 2});
     }
 
+    // Opens or closes the properties panel; a view at the fitted zoom stays fitted.
+    void toggle_properties() {
+        const bool fitted = long_clip::clip_view_is_fitted(view);
+        view.state.properties_open = !view.state.properties_open || view.state.trim_entry_active;
+        if (fitted) long_clip::fit_long_clip_view(view);
+    }
+
+    // The keys of a trim field being typed into: digits, Backspace, Enter commits, Escape gives
+    // the field back its value, Tab moves on.
+    bool trim_field_key(const ui::KeyDownEvent& key) {
+        if (!focused_field || !trim_fields) return false;
+        std::string text = trim_fields->texts[*focused_field];
+        if (key.text.size() == 1 && key.text[0] >= '0' && key.text[0] <= '9' && text.size() < 9) {
+            long_clip::edit_clip_trim_field(*trim_fields, *focused_field, (text == "0" ? std::string() : text) + key.text, view);
+        } else if (key.key == "backspace") {
+            if (!text.empty()) text.pop_back();
+            long_clip::edit_clip_trim_field(*trim_fields, *focused_field, text, view);
+        } else if (key.key == "enter") {
+            if (long_clip::commit_clip_trim_fields(*trim_fields, view)) focused_field.reset();
+        } else if (key.key == "escape") {
+            long_clip::cancel_clip_trim_fields(*trim_fields, view);
+            focused_field.reset();
+        } else if (key.key == "tab") {
+            focused_field = (*focused_field + (key.modifiers.shift ? 3 : 1)) % 4;
+        }
+        return true;
+    }
+
     bool key(const ui::KeyDownEvent& key, ui::Window& w) {
         const ui::Modifiers& m = key.modifiers;
         if (busy) return true;
+        if (trim_field_key(key)) {
+            w.refresh();
+            return true;
+        }
         if (long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
             apply({}, w);
             return true;
@@ -308,6 +345,7 @@ public:
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
         root = std::move(root).child(place(ui::div().id_as("long-clip-tools").bg(solid(c.card)), bounds(layout.tools_column)));
         root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
+        if (clip && layout.properties_panel.width > 0) root = std::move(root).child(place(properties(*self), bounds(layout.properties_panel)));
         const ClipCutDispatch dispatch = [weak = state_](ClipCutAction action, std::size_t cut) {
             auto st = weak.lock();
             if (!st || st->busy) return;
@@ -344,6 +382,7 @@ public:
                 }
                 // The bars keep their own clicks.
                 if (!inside(l.canvas)) return;
+                st->focused_field.reset();
                 st->apply(long_clip::clip_pointer_down(v, pointer(at, down->button, down->modifiers)), w);
             } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
                 if (st->navigation_drag) {
@@ -551,6 +590,26 @@ private:
             });
     }
 
+    ui::Element properties(EditorState& st) const {
+        const long_clip::LongClip& clip = *long_clip::shown_clip(st.view);
+        if (!st.trim_fields) st.trim_fields = long_clip::new_clip_trim_fields(clip);
+        else if (!st.view.state.trim_entry_active) long_clip::sync_clip_trim_fields(*st.trim_fields, clip, false);
+        const auto with = [weak = state_](auto run) {
+            return [weak, run](auto... args) {
+                auto s = weak.lock();
+                if (s && !s->busy) run(*s, args...);
+            };
+        };
+        ClipPropertiesActions actions;
+        actions.restore_all = with([](EditorState& s) { (void)long_clip::restore_whole_clip(s.view); });
+        actions.locate = with([](EditorState& s, std::size_t i) { (void)long_clip::locate_clip_cut(s.view, i); });
+        actions.restore = with([](EditorState& s, std::size_t i) { (void)long_clip::restore_clip_cut(s.view, i); });
+        actions.toggle_snap = with([](EditorState& s) { s.view.state.snap_enabled = !s.view.state.snap_enabled; });
+        actions.toggle_show_removed = with([](EditorState& s) { long_clip::toggle_show_all_removed(s.view); });
+        actions.focus_field = with([](EditorState& s, std::size_t i) { s.focused_field = i; });
+        return long_clip_properties(st.view, *st.trim_fields, st.focused_field, st.palette, actions);
+    }
+
     ui::Element top_bar(EditorState& st, float width) const {
         const ClipChromePalette& c = st.palette;
         const LongClipView& view = st.view;
@@ -587,6 +646,9 @@ private:
                        .child(ui::text(std::to_string(std::lround(view.viewport.zoom / view.window.scale * 100)) + "%")))
             .child(button("long-clip-button-6", "+", nullptr, true, [](EditorState& s, ui::Window&) { s.zoom_about_centre(1.1f); }))
             .child(button("long-clip-button-7", pick("适宽", "Fit"), nullptr, true, [](EditorState& s, ui::Window&) { long_clip::fit_long_clip_view(s.view); }))
+            .child(wide ? button("long-clip-button-9", width >= 960 ? pick("属性", "Properties") : std::string(), "icons/sliders.svg", true,
+                                 [](EditorState& s, ui::Window&) { s.toggle_properties(); })
+                        : ui::div())
             .child(button("long-clip-button-11", label("贴图", "Pin"), "icons/pin.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::pin); }))
             .child(button("long-clip-button-12", label("保存", "Save"), "icons/save.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::save); }))
             .child(button("long-clip-button-13", pick("复制", "Copy"), "icons/copy.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::copy); }, true));
