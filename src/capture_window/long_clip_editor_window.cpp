@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "capture_window/long_clip_chrome_labels.hpp"
 #include "capture_window/long_clip_overlay.hpp"
@@ -177,6 +178,18 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         view.viewport.fitted = false;
     }
 
+    // Back to capturing without a hand-over; a window closed by its frame says the same.
+    void leave_to_capture(ui::Window& w) {
+        finish(false);
+        w.close();
+    }
+
+    // Reports the end once; later calls do nothing.
+    void finish(bool handed_over) {
+        autoscroll.cancel();
+        if (auto done = std::exchange(outputs.finished, nullptr)) ui::post_to_ui([done, handed_over] { done(handed_over); });
+    }
+
     void apply(const long_clip::ClipInputOutcome& outcome, ui::Window& w) {
         if (outcome.capture_pointer) w.capture_pointer(kRootId);
         if (outcome.release_pointer && w.pointer_captured()) w.release_pointer();
@@ -219,6 +232,7 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
                     win.refresh();
                     return;
                 }
+                self->finish(true);
                 win.close();
             });
     }
@@ -291,7 +305,7 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         else if (control && key.key == "0") long_clip::fit_long_clip_view(view);
         else if (control && (key.key == "equal" || key.key == "plus")) zoom_about_centre(1.1f);
         else if (control && key.key == "minus") zoom_about_centre(1 / 1.1f);
-        else if (key.key == "escape" && !key.is_repeat) w.close();
+        else if (key.key == "escape" && !key.is_repeat) leave_to_capture(w);
         else return false;
         w.refresh();
         return true;
@@ -649,6 +663,10 @@ private:
             .child(wide ? button("long-clip-button-9", width >= 960 ? pick("属性", "Properties") : std::string(), "icons/sliders.svg", true,
                                  [](EditorState& s, ui::Window&) { s.toggle_properties(); })
                         : ui::div())
+            .child(button("long-clip-button-10", width >= 960 ? pick("继续采集", "Continue") : std::string(), "icons/long-capture.svg",
+                          allowed && st.outputs.finished != nullptr, [](EditorState& s, ui::Window& w) {
+                              if (long_clip::clip_edits_allowed(s.view)) s.leave_to_capture(w);
+                          }))
             .child(button("long-clip-button-11", label("贴图", "Pin"), "icons/pin.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::pin); }))
             .child(button("long-clip-button-12", label("保存", "Save"), "icons/save.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::save); }))
             .child(button("long-clip-button-13", pick("复制", "Copy"), "icons/copy.svg", allowed, [](EditorState& s, ui::Window&) { s.leave(Exit::copy); }, true));
@@ -797,7 +815,11 @@ core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraIm
         return core::Error::internal("长截图编辑窗口未能打开");
     }
     // The window owns the state; a close is refused while an output is being built.
-    window->on_should_close([state](ui::Window&) { return !state->busy; });
+    window->on_should_close([state](ui::Window&) {
+        if (state->busy) return false;
+        state->finish(false);
+        return true;
+    });
     window->observe_activation([weak = std::weak_ptr<EditorState>(state)](bool active, ui::Window& w) {
         auto self = weak.lock();
         if (!self || active) return;

@@ -16,6 +16,9 @@ struct LongClipEditorOutputs {
     std::function<core::Result<void>(const image::BgraImage&)> copy;
     std::function<core::Result<void>(const image::BgraImage&)> save;
     std::function<core::Result<void>(ui::App&, image::BgraImage)> pin;
+    // Told once when the editor ends: true after a hand-over, false when the user left it to
+    // keep capturing (Continue, Escape, closing the window).
+    std::function<void(bool handed_over)> finished;
 };
 
 // Opens the clip editor over a long image: bands along the scroll axis are cut or kept and the

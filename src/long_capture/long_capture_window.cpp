@@ -22,7 +22,7 @@ constexpr std::int32_t kPanelGap = 12;
 constexpr std::uint32_t kPreviewWidth = 256;
 constexpr std::uint32_t kPreviewHeight = 420;
 
-enum class Output { copy, save, pin, clip };
+enum class Output { copy, save, pin };
 
 struct PanelState : std::enable_shared_from_this<PanelState> {
     ui::App* app = nullptr;
@@ -81,22 +81,21 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
             return;
         }
         output_running = true;
-        const bool horizontal = doc->horizontal;
         output_task = app->background().spawn<core::Result<image::BgraImage>>(
             [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
-            [weak = weak_from_this(), output, horizontal](core::Result<image::BgraImage> image) {
+            [weak = weak_from_this(), output](core::Result<image::BgraImage> image) {
                 auto self = weak.lock();
                 if (!self || !self->app->window(self->window)) return;
                 self->output_running = false;
                 if (!image) return self->back_to_capturing(image.error().message());
                 if (ui::Window* w = self->app->window(self->window)) w->hide();
-                const core::Result<void> done = self->run_output(output, std::move(*image), horizontal);
+                const core::Result<void> done = self->run_output(output, std::move(*image));
                 if (!done) return self->back_to_capturing(done.error().message());
                 self->close();
             });
     }
 
-    core::Result<void> run_output(Output output, image::BgraImage image, bool horizontal) {
+    core::Result<void> run_output(Output output, image::BgraImage image) {
         switch (output) {
             case Output::copy:
                 return outputs.copy ? outputs.copy(image) : core::Error::unavailable({"复制不可用", "Copying is not available"});
@@ -107,9 +106,6 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
                 // pin's own business and never turns an open pin into a failure here.
                 return outputs.pin ? outputs.pin(*app, std::move(image), area)
                                    : core::Error::unavailable({"贴图不可用", "Pinning is not available"});
-            case Output::clip:
-                return outputs.clip_editor ? outputs.clip_editor(*app, std::move(image), horizontal)
-                                           : core::Error::unavailable({"剪辑编辑不可用", "The clip editor is not available"});
         }
         return core::ok();
     }
@@ -136,15 +132,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         // The panel steps aside while the editor is open, so that it never covers the editor.
         if (ui::Window* w = app->window(window)) w->hide();
         LongEditorWindowStart start{*doc, outputs, area, [weak = weak_from_this()](LongEditorEnd end) {
-                                        auto self = weak.lock();
-                                        if (!self) return;
-                                        self->editor.reset();
-                                        if (end == LongEditorEnd::handed_over) return self->close();
-                                        if (self->session && !self->paused) self->session->request(long_clip::LongRequest::resume);
-                                        if (ui::Window* w = self->app->window(self->window)) {
-                                            w->show();
-                                            w->focus(self->focus);
-                                        }
+                                        if (auto self = weak.lock()) self->editor_left(end == LongEditorEnd::handed_over);
                                     }};
         auto opened = open_long_editor_window(*app, std::move(start));
         if (!opened) {
@@ -156,13 +144,62 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         editor = *opened;
     }
 
+    // The clip editor over the image so far, built away from the UI thread, the capture paused
+    // meanwhile: a hand-over from the editor ends the capture, leaving it resumes it.
+    void edit_clip() {
+        if (!session || output_running || (editor && app->window(*editor))) return;
+        auto doc = session->document();
+        if (!doc) {
+            message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
+            return;
+        }
+        if (!outputs.clip_editor) {
+            message = core::BilingualText{"剪辑编辑不可用", "The clip editor is not available"};
+            return;
+        }
+        session->request(long_clip::LongRequest::pause);
+        if (ui::Window* w = app->window(window)) w->hide();
+        output_running = true;
+        const bool horizontal = doc->horizontal;
+        output_task = app->background().spawn<core::Result<image::BgraImage>>(
+            [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
+            [weak = weak_from_this(), horizontal](core::Result<image::BgraImage> image) {
+                auto self = weak.lock();
+                if (!self || !self->app->window(self->window)) return;
+                self->output_running = false;
+                core::Result<ui::WindowHandle> opened = image ? self->outputs.clip_editor(*self->app, std::move(*image), horizontal,
+                                                                                         [weak = self->weak_from_this()](bool handed_over) {
+                                                                                             if (auto me = weak.lock()) me->editor_left(handed_over);
+                                                                                         })
+                                                              : core::Result<ui::WindowHandle>(std::unexpected(image.error()));
+                if (!opened) {
+                    self->editor_left(false);
+                    self->message = opened.error().message();
+                    return;
+                }
+                self->editor = *opened;
+            });
+    }
+
+    // An editor ended: a hand-over ends the capture, going back resumes it.
+    void editor_left(bool handed_over) {
+        editor.reset();
+        if (handed_over) return close();
+        if (session && !paused) session->request(long_clip::LongRequest::resume);
+        if (ui::Window* w = app->window(window)) {
+            w->show();
+            w->focus(focus);
+            w->refresh();
+        }
+    }
+
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
         if (key.key == "enter" || (key.key == "c" && key.modifiers.control)) finish(Output::copy);
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
-        else if (key.key == "x") finish(Output::clip);
+        else if (key.key == "x") edit_clip();
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);

@@ -6,8 +6,7 @@
 
 namespace brivanta::studio {
 
-std::function<core::Result<void>(ui::App&, image::BgraImage, bool)> long_clip_editor_opener(
-    const long_capture::LongCaptureOutputs& outputs) {
+decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(const long_capture::LongCaptureOutputs& outputs) {
     capture_window::LongClipEditorOutputs clip;
     clip.save = outputs.save;
     if (outputs.pin) {
@@ -17,8 +16,10 @@ std::function<core::Result<void>(ui::App&, image::BgraImage, bool)> long_clip_ed
             return pin(app, std::move(image), core::DesktopRect{84, 100, 0, 0});
         };
     }
-    return [clip, copy = outputs.copy, add = outputs.add_to_history](ui::App& app, image::BgraImage image,
-                                                                    bool horizontal) mutable -> core::Result<void> {
+    return [clip, copy = outputs.copy, add = outputs.add_to_history](ui::App& app, image::BgraImage image, bool horizontal,
+                                                                    std::function<void(bool)> finished) mutable
+               -> core::Result<ui::WindowHandle> {
+        clip.finished = std::move(finished);
         if (copy) {
             // A copy also goes into the capture history, away from the UI thread; the copy stands
             // whatever becomes of its history entry, which outlives the editor.
@@ -35,8 +36,7 @@ std::function<core::Result<void>(ui::App&, image::BgraImage, bool)> long_clip_ed
                 return core::ok();
             };
         }
-        BRIVANTA_TRY_VOID(capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip));
-        return core::ok();
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
     };
 }
 

@@ -11,7 +11,6 @@ namespace brivanta::studio {
 
 // The long capture's road into the clip editor of the capture window, with the capture's own
 // outputs (copy, quick save, pin, the history) for what the editor finishes with.
-std::function<core::Result<void>(ui::App&, image::BgraImage, bool)> long_clip_editor_opener(
-    const long_capture::LongCaptureOutputs& outputs);
+decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(const long_capture::LongCaptureOutputs& outputs);
 
 }  // namespace brivanta::studio

@@ -190,6 +190,33 @@ protected:
         return *panel;
     }
 
+    // `key` in the panel opens an editor over the image so far; Escape there must bring the panel
+    // back with the capture still running: further scrolling lengthens the image.
+    void expect_escape_goes_back_to_capturing(const LongCaptureOutputs& outputs, const char* key) {
+        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        ASSERT_TRUE(panel) << panel.error().message().en;
+        ASSERT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, *panel);
+            return s && s->height > 0;
+        }));
+        app_->window(*panel)->dispatch_input(ui::KeyDownEvent{key, "", {}, false});
+        std::optional<ui::WindowHandle> editor;
+        ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+        EXPECT_FALSE(app_->window(*panel)->is_visible());
+        draw_frame(*app_->window(*editor));
+        app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
+        ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
+        ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
+        const auto before = long_capture_snapshot(*app_, *panel)->height;
+        const platform::PhysicalRect r = found_->rect;
+        ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        for (int i = 0; i < 4; ++i) {
+            ui::testing::xdotool({"click", "5"});
+            spin(60);
+        }
+        EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
+    }
+
     std::optional<platform::Process> xterm_;
     std::optional<platform::TopLevelWindow> found_;
     ui::Window* keeper_ = nullptr;
@@ -306,29 +333,7 @@ TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
 // Escape in the editor goes back to capturing: the panel returns and further scrolling still
 // lengthens the image.
 TEST_F(LongCaptureDisplayTest, TheEditorGoesBackToCapturing) {
-    LongCaptureOutputs outputs;
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
-    ASSERT_TRUE(panel) << panel.error().message().en;
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->height > 0;
-    }));
-    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
-    std::optional<ui::WindowHandle> editor;
-    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
-    EXPECT_FALSE(app_->window(*panel)->is_visible());
-    draw_frame(*app_->window(*editor));
-    app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
-    ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
-    ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
-    const auto before = long_capture_snapshot(*app_, *panel)->height;
-    const platform::PhysicalRect r = found_->rect;
-    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
-    for (int i = 0; i < 4; ++i) {
-        ui::testing::xdotool({"click", "5"});
-        spin(60);
-    }
-    EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
+    expect_escape_goes_back_to_capturing({}, "e");
 }
 
 }  // namespace
@@ -347,19 +352,22 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
     LongCaptureOutputs outputs = long_capture_outputs(places, nullptr);
     std::optional<image::BgraImage> handed;
     std::optional<ui::WindowHandle> editor;
-    outputs.clip_editor = [&, save = outputs.save](ui::App& app, image::BgraImage image, bool horizontal) -> core::Result<void> {
+    outputs.clip_editor = [&, save = outputs.save](ui::App& app, image::BgraImage image, bool horizontal,
+                                                   std::function<void(bool)> finished) -> core::Result<ui::WindowHandle> {
         handed = image;
         capture_window::LongClipEditorOutputs clip;
         clip.save = save;
+        clip.finished = std::move(finished);
         BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip));
-        return core::ok();
+        return *editor;
     };
     const auto panel = capture_two_more_screens(outputs);
     ASSERT_TRUE(panel);
     const auto expected = static_cast<std::uint32_t>((kRows + 60) * line_height_);
     app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"x", "", {}, false});
     ASSERT_TRUE(wait_until([&] { return editor.has_value() && app_->window(*editor); }));
-    EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));  // the capture ended with the hand-over
+    EXPECT_EQ(long_capture_editor(*app_, *panel), editor);
+    EXPECT_FALSE(app_->window(*panel)->is_visible());  // the capture waits, paused, behind the editor
     ui::Window* w = app_->window(*editor);
     draw_frame(*w);
     ASSERT_TRUE(handed);
@@ -389,6 +397,7 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
     EXPECT_NEAR(end, lines(10), 8.5 / probe->viewport.zoom);
     w->dispatch_input(ui::KeyDownEvent{"s", "", {true, false, false, false, false}, false});
     EXPECT_TRUE(wait_until([&] { return !app_->window(*editor); }));
+    EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));  // the hand-over ended the capture
     const image::BgraImage out = only_saved_png(places.default_quick_directory);
     ASSERT_EQ(out.width, handed->width);
     ASSERT_EQ(out.height, handed->height - (end - start));
@@ -399,6 +408,18 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
     top.height = start;
     top.pixels.resize(row * start);
     EXPECT_TRUE(rows_equal(out, 0, top));
+}
+
+// Escape in the clip editor goes back to capturing: the panel returns and further scrolling
+// still lengthens the image.
+TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
+    LongCaptureOutputs outputs;
+    outputs.clip_editor = [](ui::App& app, image::BgraImage image, bool horizontal, std::function<void(bool)> finished) {
+        capture_window::LongClipEditorOutputs clip;
+        clip.finished = std::move(finished);
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
+    };
+    expect_escape_goes_back_to_capturing(outputs, "x");
 }
 
 }  // namespace
