@@ -130,3 +130,59 @@ TEST(ClipInput, DragNearTheViewportStartScrollsUntilTheMargin) {
 
 }  // namespace
 }  // namespace brivanta::long_clip
+
+namespace brivanta::long_clip {
+namespace {
+
+// Sideways: a 3000 × 120 page scrolling along x in a 1200 × 800 window. The canvas is
+// (70, 48, 1130, 594); the image fits at zoom 1, centred across: original (x, y) shows at
+// (offset + x, 285 + y).
+TEST(ClipInput, SidewaysBandAndCrossTrimFollowTheAxis) {
+    const auto page = testing::ScrolledPage::make(120, 3000);
+    image::BgraImage upright{page.pixels, 0, 120, 3000};
+    // Turn the page on its side: page row r becomes column r.
+    image::BgraImage source{std::vector<std::uint8_t>(upright.pixels.size()), 0, 3000, 120};
+    for (std::uint32_t r = 0; r < 3000; ++r)
+        for (std::uint32_t c = 0; c < 120; ++c)
+            std::copy_n(upright.pixels.begin() + (r * 120 + c) * 4, 4, source.pixels.begin() + (c * 3000 + r) * 4);
+    LongClipView view = open_long_clip_view(source, true).value();
+    set_clip_window(view, {1200, 800, 1});
+    fit_long_clip_view(view);
+    view.state.snap_enabled = false;
+    ASSERT_FLOAT_EQ(view.viewport.offset_x, 70);
+    ASSERT_FLOAT_EQ(view.viewport.offset_y, 48 + (594 - 120) / 2.0f);
+    const float top = view.viewport.offset_y;
+    view.viewport.offset_x = -430;  // original x shows at x − 430
+    const auto press = [&](float x, float y) { return clip_pointer_down(view, {{x, y}}); };
+    const auto drag = [&](float x, float y) { return clip_pointer_move(view, {{x, y}}, true, true); };
+    const auto release = [&](float x, float y) { return clip_pointer_up(view, {{x, y}}); };
+    // A band from x 800 to 1000 on the image, then cut.
+    press(370, top + 60);
+    drag(570, top + 61);
+    release(570, top + 61);
+    ASSERT_EQ(view.state.selected_band, (ClipBand{800, 1000}));
+    ASSERT_TRUE(edit_selected_clip_band(view, false));
+    EXPECT_EQ(view.editor.document.long_clip->cuts, (std::vector<ClipCut>{{800, 1000}}));
+    // The cross-end edge (the image's bottom) dragged up by 30 image pixels trims rows 90 … 119.
+    press(900, top + 120);
+    ASSERT_TRUE(view.state.gesture && std::holds_alternative<TrimEdgeGesture>(*view.state.gesture));
+    drag(900, top + 90);
+    release(900, top + 90);
+    const LongClip& clip = *view.editor.document.long_clip;
+    EXPECT_EQ(std::pair(clip.cross_start, clip.cross_end), (std::pair<std::uint32_t, std::uint32_t>{0, 90}));
+    const auto out = export_clipped_long_image(source, clip).value();
+    ASSERT_EQ(out.width, 2800u);
+    ASSERT_EQ(out.height, 90u);
+    // Independently: output column x is page row x (x < 800) or x + 200, output row y is page
+    // column y.
+    for (std::uint32_t x = 0; x < out.width; x += 7)
+        for (std::uint32_t y = 0; y < out.height; y += 5) {
+            const std::uint32_t row = x < 800 ? x : x + 200;
+            ASSERT_TRUE(std::equal(out.pixels.begin() + (y * out.width + x) * 4, out.pixels.begin() + (y * out.width + x) * 4 + 4,
+                                   page.pixels.begin() + (row * 120 + y) * 4))
+                << x << "," << y;
+        }
+}
+
+}  // namespace
+}  // namespace brivanta::long_clip
