@@ -87,11 +87,13 @@ std::vector<ui::Element> long_clip_cut_tags(const long_clip::LongClipView& view,
             o = s == 0 ? std::max(a0 + 12, at) : at;
         }
         if (o < a0 || o > a1) continue;
-        const ui::Rgba ink = shown ? ui::rgb(0xFFFFFF) : solid(c.red);
+        // A shown cut's tag, and the tag whose preview is open, are drawn filled.
+        const bool filled = shown || view.state.selected_cut == n;
+        const ui::Rgba ink = filled ? ui::rgb(0xFFFFFF) : solid(c.red);
         auto tag = ui::div().id_as("long-clip-seam-tag-" + std::to_string(n)).h(ui::Length::px(20)).padding({0, 7, 0, 5}).flex_row()
                        .items(ui::Align::center).gap(3).rounded(ui::Corners::all(10)).border(ui::Edges::all(1))
-                       .border_color(ui::rgba(rgb_with_alpha(c.red, 0.55f))).bg(solid(shown ? c.red : c.red_tint)).text_color(ink)
-                       .font_size(11).cursor(ui::CursorKind::pointing_hand).hover_bg(solid(c.red));
+                       .border_color(ui::rgba(rgb_with_alpha(c.red, 0.55f))).bg(solid(filled ? c.red : c.red_tint)).text_color(ink)
+                       .font_size(11).cursor(ui::CursorKind::pointing_hand);
         if (s > 0 && e < length) tag = std::move(tag).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg("icons/cut.svg")), 13, ink));
         else tag = std::move(tag).child(ui::text(s == 0 ? "⤒" : "⤓"));
         tag = std::move(tag).child(ui::text(long_clip::format_compact_length(e - s)))
@@ -100,6 +102,12 @@ std::vector<ui::Element> long_clip_cut_tags(const long_clip::LongClipView& view,
                       dispatch(ClipCutAction::toggle_expanded, n);
                       cx.window().refresh();
                   });
+        // Only a collapsed cut's tag opens its preview.
+        if (!shown)
+            tag = std::move(tag).on_hover([dispatch, n](bool hovered, ui::Window& w) {
+                dispatch(hovered ? ClipCutAction::hover_tag : ClipCutAction::leave_tag, n);
+                w.refresh();
+            });
         out.push_back(beside_rail(std::move(tag), p, window, o, 10));
         if (!shown) continue;
         const bool vertical = !p.horizontal;
@@ -122,6 +130,51 @@ std::vector<ui::Element> long_clip_cut_tags(const long_clip::LongClipView& view,
         out.push_back(std::move(bar));
     }
     return out;
+}
+
+std::optional<ui::Element> long_clip_cut_preview(const long_clip::LongClipView& view, const ClipChromePalette& c,
+                                                 const std::vector<ClipCutPicture>& pictures, const ClipCutDispatch& dispatch) {
+    const auto shown_clip = ShownClip::of(view);
+    const auto index = view.state.selected_cut;
+    if (!shown_clip || !index || *index >= shown_clip->clip.cuts.size()) return std::nullopt;
+    const long_clip::LongClip& clip = shown_clip->clip;
+    const auto [s, e] = clip.cuts[*index];
+    const auto seam = std::ranges::find_if(shown_clip->projection.seams, [&](const long_clip::ProjectionSeam& x) { return x.cut_start == s; });
+    if (seam == shown_clip->projection.seams.end()) return std::nullopt;  // shown in place: no preview
+    const ClipPlacement& p = shown_clip->p;
+    const std::uint32_t length = clip.horizontal ? clip.original_width : clip.original_height;
+    const char* zh = s == 0 ? "开头已裁" : e == length ? "结尾已裁" : "已删除";
+    const char* en = s == 0 ? "Start trimmed" : e == length ? "End trimmed" : "Removed";
+    auto images = ui::div().gap(4);
+    images = clip.horizontal ? std::move(images).flex_row() : std::move(images).flex_col();
+    for (const ClipCutPicture& picture : pictures)
+        images = std::move(images).child(ui::img(picture.image, 1).w(ui::Length::px(static_cast<float>(picture.width)))
+                                             .h(ui::Length::px(static_cast<float>(picture.height))).rounded(ui::Corners::all(4))
+                                             .border(ui::Edges::all(1)).border_color(solid(c.border)));
+    const std::size_t n = *index;
+    const auto action = [&](const char* id, std::string label, ClipCutAction what) {
+        return cut_button(id, std::move(label), c, [dispatch, what, n] { dispatch(what, n); }).grow(1).basis(ui::Length::px(0))
+            .border(ui::Edges::all(1)).border_color(solid(c.border)).justify(ui::Justify::center);
+    };
+    auto panel = ui::div().id_as("long-clip-hover-preview").absolute().p(8).flex_col().gap(6).rounded(ui::Corners::all(10))
+                     .border(ui::Edges::all(1)).border_color(solid(c.border)).bg(solid(c.card)).text_color(solid(c.text)).font_size(13)
+                     .on_hover([dispatch, n](bool hovered, ui::Window& w) {
+                         dispatch(hovered ? ClipCutAction::hover_preview : ClipCutAction::leave_preview, n);
+                         w.refresh();
+                     })
+                     .child(ui::div().flex_row().gap(12).font_size(12)
+                                .child(ui::text(pick(zh, en)))
+                                .child(ui::div().text_color(solid(c.red)).child(ui::text(long_clip::format_thousands(e - s) + " px")))
+                                .child(ui::div().grow(1))
+                                .child(ui::div().text_color(solid(c.text_muted))
+                                           .child(ui::text(pick("原图 ", "Source ") + long_clip::format_thousands(s) + " – " + long_clip::format_thousands(e)))))
+                     .child(std::move(images))
+                     .child(ui::div().flex_row().gap(6)
+                                .child(action("long-clip-button-30", pick("原位展开调整", "Expand in place"), ClipCutAction::toggle_expanded))
+                                .child(action("long-clip-button-31", pick("恢复", "Restore"), ClipCutAction::restore)));
+    const float at = p.along_start + p.scale * static_cast<float>(seam->position);
+    const float along = std::clamp(at + 14, p.canvas_start + 8, std::max(p.canvas_start + 8, p.canvas_end - (p.horizontal ? 300.0f : 260.0f)));
+    return p.horizontal ? std::move(panel).left(along).top(p.cross_start + 12) : std::move(panel).left(p.cross_start + 12).top(along);
 }
 
 std::vector<ui::Element> long_clip_position_labels(const long_clip::LongClipView& view, const ClipChromePalette& c, ui::Size window) {

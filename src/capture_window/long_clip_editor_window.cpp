@@ -16,6 +16,7 @@
 #include "capture_window/long_clip_palette.hpp"
 #include "long_clip/clip_actions.hpp"
 #include "long_clip/clip_chrome_layout.hpp"
+#include "long_clip/clip_cut_preview.hpp"
 #include "long_clip/clip_input.hpp"
 #include "long_clip/clip_labels.hpp"
 #include "long_clip/clip_navigation.hpp"
@@ -67,6 +68,17 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     // The whole source at the readable map's scale, made once in the background.
     std::optional<ui::RenderImage> thumbnail;
     bool thumbnail_started = false;
+    // The pictures of the selected cut's preview, for the cut and axis they were made of, and
+    // whether its tag or the preview itself holds the pointer.
+    struct CutPreview {
+        long_clip::ClipCut cut;
+        bool horizontal = false;
+        std::vector<ClipCutPicture> pictures;
+        bool tag_hovered = false;
+        bool preview_hovered = false;
+    };
+    std::optional<CutPreview> cut_preview;
+    ui::Task unhover;
     // The properties panel's trim numbers, and the one being typed into.
     std::optional<long_clip::ClipTrimFields> trim_fields;
     std::optional<std::size_t> focused_field;
@@ -260,6 +272,39 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         if (const auto rect = long_clip::clip_viewport_rect(view)) zoom_about(factor, {rect->x + rect->width / 2, rect->y + rect->height / 2});
     }
 
+    // Hovering a tag selects its cut; leaving the tag or the preview closes the preview 180 ms
+    // later unless the pointer reached the other meanwhile.
+    void cut_hover(std::size_t cut, bool hovered, bool on_tag) {
+        if (hovered) view.state.selected_cut = cut;
+        if (cut_preview) (on_tag ? cut_preview->tag_hovered : cut_preview->preview_hovered) = hovered;
+        if (hovered) return;
+        unhover = ui::timer_once(180, [weak = weak_from_this(), cut] {
+            auto self = weak.lock();
+            if (!self || self->view.state.selected_cut != cut) return;
+            if (self->cut_preview && (self->cut_preview->tag_hovered || self->cut_preview->preview_hovered)) return;
+            self->view.state.selected_cut.reset();
+            if (ui::Window* w = self->app->window(self->window)) w->refresh();
+        });
+    }
+
+    // The selected cut's pictures, made again only when the cut or the axis changed.
+    const std::vector<ClipCutPicture>& cut_pictures() {
+        static const std::vector<ClipCutPicture> none;
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        const auto index = view.state.selected_cut;
+        if (!clip || !index || *index >= clip->cuts.size()) return none;
+        const long_clip::ClipCut cut = clip->cuts[*index];
+        if (!cut_preview || cut_preview->cut != cut || cut_preview->horizontal != clip->horizontal) {
+            CutPreview made{cut, clip->horizontal, {}, true, false};
+            for (image::BgraImage& picture : long_clip::cut_preview_images(*source, *clip, *index)) {
+                const std::uint32_t w = picture.width, h = picture.height;
+                made.pictures.push_back({ui::RenderImage::from_image(std::move(picture)), w, h});
+            }
+            cut_preview = std::move(made);
+        }
+        return cut_preview->pictures;
+    }
+
     // Opens or closes the properties panel; a view at the fitted zoom stays fitted.
     void toggle_properties() {
         const bool fitted = long_clip::clip_view_is_fitted(view);
@@ -363,12 +408,19 @@ public:
         const ClipCutDispatch dispatch = [weak = state_](ClipCutAction action, std::size_t cut) {
             auto st = weak.lock();
             if (!st || st->busy) return;
-            if (action == ClipCutAction::restore) (void)long_clip::restore_clip_cut(st->view, cut);
-            else (void)long_clip::toggle_expanded_clip_cut(st->view, cut);
+            switch (action) {
+                case ClipCutAction::restore: (void)long_clip::restore_clip_cut(st->view, cut); break;
+                case ClipCutAction::toggle_expanded: (void)long_clip::toggle_expanded_clip_cut(st->view, cut); break;
+                case ClipCutAction::hover_tag: st->cut_hover(cut, true, true); break;
+                case ClipCutAction::leave_tag: st->cut_hover(cut, false, true); break;
+                case ClipCutAction::hover_preview: st->cut_hover(cut, true, false); break;
+                case ClipCutAction::leave_preview: st->cut_hover(cut, false, false); break;
+            }
         };
         for (ui::Element& e : long_clip_position_labels(view, c, size)) root = std::move(root).child(std::move(e));
         for (ui::Element& e : long_clip_cut_tags(view, c, size, dispatch)) root = std::move(root).child(std::move(e));
         for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
+        if (auto preview = long_clip_cut_preview(view, c, self->cut_pictures(), dispatch)) root = std::move(root).child(std::move(*preview));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
             auto st = weak.lock();
             if (!st) return;

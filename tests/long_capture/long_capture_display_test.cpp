@@ -384,7 +384,10 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
     pointer_drag(screen(lines(5)), screen(lines(7)), screen(lines(10)));
     w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
     if (const char* shot = std::getenv("LUMETRA_CLIP_EDITOR_SHOT")) {
-        // For looking at the editor by eye: the seam and its tag where the band was.
+        // For looking at the editor by eye: the seam where the band was, its tag hovered.
+        const auto seam = screen(lines(5));
+        ui::testing::xdotool({"mousemove", std::to_string(at.x + static_cast<int>(probe->viewport.offset_x) - 24), seam.second});
+        spin(300);
         draw_frame(*w);
         (void)std::system((std::string("import -window root ") + shot).c_str());
     }
