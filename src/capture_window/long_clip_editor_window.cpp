@@ -685,6 +685,9 @@ private:
         const bool allowed = long_clip::clip_edits_allowed(view);
         const auto& doc = view.editor.document;
         const bool has_cut = clip && !clip->cuts.empty();
+        const bool all_shown = has_cut && std::ranges::all_of(clip->cuts, [&](const long_clip::ClipCut& cut) {
+            return std::ranges::find(view.state.expanded_cuts, cut) != view.state.expanded_cuts.end();
+        });
         const bool wide = width >= 760;
         const auto label = [&](const char* zh, const char* en) { return wide ? pick(zh, en) : std::string(); };
         return ui::div().id_as("long-clip-top").flex_row().items(ui::Align::center).gap(6).padding({0, 10, 0, 10}).bg(solid(c.card))
@@ -704,7 +707,8 @@ private:
                           [](EditorState& s, ui::Window&) { (void)long_clip::undo_clip_edit(s.view); }))
             .child(button("long-clip-button-3", {}, "icons/redo.svg", allowed && !doc.redo_stack.empty(),
                           [](EditorState& s, ui::Window&) { (void)long_clip::redo_clip_edit(s.view); }))
-            .child(button("long-clip-button-4", label("显示已删除", "Show removed"), "icons/eye.svg", allowed && has_cut,
+            .child(button("long-clip-button-4", width >= 960 ? pick("显示已删除", "Show removed") : std::string(),
+                          all_shown ? "icons/eye-off.svg" : "icons/eye.svg", allowed && has_cut,
                           [](EditorState& s, ui::Window&) { long_clip::toggle_show_all_removed(s.view); }))
             .child(ui::div().grow(1))
             .child(button("long-clip-button-5", "−", nullptr, true, [](EditorState& s, ui::Window&) { s.zoom_about_centre(1 / 1.1f); }))
@@ -712,6 +716,8 @@ private:
                        .child(ui::text(std::to_string(std::lround(view.viewport.zoom / view.window.scale * 100)) + "%")))
             .child(button("long-clip-button-6", "+", nullptr, true, [](EditorState& s, ui::Window&) { s.zoom_about_centre(1.1f); }))
             .child(button("long-clip-button-7", pick("适宽", "Fit"), nullptr, true, [](EditorState& s, ui::Window&) { long_clip::fit_long_clip_view(s.view); }))
+            .child(button("long-clip-button-8", "1:1", nullptr, true,
+                          [](EditorState& s, ui::Window&) { s.zoom_about_centre(1 / s.view.viewport.zoom); }))
             .child(wide ? button("long-clip-button-9", width >= 960 ? pick("属性", "Properties") : std::string(), "icons/sliders.svg", true,
                                  [](EditorState& s, ui::Window&) { s.toggle_properties(); })
                         : ui::div())
