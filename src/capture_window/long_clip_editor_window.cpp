@@ -538,15 +538,25 @@ private:
         });
     }
 
+    static void stroke(ui::Painter& p, const ClipOverlayLine& l) {
+        if (l.points.size() < 2) return;
+        ui::Path path;
+        path.move_to({l.points.front().x, l.points.front().y});
+        for (std::size_t i = 1; i < l.points.size(); ++i) path.line_to({l.points[i].x, l.points[i].y});
+        p.stroke_path(path, colour(l.rgba), l.width);
+    }
+
     static void paint_overlay(ui::Painter& p, const std::vector<ClipOverlayItem>& items) {
         for (const ClipOverlayItem& item : items) {
             if (const auto* f = std::get_if<ClipOverlayFill>(&item)) {
                 p.paint_quad({{f->bounds.x, f->bounds.y}, {f->bounds.width, f->bounds.height}}, colour(f->rgba), ui::Corners::all(f->radius));
-            } else if (const auto* l = std::get_if<ClipOverlayLine>(&item); l && l->points.size() >= 2) {
-                ui::Path path;
-                path.move_to({l->points.front().x, l->points.front().y});
-                for (std::size_t i = 1; i < l->points.size(); ++i) path.line_to({l->points[i].x, l->points[i].y});
-                p.stroke_path(path, colour(l->rgba), l->width);
+            } else if (const auto* l = std::get_if<ClipOverlayLine>(&item)) {
+                stroke(p, *l);
+            } else if (const auto* clipped = std::get_if<ClipOverlayClippedLines>(&item)) {
+                const core::RectF& r = clipped->clip;
+                p.with_clip({{r.x, r.y}, {r.width, r.height}}, {}, [&] {
+                    for (const ClipOverlayLine& one : clipped->lines) stroke(p, one);
+                });
             }
         }
     }
@@ -698,7 +708,15 @@ private:
                        .child(width >= 960 ? ui::div().font_size(12).text_color(solid(c.text_secondary)).child(ui::text(source_text(clip)))
                                            : ui::div()))
             .child(ui::div().id_as("long-clip-button-1").h(ui::Length::px(28)).padding({0, 10, 0, 10}).flex_row().items(ui::Align::center)
-                       .gap(6).rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).shrink(0)
+                       .gap(6).rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).shrink(0).cursor(ui::CursorKind::pointing_hand)
+                       .on_click([weak = state_](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                           // The summary opens the clip's inspector.
+                           auto s = weak.lock();
+                           if (!s || s->busy) return;
+                           cx.stop_propagation();
+                           if (!s->view.state.properties_open) s->toggle_properties();
+                           cx.window().refresh();
+                       })
                        .border_color(solid(summary(clip).empty() ? c.border : c.red_muted))
                        .child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg("icons/history.svg")), 18,
                                            solid(summary(clip).empty() ? c.text : c.red)))

@@ -124,6 +124,13 @@ std::vector<ClipOverlayItem> long_clip_overlay(const long_clip::LongClipView& vi
         const float a = z + x * start, b = a + x * piece;
         if (b < a0 - 4 || a > a1 + 4) continue;
         fill(a, b, y, f, 0x080A0D99);
+        // Hatched with lines of slope −1 every 12 px, clipped by the painter.
+        const core::RectF dim = clip_axis_rect(h, a, b, y, f);
+        ClipOverlayClippedLines hatch{dim, {}};
+        const float right = dim.x + dim.width, bottom = dim.y + dim.height;
+        for (float t = 12 * std::floor((dim.x + dim.y) / 12); t <= right + bottom; t += 12)
+            hatch.lines.push_back({{{t - bottom, bottom}, {t - dim.y, dim.y}}, rgb_with_alpha(c.red, 0.5f), 1.5f});
+        items.push_back(std::move(hatch));
         fill(a, b, y - 12, y - 8, rgb_with_alpha(c.red, 0.4f));
         const std::uint32_t source = h ? segment.source_rect.x : segment.source_rect.y;
         if (source > 0) fill(a - 1, a + 1, y - 44, f, red);

@@ -25,7 +25,12 @@ struct ClipOverlayLine {
     std::uint32_t rgba = 0;
     float width = 1;
 };
-using ClipOverlayItem = std::variant<ClipOverlayFill, ClipOverlayLine>;
+// Lines painted only inside `clip` (the hatching of a cut shown in place).
+struct ClipOverlayClippedLines {
+    core::RectF clip;
+    std::vector<ClipOverlayLine> lines;
+};
+using ClipOverlayItem = std::variant<ClipOverlayFill, ClipOverlayLine, ClipOverlayClippedLines>;
 
 // Where the shown image lies in the window (logical pixels): X image pixels per pixel, its along
 // span Z … E and cross span Y … F, the canvas's along span A0 … A1.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "long_clip/long_clip_commands.hpp"
 
 namespace brivanta::capture_window {
@@ -44,6 +46,18 @@ TEST(LongClipOverlay, InteriorSeamZigzagsAndATrimIsDashed) {
     lines = polylines();
     ASSERT_EQ(lines.size(), 28u);  // 6-px dashes every 11 px over 300 px
     EXPECT_EQ(lines[0].points, (std::vector<core::PointF>{{x0, 48}, {x0 + 6, 48}}));
+
+    // Shown in place, the trim is hatched inside its own rectangle instead: lines of slope −1
+    // every 12 px, each crossing the whole 300 × 50 rectangle's diagonal band.
+    view.state.expanded_cuts = {{0, 50}};
+    std::vector<ClipOverlayClippedLines> hatches;
+    for (const auto& item : long_clip_overlay(view, clip_chrome_palette(false)))
+        if (const auto* h = std::get_if<ClipOverlayClippedLines>(&item)) hatches.push_back(*h);
+    ASSERT_EQ(hatches.size(), 1u);
+    EXPECT_EQ(hatches[0].clip, (core::RectF{x0, 48, 300, 50}));
+    const float first = 12 * std::floor((x0 + 48) / 12);
+    EXPECT_EQ(hatches[0].lines.front().points, (std::vector<core::PointF>{{first - 98, 98}, {first - 48, 48}}));
+    EXPECT_EQ(hatches[0].lines.size(), static_cast<std::size_t>((x0 + 300 + 98 - first) / 12) + 1);
 }
 
 }  // namespace
