@@ -421,6 +421,7 @@ public:
         for (ui::Element& e : long_clip_cut_tags(view, c, size, dispatch)) root = std::move(root).child(std::move(e));
         for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
         if (auto preview = long_clip_cut_preview(view, c, self->cut_pictures(), dispatch)) root = std::move(root).child(std::move(*preview));
+        for (ui::Element& e : map_seam_labels(*self, size)) root = std::move(root).child(std::move(e));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
             auto st = weak.lock();
             if (!st) return;
@@ -664,6 +665,25 @@ private:
                 run(*st, cx.window());
                 cx.window().refresh();
             });
+    }
+
+    // On the readable map of a vertical clip, every cut from the middle is named by its length.
+    static std::vector<ui::Element> map_seam_labels(const EditorState& st, ui::Size size) {
+        std::vector<ui::Element> out;
+        const auto projection = long_clip::shown_projection(st.view);
+        const auto scrolls = st.navigation();
+        if (!projection || !scrolls || projection->horizontal) return out;
+        const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(st.view.window.width, st.view.window.height, false, st.view.state.properties_open);
+        const long_clip::NavigationScroll& n = scrolls->first;
+        for (const long_clip::ProjectionSeam& seam : projection->seams) {
+            if (seam.cut_start == 0 || seam.cut_end >= projection->original_height) continue;
+            const float q = static_cast<float>(seam.position) * n.scale - n.content_offset + n.centring;
+            if (q < -2 || q > l.navigation_area.height + 2) continue;
+            out.push_back(ui::div().absolute().right(size.width - (l.navigation_area.x + l.navigation_area.width - 3)).top(l.navigation_area.y + q - 14)
+                              .padding({0, 2, 0, 2}).font_size(9.5f).bg(ui::rgba(0x00000099)).text_color(solid(st.palette.red)).pointer_through()
+                              .child(ui::text("−" + long_clip::format_compact_length(seam.cut_end - seam.cut_start))));
+        }
+        return out;
     }
 
     ui::Element properties(EditorState& st) const {
