@@ -132,15 +132,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         // The panel steps aside while the editor is open, so that it never covers the editor.
         if (ui::Window* w = app->window(window)) w->hide();
         LongEditorWindowStart start{*doc, outputs, area, [weak = weak_from_this()](LongEditorEnd end) {
-                                        auto self = weak.lock();
-                                        if (!self) return;
-                                        self->editor.reset();
-                                        if (end == LongEditorEnd::handed_over) return self->close();
-                                        if (self->session && !self->paused) self->session->request(long_clip::LongRequest::resume);
-                                        if (ui::Window* w = self->app->window(self->window)) {
-                                            w->show();
-                                            w->focus(self->focus);
-                                        }
+                                        if (auto self = weak.lock()) self->editor_left(end == LongEditorEnd::handed_over);
                                     }};
         auto opened = open_long_editor_window(*app, std::move(start));
         if (!opened) {
@@ -152,12 +144,62 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         editor = *opened;
     }
 
+    // The clip editor over the image so far, built away from the UI thread, the capture paused
+    // meanwhile: a hand-over from the editor ends the capture, leaving it resumes it.
+    void edit_clip() {
+        if (!session || output_running || (editor && app->window(*editor))) return;
+        auto doc = session->document();
+        if (!doc) {
+            message = core::BilingualText{"还没有可输出的长图", "There is no long image to output yet"};
+            return;
+        }
+        if (!outputs.clip_editor) {
+            message = core::BilingualText{"剪辑编辑不可用", "The clip editor is not available"};
+            return;
+        }
+        session->request(long_clip::LongRequest::pause);
+        if (ui::Window* w = app->window(window)) w->hide();
+        output_running = true;
+        const bool horizontal = doc->horizontal;
+        output_task = app->background().spawn<core::Result<image::BgraImage>>(
+            [doc = std::move(*doc)] { return long_clip::compose_long_image(doc); },
+            [weak = weak_from_this(), horizontal](core::Result<image::BgraImage> image) {
+                auto self = weak.lock();
+                if (!self || !self->app->window(self->window)) return;
+                self->output_running = false;
+                core::Result<ui::WindowHandle> opened = image ? self->outputs.clip_editor(*self->app, std::move(*image), horizontal,
+                                                                                         [weak = self->weak_from_this()](bool handed_over) {
+                                                                                             if (auto me = weak.lock()) me->editor_left(handed_over);
+                                                                                         })
+                                                              : core::Result<ui::WindowHandle>(std::unexpected(image.error()));
+                if (!opened) {
+                    self->editor_left(false);
+                    self->message = opened.error().message();
+                    return;
+                }
+                self->editor = *opened;
+            });
+    }
+
+    // An editor ended: a hand-over ends the capture, going back resumes it.
+    void editor_left(bool handed_over) {
+        editor.reset();
+        if (handed_over) return close();
+        if (session && !paused) session->request(long_clip::LongRequest::resume);
+        if (ui::Window* w = app->window(window)) {
+            w->show();
+            w->focus(focus);
+            w->refresh();
+        }
+    }
+
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
         if (key.key == "enter" || (key.key == "c" && key.modifiers.control)) finish(Output::copy);
         else if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
+        else if (key.key == "x") edit_clip();
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
@@ -192,8 +234,8 @@ public:
         if (s.note) column = std::move(column).child(text(line_of(*s.note)).text_color(ui::rgb(0xF2B84B)));
         if (!s.auto_scroll.status.en.empty()) column = std::move(column).child(text(line_of(s.auto_scroll.status)));
         column = std::move(column).child(
-            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
-                                                    "Enter copy · S save · P pin · E edit · A auto-scroll · Space pause · Z undo · Esc cancel")))
+            text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · X 剪辑 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
+                                                    "Enter copy · S save · P pin · E edit · X clip · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
         column = std::move(column).child(output_buttons());
         if (state->preview && state->preview->width > 0) {

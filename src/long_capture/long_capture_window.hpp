@@ -24,6 +24,11 @@ struct LongCaptureOutputs {
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>,
                                      std::function<void(std::optional<core::BilingualText>)> finished)>
         save_panel;
+    // The clip editor over the image so far, given with its scroll axis; `finished` learns
+    // whether the editor handed the image over (the capture ends) or was left to keep capturing.
+    std::function<core::Result<ui::WindowHandle>(ui::App&, image::BgraImage, bool horizontal,
+                                                 std::function<void(bool handed_over)> finished)>
+        clip_editor;
 };
 
 struct LongCaptureStart {
@@ -36,11 +41,12 @@ struct LongCaptureStart {
 
 // Opens the long-capture panel beside the area, frames the area and starts capturing: the user
 // scrolls (or lets auto-scroll), watches the growing image, and ends with Enter (copy), S (save),
-// P (pin), E (the long-image editor, the capture paused meanwhile) or Esc (cancel).
+// P (pin), E (the long-image editor) or X (the clip editor), the capture paused meanwhile, or Esc
+// (cancel).
 core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart start);
 // The running capture's status as the panel last read it; none once the panel is gone.
 std::optional<long_clip::LongSnapshot> long_capture_snapshot(ui::App& app, ui::WindowHandle panel);
-// The long-image editor the panel opened, while it is open.
+// The long-image editor or the clip editor the panel opened, while it is open.
 std::optional<ui::WindowHandle> long_capture_editor(ui::App& app, ui::WindowHandle panel);
 
 // The panel's rectangle: beside the area on the side with more room, within the desktop.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "long_clip/long_frame.hpp"
 
@@ -159,33 +158,6 @@ core::Result<std::uint64_t> check_output_size_limit(const LongClip& clip) {
     const auto [w, h] = long_clip_output_size(clip);
     if (long_clip_over_output_limit(clip)) return refusal("成品超过 65535 单边或 3200 万像素，请先裁剪");
     return static_cast<std::uint64_t>(w) * h;
-}
-
-core::Result<image::BgraImage> export_long_clip(const image::BgraImage& original, const LongClip& clip) {
-    if (original.width != clip.original_width || original.height != clip.original_height || !original.has_consistent_size())
-        return refusal("长图剪辑的原图尺寸与图片不一致");
-    BRIVANTA_TRY_VOID(check_output_size_limit(clip));
-    const auto [w, h] = long_clip_output_size(clip);
-    image::BgraImage out;
-    out.width = w;
-    out.height = h;
-    out.pixels.resize(static_cast<std::size_t>(w) * h * 4);
-    const auto copy_pixel_run = [&](std::uint32_t sx, std::uint32_t sy, std::uint32_t dx, std::uint32_t dy, std::uint32_t n) {
-        std::memcpy(out.pixels.data() + (static_cast<std::size_t>(dy) * w + dx) * 4,
-                    original.pixels.data() + (static_cast<std::size_t>(sy) * original.width + sx) * 4,
-                    static_cast<std::size_t>(n) * 4);
-    };
-    for (const KeptRange& range : long_clip_kept_ranges(clip)) {
-        for (std::uint32_t line = range.start; line < range.end; ++line) {
-            const std::uint32_t at = range.output_offset + (line - range.start);
-            if (!clip.horizontal) {
-                copy_pixel_run(clip.cross_start, line, 0, at, w);
-                continue;
-            }
-            for (std::uint32_t c = clip.cross_start; c < clip.cross_end; ++c) copy_pixel_run(line, c, at, c - clip.cross_start, 1);
-        }
-    }
-    return out;
 }
 
 }  // namespace brivanta::long_clip

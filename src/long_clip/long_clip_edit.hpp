@@ -6,7 +6,6 @@
 
 #include "annotation/long_clip.hpp"
 #include "core/error.hpp"
-#include "image/bgra_image.hpp"
 
 namespace brivanta::long_clip {
 
@@ -60,7 +59,5 @@ core::Result<bool> set_long_clip_trims(LongClip& clip, std::uint32_t lead_end, s
                                        std::uint32_t cross_start, std::uint32_t cross_end);
 // The output's pixel count, or the refusal of an output over 65,535 a side or 32 megapixels.
 core::Result<std::uint64_t> check_output_size_limit(const LongClip& clip);
-// The clipped image: the kept bands one after the other, the cross range only.
-core::Result<image::BgraImage> export_long_clip(const image::BgraImage& original, const LongClip& clip);
 
 }  // namespace brivanta::long_clip

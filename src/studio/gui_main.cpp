@@ -30,6 +30,7 @@
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
 #include "studio/edit_file_mode.hpp"
+#include "studio/long_clip_editor_opener.hpp"
 #include "studio/error_box.hpp"
 #include "studio/main_window_mode.hpp"
 #include "studio/pin_modes.hpp"
@@ -128,6 +129,7 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                 BRIVANTA_TRY_VOID(pin_window::open_raster_pin_at_point(pin_app, std::move(request)));
                 return core::ok();
             };
+            outputs.clip_editor = long_clip_editor_opener(outputs);
             BRIVANTA_TRY_VOID(long_capture::open_long_capture(app, {area, {}, std::move(outputs), false}));
             return core::ok();
         };

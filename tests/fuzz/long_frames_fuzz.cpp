@@ -2,13 +2,16 @@
 // Feeds arbitrary screen content to the long capture's engine: the first bytes give the frame size
 // (32 to 95 wide, 64 to 191 high), the axis and band detection, and the scroll of each later frame;
 // the rest paint the page the frames are cut from. Every frame must end in a step or an error, the
-// coalescing decision in a yes or no, and the document in an image of its own size and a clip
-// export, never a crash or a hang.
+// coalescing decision in a yes or no, and the document in an image of its own size, a clip
+// export, the clip's preview cells and its recognition mask, never a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "long_clip/clip_preview.hpp"
+#include "long_clip/clip_source_mapping.hpp"
+#include "long_clip/clipped_export.hpp"
 #include "long_clip/long_clip_edit.hpp"
 #include "long_clip/long_frame_coalesce.hpp"
 #include "long_clip/long_stitcher.hpp"
@@ -62,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!clip) return 0;
     const std::uint32_t length = horizontal ? image->width : image->height;
     (void)long_clip::add_long_clip_cut(*clip, steps[0] % length, steps[1] % length);
-    (void)long_clip::export_long_clip(*image, *clip);
+    (void)long_clip::export_clipped_long_image(*image, *clip);
+    // The clip editor's preview and recognition over the same clip, at a zoom from the input.
+    const auto projection = long_clip::build_long_clip_projection(*clip, clip->cuts);
+    const float zoom = 1.0f / static_cast<float>(1u << (steps[2] % 12));
+    const auto plan = long_clip::plan_clip_preview_tiles(projection, {-static_cast<float>(steps[3]), 0, zoom}, {0, 0, 640, 480});
+    if (plan && !plan->tiles.empty()) {
+        const image::PixelRect cell = plan->tiles.front();
+        image::BgraImage part{std::vector<std::uint8_t>(std::size_t{cell.width} * cell.height * 4, steps[0]), 0, cell.width, cell.height};
+        (void)long_clip::render_clip_preview_tile(part, cell, plan->step);
+    }
+    (void)long_clip::map_recognition_image_to_clip(*image, {0, 0, image->width, image->height}, *clip);
+    (void)long_clip::map_clip_point_with_overshoot(projection, static_cast<float>(steps[1]) - 50, static_cast<float>(steps[2]));
     return 0;
 }

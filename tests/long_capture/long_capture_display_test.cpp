@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "capture_window/long_clip_editor_window.hpp"
 #include "image/image_file_loading.hpp"
 #include "long_capture/editor/long_editor_view.hpp"
 #include "long_capture/long_capture_outputs.hpp"
@@ -137,6 +138,85 @@ protected:
         EXPECT_TRUE(rows_equal(image, image.height - final_screen_.height, final_screen_));
     }
 
+    // A left-button drag with real pointer input through a middle point, screen coordinates.
+    void pointer_drag(const std::pair<std::string, std::string>& from, const std::pair<std::string, std::string>& middle,
+                      const std::pair<std::string, std::string>& to) {
+        ui::testing::xdotool({"mousemove", from.first, from.second});
+        spin(100);
+        ui::testing::xdotool({"mousedown", "1"});
+        spin(100);
+        ui::testing::xdotool({"mousemove", middle.first, middle.second});
+        spin(100);
+        ui::testing::xdotool({"mousemove", to.first, to.second});
+        spin(100);
+        ui::testing::xdotool({"mouseup", "1"});
+        spin(200);
+    }
+
+    // The one PNG a quick save left in `folder`, decoded.
+    static image::BgraImage only_saved_png(const std::filesystem::path& folder) {
+        std::vector<std::filesystem::path> saved;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) saved.push_back(entry.path());
+        EXPECT_EQ(saved.size(), 1u);
+        if (saved.size() != 1) return {};
+        EXPECT_EQ(saved[0].extension(), ".png");
+        auto loaded = image::load_image_file(saved[0]);
+        EXPECT_TRUE(loaded) << loaded.error().message().en;
+        return loaded ? std::move(*loaded) : image::BgraImage{};
+    }
+
+    // Opens the capture and scrolls the terminal twelve notches (60 lines, five a notch): two more
+    // screens; answers the panel once the image holds them.
+    std::optional<ui::WindowHandle> capture_two_more_screens(const LongCaptureOutputs& outputs) {
+        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        EXPECT_TRUE(panel) << (panel ? "" : panel.error().message().en);
+        if (!panel) return std::nullopt;
+        EXPECT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, *panel);
+            return s && s->height > 0;
+        }));
+        const platform::PhysicalRect r = found_->rect;
+        ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        for (int i = 0; i < 12; ++i) {
+            ui::testing::xdotool({"click", "5"});
+            spin(60);
+        }
+        const auto expected = static_cast<std::uint32_t>((kRows + 60) * line_height_);
+        EXPECT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, *panel);
+            return s && s->height >= expected;
+        }, 30'000));
+        spin(300);
+        return *panel;
+    }
+
+    // `key` in the panel opens an editor over the image so far; Escape there must bring the panel
+    // back with the capture still running: further scrolling lengthens the image.
+    void expect_escape_goes_back_to_capturing(const LongCaptureOutputs& outputs, const char* key) {
+        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        ASSERT_TRUE(panel) << panel.error().message().en;
+        ASSERT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, *panel);
+            return s && s->height > 0;
+        }));
+        app_->window(*panel)->dispatch_input(ui::KeyDownEvent{key, "", {}, false});
+        std::optional<ui::WindowHandle> editor;
+        ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+        EXPECT_FALSE(app_->window(*panel)->is_visible());
+        draw_frame(*app_->window(*editor));
+        app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
+        ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
+        ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
+        const auto before = long_capture_snapshot(*app_, *panel)->height;
+        const platform::PhysicalRect r = found_->rect;
+        ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
+        for (int i = 0; i < 4; ++i) {
+            ui::testing::xdotool({"click", "5"});
+            spin(60);
+        }
+        EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
+    }
+
     std::optional<platform::Process> xterm_;
     std::optional<platform::TopLevelWindow> found_;
     ui::Window* keeper_ = nullptr;
@@ -169,24 +249,9 @@ TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
     const testing::TempDataDir data;
     const settings::SettingsPlaces places{data.path(), data.path() / "shots"};
     LongCaptureOutputs outputs = long_capture_outputs(places, nullptr);
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
-    ASSERT_TRUE(panel) << panel.error().message().en;
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->height > 0;
-    }));
-    const platform::PhysicalRect r = found_->rect;
-    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
-    for (int i = 0; i < 12; ++i) {  // 60 lines (five a notch): two more screens
-        ui::testing::xdotool({"click", "5"});
-        spin(60);
-    }
+    const auto panel = capture_two_more_screens(outputs);
+    ASSERT_TRUE(panel);
     const auto expected = static_cast<std::uint32_t>((kRows + 60) * line_height_);
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->height >= expected;
-    }, 30'000));
-    spin(300);
     final_screen_ = grab(area_);
     const auto height = long_capture_snapshot(*app_, *panel)->height;
     ASSERT_EQ(height, expected);
@@ -209,21 +274,7 @@ TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
         return std::pair{std::to_string(at.x + static_cast<int>(model.viewport().origin_x() + x)),
                          std::to_string(at.y + static_cast<int>(std::lround(model.viewport().origin_y() + image_y)))};
     };
-    const auto drag = [&](float x, float from, float to) {
-        const auto [x0, y0] = screen(x, from);
-        const auto [x1, y1] = screen(x, to);
-        const auto [xm, ym] = screen(x, (from + to) / 2);
-        ui::testing::xdotool({"mousemove", x0, y0});
-        spin(100);
-        ui::testing::xdotool({"mousedown", "1"});
-        spin(100);
-        ui::testing::xdotool({"mousemove", xm, ym});
-        spin(100);
-        ui::testing::xdotool({"mousemove", x1, y1});
-        spin(100);
-        ui::testing::xdotool({"mouseup", "1"});
-        spin(200);
-    };
+    const auto drag = [&](float x, float from, float to) { pointer_drag(screen(x, from), screen(x, (from + to) / 2), screen(x, to)); };
     const auto lines = [&](int n) { return static_cast<float>(n * line_height_); };
     // The top edge dragged down three text lines, then lines 5 … 9 of what is left selected.
     drag(static_cast<float>(area_.width) / 2, 0, lines(3));
@@ -236,15 +287,8 @@ TEST_F(LongCaptureDisplayTest, EditorTrimsCutsAndSavesExactlyTheChosenRows) {
     w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
     w->dispatch_input(ui::KeyDownEvent{"s", "", {true, false, false, false, false}, false});
     EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));
-    std::vector<std::filesystem::path> saved;
-    for (const auto& entry : std::filesystem::directory_iterator(places.default_quick_directory)) saved.push_back(entry.path());
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0].extension(), ".png");
-    auto loaded = image::load_image_file(saved[0]);
-    ASSERT_TRUE(loaded) << loaded.error().message().en;
-
     // Screen rows 3 … 7 of the first screen, then 13 … 29, and the last screen at the bottom.
-    const image::BgraImage& out = *loaded;
+    const image::BgraImage out = only_saved_png(places.default_quick_directory);
     const auto rows_of = [&](const image::BgraImage& from, int first_line, int end_line) {
         image::BgraImage part;
         part.width = from.width;
@@ -289,29 +333,96 @@ TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
 // Escape in the editor goes back to capturing: the panel returns and further scrolling still
 // lengthens the image.
 TEST_F(LongCaptureDisplayTest, TheEditorGoesBackToCapturing) {
-    LongCaptureOutputs outputs;
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
-    ASSERT_TRUE(panel) << panel.error().message().en;
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->height > 0;
-    }));
-    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
+    expect_escape_goes_back_to_capturing({}, "e");
+}
+
+}  // namespace
+}  // namespace brivanta::long_capture
+
+namespace brivanta::long_capture {
+namespace {
+
+// Two screens in, X opens the clip editor of the capture window over the whole image; a band of
+// five text lines is dragged with real pointer input and deleted, and Ctrl+S quick-saves a PNG
+// of exactly the rows left: the image handed over without the band, and its top the terminal's
+// first screen.
+TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
+    const testing::TempDataDir data;
+    const settings::SettingsPlaces places{data.path(), data.path() / "shots"};
+    LongCaptureOutputs outputs = long_capture_outputs(places, nullptr);
+    std::optional<image::BgraImage> handed;
     std::optional<ui::WindowHandle> editor;
-    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
-    EXPECT_FALSE(app_->window(*panel)->is_visible());
-    draw_frame(*app_->window(*editor));
-    app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
-    ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
-    ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
-    const auto before = long_capture_snapshot(*app_, *panel)->height;
-    const platform::PhysicalRect r = found_->rect;
-    ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});
-    for (int i = 0; i < 4; ++i) {
-        ui::testing::xdotool({"click", "5"});
-        spin(60);
+    outputs.clip_editor = [&, save = outputs.save](ui::App& app, image::BgraImage image, bool horizontal,
+                                                   std::function<void(bool)> finished) -> core::Result<ui::WindowHandle> {
+        handed = image;
+        capture_window::LongClipEditorOutputs clip;
+        clip.save = save;
+        clip.finished = std::move(finished);
+        BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip));
+        return *editor;
+    };
+    const auto panel = capture_two_more_screens(outputs);
+    ASSERT_TRUE(panel);
+    const auto expected = static_cast<std::uint32_t>((kRows + 60) * line_height_);
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"x", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return editor.has_value() && app_->window(*editor); }));
+    EXPECT_EQ(long_capture_editor(*app_, *panel), editor);
+    EXPECT_FALSE(app_->window(*panel)->is_visible());  // the capture waits, paused, behind the editor
+    ui::Window* w = app_->window(*editor);
+    draw_frame(*w);
+    ASSERT_TRUE(handed);
+    ASSERT_EQ(handed->height, expected);
+    const auto probe = capture_window::long_clip_editor_probe(*app_, *editor);
+    ASSERT_TRUE(probe);
+    ASSERT_TRUE(probe->clip.cuts.empty());
+    const platform::PhysicalRect at = w->physical_bounds();
+    const auto screen = [&](float image_y) {
+        return std::pair{std::to_string(at.x + static_cast<int>(probe->viewport.offset_x + static_cast<float>(area_.width) / 3 * probe->viewport.zoom)),
+                         std::to_string(at.y + static_cast<int>(std::lround(probe->viewport.offset_y + image_y * probe->viewport.zoom)))};
+    };
+    const auto lines = [&](int n) { return static_cast<float>(n * line_height_); };
+    pointer_drag(screen(lines(5)), screen(lines(7)), screen(lines(10)));
+    w->dispatch_input(ui::KeyDownEvent{"delete", "", {}, false});
+    if (const char* shot = std::getenv("LUMETRA_CLIP_EDITOR_SHOT")) {
+        // For looking at the editor by eye: the seam where the band was, its tag hovered.
+        const auto seam = screen(lines(5));
+        ui::testing::xdotool({"mousemove", std::to_string(at.x + static_cast<int>(probe->viewport.offset_x) - 24), seam.second});
+        spin(300);
+        draw_frame(*w);
+        (void)std::system((std::string("import -window root ") + shot).c_str());
     }
-    EXPECT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > before; }, 20'000));
+    const auto cut = capture_window::long_clip_editor_probe(*app_, *editor);
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->clip.cuts.size(), 1u);
+    const auto [start, end] = cut->clip.cuts[0];
+    // The band's edges are where the pointer was, or the middle of a blank gap within 8 px.
+    EXPECT_NEAR(start, lines(5), 8.5 / probe->viewport.zoom);
+    EXPECT_NEAR(end, lines(10), 8.5 / probe->viewport.zoom);
+    w->dispatch_input(ui::KeyDownEvent{"s", "", {true, false, false, false, false}, false});
+    EXPECT_TRUE(wait_until([&] { return !app_->window(*editor); }));
+    EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));  // the hand-over ended the capture
+    const image::BgraImage out = only_saved_png(places.default_quick_directory);
+    ASSERT_EQ(out.width, handed->width);
+    ASSERT_EQ(out.height, handed->height - (end - start));
+    const std::size_t row = std::size_t{out.width} * 4;
+    EXPECT_EQ(std::memcmp(out.pixels.data(), handed->pixels.data(), row * start), 0);
+    EXPECT_EQ(std::memcmp(out.pixels.data() + row * start, handed->pixels.data() + row * end, row * (handed->height - end)), 0);
+    image::BgraImage top = first_screen_;
+    top.height = start;
+    top.pixels.resize(row * start);
+    EXPECT_TRUE(rows_equal(out, 0, top));
+}
+
+// Escape in the clip editor goes back to capturing: the panel returns and further scrolling
+// still lengthens the image.
+TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
+    LongCaptureOutputs outputs;
+    outputs.clip_editor = [](ui::App& app, image::BgraImage image, bool horizontal, std::function<void(bool)> finished) {
+        capture_window::LongClipEditorOutputs clip;
+        clip.finished = std::move(finished);
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
+    };
+    expect_escape_goes_back_to_capturing(outputs, "x");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "long_clip/clipped_export.hpp"
 #include "long_clip/long_clip_edit.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST(LongClipEdit, CutTrimAndKeepExportExactlyTheKeptRows) {
     ASSERT_TRUE(keep_long_clip_range(*clip, 100, 700).value());             // a selection
     EXPECT_EQ(clip->cuts, (std::vector<ClipCut>{{0, 100}, {300, 420}, {700, 1000}}));
     EXPECT_EQ(long_clip_kept_ranges(*clip), (std::vector<KeptRange>{{100, 300, 0}, {420, 700, 200}}));
-    const auto out = export_long_clip(original, *clip);
+    const auto out = export_clipped_long_image(original, *clip);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->width, 70u);
     ASSERT_EQ(out->height, 480u);
@@ -70,7 +71,7 @@ TEST(LongClipEdit, SidewaysClipKeepsColumns) {
     auto clip = new_long_clip(300, 40, true).value();
     ASSERT_TRUE(add_long_clip_cut(clip, 0, 120).value());
     ASSERT_TRUE(set_long_clip_trims(clip, 120, 300, 5, 25).value());
-    const auto out = export_long_clip(original, clip);
+    const auto out = export_clipped_long_image(original, clip);
     ASSERT_TRUE(out);
     ASSERT_EQ(out->width, 180u);
     ASSERT_EQ(out->height, 20u);

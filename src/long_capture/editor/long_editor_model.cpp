@@ -145,14 +145,4 @@ std::pair<float, float> long_editor_window_size(const long_clip::LongDocument& d
             std::max(std::min(0.86f * h, static_cast<float>(document.height) / s + 56 + 48 + 32 + 128), 520.0f)};
 }
 
-std::string format_thousands(std::uint64_t value) {
-    const std::string digits = std::to_string(value);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 }  // namespace brivanta::long_capture

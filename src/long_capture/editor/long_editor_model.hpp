@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/pixel_rect.hpp"
+#include "long_clip/clip_labels.hpp"
 #include "long_clip/long_document.hpp"
 
 namespace brivanta::long_capture {
@@ -62,7 +63,6 @@ image::PixelRect crop_rect_from_edge(std::uint32_t width, std::uint32_t height, 
 std::pair<float, float> long_editor_window_size(const long_clip::LongDocument& document,
                                                 std::optional<std::pair<float, float>> display, float scale);
 
-// 1234567 as "1,234,567".
-std::string format_thousands(std::uint64_t value);
+using long_clip::format_thousands;
 
 }  // namespace brivanta::long_capture
