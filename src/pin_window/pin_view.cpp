@@ -707,6 +707,9 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
     ui::Window& window = cx.window();
     if (release.button == ui::MouseButton::right && !mode_.gesture()) {
         if (chrome_) {
+            // The open menu outdates every click pending on a panel of the recognised text.
+            clear_pin_find_actions(*this);
+            ocr_.sensitive_cell->clear();
             auto shown = chrome_->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
             // Picking waits while the menu is open.
