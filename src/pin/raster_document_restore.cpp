@@ -188,6 +188,10 @@ core::Result<annotation::HistoryCommand> restore_history_command(const WireComma
 
 core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const WireRasterDocument& document,
                                                                          const FontNameResolver& resolve_font) {
+    // The text's size first: a stored document is outside data, and its size bounds all the rest.
+    Writer writer;
+    core::json::write_value(writer, document);
+    if (writer.text().size() > kMaxRestoredDocumentBytes) return std::unexpected(refusal("贴图恢复文档超过字节容量"));
     PinHistoryBudget budget;
     annotation::AnnotationDocument live;
     BRIVANTA_TRY(live.crop_mask, restore_history_crop_mask(budget, document.mask));
@@ -195,8 +199,8 @@ core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const W
 
     const WireHistory& history = *document.history;
     const bool nested = std::ranges::any_of(document.objects, [](const WireObject& o) { return !o.nested_groups.empty(); });
-    if (history.version != wire_history_version(nested, history) || history.ids.size() != document.objects.size() ||
-        history.undo.size() + history.redo.size() > kMaxRestoredSteps)
+    if (history.version != wire_history_version(nested, history)) return std::unexpected(refusal("贴图历史版本与嵌套载荷不匹配"));
+    if (history.ids.size() != document.objects.size() || history.undo.size() + history.redo.size() > kMaxRestoredSteps)
         return std::unexpected(refusal("贴图历史版本、对象身份或步骤数量无效"));
     annotation::DocumentHistoryState state;
     state.crop_mask = std::move(live.crop_mask);

@@ -35,10 +35,13 @@ core::Result<std::optional<annotation::LassoMask>> restore_history_crop_mask(Pin
 core::Result<annotation::HistoryCommand> restore_history_command(const WireCommand& command, PinHistoryBudget& budget,
                                                                  std::size_t depth, const FontNameResolver& resolve_font);
 
-// The live document of a stored one. Without history the objects get ids 1, 2, 3 … and their
-// groups are numbered by first appearance; with one, the stored ids, clocks and both stacks, the
-// history's version matching its nested payload, one id per object and at most 128 steps. The
-// result must then rebuild soundly (every step applies there and back).
+// The largest compact JSON of a stored raster document a restore takes (512 KiB).
+inline constexpr std::size_t kMaxRestoredDocumentBytes = 524'288;
+
+// The live document of a stored one of at most 512 KiB of JSON. Without history the objects get
+// ids 1, 2, 3 … and their groups are numbered by first appearance; with one, the stored ids,
+// clocks and both stacks, the history's version matching its nested payload, one id per object and
+// at most 128 steps. The result must then rebuild soundly (every step applies there and back).
 core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const WireRasterDocument& document,
                                                                          const FontNameResolver& resolve_font);
 

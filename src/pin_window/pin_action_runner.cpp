@@ -12,6 +12,7 @@
 #include "pin_window/pin_control.hpp"
 #include "pin_window/pin_duplicate.hpp"
 #include "pin_window/pin_geometry.hpp"
+#include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_popups.hpp"
 #include "pin_window/pin_recognition.hpp"
@@ -362,6 +363,9 @@ void pick_colour(PinView& view, ui::Window& window) {
 core::Result<void> toggle_lock(PinView& view, ui::Window& window) {
     view.flags().toggle_lock();
     view.presentation().restart_wheel();
+    // A click pending on a panel of the recognised text was made for the other lock state.
+    clear_pin_find_actions(view);
+    view.ocr().sensitive_cell->clear();
     if (view.ocr().drag_anchor) end_pin_text_drag(view, window);
     end_pin_window_gesture(view, window);
     core::Result<void> done = core::ok();

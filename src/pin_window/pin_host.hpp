@@ -45,6 +45,7 @@ struct PinMenuSnapshot {
     settings::PinZoomAnchor wheel_anchor = settings::PinZoomAnchor::pointer;
     // What the recognised text offers now (pin_text_actions).
     bool text_selection_can_clear = false;
+    bool text_selection_can_mark = false;
     bool lines_can_join = false;
     bool table_can_copy = false;
     // The annotation toolbar shows: its digits choose tools, so the menu hides theirs.

@@ -1,5 +1,6 @@
 #include "pin_window/pin_ocr_blur.hpp"
 
+#include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_view.hpp"
 
 namespace brivanta::pin_window {
@@ -21,6 +22,9 @@ bool cancel_pin_ocr_drag(PinOcrState& state, const void* session) {
 
 void reset_pin_ocr_on_blur(const PinOcrFocusChange& change, PinView& view, ui::Window& window, const void* session) {
     if (!pin_ocr_focus_left(change, PinView::kRootId)) return;
+    // A click pending on a panel of the recognised text goes with the focus.
+    clear_pin_find_actions(view);
+    view.ocr().sensitive_cell->clear();
     if (cancel_pin_ocr_drag(view.ocr(), session)) window.release_pointer();
     window.refresh();
 }

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QTransform>
-
 #include "canvas/text_result/text_layer_paint.hpp"
-#include "pin_window/chrome/pin_presentation.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_image_transform.hpp"
+#include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_text_tools.hpp"
@@ -25,33 +24,11 @@ constexpr std::uint32_t kSweepColour = 0x609DFF;
 // The sweep is drawn again this often while a recognition runs (milliseconds).
 constexpr int kSweepFrameMs = 33;
 
-// Image pixels → window device pixels, as the pin draws its image.
-struct ImageTransform {
-    QTransform device;
-    float scale_factor = 1;
-
-    ui::Point to_view(double x, double y) const {
-        const QPointF p = device.map(QPointF(x, y));
-        return {static_cast<float>(p.x() / scale_factor), static_cast<float>(p.y() / scale_factor)};
-    }
-};
-
-ImageTransform image_transform(const PinView& view, const ui::Window& window) {
-    const auto& frame = *view.current_frame();
-    const auto bounds = window.physical_bounds();
-    const ClientFit fit = fit_finish_frame_in_client(frame.width, frame.height, view.presentation().finish(),
-                                                     static_cast<std::uint32_t>(std::max(bounds.width, 1)),
-                                                     static_cast<std::uint32_t>(std::max(bounds.height, 1)), view.presentation().exact());
-    const double scale = fit.scale > 0 ? fit.scale : 1.0;
-    const float s = window.scale_factor();
-    return {QTransform(scale, 0, 0, scale, fit.position_x, fit.position_y), std::isfinite(s) && s > 0 ? s : 1.0f};
-}
-
 ui::Element full_canvas(ui::CanvasPaint paint) {
     return ui::canvas(std::move(paint)).absolute().left(0).top(0).w(ui::Length::full()).h(ui::Length::full());
 }
 
-std::vector<ocr::TextLayerQuad> to_view(const std::vector<ocr::TextLayerQuad>& quads, const ImageTransform& transform) {
+std::vector<ocr::TextLayerQuad> to_view(const std::vector<ocr::TextLayerQuad>& quads, const PinImageTransform& transform) {
     std::vector<ocr::TextLayerQuad> mapped;
     for (const auto& quad : quads) {
         ocr::TextLayerQuad m{};
@@ -72,7 +49,7 @@ bool keyboard_gate(const PinView& view, const ui::Window& window) {
            std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end;
 }
 
-ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optional<ocr::TextLayerQuad> caret, const ImageTransform& transform,
+ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optional<ocr::TextLayerQuad> caret, const PinImageTransform& transform,
                              bool light) {
     const ui::Rgba caret_outline = ui::rgb(light ? 0xFAFCFE : 0x1D222A);
     const ui::Rgba caret_ink = ui::rgb(light ? 0x126D4E : 0x40CE9D);
@@ -92,7 +69,7 @@ ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optiona
 
 // The tools beside the selection, when the selection can be acted on and there is room.
 std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, const PinOcrResult& installed,
-                                           const ImageTransform& transform) {
+                                           const PinImageTransform& transform) {
     const auto& ocr = view.ocr();
     if (!ocr.tools_shown || !ocr.text_selection_on || !installed.layer || !ocr.selection || pin_is_busy(view)) {
         return std::nullopt;
@@ -122,6 +99,7 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     SelectedTextToolsLook look;
     look.light = theme::theme_is_light(view.app());
     look.chosen_colour = ocr.mark_colour;
+    look.can_mark = pin_find_marking_allowed(view);
     if (const PinAnnotationLayer* layer = view.annotations().layer()) {
         look.annotation_colour = layer->editor.working_style.color & 0xFFFFFFu;
     }
@@ -132,7 +110,7 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
 }
 
 // The sweep over what is being recognised: the selection when there is one, else the image.
-std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const ImageTransform& transform) {
+std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const PinImageTransform& transform) {
     const auto& ocr = view.ocr();
     if (!window.is_active() || !ocr.task || !ocr.progress_start) return std::nullopt;
     const auto& frame = *view.current_frame();
@@ -197,7 +175,7 @@ SweepBand recognition_sweep_band(double height, std::chrono::nanoseconds elapsed
 
 std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
-    const ImageTransform transform = image_transform(view, window);
+    const PinImageTransform transform = pin_image_transform(view, window);
     const PinOcrResult* installed = current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
     const auto& ocr = view.ocr();
     if (installed && installed->layer && ocr.text_selection_on && ocr.selection_visible && ocr.selection) {

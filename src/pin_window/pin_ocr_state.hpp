@@ -7,10 +7,15 @@
 #include <string>
 
 #include "core/cancel_token.hpp"
+#include "ocr/marks/text_mark_session.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/recognition_layout.hpp"
 #include "ocr/table/grid.hpp"
 #include "ocr/text_layer.hpp"
+#include "pin_window/pin_find_state.hpp"
+#include "pin_window/pin_ocr_signature.hpp"
+#include "pin_window/pin_retry_state.hpp"
+#include "pin_window/pin_sensitive_state.hpp"
 #include "ui/window.hpp"
 
 // What a pin keeps of its text recognition: the running job's record, the installed result with
@@ -18,25 +23,6 @@
 // generation that tells a late result from a current one. UI thread only; the worker holds
 // nothing of it but the cancel token.
 namespace brivanta::pin_window {
-
-// The content a recognition belongs to. Any difference means the pin shows something else now.
-struct PinOcrSignature {
-    bool session = false;
-    // The annotation document's revision (0 without a session).
-    std::uint64_t revision = 0;
-    // The pin's shown image, by identity.
-    const void* image = nullptr;
-    // The annotation session's identity and generation (zero without one).
-    std::uint32_t entity_id = 0;
-    std::uint32_t entity_generation = 0;
-    bool crop = false;
-    std::int32_t crop_x = 0, crop_y = 0, crop_width = 0, crop_height = 0;
-    std::uint8_t annotations_visible = 0;
-};
-
-// Field by field; the session ids count as equal when both are zero or both non-zero and equal
-// with equal generations; crop rectangles are compared only when both carry one.
-bool same_pin_ocr_signature(const PinOcrSignature& a, const PinOcrSignature& b);
 
 // Where the installed result came from.
 enum class PinOcrSource : std::uint8_t { local_text = 1, qr = 2, text_pin = 3 };
@@ -100,10 +86,23 @@ struct PinOcrState {
     std::uint64_t generation = 0;
     // Ends a text drag of the installed result when the pin loses the focus (pin_ocr_blur).
     ui::Subscription blur_watch;
+    // The open find bar (pin_ocr_find) and the cell its clicks travel through. A reset makes a
+    // new cell, so clicks on bars drawn before can never be taken.
+    std::optional<PinFindBar> find;
+    std::shared_ptr<PinFindCell> find_cell = std::make_shared<PinFindCell>();
+    // The marks the find bar and the mark buttons made over the installed result.
+    ocr::TextMarkSession marks;
+    // The open sensitive-text review (pin_ocr_sensitive) and its panel's cell.
+    std::optional<PinSensitiveReview> sensitive;
+    std::shared_ptr<PinSensitiveCell> sensitive_cell = std::make_shared<PinSensitiveCell>();
+    // The local line retry of the installed result (pin_ocr_local_retry); dropping it cancels a
+    // running job.
+    std::optional<PinLocalRetryState> retry;
 };
 
-// Cancels a running job, clears result, layer, selection, drag and caches, adds 1 to the
-// generation and turns text selection off. The chosen mark colour stays.
+// Cancels a running job, clears result, layer, selection, drag, caches, the find bar and the
+// sensitive review with their cells, adds 1 to the generation and turns text selection off. The
+// chosen mark colour stays.
 void reset_pin_ocr_state(PinOcrState& state);
 
 // Registers a new job; any running one is cancelled first. Returns the job's record.

@@ -4,11 +4,14 @@
 #include <functional>
 
 #include "clipboard/clipboard_write.hpp"
+#include "ocr/find/find_match_quads.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/readonly_navigation.hpp"
 #include "ocr/table/export.hpp"
 #include "pin_window/pin_colour_pick.hpp"
+#include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_text_marks.hpp"
 #include "pin_window/pin_view.hpp"
 #include "pin_window/pin_view_utility.hpp"
 
@@ -207,6 +210,32 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
     return text_position_at(layer, point.x, point.y);
 }
 
+// Marks the selected recognised text with kind 0 highlight, 1 underline, 2 wave or 3 strike.
+void mark_selection(PinView& view, ui::Window& window, std::uint8_t kind) {
+    const ocr::OcrTextLayer* layer = selectable_layer(view);
+    const auto& selection = view.ocr().selection;
+    if (kind > 3 || !layer || !selection || selection->start >= selection->end ||
+        current_result(view)->source != PinOcrSource::local_text) {
+        view.show_status(kSelectFirst);
+        return;
+    }
+    if (auto ready = check_pin_text_actions_ready(view); !ready || view.flags().locked()) {
+        view.show_status(ready ? core::BilingualText{"已锁定交互；按 L 解锁", "Interaction locked; press L to unlock"} : ready.error().message());
+        return;
+    }
+    const ocr::FindMatch match{selection->start, selection->end};
+    const auto& frame = *view.current_frame();
+    const ocr::FindBounds bounds{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    const auto quads = ocr::find_match_quads(*layer, std::span(&match, 1), bounds, ocr::kMarkAllGraphemeBudget);
+    if (!quads) {
+        view.show_status(ocr::find_refusal_text(static_cast<std::uint8_t>(quads.error())));
+        return;
+    }
+    if (const auto error = apply_pin_text_marks(view, window, ocr::text_mark_kind_from_byte(kind), *quads)) {
+        view.show_status(*error);
+    }
+}
+
 } // namespace
 
 bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
@@ -335,6 +364,7 @@ bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
         view.ocr().mark_colour = action.colour();
         view.show_status({"已选颜色；点击标记按钮应用", "Color selected; click a mark button to apply"});
         return true;
+    case PinCode::ApplyMark: mark_selection(view, window, action.small()); return true;
     case PinCode::ClearTextSelection: end_pin_text_drag(view, window); return true;
     default: return false;
     }
@@ -388,6 +418,7 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     if (!text_layer_hit_test(*layer, point.x, point.y)) return false;
     const auto position = text_position_at(*layer, point.x, point.y);
     if (!position) return false;
+    revoke_pin_find_for_image_selection(view);
     auto& ocr = view.ocr();
     ocr.drag_anchor = *position;
     ocr.selection = ocr::TextLayerRange{*position, *position};

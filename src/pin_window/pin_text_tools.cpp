@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "ocr/marks/text_mark_kind.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/painter.hpp"
@@ -162,11 +163,14 @@ ui::Element pin_selected_text_tools(const SelectionBarPlacement& placement, cons
     first_row = ui::Element(std::move(first_row).child(separator(palette)));
     const std::string unavailable(settings::pick_ui_text("标记需要完整文字定位和可用输入；复制不需要文字定位",
                                                            "Needs full text positions and ready input; copy needs no positions"));
-    // Marks cannot be applied to pin text yet (the mark builder of the recognised text is not
-    // there), so the buttons show their sample, disabled, with the explaining tooltip.
+    // Without marks the buttons show their sample, disabled, with the explaining tooltip.
     for (std::uint8_t kind = 0; kind < kMarkIds.size(); ++kind) {
-        first_row = ui::Element(std::move(first_row).child(
-            button_cell(kMarkIds[kind], unavailable, compact, palette, mark_sample(kind, pin_mark_colour(kind, look)), {})));
+        const std::string label =
+            look.can_mark ? settings::pick_ui_text_pair(ocr::text_mark_kind_name(ocr::text_mark_kind_from_byte(kind))) : unavailable;
+        std::function<void()> click;
+        if (look.can_mark) click = [send, kind] { send(PinAction::with_small(PinCode::ApplyMark, kind)); };
+        first_row = ui::Element(std::move(first_row).child(button_cell(
+            kMarkIds[kind], label, compact, palette, mark_sample(kind, pin_mark_colour(kind, look)), std::move(click))));
     }
     auto swatches = ui::div().flex_row().items(ui::Align::center).gap(2).h(ui::Length::px(compact ? 24.0f : 28.0f));
     for (const Swatch& swatch : kSwatches) {

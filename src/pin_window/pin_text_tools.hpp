@@ -38,6 +38,9 @@ struct SelectedTextToolsLook {
     std::optional<std::uint32_t> chosen_colour;
     // The annotation editor's colour, the default of the line marks.
     std::uint32_t annotation_colour = 0xFF4B5C;
+    // Marks can be made: an image's recognition on an unlocked pin (a text pin's text is its own
+    // document).
+    bool can_mark = false;
 };
 
 // The mark colour a kind (0 highlight, 1 underline, 2 wave, 3 strike) takes now.

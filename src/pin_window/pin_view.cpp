@@ -19,7 +19,12 @@
 #include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_framed_view.hpp"
 #include "pin_window/pin_draw_trace.hpp"
+#include "pin_window/pin_find_bar_view.hpp"
+#include "pin_window/pin_local_retry_view.hpp"
+#include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_ocr_overlay.hpp"
+#include "pin_window/pin_ocr_sensitive.hpp"
+#include "pin_window/pin_sensitive_panel_view.hpp"
 #include "pin_window/pin_output.hpp"
 #include "pin_window/pin_record_sync.hpp"
 #include "pin_window/pin_sizing.hpp"
@@ -327,6 +332,7 @@ PinMenuSnapshot PinView::menu_snapshot() const {
     snapshot.click_through = flags_.click_through();
     snapshot.wheel_anchor = presentation_.wheel_anchor();
     snapshot.text_selection_can_clear = has_pin_text_selection(ocr_);
+    snapshot.text_selection_can_mark = snapshot.text_selection_can_clear && pin_find_marking_allowed(*this);
     snapshot.lines_can_join = pin_can_join_lines(*this);
     snapshot.table_can_copy = can_offer_pin_table(*this);
     snapshot.annotation_mode = annotations_.toolbar_shown();
@@ -368,6 +374,8 @@ ui::Element PinView::render(ui::Window& window) {
     }
     follow_pin_window_scale(*this, window);
     if (fit_pin_to_preview(*this, window)) return render_fitting_message(window);
+    check_pin_find_before_render(*this, window);
+    check_pin_sensitive_before_render(*this, window);
     const auto self = weak_from_this();
     auto listen = [self](auto member) {
         return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -411,6 +419,9 @@ ui::Element PinView::render(ui::Window& window) {
                     .on(ui::EventType::modifiers_changed, listen(Member<ui::ModifiersChangedEvent>{&PinView::on_modifiers}))
                     .children_from(render_content_layer(window))
                     .children_from(pin_ocr_overlays(*this, window))
+                    .children_from(pin_find_overlays(*this, window))
+                    .children_from(pin_sensitive_overlays(*this, window))
+                    .children_from(pin_local_retry_overlays(*this, window))
                     .children_from(render_pin_view_chrome(*this, window));
     // The locate badge of a control request marks the pin in its middle for a moment.
     if (std::chrono::steady_clock::now() < status_.here_badge_until()) {
@@ -505,6 +516,8 @@ void PinView::take_key(const ui::KeyDownEvent& key) {
 bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
     if (chrome_ && chrome_->forward_key(key)) return true;
+    if (handle_pin_find_key(*this, key, window)) return true;
+    if (handle_pin_sensitive_escape(*this, key, window)) return true;
     if (pin_text_key(*this, window, key)) return true;
     return std::visit([&](const auto& mode) { return key_in_mode(*this, window, key, mode); }, mode_.state());
 }
@@ -694,6 +707,9 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
     ui::Window& window = cx.window();
     if (release.button == ui::MouseButton::right && !mode_.gesture()) {
         if (chrome_) {
+            // The open menu outdates every click pending on a panel of the recognised text.
+            clear_pin_find_actions(*this);
+            ocr_.sensitive_cell->clear();
             auto shown = chrome_->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
             // Picking waits while the menu is open.

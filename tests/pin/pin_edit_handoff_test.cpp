@@ -58,10 +58,11 @@ TEST(PinEditHandoff, SizesAreCheckedBeforeTheDocumentLoads) {
     EXPECT_EQ(error_text(load_pin_edit_source(frame_of(40, 30), std::nullopt, document, any_font)),
               "截图贴图文档选区超出内容画布");
 
-    WireRasterDocument crowded = cropped_document();  // objects over the restore's point budget
+    // Objects over the restore's point budget are also over its 512 KiB of text, which is checked
+    // first.
+    WireRasterDocument crowded = cropped_document();
     for (auto& object : crowded.objects) object.points.resize(40'000, {3.0F, 4.0F});
-    EXPECT_EQ(error_text(load_pin_edit_source(frame_of(40, 30), std::nullopt, crowded, any_font)),
-              "贴图历史超过对象、点数、文字或效果区域容量");
+    EXPECT_EQ(error_text(load_pin_edit_source(frame_of(40, 30), std::nullopt, crowded, any_font)), "贴图恢复文档超过字节容量");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "annotation/history.hpp"
 #include "pin/document_wire.hpp"
 #include "pin/raster_document_restore.hpp"
+#include "pin/wire_read.hpp"
 
 namespace brivanta::pin {
 namespace {
@@ -48,7 +49,32 @@ TEST(RasterDocumentRestore, AWrittenHistoryComesBackAsItWas) {
     EXPECT_EQ(error_text(restore_pin_raster_document(miscounted, kAnyFont)), "贴图历史版本、对象身份或步骤数量无效");
     auto misversioned = stored;
     misversioned.history->version = 2;  // no nested payload anywhere
-    EXPECT_EQ(error_text(restore_pin_raster_document(misversioned, kAnyFont)), "贴图历史版本、对象身份或步骤数量无效");
+    EXPECT_EQ(error_text(restore_pin_raster_document(misversioned, kAnyFont)), "贴图历史版本与嵌套载荷不匹配");
+}
+
+TEST(RasterDocumentRestore, TheStoredTextIsRefusedOneByteBeyond512KiB) {
+    WireRasterDocument stored;
+    stored.width = 100;
+    stored.height = 100;
+    stored.objects = {stored_rectangle(0)};
+    // Plain ASCII letters in the object's text: each adds one byte to the JSON.
+    const auto with_text_of = [&](std::size_t bytes) {
+        auto padded = stored;
+        padded.objects[0].text = std::string(bytes, 'x');
+        return padded;
+    };
+    Writer writer;
+    core::json::write_value(writer, with_text_of(1));
+    const std::size_t base = writer.text().size() - 1;
+    const auto at_limit = with_text_of(kMaxRestoredDocumentBytes - base);
+    Writer check;
+    core::json::write_value(check, at_limit);
+    ASSERT_EQ(check.text().size(), kMaxRestoredDocumentBytes);
+    // At the limit the size passes and the text budget of the objects refuses instead.
+    EXPECT_NE(error_text(restore_pin_raster_document(at_limit, kAnyFont)), "贴图恢复文档超过字节容量");
+    EXPECT_FALSE(error_text(restore_pin_raster_document(at_limit, kAnyFont)).empty());
+    EXPECT_EQ(error_text(restore_pin_raster_document(with_text_of(kMaxRestoredDocumentBytes - base + 1), kAnyFont)),
+              "贴图恢复文档超过字节容量");
 }
 
 TEST(RasterDocumentRestore, AFlatDocumentNumbersIdsAndGroupsAfresh) {

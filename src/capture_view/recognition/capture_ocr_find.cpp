@@ -5,7 +5,7 @@
 
 #include "capture_view/recognition/capture_ocr_marks.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
-#include "ocr/graphemes.hpp"
+#include "ocr/find/find_query_edit.hpp"
 
 namespace brivanta::capture_view {
 
@@ -21,17 +21,7 @@ ocr::FindBounds layer_bounds(const CaptureOcrState& state) {
 
 bool typed_text(const ui::KeyDownEvent& key) {
     const auto& m = key.modifiers;
-    if (key.text.empty() || m.control || m.alt || m.platform || m.function) return false;
-    for (const char c : key.text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return false;
-    }
-    return true;
-}
-
-void drop_last_grapheme(std::string& text) {
-    const auto boundaries = ocr::grapheme_boundaries(text);
-    text.resize(boundaries.size() >= 2 ? boundaries[boundaries.size() - 2] : 0);
+    return ocr::is_query_text(key.text, m.control, m.alt, m.platform, m.function);
 }
 
 void refresh_capture_find(CaptureView& view) {
@@ -184,7 +174,7 @@ bool handle_capture_find_key(CaptureView& view, const ui::KeyDownEvent& key, Cap
     auto& query = state.find->query;
     if (key.key == "backspace" && !m.control && !m.alt && !m.platform && !m.function) {
         if (!query.empty()) {
-            drop_last_grapheme(query);
+            ocr::drop_last_query_grapheme(query);
             on_query_changed(view);
         }
         host.redraw();

@@ -248,6 +248,7 @@ PinMenuContext pin_menu_context(const PinMenuSnapshot& snapshot) {
     context.annotation_mode = snapshot.annotation_mode;
     context.annotations_shown = snapshot.annotations_shown;
     context.selection_can_clear = snapshot.text_selection_can_clear;
+    context.selection_can_mark = snapshot.text_selection_can_mark;
     context.lines_can_join = snapshot.lines_can_join;
     context.table_can_copy = snapshot.table_can_copy;
     return context;

@@ -1,0 +1,379 @@
+#include "pin_window/pin_ocr_find.hpp"
+
+#include <cassert>
+#include <memory>
+#include <string>
+
+#include "ocr/find/find_query_edit.hpp"
+#include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_image_transform.hpp"
+#include "pin_window/pin_ocr_local_retry.hpp"
+#include "pin_window/pin_ocr_sensitive.hpp"
+#include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_text_actions.hpp"
+#include "pin_window/pin_text_marks.hpp"
+#include "pin_window/pin_view.hpp"
+
+namespace brivanta::pin_window {
+
+namespace {
+
+const PinOcrResult* current_result(const PinView& view) {
+    return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+}
+
+const ocr::OcrTextLayer* current_layer(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    return installed && installed->source != PinOcrSource::qr ? installed->layer.get() : nullptr;
+}
+
+ocr::FindAvailability availability_of(const PinFindReadiness& readiness) {
+    return {readiness.focus, readiness.layer_current, readiness.bar_current, readiness.composing};
+}
+
+ocr::FindBounds visible_bounds(const PinView& view, const ui::Window& window) {
+    return pin_visible_image_rect(pin_image_transform(view, window));
+}
+
+bool typed_text(const ui::KeyDownEvent& key) {
+    const auto& m = key.modifiers;
+    return ocr::is_query_text(key.text, m.control, m.alt, m.platform, m.function);
+}
+
+// A fresh snapshot token: every snapshot of the bar taken before is stale.
+void reset_find_cancel_token(PinFindBar& bar) { ocr::renew_find_query_token(bar.bar); }
+
+void on_query_changed(PinView& view, ui::Window& window) {
+    clear_pin_find_actions(view);
+    refresh_pin_find(view, window);
+}
+
+void open_pin_find(PinView& view, ui::Window& window) {
+    auto& ocr = view.ocr();
+    if (!ocr.find) {
+        const PinOcrResult* installed = current_result(view);
+        const ocr::OcrTextLayer* layer = current_layer(view);
+        if (!installed || !layer) return;
+        auto bar = ocr::open_find_bar(installed->layer, std::make_shared<const std::string>(layer->text));
+        if (!bar) {
+            view.show_status(bar.error());
+            return;
+        }
+        // The bar and the sensitive review take the same corner: opening one closes the other.
+        close_pin_sensitive_review(view);
+        ocr.find = PinFindBar{std::move(*bar), {}, true, installed->signature, ocr.generation};
+    }
+    ocr.find->query_focused = true;
+    window.focus(view.focus_handle());
+    window.refresh();
+}
+
+void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+    auto& ocr = view.ocr();
+    auto& bar = *ocr.find;
+    const auto match = ocr::select_find_bar_match(bar.bar, availability);
+    if (!match) return;
+    const ocr::OcrTextLayer* layer = current_layer(view);
+    const auto range = layer ? checked_text_selection_range(*layer, {match->start, match->end}) : std::nullopt;
+    if (!range) return;
+    ocr.selection = *range;
+    ocr.keyboard = ocr::TextLayerSelection{range->start, range->end};
+    ocr.selection_visible = true;
+    ocr.tools_shown = range->start < range->end;
+    clear_pin_find_actions(view);
+    bar.bar.message = {};
+    bar.query_focused = false;
+    // The new selection is the find bar's, not the one a line retry was asked for.
+    discard_pin_local_candidate(view);
+    if (window.is_active()) window.focus(view.focus_handle());
+}
+
+void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+    if (!pin_find_marking_allowed(view)) return;
+    auto& bar = *view.ocr().find;
+    const ocr::OcrTextLayer* layer = current_layer(view);
+    if (!layer) return;
+    const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability);
+    if (!quads) return;
+    const bool had_focus = bar.query_focused;
+    if (const auto error = apply_pin_text_marks(view, window, bar.bar.kind.kind, *quads)) {
+        bar.bar.message = *error;
+        return;
+    }
+    close_stale_pin_find(view);
+    if (!view.ocr().find && had_focus && window.is_active()) window.focus(view.focus_handle());
+}
+
+bool same_token(const ocr::SharedFindToken& a, const ocr::SharedFindToken& b) { return a == b; }
+
+// The bar is still the one the element was drawn from.
+bool bar_matches_action(const PinView& view, const PinFindAction& action, const ui::Window& window) {
+    const auto& find = view.ocr().find;
+    if (!find || !find->bar.source_verified) return false;
+    const auto& bar = find->bar;
+    if (!same_token(bar.bar_token, action.bar_token) || !same_token(bar.query_token, action.query_token) ||
+        !same_token(bar.kind.token, action.kind_token) || bar.source.text != action.source_text) {
+        return false;
+    }
+    if (find->query != bar.last_submitted || bar.last_submitted != action.applied_query) return false;
+    const auto readiness = pin_find_readiness(view, window);
+    return ocr::find_status(bar.find, bar.source, availability_of(readiness)) == action.summary;
+}
+
+}  // namespace
+
+void refresh_pin_find(PinView& view, ui::Window& window) {
+    close_stale_pin_find(view);
+    auto& ocr = view.ocr();
+    const ocr::OcrTextLayer* layer = current_layer(view);
+    if (!ocr.find || !layer) return;
+    ocr::refresh_find_bar(ocr.find->bar, ocr.find->query, *layer, visible_bounds(view, window),
+                          availability_of(pin_find_readiness(view, window)));
+    window.refresh();
+}
+
+bool pin_find_marking_allowed(const PinView& view) {
+    const PinOcrResult* installed = current_result(view);
+    return !view.flags().locked() && installed && installed->source == PinOcrSource::local_text;
+}
+
+bool pin_text_layer_interactive(const PinView& view, const ui::Window&) {
+    return view.ocr().text_selection_on && current_layer(view) && !pin_is_busy(view) &&
+           !(view.chrome() && view.chrome()->menu_shown()) && !pin_annotation_edit_in_progress(view);
+}
+
+PinFindReadiness pin_find_readiness(const PinView& view, const ui::Window& window) {
+    PinFindReadiness readiness;
+    const auto focused = window.focused();
+    readiness.focus = window.is_active() && focused && *focused == view.focus_handle();
+    readiness.layer_current = pin_text_layer_interactive(view, window);
+    const auto& find = view.ocr().find;
+    const PinOcrResult* installed = current_result(view);
+    readiness.bar_current = !find || (installed && find->bar.source_verified &&
+                                      same_pin_ocr_signature(find->signature, installed->signature) &&
+                                      find->generation == view.ocr().generation);
+    return readiness;
+}
+
+PinFindLayoutKey pin_find_layout_key(const PinView& view, const ui::Window& window) {
+    const PinImageTransform transform = pin_image_transform(view, window);
+    PinFindLayoutKey key;
+    if (const PinOcrResult* installed = current_result(view)) key.signature = installed->signature;
+    key.generation = view.ocr().generation;
+    key.visible = pin_visible_image_rect(transform);
+    key.image_width = transform.image_width;
+    key.image_height = transform.image_height;
+    key.origin_x = transform.origin_x();
+    key.origin_y = transform.origin_y();
+    key.scale = transform.scale();
+    key.window_scale = transform.scale_factor;
+    return key;
+}
+
+void close_stale_pin_find(PinView& view) {
+    auto& ocr = view.ocr();
+    if (!ocr.find) return;
+    const PinOcrResult* installed = current_result(view);
+    const bool current = ocr.text_selection_on && current_layer(view) && ocr.find->bar.source_verified &&
+                         same_pin_ocr_signature(ocr.find->signature, installed->signature) &&
+                         ocr.find->generation == ocr.generation;
+    if (current) return;
+    clear_pin_find_actions(view);
+    ocr.find.reset();
+}
+
+void clear_pin_find_actions(PinView& view) {
+    view.ocr().find_cell->clear();
+    if (view.ocr().find) reset_find_cancel_token(*view.ocr().find);
+}
+
+void revoke_pin_find_for_image_selection(PinView& view) {
+    clear_pin_find_actions(view);
+    discard_pin_local_candidate(view);
+    auto& find = view.ocr().find;
+    if (!find) return;
+    ocr::reset_find_state(find->bar.find);
+    find->bar.message = {};
+    find->query_focused = false;
+}
+
+void check_pin_find_before_render(PinView& view, ui::Window& window) {
+    check_pin_recognition_current(view);
+    close_stale_pin_find(view);
+    auto& cell = *view.ocr().find_cell;
+    if (!view.ocr().text_selection_on) return;
+    if (const PinFindAction* pending = cell.pending(); pending && !pin_find_action_is_current(view, *pending, window)) {
+        cell.clear();
+    }
+}
+
+bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
+    auto& ocr = view.ocr();
+    const auto& m = key.modifiers;
+    const bool focused = ocr.find && ocr.find->query_focused;
+    const auto code = ocr::find_key_action(key.key, {m.control, m.alt, m.shift, m.platform, m.function}, focused);
+    if (code != ocr::FindAction::Nothing) {
+        // The open menu keeps its keys; Escape still reaches it.
+        if (view.chrome() && view.chrome()->menu_shown()) return code != ocr::FindAction::Close && ocr.text_selection_on;
+        if (pin_annotation_edit_in_progress(view)) return false;
+        if (code == ocr::FindAction::Open ? !ocr.text_selection_on || !current_layer(view) : !ocr.find) return false;
+        const bool repeats = key.key == "f3";
+        if (!key.is_repeat || repeats) apply_pin_find_command(view, code, window);
+        return true;
+    }
+    if (!focused) return false;
+    const bool backspace = key.key == "backspace" && !m.control && !m.alt && !m.platform && !m.function;
+    const bool tab = key.key == "tab" && !m.control && !m.alt;
+    if (!backspace && !tab && !typed_text(key)) return false;
+    // The focused query keeps its keys also while the pin is busy: a letter never reaches the
+    // pin's own key map from there.
+    if (!pin_text_layer_interactive(view, window)) return true;
+    auto& query = ocr.find->query;
+    if (backspace) {
+        if (!query.empty()) {
+            ocr::drop_last_query_grapheme(query);
+            on_query_changed(view, window);
+        }
+        window.refresh();
+        return true;
+    }
+    if (tab) {
+        // The keys go back to the text layer; the bar stays.
+        ocr.find->query_focused = false;
+        window.refresh();
+        return true;
+    }
+    query += key.text;
+    on_query_changed(view, window);
+    return true;
+}
+
+void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& window) {
+    auto& ocr = view.ocr();
+    ocr.find_cell->clear();
+    if (ocr.find) reset_find_cancel_token(*ocr.find);
+    if (code == ocr::FindAction::Close) {
+        const bool had_focus = ocr.find && ocr.find->query_focused;
+        ocr.find.reset();
+        if (had_focus && window.is_active()) window.focus(view.focus_handle());
+        window.refresh();
+        return;
+    }
+    check_pin_recognition_current(view);
+    close_stale_pin_find(view);
+    if (code == ocr::FindAction::Open) {
+        // Opening needs the result and the layer, not a bar: the bar is what it makes.
+        const auto readiness = pin_find_readiness(view, window);
+        if (readiness.focus && readiness.layer_current && !readiness.composing) open_pin_find(view, window);
+        return;
+    }
+    if (!pin_find_readiness(view, window).ready()) return;
+    if (code == ocr::FindAction::Previous || code == ocr::FindAction::Next) {
+        refresh_pin_find(view, window);
+        run_pin_find_action(view, code, nullptr, window);
+    }
+}
+
+void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction*, ui::Window& window) {
+    const auto readiness = pin_find_readiness(view, window);
+    auto& ocr = view.ocr();
+    if (!readiness.ready() || !ocr.find) return;
+    const ocr::OcrTextLayer* layer = current_layer(view);
+    if (!layer) {
+        // The bar is open only over a current layer; without one the action is dropped.
+        assert(!"a find bar without its text layer");
+        return;
+    }
+    const auto availability = availability_of(readiness);
+    auto& bar = ocr.find->bar;
+    switch (code) {
+    case ocr::FindAction::Previous:
+    case ocr::FindAction::Next:
+        ocr::step_find_bar(bar, code == ocr::FindAction::Previous, *layer, visible_bounds(view, window), availability);
+        break;
+    case ocr::FindAction::Select: select_current_match(view, window, availability); break;
+    case ocr::FindAction::MarkAll: mark_all_matches(view, window, availability); break;
+    case ocr::FindAction::ChooseHighlight:
+    case ocr::FindAction::ChooseUnderline:
+    case ocr::FindAction::ChooseWave:
+    case ocr::FindAction::ChooseStrike:
+    case ocr::FindAction::ToggleKindMenu:
+        if (bar.source_verified) ocr::update_mark_kind_state(bar.kind, code);
+        break;
+    case ocr::FindAction::Open:
+    case ocr::FindAction::Close: apply_pin_find_command(view, code, window); return;
+    case ocr::FindAction::Nothing: break;
+    }
+    window.refresh();
+}
+
+PinFindAction pin_find_action_snapshot(const PinView& view, ocr::FindAction code, const ui::Window& window) {
+    PinFindAction action;
+    action.code = code;
+    action.layout = pin_find_layout_key(view, window);
+    const auto& ocr = view.ocr();
+    action.selection = ocr.selection;
+    action.dragging = ocr.drag_anchor.has_value();
+    action.mark_colour = pin_find_mark_colour(view, ocr.find ? ocr.find->bar.kind.kind : ocr::TextMarkKind::Highlight);
+    if (ocr.find) {
+        const auto& bar = ocr.find->bar;
+        action.bar_token = bar.bar_token;
+        action.query_token = bar.query_token;
+        action.kind_token = bar.kind.token;
+        action.applied_query = bar.last_submitted;
+        action.summary = ocr::find_status(bar.find, bar.source, availability_of(pin_find_readiness(view, window)));
+        action.source_text = bar.source.text;
+    }
+    return action;
+}
+
+bool pin_find_action_is_current(const PinView& view, const PinFindAction& action, const ui::Window& window) {
+    const auto& ocr = view.ocr();
+    if (!same_pin_find_layout(pin_find_layout_key(view, window), action.layout)) return false;
+    if (ocr.selection.has_value() != action.selection.has_value()) return false;
+    if (ocr.selection && (ocr.selection->start != action.selection->start || ocr.selection->end != action.selection->end)) {
+        return false;
+    }
+    if (ocr.drag_anchor.has_value() != action.dragging) return false;
+    if (action.code == ocr::FindAction::MarkAll && !pin_find_marking_allowed(view)) return false;
+    if (!ocr.find) return false;
+    if (pin_find_mark_colour(view, ocr.find->bar.kind.kind) != action.mark_colour) return false;
+    return bar_matches_action(view, action, window);
+}
+
+void install_or_arm_pin_find_action(PinView& view, bool arm, const PinFindAction& snapshot, ui::Window& window) {
+    auto& cell = *view.ocr().find_cell;
+    const auto readiness = pin_find_readiness(view, window);
+    if (!arm) {
+        cell.clear();
+        const auto& painted = cell.painted();
+        if (!readiness.ready() || !painted || !same_pin_find_layout(*painted, snapshot.layout)) return;
+        if (snapshot.code == ocr::FindAction::MarkAll && !pin_find_marking_allowed(view)) return;
+        if (!pin_find_action_is_current(view, snapshot, window)) return;
+        cell.install(new_panel_token(), snapshot);
+        return;
+    }
+    const PinFindAction* pending = cell.pending();
+    const bool fits = pending && ocr::same_find_button(pending->code, snapshot.code) && readiness.ready() &&
+                      pin_find_action_is_current(view, *pending, window) && cell.installed();
+    if (fits) {
+        cell.arm();
+    } else {
+        clear_pin_find_actions(view);
+    }
+    window.refresh();
+}
+
+void commit_pin_find_action(PinView& view, const PanelTicket& ticket, ui::Window& window) {
+    auto& cell = *view.ocr().find_cell;
+    auto taken = cell.take(ticket);
+    if (!taken) return;
+    const auto& painted = cell.painted();
+    if (!pin_find_readiness(view, window).ready() || !pin_find_action_is_current(view, *taken, window) || !painted ||
+        !same_pin_find_layout(*painted, taken->layout)) {
+        return;
+    }
+    run_pin_find_action(view, taken->code, &*taken, window);
+}
+
+}  // namespace brivanta::pin_window

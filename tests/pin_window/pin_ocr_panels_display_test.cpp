@@ -1,0 +1,376 @@
+// The find bar, the sensitive-text review and the line retry of a pin's recognised image, under
+// Xvfb, with real keys and clicks and the click road of the panels (press, release, the next
+// paint's claim, the commit after it). The recognition is given to the pin directly: a result
+// whose boxes sit on text drawn with Qt, as the local engine would report it; only the line retry
+// runs the engine, on the cut-out line.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/decode/entries.hpp"
+#include "ocr/ocr_text_layer.hpp"
+#include "pin_window/pin_display_fixture.hpp"
+#include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_find_bar_view.hpp"
+#include "pin_window/pin_image_transform.hpp"
+#include "pin_window/pin_ocr_local_retry.hpp"
+#include "pin_window/pin_ocr_find.hpp"
+#include "pin_window/pin_ocr_sensitive.hpp"
+#include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_view.hpp"
+#include "ui/xdotool.hpp"
+
+namespace brivanta::pin_window {
+namespace {
+
+struct Word {
+    const char* text;
+    std::uint32_t x, width;
+};
+
+// One line of words at y 150 … 174 of a 460 × 220 picture (below the find bar, which covers the
+// pin's top left), each drawn in black at its box.
+struct LinePicture {
+    image::BgraImage image;
+    ocr::OcrResult result;
+};
+
+constexpr std::uint32_t kTop = 150;
+
+LinePicture line_picture(const std::vector<Word>& words) {
+    QImage canvas(460, 220, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    LinePicture picture;
+    std::string line;
+    for (const auto& w : words) {
+        painter.drawText(QRect(static_cast<int>(w.x), kTop, static_cast<int>(w.width), 24), Qt::AlignLeft | Qt::AlignVCenter, w.text);
+        ocr::OcrWord word{w.text, {w.x, kTop, w.width, 24}, 0, std::nullopt, false};
+        const float x0 = float(w.x), x1 = float(w.x + w.width), y0 = float(kTop), y1 = float(kTop + 24);
+        word.quad = ocr::OcrQuad{ocr::OcrPoint{x0, y0}, ocr::OcrPoint{x1, y0}, ocr::OcrPoint{x1, y1}, ocr::OcrPoint{x0, y1}};
+        picture.result.words.push_back(word);
+        picture.result.boxes.push_back(word.box);
+        line += (line.empty() ? "" : " ") + std::string(w.text);
+    }
+    painter.end();
+    const std::uint32_t left = words.front().x, right = words.back().x + words.back().width;
+    const float l = float(left), r = float(right), t = float(kTop), b = float(kTop + 24);
+    picture.result.lines.push_back({line, ocr::OcrBox{left, kTop, right - left, 24},
+                                    ocr::OcrQuad{ocr::OcrPoint{l, t}, ocr::OcrPoint{r, t}, ocr::OcrPoint{r, b}, ocr::OcrPoint{l, b}},
+                                    false, nullptr});
+    picture.result.text = line;
+    picture.image.width = static_cast<std::uint32_t>(canvas.width());
+    picture.image.height = static_cast<std::uint32_t>(canvas.height());
+    picture.image.pixels.resize(std::size_t{picture.image.width} * picture.image.height * 4);
+    for (std::uint32_t y = 0; y < picture.image.height; ++y) {
+        std::memcpy(picture.image.pixels.data() + std::size_t{y} * picture.image.width * 4,
+                    canvas.constScanLine(static_cast<int>(y)), std::size_t{picture.image.width} * 4);
+    }
+    return picture;
+}
+
+// Dark pixels (every channel below 80) inside [x0, x1) × [y0, y1).
+int dark_pixels(const image::BgraImage& image, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    int count = 0;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::uint8_t* p = image.pixels.data() + (std::size_t{y} * image.width + x) * 4;
+            if (p[0] < 80 && p[1] < 80 && p[2] < 80) ++count;
+        }
+    }
+    return count;
+}
+
+class PinOcrPanels : public PinDisplayTest {
+protected:
+    void SetUp() override {
+        PinDisplayTest::SetUp();
+        auto& context = app_->global<PinContext>();
+        context.workspace_root = data_.path() / "pin-workspace";
+        context.runtime_dir = data_.path() / "runtime";
+    }
+
+    // A pin of the picture with its recognition installed and text selection on, active.
+    ui::WindowHandle open_recognised(const LinePicture& picture) {
+        const ui::WindowHandle pin = open_pin_of(picture.image, 120, 120);
+        with_pin(pin, [&](PinView& view, ui::Window& window) {
+            PinOcrResult installed;
+            installed.result = std::make_shared<const ocr::OcrResult>(picture.result);
+            installed.signature = pin_ocr_content_signature(view);
+            auto layer = ocr::build_ocr_text_layer(*installed.result);
+            ASSERT_TRUE(layer);
+            installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
+            view.ocr().installed = std::move(installed);
+            view.ocr().text_selection_on = true;
+            window.refresh();
+        });
+        ui::Window* window = app_->window(pin);
+        ui::testing::xdotool({"windowactivate", "--sync", std::to_string(window->native_window())});
+        EXPECT_TRUE(wait_until([&] { return window->is_active(); }));
+        draw_frame(*window);
+        return pin;
+    }
+
+    void key(const std::string& name) { ui::testing::xdotool({"key", name}); }
+
+    std::optional<std::uint64_t> current_match(ui::WindowHandle pin) {
+        return with_pin(pin, [](PinView& view, ui::Window&) -> std::optional<std::uint64_t> {
+            if (!view.ocr().find) return std::nullopt;
+            return view.ocr().find->bar.find.current;
+        });
+    }
+
+    // A click on a find bar element by its road: the press and the release, then the paint that
+    // claims it and the frame after, which commits.
+    template <class Snapshot> void click_by_road(ui::WindowHandle pin, Snapshot&& snapshot_of) {
+        with_pin(pin, [&](PinView& view, ui::Window& window) {
+            const auto snapshot = snapshot_of(view, window);
+            install_or_arm(view, false, snapshot, window);
+            install_or_arm(view, true, snapshot, window);
+        });
+        draw_frame(*app_->window(pin));
+        draw_frame(*app_->window(pin));
+    }
+
+    static void install_or_arm(PinView& view, bool arm, const PinFindAction& action, ui::Window& window) {
+        install_or_arm_pin_find_action(view, arm, action, window);
+    }
+    static void install_or_arm(PinView& view, bool arm, const PinSensitiveAction& action, ui::Window& window) {
+        install_or_arm_pin_sensitive_action(view, arm, action, window);
+    }
+
+    // Amber of the current match's outline (0xFFC247 at a third) over the white paper.
+    int outlined_pixels(ui::Window& window) {
+        draw_frame(window);
+        const auto bounds = window.physical_bounds();
+        const auto shot = read_back(window, {0, 0, bounds.width, bounds.height});
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < shot.bgra.size(); i += 4) {
+            const int b = shot.bgra[i], g = shot.bgra[i + 1], r = shot.bgra[i + 2];
+            if (r >= 250 && g >= 228 && g <= 242 && b >= 184 && b <= 202) ++count;
+        }
+
+        return count;
+    }
+};
+
+const std::vector<Word> kApples{{"apple", 20, 60}, {"pie", 90, 36}, {"and", 136, 40}, {"apple", 186, 60}, {"tart", 256, 44}};
+
+TEST_F(PinOcrPanels, FindKeysOpenSearchStepAndCloseOverTheRecognisedText) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    key("ctrl+f");
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find.has_value(); }); }));
+    ui::testing::xdotool({"type", "apple"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.last_submitted == "apple"; });
+    }));
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.find.matches.size(); }), 2u);
+    // The search makes the first match the current one.
+    EXPECT_EQ(current_match(pin), 0u);
+
+    // F3 and Enter (in the query field) step forwards, Shift+F3 backwards, wrapping.
+    struct Step {
+        const char* keys;
+        std::uint64_t current;
+    };
+    for (const Step step : {Step{"F3", 1}, Step{"Return", 0}, Step{"shift+F3", 1}}) {
+        key(step.keys);
+        ASSERT_TRUE(wait_until([&] { return current_match(pin) == step.current; })) << step.keys;
+    }
+    // The second "apple" (image x 186 … 246) is outlined: about 60 × 24 pixels of amber.
+    const int outlined = outlined_pixels(window);
+    EXPECT_GT(outlined, 60 * 24 / 2);
+    EXPECT_LT(outlined, 60 * 24 * 2);
+
+    // Tab gives the keys back to the text: Enter no longer steps, F3 still does.
+    key("Tab");
+    key("Return");
+    key("F3");
+    ASSERT_TRUE(wait_until([&] { return current_match(pin) == 0u; }));
+
+    // Escape closes the bar first; text selection stays on.
+    key("Escape");
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().find; }); }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }));
+    EXPECT_EQ(outlined_pixels(window), 0);
+}
+
+TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChangedBetween) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    key("ctrl+f");
+    ui::testing::xdotool({"type", "apple"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find && view.ocr().find->bar.last_submitted == "apple"; });
+    }));
+    key("F3");
+    ASSERT_TRUE(wait_until([&] { return current_match(pin) == 1u; }));
+
+    // A mark colour chosen between the press and the release: the click does nothing.
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        const auto snapshot = pin_find_action_snapshot(view, ocr::FindAction::Select, window);
+        install_or_arm_pin_find_action(view, false, snapshot, window);
+        EXPECT_NE(view.ocr().find_cell->installed(), nullptr);
+        view.ocr().mark_colour = 0x2E7D32;
+        install_or_arm_pin_find_action(view, true, snapshot, window);
+        EXPECT_EQ(view.ocr().find_cell->pending(), nullptr);
+    });
+    draw_frame(*app_->window(pin));
+    draw_frame(*app_->window(pin));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selection.has_value(); }));
+    EXPECT_EQ(current_match(pin), 1u);
+
+    // Select turns the current match (the second "apple", bytes 14 … 19) into the selection; the
+    // query and the matches stay, the current match goes.
+    click_by_road(pin, [](PinView& view, ui::Window& window) {
+        return pin_find_action_snapshot(view, ocr::FindAction::Select, window);
+    });
+    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selection; });
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(selected->start, 14u);
+    EXPECT_EQ(selected->end, 19u);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.find.matches.size(); }), 2u);
+    EXPECT_FALSE(current_match(pin));
+
+    // Mark all: highlights over the matches in the pin's drawing, one undo step; the drawing changed
+    // the content, so the recognition and its bar go.
+    click_by_road(pin, [](PinView& view, ui::Window& window) {
+        return pin_find_action_snapshot(view, ocr::FindAction::MarkAll, window);
+    });
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().layer() != nullptr; }); }));
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& document = view.annotations().layer()->editor.document;
+        EXPECT_FALSE(document.entries.empty());
+        EXPECT_EQ(document.undo_stack.size(), 1u) << "one step for every match";
+        for (const auto& entry : document.entries) EXPECT_EQ(entry.object.tool, annotation::Tool::HighlighterRect);
+    });
+    // Both words are tinted, the words between them are not.
+    const auto tinted = [&](std::uint32_t x0, std::uint32_t x1) {
+        return with_pin(pin, [&](PinView& view, ui::Window&) {
+            const auto& shown = *view.output_frame();
+            int changed = 0;
+            for (std::uint32_t y = kTop; y < kTop + 24; ++y) {
+                for (std::uint32_t x = x0; x < x1; ++x) {
+                    const std::size_t i = (std::size_t{y} * shown.width + x) * 4;
+                    if (std::memcmp(shown.pixels.data() + i, picture.image.pixels.data() + i, 3) != 0) ++changed;
+                }
+            }
+            return changed;
+        });
+    };
+    EXPECT_GT(tinted(20, 80), 60 * 24 / 2);
+    EXPECT_GT(tinted(186, 246), 60 * 24 / 2);
+    EXPECT_EQ(tinted(100, 170), 0);
+    EXPECT_EQ(status(pin), "Mark applied; select more text or use Ctrl+Z to undo");
+    draw_frame(*app_->window(pin));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find.has_value(); }));
+}
+
+TEST_F(PinOcrPanels, SensitiveReviewMasksTheEmailInTheCopiedPictureAndOneUndoBringsItBack) {
+    const auto picture = line_picture({{"mail", 20, 44}, {"li@ex.cn", 80, 96}, {"ok", 200, 24}});
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    EXPECT_GT(dark_pixels(picture.image, 80, 176, kTop, kTop + 24), 40) << "the address is drawn";
+
+    // The open button by a real click: 110 × 28 in the bottom right corner, 8 px in.
+    const auto bounds = window.physical_bounds();
+    const float scale = window.scale_factor();
+    const ui::Size viewport = window.viewport_size();
+    const int x = bounds.x + static_cast<int>((viewport.width - 8 - 55) * scale);
+    const int y = bounds.y + static_cast<int>((viewport.height - 8 - 14) * scale);
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    ui::testing::xdotool({"click", "1"});
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().sensitive.has_value(); }); }));
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& review = view.ocr().sensitive->review;
+        ASSERT_EQ(review.matches.size(), 1u);
+        EXPECT_FALSE(review.ticked[0]);
+    });
+
+    const auto sensitive_snapshot = [](PinSensitiveHit hit, annotation::Tool tool) {
+        return [hit, tool](PinView& view, ui::Window& target) {
+            const auto layout = pin_sensitive_layout_key(view, target);
+            EXPECT_TRUE(layout);
+            return pin_sensitive_action_snapshot(view, hit, 0, tool, *layout);
+        };
+    };
+    click_by_road(pin, sensitive_snapshot(PinSensitiveHit::toggle, annotation::Tool::Mosaic));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().sensitive->review.ticked[0]; }));
+    click_by_road(pin, sensitive_snapshot(PinSensitiveHit::apply, annotation::Tool::Mosaic));
+    ASSERT_TRUE(wait_until([&] { return status(pin) == "Sensitive text applied; Ctrl+Z undoes the batch"; })) << status(pin);
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        EXPECT_FALSE(view.ocr().installed) << "the image under the recognition changed";
+        const auto& document = view.annotations().layer()->editor.document;
+        ASSERT_EQ(document.entries.size(), 1u);
+        EXPECT_EQ(document.entries[0].object.tool, annotation::Tool::Mosaic);
+    });
+
+    // The copied picture carries the mask: the address has no dark ink left, the word before it keeps its own.
+    act(pin, PinAction::of(PinCode::Copy));
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.pngs().empty(); }));
+    auto copied = image::decode_image_bytes(clipboard_.pngs().front());
+    ASSERT_TRUE(copied) << copied.error().message().zh;
+    EXPECT_EQ(dark_pixels(copied->pixels, 80, 176, kTop, kTop + 24), 0);
+    EXPECT_EQ(dark_pixels(copied->pixels, 20, 64, kTop, kTop + 24), dark_pixels(picture.image, 20, 64, kTop, kTop + 24));
+
+    with_pin(pin, [](PinView& view, ui::Window& target) { step_pin_history(view, target, false); });
+    with_pin(pin, [&](PinView& view, ui::Window&) {
+        EXPECT_EQ(dark_pixels(*view.output_frame(), 80, 176, kTop, kTop + 24), dark_pixels(picture.image, 80, 176, kTop, kTop + 24));
+    });
+}
+
+TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItWas) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    // "pie" selected.
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().selection = ocr::TextLayerRange{6, 9};
+        w.refresh();
+    });
+    draw_frame(window);
+    // The start button's click records the start; the next frame runs it.
+    with_pin(pin, [](PinView& view, ui::Window& w) { record_pin_retry_intent(view, w, {6, 9}); });
+    draw_frame(window);
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry && view.ocr().retry->popup_open; });
+    })) << status(pin);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->title.en; }), "Line 1 candidate · original kept");
+    constexpr int kRecognitionWait = 120'000;
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->candidate.has_value(); });
+    }, kRecognitionWait)) << with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->status.en; });
+    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return *view.ocr().retry->candidate; });
+    EXPECT_FALSE(candidate.empty());
+
+    with_pin(pin, [](PinView& view, ui::Window& w) { copy_pin_candidate(view, w); });
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
+    EXPECT_EQ(clipboard_.texts().front(), candidate);
+    with_pin(pin, [&](PinView& view, ui::Window&) {
+        EXPECT_EQ(view.ocr().retry->status.en, "Candidate copied; pin stays open");
+        EXPECT_EQ(view.ocr().installed->result->text, picture.result.text) << "the original stays";
+        ASSERT_TRUE(view.ocr().selection);
+        EXPECT_EQ(view.ocr().selection->start, 6u);
+        EXPECT_EQ(view.ocr().selection->end, 9u);
+        EXPECT_EQ(view.annotations().layer(), nullptr);
+    });
+    // Discard closes the popup; the start button is back.
+    with_pin(pin, [](PinView& view, ui::Window&) { discard_pin_local_candidate(view); });
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->popup_open; }));
+}
+
+}  // namespace
+}  // namespace brivanta::pin_window
