@@ -11,8 +11,8 @@ namespace brivanta::capture_view {
 bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bool foreground, CaptureHost& host) {
     if (view.jobs.refresh() || !lost_activation || foreground) return false;
     bool changed = set_capture_hover_target(view, std::nullopt);
-    changed = std::exchange(view.text_caret.drag_selecting, false) || changed;
-    view.guides_tap_key.reset();
+    changed = view.pointer.end_caret_drag() || changed;
+    view.switches.drop_guides_tap();
     view.nudge.step.reset();
     view.pointer_press.drop_target_hold();
     view.pointer_press.drop_new_area_origin();

@@ -52,7 +52,7 @@ bool waits_between_clicks(const CaptureView& view) {
 std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     const auto* lasso = std::get_if<annotation::LassoGesture>(&view.editing.editor().gesture);
     if (!lasso || view.editing.editor().tool != annotation::Tool::Lasso) return std::nullopt;
-    const auto p = view.pointer_position;
+    const auto p = view.pointer.position();
     const auto& a = lasso->area;
     const bool inside = p.x >= a.x && p.y >= a.y && std::int64_t{p.x} < std::int64_t{a.x} + a.width &&
                         std::int64_t{p.y} < std::int64_t{a.y} + a.height;
@@ -126,9 +126,9 @@ bool select_hovered_target_key(CaptureView& view) {
         set_selection(view, *view.selection.hover_target());
         return true;
     }
-    const auto screen = screen_index_at(view, view.pointer_position);
+    const auto screen = screen_index_at(view, view.pointer.position());
     if (!screen) return false;
-    set_selection(view, view.screens[*screen]);
+    set_selection(view, view.frozen.screens()[*screen]);
     return true;
 }
 

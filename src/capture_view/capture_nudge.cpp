@@ -48,7 +48,7 @@ bool free_pointer(const CaptureView& view) {
 
 // The canvas on the desktop, in global pixels.
 core::DesktopRect canvas_screen_rect(const CaptureView& view) {
-    return {view.desktop_origin.x, view.desktop_origin.y, canvas_width(view), canvas_height(view)};
+    return {view.frozen.desktop_origin().x, view.frozen.desktop_origin().y, canvas_width(view), canvas_height(view)};
 }
 
 // The pointer may be moved: no replayed nudge key is being dispatched (the surface moved the
@@ -109,7 +109,7 @@ NudgeMove move_pointer(CaptureView& view, core::Point<std::int32_t> step, bool d
 }
 
 bool pending_matches(const CaptureView& view, const PendingNudge& pending) {
-    return pending.image_stamp == view.source_stamp && pending.screen == nudge_screen_rect(view) && pending.session &&
+    return pending.image_stamp == view.frozen.source_stamp() && pending.screen == nudge_screen_rect(view) && pending.session &&
            pending.session == view.session.lock() && pending.session->still_held();
 }
 
@@ -133,7 +133,7 @@ void track_held_keys(CaptureView& view, const ui::KeyDownEvent& key, std::uint8_
     }
     if (nudge.carried != 0 && !nudge.pending) {
         if (view.session.lock() && view.session.lock()->still_held()) {
-            nudge.pending = PendingNudge{view.source_stamp, nudge_screen_rect(view), view.session.lock()};
+            nudge.pending = PendingNudge{view.frozen.source_stamp(), nudge_screen_rect(view), view.session.lock()};
         } else {
             nudge.carried = 0;
         }
@@ -148,10 +148,10 @@ void track_held_keys(CaptureView& view, const ui::KeyDownEvent& key, std::uint8_
 }  // namespace
 
 core::DesktopRect nudge_screen_rect(const CaptureView& view) {
-    const auto index = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    const PixelRect screen = index < view.screens.size() ? view.screens[index] : canvas_rect(view);
-    return {view.desktop_origin.x + static_cast<std::int32_t>(screen.x),
-            view.desktop_origin.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
+    const auto index = screen_index_at(view, view.pointer.position()).value_or(view.frozen.screen_index());
+    const PixelRect screen = index < view.frozen.screens().size() ? view.frozen.screens()[index] : canvas_rect(view);
+    return {view.frozen.desktop_origin().x + static_cast<std::int32_t>(screen.x),
+            view.frozen.desktop_origin().y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
 }
 
 bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {

@@ -21,7 +21,7 @@ ui::KeyDownEvent key(std::string name, ui::Modifiers modifiers = {}, bool repeat
 struct NudgeFixture : testing::HeldCapture {
     NudgeFixture() {
         host.cursor = {-40, 30};
-        view.pointer_position = {20, 20};
+        view.pointer.move_to({20, 20});
     }
 };
 

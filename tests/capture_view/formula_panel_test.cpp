@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         settings::resolve_ui_language(settings::UiLanguage::english);
         worker.install(capture.view);
-        capture.view.settings_places = settings::SettingsPlaces{capture.folder.path(), capture.folder.path()};
+        capture.view.switches.store_settings_in(settings::SettingsPlaces{capture.folder.path(), capture.folder.path()});
     }
 
     void use_formula_service(const std::string& endpoint) {
@@ -134,7 +134,7 @@ TEST_F(CaptureFormulaPanel, TheTextResultAndTheFormulaPanelTakeEachOthersPlace) 
     use_formula_service(server.endpoint());
     install_capture_ocr_result(capture.view, testing::found_text({"recognised"}).result, false);
     choose_formula();
-    EXPECT_FALSE(capture.view.ocr);
+    EXPECT_FALSE(capture.view.recognised.ocr());
     run_queued();
     ASSERT_TRUE(capture.view.formula.panel());
     // A text recognition started meanwhile closes the panel.
