@@ -18,7 +18,7 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     view.pointer_press.drop_new_area_origin();
     view.nudge.end_interaction();
     view.editing.cancel_click_arm();
-    view.replay.first_surface_press.reset();
+    view.replay.drop_first_surface_press();
     if (!view.session.activated()) return changed;
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.

@@ -56,7 +56,7 @@ core::DesktopRect canvas_screen_rect(const CaptureView& view) {
 // a drag the window's press holds the pointer with the primary button alone, else no button is
 // down and nothing holds the pointer.
 bool nudge_buttons_ready(const CaptureView& view, CaptureHost& host, bool during_drag) {
-    if (view.replay.nudge_key || !host.window_focused()) return false;
+    if (view.replay.nudge_key() || !host.window_focused()) return false;
     const auto buttons = host.pointer_buttons();
     if (!buttons) return false;
     if (during_drag) {
@@ -166,7 +166,7 @@ bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, Capt
         nudge.repeat &= static_cast<std::uint8_t>(~bit);
     }
     // A nudge key replayed from the first surface already moved the pointer there.
-    const bool suppressed = view.replay.nudge_key;
+    const bool suppressed = view.replay.nudge_key();
     if (!(predicates && dragging) || modifier || bit == 0) {
         // A plain arrow during an area drag belongs to the drag even when it cannot nudge.
         if (area_drag(view) && is_arrow(key.key) && !modifier && !m.shift) {
@@ -204,7 +204,7 @@ void capture_view_nudge_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
     nudge.repeat &= keep;
     nudge.carried &= keep;
     const bool possible = nudge_predicates_hold(view) && (area_drag(view) || anchored_press(view) || free_pointer(view));
-    const bool suppressed = view.replay.nudge_key;
+    const bool suppressed = view.replay.nudge_key();
     const bool modifier = modifier_held(key.modifiers);
     if (!possible || suppressed || modifier || nudge.carried == 0) nudge.drop_pending();
     if (!(bit != 0 && !modifier && possible && !suppressed)) nudge.step.reset();
@@ -219,8 +219,8 @@ std::optional<PressNudge> take_press_nudge(CaptureView& view, const ui::MouseBut
     }
     const auto record = std::move(nudge.pending);
     const PressNudge taken{record.value_or(PendingNudge{}), nudge.carried};
-    const bool keep = record && nudge.armed && !view.replay.first_surface_press && click_count == 1 &&
-                      !view.replay.nudge_key && !modifier_held(modifiers) && area_idle;
+    const bool keep = record && nudge.armed && !view.replay.first_surface_press() && click_count == 1 &&
+                      !view.replay.nudge_key() && !modifier_held(modifiers) && area_idle;
     nudge.end_interaction();
     if (!keep) return std::nullopt;
     return taken;

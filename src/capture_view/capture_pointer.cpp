@@ -383,7 +383,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     // there, so a double click split across the hand-over is still one.
     auto now = std::chrono::steady_clock::now();
     auto press = event;
-    if (const auto early = std::exchange(view.replay.first_surface_press, std::nullopt)) {
+    if (const auto early = view.replay.take_first_surface_press()) {
         press.pixel = early->pixel;
         if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
     }

@@ -87,7 +87,7 @@ std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<
 
 void capture_view_cancel_transient(CaptureView& view) {
     view.pointer.drop_text_press();
-    view.replay.first_surface_press.reset();
+    view.replay.drop_first_surface_press();
     // The armed press is gone; a click kept from before still pairs with the next press.
     view.editing.cancel_click_arm();
     view.pointer_press.end();
@@ -99,7 +99,7 @@ void capture_view_cancel_transient(CaptureView& view) {
 
 void reset_capture_view_timers(CaptureView& view) {
     view.editing.forget_clicks();
-    view.replay.first_surface_press.reset();
+    view.replay.drop_first_surface_press();
 }
 
 void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {

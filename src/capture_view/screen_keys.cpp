@@ -38,7 +38,7 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
     return view.session.activated() && view.session.lock() && view.session.lock()->still_held() && canvas_whole &&
            !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() && !view.pointer_press.active() &&
            !view.input_holds.toolbar_dragged() && !view.input_holds.composing() && !view.pointer.text_caret().drag_selecting &&
-           !view.popup.is_open() && !view.replay.control_text_key && !view.replay.nudge_key && !view.replay.dispatching;
+           !view.popup.is_open() && !view.replay.control_text_key() && !view.replay.nudge_key() && !view.replay.dispatching();
 }
 
 // The editor takes a whole screen as its area only while idle: no gesture, no open text, no

@@ -171,6 +171,7 @@ class CheckStateWrites(unittest.TestCase):
             ("the quick action's recipe", "view.quick.recipe_ = std::nullopt;", "recipe_"),
             ("the quick action's progress", "view.quick.position_ += 1;", "position_"),
             ("the composed frame", "view.scene.composed_frame_.reset();", "composed_frame_"),
+            ("a replay mark", "view.replay.nudge_key_ = true;", "nudge_key_"),
             ("a whole part", "view.switches = {};", "switches"),
         ]
         # Reads, operations and a write through a part to what is no state of the view pass.

@@ -480,7 +480,7 @@ TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     EXPECT_TRUE(host.moves.empty());
     // A replayed nudge key moved the pointer on the first surface already.
     set_selection(view, std::nullopt);
-    view.replay.nudge_key = true;
+    view.replay.mark_nudge_key(true);
     capture_view_key_down(view, key("d"), host);
     EXPECT_TRUE(host.moves.empty());
 }
@@ -583,8 +583,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     RecordingHost host;
     replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(seen[0].enter);
-    EXPECT_TRUE(seen[0].dispatching);
+    EXPECT_TRUE(seen[0].enter());
+    EXPECT_TRUE(seen[0].dispatching());
     EXPECT_EQ(keys[0], "enter");
     EXPECT_FALSE(view.replay.any());
 
@@ -598,8 +598,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     arrow.kind = capture::ReplayInput::Kind::KeyDown;
     arrow.keystroke.key = "right";
     replay_first_surface_input(view, arrow, 1.0f, dispatch, host);
-    EXPECT_TRUE(seen.back().nudge_key);
-    EXPECT_FALSE(seen.back().enter);
+    EXPECT_TRUE(seen.back().nudge_key());
+    EXPECT_FALSE(seen.back().enter());
 
     capture::ReplayInput press;
     press.kind = capture::ReplayInput::Kind::PointerDown;
@@ -608,12 +608,12 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     press.y = 4;
     press.received_qpc = 77;
     std::optional<FirstSurfacePress> pressed;
-    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; },
+    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press(); },
                                host);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(pressed->pixel, (core::Point<std::int32_t>{21, 8}));
     EXPECT_EQ(pressed->received_qpc, 77);
-    EXPECT_FALSE(view.replay.first_surface_press);
+    EXPECT_FALSE(view.replay.first_surface_press());
 
     capture::ReplayInput control_text;
     control_text.kind = capture::ReplayInput::Kind::KeyDown;

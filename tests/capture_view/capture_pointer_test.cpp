@@ -609,9 +609,9 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
         view.session.hold(testing::held_session(folder.path()));
         RecordingHost host;
         const auto received = core::qpc_now() - std::chrono::nanoseconds(age).count();
-        view.replay.first_surface_press = FirstSurfacePress{{30, 15}, received};
+        view.replay.hold_first_surface_press(FirstSurfacePress{{30, 15}, received});
         capture_view_pointer_down(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_FALSE(view.replay.first_surface_press);
+        EXPECT_FALSE(view.replay.first_surface_press());
         capture_view_pointer_up(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(host.copied.has_value(), confirms) << age.count();
