@@ -31,7 +31,8 @@ RULES = [
          ("src/pin_window/",)),
     Rule("MainWindowView", ("src/main_window/main_window_view.hpp", "src/main_window/state/*.hpp"),
          ("src/main_window/",)),
-    Rule("CaptureView", ("src/capture_view/state/*.hpp",), ("src/capture_view/", "src/capture_window/")),
+    Rule("CaptureView", ("src/capture_view/capture_view.hpp", "src/capture_view/state/*.hpp"),
+         ("src/capture_view/", "src/capture_window/")),
     Rule("LongEditor", ("src/long_capture/editor/long_editor_view.hpp", "src/long_capture/editor/long_editor_state.hpp"),
          ("src/long_capture/editor/",)),
 ]
@@ -116,8 +117,10 @@ def writes(text, members):
     """(line, member) of each direct write of one of `members`."""
     text = COMMENT_OR_STRING.sub(blank, text)
     names = "|".join(sorted(map(re.escape, members)))
+    # An increment written before its operand counts for the chain's last member only: the members
+    # on the way there are the parts it goes through.
     pattern = re.compile(rf"(?:\.|->)\s*({names})\b(?={ASSIGNED}|{MUTATED})"
-                         rf"|(?:\+\+|--)\s*[\w.>()-]*(?:\.|->)\s*({names})\b")
+                         rf"|(?:\+\+|--)\s*[\w.>()-]*(?:\.|->)\s*({names})\b(?!\s*(?:\.|->|\())")
     for match in pattern.finditer(text):
         yield text.count("\n", 0, match.start()) + 1, match.group(1) or match.group(2)
 

@@ -11,14 +11,14 @@ namespace brivanta::capture_view {
 bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bool foreground, CaptureHost& host) {
     if (view.jobs.refresh() || !lost_activation || foreground) return false;
     bool changed = set_capture_hover_target(view, std::nullopt);
-    changed = std::exchange(view.text_caret.drag_selecting, false) || changed;
-    view.guides_tap_key.reset();
+    changed = view.pointer.end_caret_drag() || changed;
+    view.switches.drop_guides_tap();
     view.nudge.step.reset();
     view.pointer_press.drop_target_hold();
     view.pointer_press.drop_new_area_origin();
     view.nudge.end_interaction();
     view.editing.cancel_click_arm();
-    view.replay.first_surface_press.reset();
+    view.replay.drop_first_surface_press();
     if (!view.session.activated()) return changed;
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.

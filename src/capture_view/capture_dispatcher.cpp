@@ -72,8 +72,8 @@ void start_live_tool(CaptureView& view, CaptureHost& host,
         set_status(view, area.error().message());
         return;
     }
-    const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area->x),
-                                   view.desktop_origin.y + static_cast<std::int32_t>(area->y), area->width, area->height};
+    const core::DesktopRect global{view.frozen.desktop_origin().x + static_cast<std::int32_t>(area->x),
+                                   view.frozen.desktop_origin().y + static_cast<std::int32_t>(area->y), area->width, area->height};
     if (auto started = (host.*open)(global); !started) {
         set_status(view, started.error().message());
         return;
@@ -91,9 +91,9 @@ void cancel(CaptureView& view, CaptureHost& host) {
 // The three themes in turn (light, dark, system), stored as the only change of settings.json;
 // the windows of the process follow at once.
 void cycle_theme(CaptureView& view, CaptureHost& host) {
-    if (!view.settings_places) return;
+    if (!view.switches.settings_places()) return;
     const auto stored = settings::update_stored_settings(
-        *view.settings_places,
+        *view.switches.settings_places(),
         [](settings::Settings& fresh) {
             fresh.theme = static_cast<settings::Theme>((static_cast<std::uint8_t>(fresh.theme) + 1) % 3);
         },
@@ -102,7 +102,7 @@ void cycle_theme(CaptureView& view, CaptureHost& host) {
         set_status(view, stored.error().message());
         return;
     }
-    view.light_appearance = host.apply_theme(stored->theme);
+    view.switches.set_light_appearance(host.apply_theme(stored->theme));
 }
 
 // Opening the help waits for a save, a refresh, a composition in the open text and a press under
@@ -208,8 +208,8 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::BringToFront: annotation::editor_arrange(editor, true); break;
         case Kind::SendToBack: annotation::editor_arrange(editor, false); break;
         case Kind::SelectCurrentScreen: {
-            const auto screen = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-            if (screen < view.screens.size()) set_selection(view, view.screens[screen]);
+            const auto screen = screen_index_at(view, view.pointer.position()).value_or(view.frozen.screen_index());
+            if (screen < view.frozen.screens().size()) set_selection(view, view.frozen.screens()[screen]);
             break;
         }
         case Kind::SelectAll: set_selection(view, canvas_rect(view)); break;
@@ -242,14 +242,11 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
         case Kind::QuickSave: start_capture_save(view, host, false); break;
         case Kind::Cancel: cancel(view, host); break;
         case Kind::ToggleMagnifier:
-            view.magnifier_enabled = !view.magnifier_enabled;
+            view.switches.set_magnifier(!view.switches.magnifier());
             resample_hover_keys(view.hover_keys);
             break;
         case Kind::ToggleGuides:
-            view.guides_enabled = !view.guides_enabled;
-            view.guides_shown = view.guides_enabled;
-            // An Alt tap under way would flip them back at its release.
-            view.guides_tap_key.reset();
+            view.switches.flip_guides();
             break;
         case Kind::TogglePopup: {
             // Opening one popup closes the other; the same kind and page again closes it.
@@ -267,9 +264,9 @@ void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& ho
                 view.popup.show(PopupKind::Tools);
             break;
         case Kind::ToggleMousePointer:
-            view.include_cursor = !view.include_cursor;
+            view.frozen.set_include_cursor(!view.frozen.include_cursor());
             view.scene.invalidate();
-            if (view.include_cursor && !view.cursor_overlay) {
+            if (view.frozen.include_cursor() && !view.frozen.cursor_overlay()) {
                 set_status(view, {"开始截图时没有可绘制的鼠标指针", "There was no drawable mouse pointer when the capture started"});
             }
             break;
@@ -313,7 +310,7 @@ bool capture_refresh_allowed(const CaptureView& view) {
     return is_plain_desktop_capture(view) && view.session.activated() && view.session.lock() &&
            view.session.lock()->still_held() && !view.jobs.refresh() && !view.jobs.saving() && !view.jobs.handing_over() &&
            !view.input_holds.toolbar_dragged() && !view.pointer_press.active() && editor_idle &&
-           !view.text_caret.drag_selecting && popup_allows;
+           !view.pointer.text_caret().drag_selecting && popup_allows;
 }
 
 void dispatch_capture_action(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
@@ -384,18 +381,14 @@ void apply_capture_refresh(CaptureView& view, core::Result<RefreshedCapture> res
             const auto& text = result.error().message();
             set_status(view, {"刷新失败，当前截图已保留：" + text.zh, "Refresh failed; capture kept: " + text.en});
         }
-    } else if (cancelled || !(result->desktop == current_desktop) || result->screens != view.screens) {
+    } else if (cancelled || !(result->desktop == current_desktop) || result->screens != view.frozen.screens()) {
         set_status(view, {"刷新已取消，当前截图已保留", "Refresh cancelled; capture kept"});
     } else {
         view.selection.drop_hover_target();
         reset_capture_view_timers(view);
         view.nudge.carried = 0;
-        view.source = std::move(result->source);
-        view.source.canvas.x = 0;
-        view.source.canvas.y = 0;
-        view.cursor_overlay = std::move(result->cursor_overlay);
+        view.frozen.replace_image(std::move(result->source), std::move(result->cursor_overlay));
         view.session.set_window_list(std::move(result->window_list));
-        ++view.source_stamp;
         view.scene.drop();
         // A toolbar dragged over the old picture goes back beside the selection.
         host.reset_toolbar_placement();

@@ -35,12 +35,12 @@ bool shortcut_hints_visible(bool stored_setting) {
 }
 
 void toggle_shortcut_hints(CaptureView& view, CaptureHost& host) {
-    read_hints_once(view.key_hints_setting);
+    read_hints_once(view.switches.key_hints_setting());
     bool now = hints_visible.load();
     while (!hints_visible.compare_exchange_weak(now, !now)) {
     }
     const bool visible = !now;
-    if (view.settings_places && !store_hints(*view.settings_places, visible)) {
+    if (view.switches.settings_places() && !store_hints(*view.switches.settings_places(), visible)) {
         set_status(view, {"快捷键提示的显隐未能保存，下次截图会恢复原设置",
                           "Couldn't save the shortcut hint setting; it resets next capture"});
     }

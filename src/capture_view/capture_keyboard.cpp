@@ -52,7 +52,7 @@ bool waits_between_clicks(const CaptureView& view) {
 std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     const auto* lasso = std::get_if<annotation::LassoGesture>(&view.editing.editor().gesture);
     if (!lasso || view.editing.editor().tool != annotation::Tool::Lasso) return std::nullopt;
-    const auto p = view.pointer_position;
+    const auto p = view.pointer.position();
     const auto& a = lasso->area;
     const bool inside = p.x >= a.x && p.y >= a.y && std::int64_t{p.x} < std::int64_t{a.x} + a.width &&
                         std::int64_t{p.y} < std::int64_t{a.y} + a.height;
@@ -126,9 +126,9 @@ bool select_hovered_target_key(CaptureView& view) {
         set_selection(view, *view.selection.hover_target());
         return true;
     }
-    const auto screen = screen_index_at(view, view.pointer_position);
+    const auto screen = screen_index_at(view, view.pointer.position());
     if (!screen) return false;
-    set_selection(view, view.screens[*screen]);
+    set_selection(view, view.frozen.screens()[*screen]);
     return true;
 }
 
@@ -157,7 +157,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 // the pointer or the keys; the key is the window's either way.
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
-                         !view.input_holds.composing() && !view.replay.nudge_key && !view.replay.dispatching;
+                         !view.input_holds.composing() && !view.replay.nudge_key() && !view.replay.dispatching();
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.editor())) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
@@ -328,7 +328,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     const bool escape = key.key == "escape";
 
     // A replayed control-text key was acted on by the first surface.
-    if (view.replay.control_text_key) return {true, false};
+    if (view.replay.control_text_key()) return {true, false};
     // From here on Escape drops the wheel's unspent steps.
     if (escape) view.wheel.reset();
     if (capture_view_nudge_key(view, key, host)) return {true, true};
@@ -397,7 +397,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
             // Before an area, Enter copies the window the frame on screen showed round the
             // pointer; a replayed Enter the first surface did not act on still copies, one it
             // acted on never arrives here.
-            const auto target = view.replay.enter ? std::nullopt : presented_window_target(view, host);
+            const auto target = view.replay.enter() ? std::nullopt : presented_window_target(view, host);
             if (!target) return dispatch(view, Kind::Copy, host);
             finish_capture_rect(view, *target, host);
             return {true, true};
@@ -418,7 +418,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
             annotation::editor_select_all(view.editing.editor());
             return {false, true};
         }
-        if (!view.replay.nudge_key && !view.replay.dispatching && select_hovered_target_key(view)) return {true, true};
+        if (!view.replay.nudge_key() && !view.replay.dispatching() && select_hovered_target_key(view)) return {true, true};
         return drawing_tool_select_all(view, key);
     }
     if (ctrl_only(m) && !m.shift && key.key == "c") return dispatch(view, Kind::Copy, host);

@@ -48,7 +48,7 @@ bool free_pointer(const CaptureView& view) {
 
 // The canvas on the desktop, in global pixels.
 core::DesktopRect canvas_screen_rect(const CaptureView& view) {
-    return {view.desktop_origin.x, view.desktop_origin.y, canvas_width(view), canvas_height(view)};
+    return {view.frozen.desktop_origin().x, view.frozen.desktop_origin().y, canvas_width(view), canvas_height(view)};
 }
 
 // The pointer may be moved: no replayed nudge key is being dispatched (the surface moved the
@@ -56,7 +56,7 @@ core::DesktopRect canvas_screen_rect(const CaptureView& view) {
 // a drag the window's press holds the pointer with the primary button alone, else no button is
 // down and nothing holds the pointer.
 bool nudge_buttons_ready(const CaptureView& view, CaptureHost& host, bool during_drag) {
-    if (view.replay.nudge_key || !host.window_focused()) return false;
+    if (view.replay.nudge_key() || !host.window_focused()) return false;
     const auto buttons = host.pointer_buttons();
     if (!buttons) return false;
     if (during_drag) {
@@ -109,7 +109,7 @@ NudgeMove move_pointer(CaptureView& view, core::Point<std::int32_t> step, bool d
 }
 
 bool pending_matches(const CaptureView& view, const PendingNudge& pending) {
-    return pending.image_stamp == view.source_stamp && pending.screen == nudge_screen_rect(view) && pending.session &&
+    return pending.image_stamp == view.frozen.source_stamp() && pending.screen == nudge_screen_rect(view) && pending.session &&
            pending.session == view.session.lock() && pending.session->still_held();
 }
 
@@ -133,7 +133,7 @@ void track_held_keys(CaptureView& view, const ui::KeyDownEvent& key, std::uint8_
     }
     if (nudge.carried != 0 && !nudge.pending) {
         if (view.session.lock() && view.session.lock()->still_held()) {
-            nudge.pending = PendingNudge{view.source_stamp, nudge_screen_rect(view), view.session.lock()};
+            nudge.pending = PendingNudge{view.frozen.source_stamp(), nudge_screen_rect(view), view.session.lock()};
         } else {
             nudge.carried = 0;
         }
@@ -148,10 +148,10 @@ void track_held_keys(CaptureView& view, const ui::KeyDownEvent& key, std::uint8_
 }  // namespace
 
 core::DesktopRect nudge_screen_rect(const CaptureView& view) {
-    const auto index = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    const PixelRect screen = index < view.screens.size() ? view.screens[index] : canvas_rect(view);
-    return {view.desktop_origin.x + static_cast<std::int32_t>(screen.x),
-            view.desktop_origin.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
+    const auto index = screen_index_at(view, view.pointer.position()).value_or(view.frozen.screen_index());
+    const PixelRect screen = index < view.frozen.screens().size() ? view.frozen.screens()[index] : canvas_rect(view);
+    return {view.frozen.desktop_origin().x + static_cast<std::int32_t>(screen.x),
+            view.frozen.desktop_origin().y + static_cast<std::int32_t>(screen.y), screen.width, screen.height};
 }
 
 bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
@@ -166,7 +166,7 @@ bool capture_view_nudge_key(CaptureView& view, const ui::KeyDownEvent& key, Capt
         nudge.repeat &= static_cast<std::uint8_t>(~bit);
     }
     // A nudge key replayed from the first surface already moved the pointer there.
-    const bool suppressed = view.replay.nudge_key;
+    const bool suppressed = view.replay.nudge_key();
     if (!(predicates && dragging) || modifier || bit == 0) {
         // A plain arrow during an area drag belongs to the drag even when it cannot nudge.
         if (area_drag(view) && is_arrow(key.key) && !modifier && !m.shift) {
@@ -204,7 +204,7 @@ void capture_view_nudge_key_up(CaptureView& view, const ui::KeyUpEvent& key) {
     nudge.repeat &= keep;
     nudge.carried &= keep;
     const bool possible = nudge_predicates_hold(view) && (area_drag(view) || anchored_press(view) || free_pointer(view));
-    const bool suppressed = view.replay.nudge_key;
+    const bool suppressed = view.replay.nudge_key();
     const bool modifier = modifier_held(key.modifiers);
     if (!possible || suppressed || modifier || nudge.carried == 0) nudge.drop_pending();
     if (!(bit != 0 && !modifier && possible && !suppressed)) nudge.step.reset();
@@ -219,8 +219,8 @@ std::optional<PressNudge> take_press_nudge(CaptureView& view, const ui::MouseBut
     }
     const auto record = std::move(nudge.pending);
     const PressNudge taken{record.value_or(PendingNudge{}), nudge.carried};
-    const bool keep = record && nudge.armed && !view.replay.first_surface_press && click_count == 1 &&
-                      !view.replay.nudge_key && !modifier_held(modifiers) && area_idle;
+    const bool keep = record && nudge.armed && !view.replay.first_surface_press() && click_count == 1 &&
+                      !view.replay.nudge_key() && !modifier_held(modifiers) && area_idle;
     nudge.end_interaction();
     if (!keep) return std::nullopt;
     return taken;

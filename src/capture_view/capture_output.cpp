@@ -42,12 +42,12 @@ core::Result<PixelRect> capture_output_rect(const CaptureView& view) {
 
 core::Result<void> output_readiness(CaptureView& view) {
     // Committing the text now would leave the characters still being composed out of it.
-    if (view.input_holds.composing() && (view.editing.editor().text_edit || view.text_press)) {
+    if (view.input_holds.composing() && (view.editing.editor().text_edit || view.pointer.text_press())) {
         return output_error("请先完成输入法组合文字", "Finish the IME composition first");
     }
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
     // A Text press waiting for its release would open an edit on an output already made.
-    if (view.text_press) capture_view_cancel_transient(view);
+    if (view.pointer.text_press()) capture_view_cancel_transient(view);
     BRIVANTA_TRY_VOID(commit_editor_for_output(view.editing.editor()));
     reset_text_caret(view);
     return core::ok();
@@ -69,21 +69,21 @@ bool ensure_output_ready(CaptureView& view) {
 }
 
 render::SceneSource capture_scene_source(const CaptureView& view) {
-    render::SceneSource source = view.source;
+    render::SceneSource source = view.frozen.source();
     // The captured pointer was composed when it was taken: its pixels replace the desktop's.
-    if (view.include_cursor && view.cursor_overlay && view.cursor_overlay->image) {
-        source.images.push_back({view.cursor_overlay->image, view.cursor_overlay->rect});
+    if (view.frozen.include_cursor() && view.frozen.cursor_overlay() && view.frozen.cursor_overlay()->image) {
+        source.images.push_back({view.frozen.cursor_overlay()->image, view.frozen.cursor_overlay()->rect});
     }
     return source;
 }
 
 render::SharedScene current_capture_scene(CaptureView& view) {
     const std::uint64_t document_stamp = view.editing.editor().document.change_stamp ^ (view.editing.editor().change_counter << 1);
-    if (!view.scene.fresh(document_stamp, view.source_stamp)) {
+    if (!view.scene.fresh(document_stamp, view.frozen.source_stamp())) {
         const auto objects = annotation::editor_render_objects(view.editing.editor());
         const auto& base = view.scene.scene();
         view.scene.store(render::build_scene(base ? base : render::new_empty_scene(), objects, capture_scene_source(view)),
-                         document_stamp, view.source_stamp);
+                         document_stamp, view.frozen.source_stamp());
         const auto& failures = view.scene.scene()->failures;
         if (!failures.empty()) view.output.set_status_message(failures.front().second);
     }
@@ -124,7 +124,7 @@ namespace {
 // this source; none otherwise.
 std::optional<image::BgraImage> composed_area(const CaptureView& view, const render::Scene& scene,
                                               const render::SceneSource& source, const PixelRect& rect) {
-    const auto& frame = view.composed_frame;
+    const auto& frame = view.scene.composed_frame();
     if (!frame || !frame->pixels || !frame->scene || !scene.failures.empty() ||
         !render::scene_layers_equal(frame->scene->layers, scene.layers) ||
         !render::scene_sources_equal(frame->source, source) || core::intersect(rect, frame->canvas) != rect)

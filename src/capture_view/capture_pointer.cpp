@@ -196,7 +196,7 @@ bool press_hovered_target(CaptureView& view, const PointerEvent& event, std::uin
 void hand_target_press_to_editor(CaptureView& view) {
     view.pointer_press.target_hold()->hand_to_editor();
     view.selection.clear_hover_target();
-    const auto press = view.pointer_press.pixel().value_or(view.pointer_position);
+    const auto press = view.pointer_press.pixel().value_or(view.pointer.position());
     annotation::editor_pointer_down(view.editing.editor(), document_point(press), capture_hit_tolerance(view), false);
 }
 
@@ -222,7 +222,7 @@ bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t v
     const bool hovered = view.selection.hover_target().has_value();
     if (press_hovered_target(view, event, view_count, nudge)) return true;
     view.pointer_press.begin(event.pixel,
-                             hovered || !view.snap_to_controls ? std::nullopt : window_target_at(view, event.pixel));
+                             hovered || !view.switches.snap_to_controls() ? std::nullopt : window_target_at(view, event.pixel));
     restart_control_probe(view);
     view.wheel.reset();
     view.output.clear_status();
@@ -308,9 +308,9 @@ bool middle_press(CaptureView& view, core::Point<std::int32_t> pixel, CaptureHos
 
 void follow_area_to_its_screen(CaptureView& view) {
     const auto area = selection_rect(view);
-    if (!area || view.screens.empty()) return;
-    const auto preferred = screen_index_at(view, view.pointer_position).value_or(view.screen_index);
-    view.screen_index = grab::pick_screen_for_rect(*area, preferred, view.screens);
+    if (!area || view.frozen.screens().empty()) return;
+    const auto preferred = screen_index_at(view, view.pointer.position()).value_or(view.frozen.screen_index());
+    view.frozen.choose_screen(grab::pick_screen_for_rect(*area, preferred, view.frozen.screens()));
 }
 
 bool selection_matches_rect(const CaptureView& view, const PixelRect& rect) {
@@ -329,14 +329,14 @@ float capture_hit_tolerance(const CaptureView& view) { return annotation::editor
 
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers) {
     if (!selection_rect(view) || view.editing.editor().tool == Tool::Crop) return annotation::EditorCursor::Crosshair;
-    return annotation::capture_cursor_target(view.editing.editor(), area_query(view, view.pointer_position, modifiers));
+    return annotation::capture_cursor_target(view.editing.editor(), area_query(view, view.pointer.position(), modifiers));
 }
 
 std::optional<PixelRect> window_target_at(const CaptureView& view, core::Point<std::int32_t> point) {
     const auto canvas = canvas_rect(view);
     for (const auto& window : view.session.window_list()) {
-        const std::int64_t x0 = std::int64_t{window.rect.x} - view.desktop_origin.x;
-        const std::int64_t y0 = std::int64_t{window.rect.y} - view.desktop_origin.y;
+        const std::int64_t x0 = std::int64_t{window.rect.x} - view.frozen.desktop_origin().x;
+        const std::int64_t y0 = std::int64_t{window.rect.y} - view.frozen.desktop_origin().y;
         const std::int64_t x1 = x0 + window.rect.width, y1 = y0 + window.rect.height;
         if (point.x < x0 || point.y < y0 || point.x >= x1 || point.y >= y1) continue;
         const std::int64_t cx0 = std::max<std::int64_t>(x0, 0), cy0 = std::max<std::int64_t>(y0, 0);
@@ -354,7 +354,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         reset_capture_view_timers(view);
         return false;
     }
-    view.pointer_position = event.pixel;
+    view.pointer.move_to(event.pixel);
     const bool area_idle = capture_area_idle(view);
     // Keys held while nudging before the press may go on nudging the drag it starts.
     const auto press_nudge = take_press_nudge(view, event.button, event.click_count, event.modifiers, area_idle);
@@ -365,9 +365,9 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
         default: return false;
     }
     // A text press whose release never came is dropped; marks of the last press are forgotten.
-    if (view.text_press) capture_view_cancel_transient(view);
+    if (view.pointer.text_press()) capture_view_cancel_transient(view);
     view.pointer_press.drop_new_area_origin();
-    view.release_suppress_marks = {};
+    view.pointer.clear_release_marks();
     if (view.popup.is_open()) {
         // The press that closes a popup does nothing else.
         view.popup.close();
@@ -383,7 +383,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
     // there, so a double click split across the hand-over is still one.
     auto now = std::chrono::steady_clock::now();
     auto press = event;
-    if (const auto early = std::exchange(view.replay.first_surface_press, std::nullopt)) {
+    if (const auto early = view.replay.take_first_surface_press()) {
         press.pixel = early->pixel;
         if (early->received_qpc > 0) now = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(early->received_qpc));
     }
@@ -395,7 +395,7 @@ bool capture_view_pointer_down(CaptureView& view, const PointerEvent& event, Cap
 }
 
 bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel, bool shift) {
-    view.pointer_position = pixel;
+    view.pointer.move_to(pixel);
     if (const auto& arm = view.editing.click_arm(); arm && !within_click_slop(pixel, {arm->pixel.x, arm->pixel.y})) {
         view.editing.mark_click_moved();
     }
@@ -419,7 +419,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
         annotation::editor_pointer_move(view.editing.editor(), constrained_point(view, pixel, shift && !from_target));
         return view.editing.editor().change_counter != counter || view.editing.editor().area != area;
     }
-    if (view.pointer_press.active() || selection_rect(view) || !view.snap_to_controls) return false;
+    if (view.pointer_press.active() || selection_rect(view) || !view.switches.snap_to_controls()) return false;
     // Hover: before an area exists, the window under the pointer is the click target.
     set_capture_hover_target(view, window_target_at(view, pixel));
     return true;
@@ -428,13 +428,13 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
 bool capture_view_pointer_up(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
     // A release during a refresh belongs to no press of this picture.
     if (view.jobs.refresh()) return false;
-    view.pointer_position = event.pixel;
+    view.pointer.move_to(event.pixel);
     if (event.button == ui::MouseButton::left) {
         if (finish_text_press(view, event, host)) return true;
         view.pointer_press.drop_new_area_origin();
         view.nudge.end_interaction();
         // A press another handler of the window took ends there.
-        if (std::exchange(view.release_suppress_marks, {}) != std::array<bool, 2>{}) {
+        if (view.pointer.take_release_marks()) {
             capture_view_cancel_transient(view);
             reset_capture_view_timers(view);
             return false;

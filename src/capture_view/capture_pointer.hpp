@@ -40,7 +40,7 @@ std::optional<PixelRect> presented_window_target(const CaptureView& view, Captur
 // 6 window points in canvas pixels: what every hit test of the editor allows around a point.
 float capture_hit_tolerance(const CaptureView& view);
 
-// The cursor class over `pointer_position`: the area's edges, handles and body, then the
+// The cursor class over the pointer's position: the area's edges, handles and body, then the
 // editor's classification of the point; the crosshair before an area exists and with the
 // Selection tool.
 annotation::EditorCursor capture_view_cursor(const CaptureView& view, const ui::Modifiers& modifiers);

@@ -17,12 +17,6 @@ annotation::Point document_point(core::Point<std::int32_t> p) { return {static_c
 
 bool ctrl_alt_win_fn(const ui::Modifiers& m) { return m.control || m.alt || m.platform || m.function; }
 
-void set_caret(CaptureView& view, std::size_t anchor, std::size_t caret) {
-    view.text_caret.anchor = anchor;
-    view.text_caret.caret = caret;
-    ++view.text_caret.serial;
-}
-
 // The text offset under a document point in the open edit's object; none without a layout.
 std::optional<std::size_t> offset_under(const CaptureView& view, annotation::Point point) {
     const auto& edited = view.editing.editor().text_edit->object;
@@ -51,9 +45,9 @@ bool text_press_still_valid(const annotation::AnnotationEditor& editor, const an
 void reset_text_caret(CaptureView& view) {
     const std::size_t end = view.editing.editor().text_edit ? view.editing.editor().text_edit->object.text.size() : 0;
     view.input_holds.end_composition();
-    view.text_caret.drag_selecting = false;
-    view.text_caret.anchor_kept = false;
-    set_caret(view, 0, end);
+    view.pointer.end_caret_drag();
+    view.pointer.forget_kept_anchor();
+    view.pointer.place_caret(0, end);
 }
 
 bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float tolerance, CaptureHost& host) {
@@ -69,8 +63,8 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
     if (event.click_count == 2 && text) {
         // A double click takes the word under the point, and nothing follows the pointer.
         if (const auto word = annotation::text_word_range(content, *offset)) {
-            set_caret(view, word->first, word->second);
-            view.text_caret.drag_selecting = false;
+            view.pointer.place_caret(word->first, word->second);
+            view.pointer.end_caret_drag();
             reset_capture_view_timers(view);
             view.pointer_press.end();
             host.release_pointer_capture();
@@ -79,29 +73,29 @@ bool press_in_open_text_edit(CaptureView& view, const PointerEvent& event, float
     }
     if (event.click_count > 1) {
         // Further clicks (and a double click off any word) take the whole text.
-        set_caret(view, 0, content.size());
+        view.pointer.place_caret(0, content.size());
     } else if (event.modifiers.shift) {
-        const auto [start, end] = std::minmax(view.text_caret.anchor, view.text_caret.caret);
+        const auto [start, end] = std::minmax(view.pointer.text_caret().anchor, view.pointer.text_caret().caret);
         const auto placed = annotation::text_selection_for_position(content, start, end,
-                                                                    view.text_caret.caret < view.text_caret.anchor, caret, true);
-        set_caret(view, placed.anchor, placed.caret);
+                                                                    view.pointer.text_caret().caret < view.pointer.text_caret().anchor, caret, true);
+        view.pointer.place_caret(placed.anchor, placed.caret);
     } else {
-        set_caret(view, caret, caret);
+        view.pointer.place_caret(caret, caret);
     }
-    view.text_caret.drag_selecting = true;
+    view.pointer.begin_caret_drag();
     return true;
 }
 
 bool drag_text_selection(CaptureView& view, core::Point<std::int32_t> pixel) {
-    if (!view.text_caret.drag_selecting || !view.editing.editor().text_edit) return false;
+    if (!view.pointer.text_caret().drag_selecting || !view.editing.editor().text_edit) return false;
     const auto offset = offset_under(view, document_point(pixel));
-    if (!offset || *offset == view.text_caret.caret) return false;
-    set_caret(view, view.text_caret.anchor, *offset);
+    if (!offset || *offset == view.pointer.text_caret().caret) return false;
+    view.pointer.place_caret(view.pointer.text_caret().anchor, *offset);
     return true;
 }
 
 bool end_text_drag_selection(CaptureView& view, CaptureHost& host) {
-    if (!std::exchange(view.text_caret.drag_selecting, false)) return false;
+    if (!view.pointer.end_caret_drag()) return false;
     view.pointer_press.end();
     host.release_pointer_capture();
     return true;
@@ -127,12 +121,12 @@ bool text_tool_press(CaptureView& view, const PointerEvent& event, float toleran
         return true;
     }
     reset_text_caret(view);
-    view.text_press = std::move(*press);
+    view.pointer.hold_text_press(std::move(*press));
     return true;
 }
 
 bool finish_text_press(CaptureView& view, const PointerEvent& event, CaptureHost& host) {
-    auto press = std::exchange(view.text_press, std::nullopt);
+    auto press = view.pointer.take_text_press();
     if (!press) return false;
     const auto release = document_point(event.pixel);
     const float slop = 3.0f * view.session.scale_factor();
@@ -140,7 +134,7 @@ bool finish_text_press(CaptureView& view, const PointerEvent& event, CaptureHost
     if (!ctrl_alt_win_fn(event.modifiers) && text_press_still_valid(view.editing.editor(), *press)) {
         const auto placed = annotation::text_selection_from_pointer({view.session.scale_factor(), std::nullopt},
                                                                     view.editing.editor().text_edit->object, *press, release);
-        if (placed) set_caret(view, placed->anchor, placed->caret);
+        if (placed) view.pointer.place_caret(placed->anchor, placed->caret);
     }
     capture_view_cancel_transient(view);
     host.release_pointer_capture();

@@ -28,8 +28,9 @@ bool drag_text_selection(CaptureView& view, core::Point<std::int32_t> pixel);
 bool end_text_drag_selection(CaptureView& view, CaptureHost& host);
 
 // A plain primary press of the Text tool on the body of an existing text object opens its edit
-// and holds the pointer until the release (`text_press`); `busy` (another interaction of the
-// window) cancels it instead. True when the press was the text press's, taken or refused.
+// and holds the pointer until the release (`PointerInput::text_press`); `busy` (another
+// interaction of the window) cancels it instead. True when the press was the text press's, taken
+// or refused.
 bool text_tool_press(CaptureView& view, const PointerEvent& event, float tolerance, bool busy, CaptureHost& host);
 
 // The release of a pending text press: while the press is still valid for the editor the caret

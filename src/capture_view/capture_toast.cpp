@@ -18,8 +18,8 @@ std::int32_t saturating_add(std::int32_t a, std::int64_t b) {
 }  // namespace
 
 core::DesktopRect capture_toast_screen(const CaptureView& view) {
-    const auto screen = view.screen_index < view.screens.size() ? view.screens[view.screen_index] : canvas_rect(view);
-    return {saturating_add(view.desktop_origin.x, screen.x), saturating_add(view.desktop_origin.y, screen.y), screen.width,
+    const auto screen = view.frozen.screen_index() < view.frozen.screens().size() ? view.frozen.screens()[view.frozen.screen_index()] : canvas_rect(view);
+    return {saturating_add(view.frozen.desktop_origin().x, screen.x), saturating_add(view.frozen.desktop_origin().y, screen.y), screen.width,
             screen.height};
 }
 

@@ -18,19 +18,14 @@ annotation::EditorRect editor_rect(const PixelRect& rect) {
 
 }  // namespace
 
-std::uint32_t canvas_width(const CaptureView& view) { return view.source.canvas.width; }
-std::uint32_t canvas_height(const CaptureView& view) { return view.source.canvas.height; }
+std::uint32_t canvas_width(const CaptureView& view) { return view.frozen.source().canvas.width; }
+std::uint32_t canvas_height(const CaptureView& view) { return view.frozen.source().canvas.height; }
 PixelRect canvas_rect(const CaptureView& view) { return {0, 0, canvas_width(view), canvas_height(view)}; }
 
 CaptureView new_capture_view(CaptureViewInput input) {
     CaptureView view;
-    view.source = std::move(input.source);
-    view.source.canvas.x = 0;
-    view.source.canvas.y = 0;
-    view.screens = std::move(input.screens);
-    view.screen_index = input.screen_index < view.screens.size() ? input.screen_index : 0;
-    view.cursor_overlay = std::move(input.cursor_overlay);
-    view.desktop_origin = input.desktop_origin;
+    view.frozen.open(std::move(input.source), std::move(input.screens), input.screen_index, std::move(input.cursor_overlay),
+                      input.desktop_origin);
     const auto canvas = canvas_rect(view);
     std::optional<annotation::EditorRect> area;
     if (input.initial_area && core::fits_within(*input.initial_area, canvas.width, canvas.height)) {
@@ -39,17 +34,11 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.editing.editor() = annotation::new_annotation_editor(editor_rect(canvas), area);
 
     const auto& settings = input.settings;
-    view.magnifier_enabled = settings.magnifier;
-    view.guides_enabled = settings.guides;
-    view.guides_shown = settings.guides;
-    view.snap_to_controls = settings.auto_adsorb;
-    view.include_cursor = settings.include_cursor;
-    view.light_appearance = settings.theme != settings::Theme::dark;
-    view.key_hints_setting = settings.capture_key_hints;
+    view.switches.load(settings, std::move(input.settings_places));
+    view.frozen.set_include_cursor(settings.include_cursor);
     view.recognition.profile = settings.ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small : ocr::OcrProfile::Tiny;
-    view.settings_places = std::move(input.settings_places);
-    view.pin_handoff_qa = input.pin_handoff_qa;
-    view.quick_action = input.quick_action;
+    view.switches.trace_pin_handoffs(input.pin_handoff_qa);
+    view.quick.set_recipe(input.quick_action);
     view.output.load_finish(input.finish_style, input.finish_looks, std::min<std::uint8_t>(input.finish_preset, 4));
     auto& memory = input.style_memory;
     view.editing.set_style_data_dir(std::move(memory.data_dir));
@@ -59,10 +48,10 @@ CaptureView new_capture_view(CaptureViewInput input) {
     view.editing.remember_tool_presets(std::move(memory.tool_presets));
 
     // The pointer starts at the centre of the start screen, halves rounded down.
-    if (view.screen_index < view.screens.size()) {
-        const auto& screen = view.screens[view.screen_index];
-        view.pointer_position = {static_cast<std::int32_t>(screen.x + screen.width / 2),
-                                 static_cast<std::int32_t>(screen.y + screen.height / 2)};
+    if (view.frozen.screen_index() < view.frozen.screens().size()) {
+        const auto& screen = view.frozen.screens()[view.frozen.screen_index()];
+        view.pointer.move_to({static_cast<std::int32_t>(screen.x + screen.width / 2),
+                              static_cast<std::int32_t>(screen.y + screen.height / 2)});
     }
     view.session.hold(std::move(input.session_lock));
     view.session.set_window_list(std::move(input.window_list));
@@ -93,24 +82,24 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area) {
 }
 
 std::optional<std::size_t> screen_index_at(const CaptureView& view, core::Point<std::int32_t> point) {
-    return area_selection::screen_at(view.screens, point);
+    return area_selection::screen_at(view.frozen.screens(), point);
 }
 
 void capture_view_cancel_transient(CaptureView& view) {
-    view.text_press.reset();
-    view.replay.first_surface_press.reset();
+    view.pointer.drop_text_press();
+    view.replay.drop_first_surface_press();
     // The armed press is gone; a click kept from before still pairs with the next press.
     view.editing.cancel_click_arm();
     view.pointer_press.end();
     view.nudge.end_interaction();
-    view.text_caret.drag_selecting = false;
+    view.pointer.end_caret_drag();
     view.selection.end_radius_drag();
-    view.pen_cursor.valid = false;
+    view.pointer.end_pen_stroke();
 }
 
 void reset_capture_view_timers(CaptureView& view) {
     view.editing.forget_clicks();
-    view.replay.first_surface_press.reset();
+    view.replay.drop_first_surface_press();
 }
 
 void capture_view_cancel_pointer(CaptureView& view, CaptureHost& host) {

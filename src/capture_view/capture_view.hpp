@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -13,14 +12,15 @@
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/editor.hpp"
 #include "annotation/editor/tool_memory.hpp"
-#include "annotation/text/press.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
+#include "capture_view/capture_view_input.hpp"
+#include "capture_view/composed_canvas_frame.hpp"
+#include "capture_view/cursor_overlay.hpp"
 #include "capture_view/remembered_rect.hpp"
-#include "capture_view/recognition/presentation_watch.hpp"
-#include "capture_view/replay_marks.hpp"
 #include "capture_view/style_memory_input.hpp"
+#include "capture_view/state/capture_content.hpp"
 #include "capture_view/state/capture_jobs.hpp"
 #include "capture_view/state/editor_host.hpp"
 #include "capture_view/state/finish_preview.hpp"
@@ -29,12 +29,16 @@
 #include "capture_view/state/nudge_state.hpp"
 #include "capture_view/formula_panel/formula_panel_state.hpp"
 #include "capture_view/qr_panel/qr_panel_state.hpp"
-#include "capture_view/state/ocr_state.hpp"
 #include "capture_view/state/output_state.hpp"
+#include "capture_view/state/pointer_input.hpp"
 #include "capture_view/state/pointer_press.hpp"
+#include "capture_view/state/quick_action_state.hpp"
+#include "capture_view/state/replay_marks.hpp"
 #include "capture_view/state/scene_cache.hpp"
 #include "capture_view/state/selection_state.hpp"
+#include "capture_view/state/shown_recognition.hpp"
 #include "capture_view/state/view_popup.hpp"
+#include "capture_view/state/view_switches.hpp"
 #include "capture_view/state/window_session.hpp"
 #include "capture_view/translation/image_translation_state.hpp"
 #include "capture_view/wheel_steps.hpp"
@@ -51,7 +55,6 @@
 #include "settings/selection_style_store.hpp"
 #include "settings/settings_record.hpp"
 #include "settings/stored_records.hpp"
-#include "vector/pencil_samples.hpp"
 
 // The controller record of the capture window once a frozen image exists: the image under the
 // annotations, the annotation editor, the cached scene, the finishing style, the pointer, nudge
@@ -60,92 +63,21 @@ namespace brivanta::capture_view {
 
 using image::PixelRect;
 
-// The captured mouse pointer: composed pixels and where they stand on the canvas.
-struct CursorOverlay {
-    std::shared_ptr<const image::BgraImage> image;
-    PixelRect rect;
-};
-
-// The window's composition of the whole canvas with the annotations, when every pixel is opaque,
-// and the scene and source it was composed from. It holds the pixels an export of those very
-// layers renders, so an output cuts its area from it rather than rendering the area again.
-struct ComposedCanvasFrame {
-    render::SharedScene scene;
-    render::SceneSource source;
-    PixelRect canvas;
-    std::shared_ptr<const image::BgraImage> pixels;
-};
-
-// What a host hands to `new_capture_view`: the frozen layers in canvas pixels (the canvas starts at
-// 0, 0), the screens of the capture in canvas pixels, the start screen, the area already chosen,
-// the session lock and the windows recorded before the freeze.
-struct CaptureViewInput {
-    render::SceneSource source;
-    std::vector<PixelRect> screens;
-    std::size_t screen_index = 0;
-    std::optional<PixelRect> initial_area;
-    std::shared_ptr<capture::CaptureSessionLock> session_lock;
-    std::optional<CursorOverlay> cursor_overlay;
-    std::vector<platform::TopLevelWindow> window_list;
-    settings::Settings settings;
-    settings::SelectionFinishStyle finish_style;
-    // The remembered look of each finish preset and the preset the current style belongs to.
-    settings::PresetTable finish_looks = selection_finish::list_selection_finish_presets();
-    std::uint8_t finish_preset = 0;
-    // The desktop's top-left corner in global pixels: canvas (0, 0).
-    core::Point<std::int32_t> desktop_origin;
-    StyleMemoryInput style_memory;
-    // Where settings.json lives, for the switches the view stores itself; none: nothing is stored.
-    std::optional<settings::SettingsPlaces> settings_places;
-    // BRIVANTA_PIN_HANDOFF_QA is "1": hand-overs to pins write their trace record.
-    bool pin_handoff_qa = false;
-    // The quick action the capture was started for.
-    std::optional<settings::QuickActionRecipe> quick_action;
-};
-
-// The caret of the open text edit as the pointer placed it (byte offsets into the edited text).
-// The window's text input owns the caret while keys edit the text; it takes these values over
-// whenever `serial` moves.
-struct TextCaret {
-    bool drag_selecting = false;  // the button is held after a press inside the open edit
-    std::size_t caret = 0;
-    std::size_t anchor = 0;
-    bool anchor_kept = false;
-    std::uint64_t serial = 0;
-};
-
 struct CaptureView {
-    // Content.
-    render::SceneSource source;
-    std::vector<PixelRect> screens;
-    std::size_t screen_index = 0;
-    std::optional<CursorOverlay> cursor_overlay;
-    bool include_cursor = false;
-    core::Point<std::int32_t> desktop_origin;
-    std::uint64_t source_stamp = 1;  // moves when the frozen image is swapped
+    // The frozen image, its screens, the captured pointer and the desktop's place.
+    CaptureContent frozen;
 
     // The annotation editor, the view's double-click detection and the styles kept across captures.
     EditorHost editing;
 
-    // Switches from the settings.
-    bool magnifier_enabled = true;
-    bool guides_enabled = false;
-    bool guides_shown = false;
-    // The Alt tap that flips the guides: Alt as the last keyboard change left it, and the key
-    // whose press began a tap still pending.
-    bool guides_alt_held = false;
-    std::optional<std::string> guides_tap_key;
-    bool snap_to_controls = true;
-    bool light_appearance = true;
-    // The shortcut card's stored switch as the view was built; the process-wide switch starts from
-    // it (`shortcut_hints_visible`).
-    bool key_hints_setting = true;
-    std::optional<settings::SettingsPlaces> settings_places;
-    std::optional<settings::QuickActionRecipe> quick_action;
-    QuickActionRun quick_run;
+    // The switches from the settings and where they are stored.
+    ViewSwitches switches;
+    // The quick action the capture was started for, and its run.
+    QuickActionState quick;
 
-    // Pointer and hover, canvas pixels.
-    core::Point<std::int32_t> pointer_position;
+    // Where the pointer is, the text press and caret it made, the marks of a press another
+    // handler took and the Pen stroke's last sample.
+    PointerInput pointer;
     // The hover target and frame, the probe counters, the size input and a radius drag.
     SelectionState selection;
     // What the painted frames showed as the selection or the highlighted target, by the serial
@@ -154,9 +86,8 @@ struct CaptureView {
     // The magnifier's read-out format and the keys that switch it.
     HoverKeys hover_keys;
 
+    // The scene last built and the window's last opaque composition of the canvas.
     SceneCache scene;
-    // The window's last opaque composition of the whole canvas, kept by its painter.
-    std::optional<ComposedCanvasFrame> composed_frame;
 
     // The finish with its looks and preset, its save state and the status line; the preview of a
     // hovered preset.
@@ -165,15 +96,6 @@ struct CaptureView {
 
     // Interaction.
     PointerPress pointer_press;
-    // A Text-tool press on an existing text object, waiting for its release to place the caret.
-    std::optional<annotation::TextPress> text_press;
-    TextCaret text_caret;
-    // Set by other handlers of the window that took a press (a bar, a panel), so that the
-    // release that follows is swallowed; every press clears both.
-    std::array<bool, 2> release_suppress_marks{};
-    // The last sample of the Pen stroke being drawn, from which the next move asks the pointer
-    // history for the positions the window system coalesced.
-    vector::PenSampleCursor pen_cursor;
     NudgeViewState nudge;
     ReplayMarks replay;
     WheelStepAccumulator wheel;
@@ -183,14 +105,10 @@ struct CaptureView {
     CaptureJobs jobs;
     CaptureRecognition recognition;
     ImageTranslationState image_translation;
-    bool pin_handoff_qa = false;
     InputHolds input_holds;
 
     // Recognition: the run waited for, and the result shown with its text layer and panel.
-    std::optional<OcrRecognitionRun> recognition_run;
-    std::optional<CaptureOcrState> ocr;
-    // Follows the last installed result until it reached the screen (the click trace's steps).
-    std::optional<PresentationWatch> presentation_watch;
+    ShownRecognition recognised;
     // The codes read from the selection, with their buttons and popup card.
     QrPanelState qr_panel;
     // The formula panel over the selection, while it is open.

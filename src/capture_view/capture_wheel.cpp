@@ -53,7 +53,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
         view.wheel.reset();
         return false;
     }
-    view.pointer_position = wheel.pixel;
+    view.pointer.move_to(wheel.pixel);
     if (!selection_rect(view)) {
         // Before an area the wheel walks into and out of the controls of the hovered window.
         if (view.wheel.target == kWheelTargetArea) view.wheel.reset();

@@ -97,16 +97,16 @@ void replay_first_surface_input(CaptureView& view, const capture::ReplayInput& i
     const bool key_down = input.kind == Kind::KeyDown && event;
     const std::string key = key_down ? std::get<ui::KeyDownEvent>(*event).key : std::string();
     auto& marks = view.replay;
-    marks.enter = key_down && key == "enter" && !input.taken_over;
-    marks.nudge_key = key_down && capture::is_nudge_key(key);
-    marks.control_text_key = is_control_text_key(input) && !input.taken_over;
+    marks.mark_enter(key_down && key == "enter" && !input.taken_over);
+    marks.mark_nudge_key(key_down && capture::is_nudge_key(key));
+    marks.mark_control_text_key(is_control_text_key(input) && !input.taken_over);
     if (input.kind == Kind::PointerDown && input.button == Button::Left) {
         const float s = std::isfinite(scale) && scale > 0 ? scale : 1.0f;
-        marks.first_surface_press = FirstSurfacePress{{static_cast<std::int32_t>(std::lround(input.x * s)),
-                                                       static_cast<std::int32_t>(std::lround(input.y * s))},
-                                                      input.received_qpc};
+        marks.hold_first_surface_press({{static_cast<std::int32_t>(std::lround(input.x * s)),
+                                         static_cast<std::int32_t>(std::lround(input.y * s))},
+                                        input.received_qpc});
     } else {
-        marks.first_surface_press.reset();
+        marks.drop_first_surface_press();
     }
     // What the first surface already acted on (a middle press, an Enter, a control-text key), and
     // a record without an event, are not dispatched; their marks go at once, so that later live
@@ -115,7 +115,7 @@ void replay_first_surface_input(CaptureView& view, const capture::ReplayInput& i
         marks.clear();
         return;
     }
-    marks.dispatching = true;
+    marks.begin_dispatch();
     dispatch(*event);
     marks.clear();
 }

@@ -1,6 +1,6 @@
 #include "capture_view/guides_toggle.hpp"
 
-#include <utility>
+#include <optional>
 
 namespace brivanta::capture_view {
 
@@ -16,27 +16,28 @@ bool tap_counts(const CaptureView& view) {
 
 bool guides_modifier_changed(CaptureView& view, const ModifierChange& change) {
     const auto& m = change.modifiers;
-    const bool alt_before = std::exchange(view.guides_alt_held, m.alt);
-    auto& tap = view.guides_tap_key;
+    auto& switches = view.switches;
+    const bool alt_before = switches.hold_alt(m.alt);
+    const auto& tap = switches.guides_tap_key();
     bool flipped = false;
     if (!tap_counts(view) || !change.key || change.change == KeyChange::none) {
-        tap.reset();
+        switches.drop_guides_tap();
     } else if (change.change == KeyChange::down && m.alt && !m.control && !m.shift && !m.platform && !m.function) {
         if (!change.repeat) {
-            tap = alt_before ? std::nullopt : change.key;
+            switches.begin_guides_tap(alt_before ? std::nullopt : change.key);
         } else if (tap != change.key) {
-            tap.reset();
+            switches.drop_guides_tap();
         }
     } else if (change.change == KeyChange::up && tap == change.key && !m.control && !m.alt && !m.shift && !m.platform) {
-        tap.reset();
+        switches.drop_guides_tap();
         if (!m.function) {
-            view.guides_enabled = !view.guides_enabled;
+            switches.flip_guides();
             flipped = true;
         }
     } else {
-        tap.reset();
+        switches.drop_guides_tap();
     }
-    view.guides_shown = view.guides_enabled;
+    switches.show_guides(switches.guides_enabled());
     return flipped;
 }
 

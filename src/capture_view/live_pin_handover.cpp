@@ -10,14 +10,14 @@ namespace {
 // The frozen screens as one layered picture of the canvas, without the pointer or annotations.
 render::LayeredSource frozen_layers(const CaptureView& view) {
     render::LayeredSource layers;
-    for (const auto& layer : view.source.images) layers.images.push_back({layer.image, layer.rect.x, layer.rect.y});
+    for (const auto& layer : view.frozen.source().images) layers.images.push_back({layer.image, layer.rect.x, layer.rect.y});
     layers.width = canvas_width(view);
     layers.height = canvas_height(view);
     return layers;
 }
 
 core::DesktopRect global_area(const CaptureView& view, const PixelRect& area) {
-    return {view.desktop_origin.x + static_cast<std::int32_t>(area.x), view.desktop_origin.y + static_cast<std::int32_t>(area.y),
+    return {view.frozen.desktop_origin().x + static_cast<std::int32_t>(area.x), view.frozen.desktop_origin().y + static_cast<std::int32_t>(area.y),
             area.width, area.height};
 }
 
@@ -25,8 +25,8 @@ core::DesktopRect global_area(const CaptureView& view, const PixelRect& area) {
 
 std::optional<LivePinSourceWindow> live_pin_source_at(const CaptureView& view, const PixelRect& area) {
     // The centre in global pixels; the window list is in global pixels and topmost first.
-    const std::int64_t cx = std::int64_t{view.desktop_origin.x} + area.x + area.width / 2;
-    const std::int64_t cy = std::int64_t{view.desktop_origin.y} + area.y + area.height / 2;
+    const std::int64_t cx = std::int64_t{view.frozen.desktop_origin().x} + area.x + area.width / 2;
+    const std::int64_t cy = std::int64_t{view.frozen.desktop_origin().y} + area.y + area.height / 2;
     for (const auto& window : view.session.window_list()) {
         const auto& r = window.rect;
         if (r.width <= 0 || r.height <= 0) continue;

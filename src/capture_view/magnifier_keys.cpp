@@ -6,7 +6,7 @@
 namespace brivanta::capture_view {
 
 bool magnifier_allowed(const CaptureView& view) {
-    return view.magnifier_enabled && !view.session.closing() && !view.jobs.refresh() && !view.jobs.saving() &&
+    return view.switches.magnifier() && !view.session.closing() && !view.jobs.refresh() && !view.jobs.saving() &&
            !view.jobs.handing_over() && !view.editing.editor().area && !view.pointer_press.active() && !view.popup.is_open() &&
            !view.editing.editor().selected && !view.editing.editor().text_edit;
 }
@@ -25,13 +25,13 @@ void copy_magnifier_colour(CaptureView& view, CaptureHost& host) {
     // The pointer pixel may lag behind the cursor (no motion since the window opened, or a key
     // pressed while the pointer rests), so it is taken from the system first.
     const bool inside = magnifier_allowed(view) && host.sync_pointer_from_cursor();
-    const auto colour = inside ? colour_at(view, view.pointer_position) : std::nullopt;
+    const auto colour = inside ? colour_at(view, view.pointer.position()) : std::nullopt;
     if (!colour) {
         set_status(view, {"当前放大镜取色不可用", "Color picking from the magnifier is unavailable"});
         return;
     }
-    if (!core::checked_add(view.desktop_origin.x, view.pointer_position.x) ||
-        !core::checked_add(view.desktop_origin.y, view.pointer_position.y)) {
+    if (!core::checked_add(view.frozen.desktop_origin().x, view.pointer.position().x) ||
+        !core::checked_add(view.frozen.desktop_origin().y, view.pointer.position().y)) {
         set_status(view, {"当前取色坐标无效", "The color picking position is invalid"});
         return;
     }

@@ -10,7 +10,7 @@ namespace brivanta::capture_view {
 namespace {
 
 core::DesktopRect global_rect(const CaptureView& view, const PixelRect& rect) {
-    return {view.desktop_origin.x + static_cast<std::int32_t>(rect.x), view.desktop_origin.y + static_cast<std::int32_t>(rect.y),
+    return {view.frozen.desktop_origin().x + static_cast<std::int32_t>(rect.x), view.frozen.desktop_origin().y + static_cast<std::int32_t>(rect.y),
             rect.width, rect.height};
 }
 
@@ -39,7 +39,7 @@ core::Result<OutputImage> finished_rect_image(CaptureView& view, const PixelRect
 core::Result<void> copy_output_to_clipboard(CaptureView& view, const OutputImage& output, CaptureHost& host) {
     // A shadow or an outside border makes the image larger than the area on every side: the image
     // stands that much further up and left, so a pin made from the clipboard covers the area.
-    const auto at = finish_output_origin(view.desktop_origin, output.rect, output_finish_style(view));
+    const auto at = finish_output_origin(view.frozen.desktop_origin(), output.rect, output_finish_style(view));
     const core::DesktopRect placement{at.x, at.y, output.image.width, output.image.height};
     BRIVANTA_TRY_VOID(host.copy_image(output.image, placement));
     remember_capture_region(view, host);
@@ -63,7 +63,7 @@ void copy_current_output(CaptureView& view, CaptureHost& host) {
 
 void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& host) {
     // A capture started for a quick action runs its steps on the confirmed rectangle.
-    if (view.quick_action) {
+    if (view.quick.recipe()) {
         set_selection(view, rect);
         (void)confirm_quick_action(view, host);
         host.redraw();

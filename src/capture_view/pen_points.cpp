@@ -17,14 +17,14 @@ bool drawing_pen_stroke(const CaptureView& view) {
 }  // namespace
 
 void record_pen_anchor(CaptureView& view, core::PointF position, std::uint32_t time_ms, CaptureHost& host) {
-    view.pen_cursor.valid = false;
+    view.pointer.end_pen_stroke();
     if (!drawing_pen_stroke(view)) return;
-    (void)host.gather_pen_samples(view.pen_cursor, position, time_ms);
+    (void)host.gather_pen_samples(view.pointer.pen_samples(), position, time_ms);
 }
 
 void feed_coalesced_pen_points(CaptureView& view, core::PointF position, std::uint32_t time_ms, CaptureHost& host) {
     if (!drawing_pen_stroke(view)) return;
-    const auto samples = host.gather_pen_samples(view.pen_cursor, position, time_ms);
+    const auto samples = host.gather_pen_samples(view.pointer.pen_samples(), position, time_ms);
     // The desktop capture shows one image pixel per device pixel from the canvas's origin.
     for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
         annotation::editor_pointer_move(view.editing.editor(), {samples[i].x, samples[i].y});

@@ -15,16 +15,16 @@ namespace brivanta::capture_view {
 namespace {
 
 core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source(const CaptureView& view) {
-    if (view.source.images.size() != view.screens.size()) {
+    if (view.frozen.source().images.size() != view.frozen.screens().size()) {
         return core::Error::internal("截图 CPU 平面与原始屏幕数量不匹配");
     }
     std::vector<pin::SamplingPlane> planes;
-    for (const auto& layer : view.source.images) {
+    for (const auto& layer : view.frozen.source().images) {
         if (!layer.image) return core::Error::internal("截图 CPU 平面与原始屏幕数量不匹配");
         // Plane rectangles are in the domain's own coordinates: the canvas's.
         planes.push_back({ui::RenderImage::create({layer.image}), layer.rect});
     }
-    return pin::build_pin_capture_source(view.desktop_origin.x, view.desktop_origin.y, canvas_width(view),
+    return pin::build_pin_capture_source(view.frozen.desktop_origin().x, view.frozen.desktop_origin().y, canvas_width(view),
                                          canvas_height(view), std::nullopt, std::move(planes));
 }
 
@@ -35,8 +35,8 @@ core::Result<std::shared_ptr<const pin::PinCaptureSource>> shared_capture_source
 bool drawing_can_stay_editable(const CaptureView& view) {
     const auto& document = view.editing.editor().document;
     const bool drawn = !document.entries.empty() || !document.undo_stack.empty() || !document.redo_stack.empty();
-    const bool pointer = view.include_cursor && view.cursor_overlay;
-    return drawn && !pointer && !view.source.base && !output_mask(view);
+    const bool pointer = view.frozen.include_cursor() && view.frozen.cursor_overlay();
+    return drawn && !pointer && !view.frozen.source().base && !output_mask(view);
 }
 
 // The capture's document with the description of its source, for an editable pin; none when it
@@ -54,8 +54,8 @@ std::optional<pin::WireRasterDocument> editable_document(const CaptureView& view
 // The captured pointer a pin shows over the area: it must lie on the canvas at its own size and
 // stay within the 64 KiB a pin keeps for it.
 core::Result<void> check_separate_cursor(const CaptureView& view) {
-    if (!view.include_cursor || !view.cursor_overlay) return core::ok();
-    const auto& cursor = *view.cursor_overlay;
+    if (!view.frozen.include_cursor() || !view.frozen.cursor_overlay()) return core::ok();
+    const auto& cursor = *view.frozen.cursor_overlay();
     const bool valid = cursor.image && core::fits_within(cursor.rect, canvas_width(view), canvas_height(view)) &&
                        cursor.image->width == cursor.rect.width && cursor.image->height == cursor.rect.height &&
                        std::uint64_t{cursor.rect.width} * cursor.rect.height <= pin::kMaxCursorPixels &&
@@ -105,15 +105,15 @@ core::Result<PinContent> build_capture_pin_content(CaptureView& view, const Pixe
     BRIVANTA_TRY(auto output, render_selection_output(capture_scene_source(view), *scene, area, output_mask(view)));
     std::optional<pin::WireRasterDocument> document;
     if (drawing_can_stay_editable(view)) document = editable_document(view, *source, area);
-    const core::DesktopRect global{view.desktop_origin.x + static_cast<std::int32_t>(area.x),
-                                   view.desktop_origin.y + static_cast<std::int32_t>(area.y), area.width, area.height};
+    const core::DesktopRect global{view.frozen.desktop_origin().x + static_cast<std::int32_t>(area.x),
+                                   view.frozen.desktop_origin().y + static_cast<std::int32_t>(area.y), area.width, area.height};
     return PinContent{global,           std::move(source),   std::move(pixels), std::move(output.image),
                       std::move(document), output_finish_style(view)};
 }
 
 void hand_capture_to_pin(CaptureView& view, const CaptureWindowIdentity& identity, CaptureHost& host) {
     if (view.jobs.recognising() || view.jobs.saving() || view.jobs.handing_over()) return;
-    const auto trigger = view.pin_handoff_qa ? std::optional(core::qpc_now()) : std::nullopt;
+    const auto trigger = view.switches.pin_handoff_traced() ? std::optional(core::qpc_now()) : std::nullopt;
     // The pin takes the capture's styles along; they are saved as for any output.
     persist_tool_styles(view);
     // The pin shows what the user typed: an open text edit is committed first, as for every output.

@@ -22,7 +22,7 @@ std::string colour_text(std::uint32_t colour, bool rgb) {
 
 bool copy_pointer_colour(CaptureView& view, CaptureHost& host) {
     // A failed sample (off the canvas) does nothing; the magnifier's own copy reports its refusals.
-    const auto colour = colour_at(view, view.pointer_position);
+    const auto colour = colour_at(view, view.pointer.position());
     if (!colour) return false;
     const auto text = colour_text(*colour);
     if (auto copied = host.copy_text(text); !copied) {

@@ -65,7 +65,7 @@ RightPressFacts capture_right_press_facts(const CaptureView& view, core::Point<s
     f.tool = editor.tool;
     f.area_drag = std::holds_alternative<annotation::AreaDragGesture>(gesture);
     f.lasso_pending = std::holds_alternative<annotation::LassoGesture>(gesture);
-    f.pending_press = view.text_press.has_value();
+    f.pending_press = view.pointer.text_press().has_value();
     f.drawing_arrow = std::holds_alternative<annotation::ArrowSecondClickGesture>(gesture);
     f.drawing_polyline = std::holds_alternative<annotation::PolylineGesture>(gesture);
     f.editor_settled = idle || f.pending_press || f.drawing_arrow || f.drawing_polyline;
@@ -96,8 +96,8 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             set_capture_hover_target(view, std::nullopt);
             restart_control_probe(view);
             capture_view_cancel_pointer(view, host);
-            view.pointer_position = pixel;
-            if (view.snap_to_controls) set_capture_hover_target(view, window_target_at(view, pixel));
+            view.pointer.move_to(pixel);
+            if (view.switches.snap_to_controls()) set_capture_hover_target(view, window_target_at(view, pixel));
             break;
         case RightPressStep::end_smart_mosaic:
         case RightPressStep::smart_mosaic_to_edit:
@@ -119,7 +119,7 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             break;
         case RightPressStep::end_gesture:
             annotation::editor_end_gesture(view.editing.editor());
-            view.text_press.reset();
+            view.pointer.drop_text_press();
             host.release_pointer_capture();
             break;
         case RightPressStep::ensure_output_ready: ensure_output_ready(view); break;

@@ -37,8 +37,8 @@ bool screen_key_ready(const CaptureView& view, const std::optional<PixelRect>& s
                               editor.canvas.height == canvas_height(view);
     return view.session.activated() && view.session.lock() && view.session.lock()->still_held() && canvas_whole &&
            !view.jobs.saving() && !view.jobs.recognising() && !view.jobs.handing_over() && !view.pointer_press.active() &&
-           !view.input_holds.toolbar_dragged() && !view.input_holds.composing() && !view.text_caret.drag_selecting &&
-           !view.popup.is_open() && !view.replay.control_text_key && !view.replay.nudge_key && !view.replay.dispatching;
+           !view.input_holds.toolbar_dragged() && !view.input_holds.composing() && !view.pointer.text_caret().drag_selecting &&
+           !view.popup.is_open() && !view.replay.control_text_key() && !view.replay.nudge_key() && !view.replay.dispatching();
 }
 
 // The editor takes a whole screen as its area only while idle: no gesture, no open text, no
@@ -81,24 +81,24 @@ bool select_screen_by_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     if (kind == ScreenKeyKind::None) return false;
     if (kind == ScreenKeyKind::Swallowed || key.is_repeat) return true;
     if (!screen_key_ready(view, selection, host) || !screen_selection_allowed(view)) return true;
-    auto pointer = view.pointer_position;
+    auto pointer = view.pointer.position();
     if (kind == ScreenKeyKind::UnderPointer) {
         // The system pointer, not the last position a move reported to the view.
         const auto cursor = host.cursor_position();
         if (!cursor) return true;
-        const std::int64_t x = std::int64_t{cursor->x} - view.desktop_origin.x, y = std::int64_t{cursor->y} - view.desktop_origin.y;
+        const std::int64_t x = std::int64_t{cursor->x} - view.frozen.desktop_origin().x, y = std::int64_t{cursor->y} - view.frozen.desktop_origin().y;
         if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return true;
         pointer = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     }
-    const auto target = find_screen_selection_target(kind, view.screens, view.screen_index, canvas_rect(view), pointer);
+    const auto target = find_screen_selection_target(kind, view.frozen.screens(), view.frozen.screen_index(), canvas_rect(view), pointer);
     if (!target) return true;
-    const auto& screen = view.screens[*target];
+    const auto& screen = view.frozen.screens()[*target];
     if (selection && *selection == screen) return true;
     set_selection(view, screen);
     set_capture_hover_target(view, std::nullopt);
     restart_control_probe(view);
     capture_view_cancel_transient(view);
-    view.screen_index = *target;
+    view.frozen.choose_screen(*target);
     view.output.clear_status();
     return true;
 }

@@ -34,14 +34,14 @@ bool open_selection_size(CaptureView& view) {
         return false;
     }
     view.popup.show(PopupKind::SelectionSize);
-    view.selection.open_size_input(SelectionSizeOrigin{*selection, canvas_rect(view), view.source_stamp});
+    view.selection.open_size_input(SelectionSizeOrigin{*selection, canvas_rect(view), view.frozen.source_stamp()});
     view.output.clear_status();
     return true;
 }
 
 std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const SelectionSizeOrigin& origin,
                                                         const PixelRect& rect) {
-    const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.source_stamp;
+    const bool same_capture = origin.canvas == canvas_rect(view) && origin.source_stamp == view.frozen.source_stamp();
     if (!same_capture || view.selection.size_input() != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
         return kCaptureChanged;
     }

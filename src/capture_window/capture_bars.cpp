@@ -72,7 +72,7 @@ CaptureBars::PickerState CaptureBars::picker_state() const {
             editor.document.change_stamp,
             editor.text_edit.has_value(),
             capture_view::selection_rect(view_),
-            view_.source_stamp};
+            view_.frozen.source_stamp()};
 }
 
 bool CaptureBars::picker_state_unchanged() const {
@@ -222,7 +222,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     const auto steps = static_cast<std::int32_t>(std::trunc(wheel_carry_));
     if (steps == 0) return;
     wheel_carry_ -= static_cast<float>(steps);
-    const annotation::PixelPoint pointer{view_.pointer_position.x, view_.pointer_position.y};
+    const annotation::PixelPoint pointer{view_.pointer.position().x, view_.pointer.position().y};
     if (annotation::editor_wheel_adjust(view_.editing.editor(), static_cast<annotation::StyleStepKind>(adjustment), steps,
                                         std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
         view_.scene.invalidate();
@@ -261,10 +261,10 @@ void CaptureBars::flyout_input(toolbar::FlyoutInput input, std::uint8_t group) {
 
 std::size_t CaptureBars::selection_screen() const {
     const auto area = capture_view::selection_rect(view_);
-    if (!area) return view_.screen_index;
+    if (!area) return view_.frozen.screen_index();
     const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
                                            static_cast<std::int32_t>(area->y + area->height / 2)};
-    return capture_view::screen_index_at(view_, centre).value_or(view_.screen_index);
+    return capture_view::screen_index_at(view_, centre).value_or(view_.frozen.screen_index());
 }
 
 void CaptureBars::grip_pressed(const ui::MouseDownEvent& down) {
@@ -334,7 +334,7 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     const auto& editor = view_.editing.editor();
     toolbar::CaptureLayerState state;
     auto& bar = state.toolbar;
-    bar.light = view_.light_appearance;
+    bar.light = view_.switches.light_appearance();
     bar.current_tool = editor.tool;
     bar.config = config_;
     bar.group_tools = group_tools_;
@@ -343,12 +343,12 @@ toolbar::CaptureLayerState CaptureBars::layer_state() const {
     bar.undo_available = !editor.document.undo_stack.empty();
     bar.redo_available = !editor.document.redo_stack.empty();
     bar.registry = registry_;
-    state.properties = toolbar::editor_property_row_state(editor, bar.popup, view_.light_appearance, registry_);
+    state.properties = toolbar::editor_property_row_state(editor, bar.popup, view_.switches.light_appearance(), registry_);
     state.placement = placement_;
     state.shown_tool = state.properties.request.tool;
-    state.magnifier = view_.magnifier_enabled;
-    state.guides = view_.guides_enabled;
-    state.cursor = view_.include_cursor;
+    state.magnifier = view_.switches.magnifier();
+    state.guides = view_.switches.guides_enabled();
+    state.cursor = view_.frozen.include_cursor();
     state.highlight = home_outline_;
     // The group commands the editor allows for the selection and its group scope.
     state.command_available = [this](toolbar::CaptureCommand command) {
@@ -401,7 +401,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
     // Done leaves the smart redaction for the pointer tool, as Enter does.
     row.leave_smart_selection = [run] { run(toolbar::select_tool_action(Tool::Edit)); };
     row.clear_watermark = [this, &window] { watermark_.clear(window); };
-    row.watermark_input = [this, &window](float) { return watermark_.render(window, view_.light_appearance); };
+    row.watermark_input = [this, &window](float) { return watermark_.render(window, view_.switches.light_appearance()); };
     row.apply_lasso = [run] { run(toolbar::capture_action(toolbar::CaptureCommand::ApplyLasso)); };
     row.clear_lasso = [run] { run(toolbar::capture_action(toolbar::CaptureCommand::ClearLasso)); };
     row.icons = icons;
@@ -471,7 +471,7 @@ std::optional<ui::Element> CaptureBars::selection_popup(const toolbar::ToolbarLa
         const auto rect = selection_bar_
                               ? toolbar::place_popup_beside_anchor(selection_bar_->bar, selection_bar_->bounds, width, height)
                               : toolbar::place_toolbar_popup(layout, width, height, anchor, false);
-        const auto& palette = theme::palette_for(view_.light_appearance);
+        const auto& palette = theme::palette_for(view_.switches.light_appearance());
         auto popup = toolbar::popup_frame("selection-size-popup", rect, palette);
         if (size_input_) {
             popup = ui::Element(std::move(popup).p(12).child(size_input_->render(window, palette)));
@@ -519,15 +519,15 @@ std::optional<toolbar::ToolbarPlacement> capture_bars_placement(const capture_vi
     input.selection_count = request.selection_count;
     input.text_edit_open = view.editing.editor().text_edit.has_value();
     input.buttons = toolbar::toolbar_buttons_for_tools(config);
-    std::size_t screen = view.screen_index;
+    std::size_t screen = view.frozen.screen_index();
     if (anchor.explicit_position) {
         screen = static_cast<std::size_t>(anchor.screen);
     } else {
         const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
                                                static_cast<std::int32_t>(area->y + area->height / 2)};
-        screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
+        screen = capture_view::screen_index_at(view, centre).value_or(view.frozen.screen_index());
     }
-    input.screen = screen < view.screens.size() ? rect_f(view.screens[screen]) : rect_f(capture_view::canvas_rect(view));
+    input.screen = screen < view.frozen.screens().size() ? rect_f(view.frozen.screens()[screen]) : rect_f(capture_view::canvas_rect(view));
     return toolbar::capture_toolbar_placement(input, rect_f(*area), view.session.scale_factor(), anchor);
 }
 
@@ -544,13 +544,13 @@ void CaptureBars::sync_size_input() {
     };
     host.close = [this] { capture_view::close_selection_size(view_); };
     host.redraw = redraw_;
-    size_input_ = std::make_shared<SelectionSizeInput>(*view_.selection.size_input(), view_.desktop_origin, std::move(host));
+    size_input_ = std::make_shared<SelectionSizeInput>(*view_.selection.size_input(), view_.frozen.desktop_origin(), std::move(host));
 }
 
 std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The view keeps the process theme's light flag of this frame, which every bar, popup and
     // the painter read.
-    view_.light_appearance = theme::theme_is_light(window.app());
+    view_.switches.set_light_appearance(theme::theme_is_light(window.app()));
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;

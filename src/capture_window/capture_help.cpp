@@ -101,8 +101,8 @@ std::vector<std::string> help_toolbar_rows(Tool current, const toolbar::ToolbarC
 }
 
 ui::Element render_capture_help(const capture_view::CaptureView& view, CaptureHelpInput input) {
-    const auto& palette = theme::palette_for(view.light_appearance);
-    const auto secondary = secondary_colour(view.light_appearance);
+    const auto& palette = theme::palette_for(view.switches.light_appearance());
+    const auto secondary = secondary_colour(view.switches.light_appearance());
     // The plain capture of the desktop: no pin host and no image session in this window.
     const auto mode = capture_view::is_plain_desktop_capture(view) ? toolbar::KeyMode::ScreenCapture : toolbar::KeyMode::ImageEditor;
     const auto& r = input.rect;

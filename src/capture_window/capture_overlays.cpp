@@ -101,8 +101,8 @@ canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const
         in.text_caret = text_caret_overlay(view, frame.text);
         in.on_caret_box = frame.text.on_caret_box;
     }
-    in.pointer = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
-    in.palette = canvas::canvas_palette(view.light_appearance);
+    in.pointer = {static_cast<float>(view.pointer.position().x), static_cast<float>(view.pointer.position().y)};
+    in.palette = canvas::canvas_palette(view.switches.light_appearance());
     return in;
 }
 
@@ -113,9 +113,9 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
     in.window_size = frame.window_size;
     in.canvas_width = capture_view::canvas_width(view);
     in.canvas_height = capture_view::canvas_height(view);
-    in.light_theme = view.light_appearance;
-    in.desktop_origin_x = view.desktop_origin.x;
-    in.desktop_origin_y = view.desktop_origin.y;
+    in.light_theme = view.switches.light_appearance();
+    in.desktop_origin_x = view.frozen.desktop_origin().x;
+    in.desktop_origin_y = view.frozen.desktop_origin().y;
     in.selection = capture_view::selection_rect(view);
     in.selection_adjusting =
         view.pointer_press.active() || std::holds_alternative<annotation::AreaDragGesture>(editor.gesture);
@@ -136,8 +136,8 @@ canvas::CaptureCanvasInput capture_overlay_input(const CaptureView& view, const 
         in.lasso_mask = editor.lasso_result ? editor.lasso_result : editor.document.crop_mask;
         in.lasso_drawing = std::holds_alternative<annotation::LassoGesture>(editor.gesture);
     }
-    in.guides = view.guides_shown;
-    in.pointer_image = {static_cast<float>(view.pointer_position.x), static_cast<float>(view.pointer_position.y)};
+    in.guides = view.switches.guides_shown();
+    in.pointer_image = {static_cast<float>(view.pointer.position().x), static_cast<float>(view.pointer.position().y)};
     if (!in.selection && view.selection.hover_frame()) in.hover = canvas::HoverTarget{view.selection.hover_frame()->label, view.selection.hover_frame()->rect};
     in.editing = editing_overlay_input(view, frame);
     return in;
@@ -150,8 +150,8 @@ void CaptureOverlays::refresh_finish(CaptureView& view, const canvas::CaptureCan
         return;
     }
     canvas::FinishPreviewRequest request;
-    request.key = {*input.finish_style, *input.selection, view.editing.editor().document.change_stamp, view.source_stamp,
-                   view.include_cursor};
+    request.key = {*input.finish_style, *input.selection, view.editing.editor().document.change_stamp, view.frozen.source_stamp(),
+                   view.frozen.include_cursor()};
     // A rebuild that failed is not tried again, nor its message shown again, until the key moves.
     if (failed_ == request.key) return;
     request.adjusting = input.selection_adjusting;

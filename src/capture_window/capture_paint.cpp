@@ -36,7 +36,7 @@ struct Look {
 // The frozen pixels change with the source and with the captured pointer, which the scene source
 // lays over them while its switch is on.
 std::uint64_t backdrop_stamp(const CaptureView& view) {
-    return view.source_stamp << 1 | (view.include_cursor ? 1u : 0u);
+    return view.frozen.source_stamp() << 1 | (view.frozen.include_cursor() ? 1u : 0u);
 }
 
 void blit(ui::Painter& painter, const QImage& image, const PixelRect& rect, float scale) {
@@ -104,12 +104,12 @@ std::vector<ui::Bounds> CapturePainter::prepare(CaptureView& view, float scale) 
     const auto scene = area ? capture_view::current_capture_scene(view) : nullptr;
     // The last frame's holds on the composition go first, so that a drawing step can repaint it
     // in place.
-    view.composed_frame.reset();
+    view.scene.drop_composed_frame();
     state.composition = {};
     if (area) state.composition = state.composed.refresh(scene, source, canvas);
     // An output of the same scene takes its area from this composition (capture_output).
     if (area && state.composed.opaque_pixels())
-        view.composed_frame = capture_view::ComposedCanvasFrame{scene, source, canvas, state.composed.opaque_pixels()};
+        view.scene.keep_composed_frame({scene, source, canvas, state.composed.opaque_pixels()});
     const auto stamp = backdrop_stamp(view);
     state.opaque_backdrop = state.backdrop.refresh(stamp, source.images, canvas,
                                                    QColor(kDimColour.r, kDimColour.g, kDimColour.b, kDimColour.a));

@@ -99,8 +99,8 @@ void CaptureTextEntry::sync() {
     const bool open = view_.editing.editor().text_edit.has_value();
     if (open && !open_) input_->reset_text_input_composition();
     open_ = open;
-    if (open && view_.text_caret.serial != caret_serial_) input_->select(view_.text_caret.anchor, view_.text_caret.caret);
-    caret_serial_ = view_.text_caret.serial;
+    if (open && view_.pointer.text_caret().serial != caret_serial_) input_->select(view_.pointer.text_caret().anchor, view_.pointer.text_caret().caret);
+    caret_serial_ = view_.pointer.text_caret().serial;
     view_.input_holds.set_composing(open && input_->composing());
 }
 

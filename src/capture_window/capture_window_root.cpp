@@ -139,7 +139,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
 }
 
 CaptureWindowRoot::~CaptureWindowRoot() {
-    if (view_.presentation_watch) trace_ocr_presentation(capture_view::WatchStatus::result_view_dropped, std::nullopt);
+    if (presentation_watch_) trace_ocr_presentation(capture_view::WatchStatus::result_view_dropped, std::nullopt);
     toolbar::set_shared_text_field_clipboard(std::move(previous_field_clipboard_));
     capture_view::persist_tool_styles(view_);
 }
@@ -162,7 +162,7 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
     // A popup that opened or closed, or a tool switch, changes the cursor without a pointer event.
     (void)update_cursor(window.modifiers());
     // A quick action starts at the end of the frame that shows its chosen area.
-    if (view_.quick_action && !quick_start_pending_) {
+    if (view_.quick.recipe() && !quick_start_pending_) {
         quick_start_pending_ = true;
         window.on_next_frame([this](ui::Window&) {
             quick_start_pending_ = false;
@@ -349,7 +349,7 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     events.press = [this](const std::string& id, const capture_view::OcrPanelAction& action,
                           const ui::MouseDownEvent& down) {
         // The release of a press on the panel is the panel's, not the canvas's.
-        view_.release_suppress_marks[0] = true;
+        view_.pointer.mark_release_taken(0);
         panel_press_.reset();
         if (std::holds_alternative<capture_view::OcrPanelRowPress>(action)) {
             if (down.button == ui::MouseButton::left && capture_view::admit_ocr_panel_click(view_, window_.is_active()) &&
@@ -366,10 +366,10 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     };
     // A press on the panel's own surface: no control keeps it, and an open menu closes.
     events.pressed = [this] {
-        view_.release_suppress_marks[0] = true;
+        view_.pointer.mark_release_taken(0);
         panel_press_.reset();
-        if (view_.ocr && (view_.ocr->panel.menu_open() || view_.ocr->panel.filter_popup_open())) {
-            view_.ocr->panel.close_popups();
+        if (view_.recognised.ocr() && (view_.recognised.ocr()->panel.menu_open() || view_.recognised.ocr()->panel.filter_popup_open())) {
+            view_.recognised.ocr()->panel.close_popups();
             redraw();
         }
     };
@@ -399,15 +399,15 @@ void CaptureWindowRoot::watch_ocr_presentation(ui::Window& window, bool painted)
     const auto trace = [this](capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
         trace_ocr_presentation(status, serial);
     };
-    const void* shown = view_.ocr ? view_.ocr->shown.result.get() : nullptr;
+    const void* shown = view_.recognised.ocr() ? view_.recognised.ocr()->shown.result.get() : nullptr;
     const auto now = std::chrono::steady_clock::now();
     // Each result is watched once, from the first frame after its installation.
     if (shown && watched_result_.lock().get() != shown) {
-        if (view_.presentation_watch) trace(capture_view::WatchStatus::result_invalidated, std::nullopt);
-        watched_result_ = view_.ocr->shown.result;
-        view_.presentation_watch = capture_view::start_result_presentation_watch(shown, now, trace);
+        if (presentation_watch_) trace(capture_view::WatchStatus::result_invalidated, std::nullopt);
+        watched_result_ = view_.recognised.ocr()->shown.result;
+        presentation_watch_ = capture_view::start_result_presentation_watch(shown, now, trace);
     }
-    if (!view_.presentation_watch) return;
+    if (!presentation_watch_) return;
     const capture_view::PresentationFrame frame{true, shown, window.is_active(), painted && shown != nullptr,
                                                 window.present_serial(), now};
     // X11 has no compositor flush to wait for: a round trip to the server stands for it.
@@ -415,8 +415,8 @@ void CaptureWindowRoot::watch_ocr_presentation(ui::Window& window, bool painted)
         QGuiApplication::sync();
         return core::ok();
     };
-    if (!capture_view::check_result_presentation(*view_.presentation_watch, frame, trace, flush)) {
-        view_.presentation_watch.reset();
+    if (!capture_view::check_result_presentation(*presentation_watch_, frame, trace, flush)) {
+        presentation_watch_.reset();
         return;
     }
     presentation_frame_ = ui::timer_once(16, [this] { window_.refresh(); });
@@ -425,7 +425,7 @@ void CaptureWindowRoot::watch_ocr_presentation(ui::Window& window, bool painted)
 // The text layer over a recognised area takes the pointer before the capture view does; true
 // when it took the event.
 bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
-    if (!view_.ocr) return false;
+    if (!view_.recognised.ocr()) return false;
     // A key, a wheel turn or a press elsewhere ends a press kept on the panel.
     if (!std::holds_alternative<ui::MouseUpEvent>(event) && !std::holds_alternative<ui::MouseMoveEvent>(event)) {
         panel_press_.reset();
@@ -433,7 +433,7 @@ bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         // The panel keeps its own presses: one that reaches the window lies outside it and closes
         // the panel's menu.
-        view_.ocr->panel.close_popups();
+        view_.recognised.ocr()->panel.close_popups();
         return capture_view::layer_pointer_down(
             view_, {canvas_pixel(down->position), down->button, down->click_count, down->modifiers});
     }
@@ -470,7 +470,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
     // a press a bar took (its release-suppress mark).
     const bool on_bars = bars_.take_pointer_hit();
     const bool release = std::holds_alternative<ui::MouseUpEvent>(event);
-    if (on_bars && std::holds_alternative<ui::MouseDownEvent>(event)) view_.release_suppress_marks[0] = true;
+    if (on_bars && std::holds_alternative<ui::MouseDownEvent>(event)) view_.pointer.mark_release_taken(0);
     if (on_bars && !release) return false;
     if (offer_to_ocr_layer(event)) {
         if (std::holds_alternative<ui::MouseDownEvent>(event)) window_.capture_pointer(kRootId);
@@ -500,7 +500,7 @@ bool CaptureWindowRoot::handle_input(const ui::InputEvent& event) {
         pointer_modifiers = move->modifiers;
         capture_view::feed_coalesced_pen_points(view_, device_point(move->position), move->time_ms, *this);
         const auto pixel = canvas_pixel(move->position);
-        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.guides_shown;
+        changed = capture_view::capture_view_pointer_move(view_, pixel, move->modifiers.shift) || view_.switches.guides_shown();
         if (!capture_view::selection_rect(view_) && !view_.pointer_press.active()) {
             hover_.pointer_moved(pixel);
             sync_hover_target();
@@ -584,7 +584,7 @@ OverlayFrame CaptureWindowRoot::overlay_frame(ui::Window& window) {
 }
 
 void CaptureWindowRoot::sync_hover_target() {
-    if (capture_view::selection_rect(view_) || view_.pointer_press.active() || !view_.snap_to_controls) return;
+    if (capture_view::selection_rect(view_) || view_.pointer_press.active() || !view_.switches.snap_to_controls()) return;
     capture_view::set_capture_hover_target(view_, hover_.target());
 }
 
@@ -639,8 +639,8 @@ std::optional<bool> CaptureWindowRoot::take_over(capture::FirstSurfaceControl& s
         }
         capture_view::set_selection(view_, *early->selection);
     }
-    if (const auto index = early->screen_index; index < view_.screens.size()) view_.screen_index = index;
-    view_.pointer_position = early->pointer;
+    if (const auto index = early->screen_index; index < view_.frozen.screens().size()) view_.frozen.choose_screen(index);
+    view_.pointer.move_to(early->pointer);
     // The window was mapped behind the surface without the focus. It takes the focus while the
     // surface is still mapped: a focused surface that unmaps sends the focus back to the root,
     // where a window manager moves it to a window of its own. The focus is set at the server's
@@ -783,7 +783,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     request.image = std::make_shared<const image::BgraImage>(std::move(image));
     request.title = save_panel::capture_save_title();
     request.places = services_.places;
-    request.make_field = save_panel_text_fields(view_.light_appearance);
+    request.make_field = save_panel_text_fields(view_.switches.light_appearance());
     // BRIVANTA_STARTUP_TRACE present, whatever its value: the panel's first draw is traced.
     request.startup_trace = services_.switches.startup_bitmap_trace;
     const ui::WindowHandle handle = window_.handle();
@@ -831,7 +831,7 @@ void CaptureWindowRoot::start_refresh(const capture_view::RefreshJob& job) {
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     capture::RefreshRequest request;
     request.layout.desktop = desktop_;
-    for (const auto& screen : view_.screens) {
+    for (const auto& screen : view_.frozen.screens()) {
         request.layout.screens.push_back({desktop_.x + static_cast<std::int32_t>(screen.x),
                                           desktop_.y + static_cast<std::int32_t>(screen.y), screen.width, screen.height});
     }
@@ -1047,7 +1047,7 @@ bool CaptureWindowRoot::sync_pointer_from_cursor() {
     const auto cursor = cursor_position();
     const auto sync = sync_view_pointer(view_, cursor ? std::optional(*cursor) : std::nullopt);
     if (sync == canvas::PointerSync::moved && !capture_view::selection_rect(view_) && !view_.pointer_press.active()) {
-        hover_.pointer_moved(view_.pointer_position);
+        hover_.pointer_moved(view_.pointer.position());
         sync_hover_target();
     }
     return sync != canvas::PointerSync::lost;

@@ -9,6 +9,7 @@
 #include "capture_view/capture_view.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "capture_view/recognition/ocr_panel_press.hpp"
+#include "capture_view/recognition/presentation_watch.hpp"
 #include "save/save_panel_work.hpp"
 #include "toolbar/text_field.hpp"
 #include "capture_window/capture_bars.hpp"
@@ -154,6 +155,8 @@ private:
     // The next frame of the recognition result's presentation watch.
     ui::Task presentation_frame_;
     std::weak_ptr<const ocr::OcrResult> watched_result_;
+    // Follows the last installed result until it reached the screen (the click trace's steps).
+    std::optional<capture_view::PresentationWatch> presentation_watch_;
     // The press a panel control took, waiting for its release.
     std::optional<capture_view::OcrPanelPress> panel_press_;
     toolbar::SharedCentreRegistry ocr_panel_registry_ = std::make_shared<toolbar::ElementCentreRegistry>();

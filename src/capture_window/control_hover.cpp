@@ -34,12 +34,12 @@ ControlHover::ControlHover(ui::Window& window, const capture_view::CaptureView& 
 
 detection::CaptureControlSetup ControlHover::setup() const {
     detection::CaptureControlSetup setup;
-    setup.auto_snap = view_.snap_to_controls;
+    setup.auto_snap = view_.switches.snap_to_controls();
     setup.desktop = desktop_;
     setup.windows = window_targets_of(view_.session.window_list(), desktop_);
     setup.screens.width = desktop_.width;
     setup.screens.height = desktop_.height;
-    for (const auto& screen : view_.screens) {
+    for (const auto& screen : view_.frozen.screens()) {
         setup.screens.screens.push_back(
             {static_cast<std::int32_t>(screen.x), static_cast<std::int32_t>(screen.y), screen.width, screen.height});
     }
@@ -87,7 +87,7 @@ std::optional<image::PixelRect> ControlHover::target() const {
 // Like the click target, drawn only while the view offers hover targets at all (with the snap
 // setting off it offers none).
 std::optional<capture_view::HoverFrame> ControlHover::frame() {
-    return feedback_.frame(selection_, view_.snap_to_controls, now());
+    return feedback_.frame(selection_, view_.switches.snap_to_controls(), now());
 }
 
 bool ControlHover::control_detection_allowed() const {
@@ -98,7 +98,7 @@ bool ControlHover::control_detection_allowed() const {
     facts.has_selection = capture_view::selection_rect(v).has_value();
     facts.objects_selected = !annotation::editor_selection_ids(v.editing.editor()).empty();
     facts.pending_idle = annotation::editor_is_calm(v.editing.editor());
-    facts.probing = v.snap_to_controls;
+    facts.probing = v.switches.snap_to_controls();
     facts.candidates = v.session.window_list().size();
     // Before an area the tool is the Crop tool; another one chosen by its key draws rather than
     // picks what lies under the pointer.

@@ -45,7 +45,7 @@ void CaptureFinishRail::focus_host(ui::Window& window) {
 save_panel::SelectionLookTable CaptureFinishRail::finish_looks() const { return view_.output.finish_looks(); }
 std::uint8_t CaptureFinishRail::finish_preset() const { return view_.output.finish_preset(); }
 bool CaptureFinishRail::finish_editable() const { return capture_view::selection_finish_editable(view_); }
-bool CaptureFinishRail::light_theme() const { return view_.light_appearance; }
+bool CaptureFinishRail::light_theme() const { return view_.switches.light_appearance(); }
 
 SelectionFinishStyle CaptureFinishRail::effective_finish_style() const {
     // This window always holds a plain desktop capture.
@@ -53,7 +53,7 @@ SelectionFinishStyle CaptureFinishRail::effective_finish_style() const {
 }
 
 save_panel::TextFieldFactory CaptureFinishRail::text_fields() const {
-    return save_panel_text_fields(view_.light_appearance);
+    return save_panel_text_fields(view_.switches.light_appearance());
 }
 
 void CaptureFinishRail::select_finish_preset(std::uint8_t preset) {

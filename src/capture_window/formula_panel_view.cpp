@@ -53,10 +53,10 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
     capture_view::close_stale_formula_panel(view);
     capture_view::follow_formula_theme(view, host, !theme::theme_is_light(window.app()));
     const auto& slot = view.formula.panel();
-    if (!slot || view.screens.empty()) return std::nullopt;
+    if (!slot || view.frozen.screens().empty()) return std::nullopt;
     const auto& state = *slot;
     const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
-    const auto& screen = view.screens[std::min(view.screen_index, view.screens.size() - 1)];
+    const auto& screen = view.frozen.screens()[std::min(view.frozen.screen_index(), view.frozen.screens().size() - 1)];
     const auto& area = state.content_key().area;
     const core::RectF container{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
                                 static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};

@@ -70,8 +70,8 @@ ui::Element kind_menu(const ocr::MarkKindState& kind, const theme::ThemePalette&
 
 std::optional<ui::Element> render_ocr_find_bar(const capture_view::CaptureView& view, float width,
                                                const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    if (!view.ocr || !view.ocr->find) return std::nullopt;
-    const auto& bar = *view.ocr->find;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->find) return std::nullopt;
+    const auto& bar = *view.recognised.ocr()->find;
     const auto status = capture_view::capture_find_status(view);
     const auto states = ocr::find_button_states(status, true);
     const auto& kind = bar.bar.kind;

@@ -46,7 +46,7 @@ std::optional<std::vector<ocr::OcrQuad>> selection_quads(const capture_view::Cap
 
 // The selection's bounds in window points: its glyphs', else the recognised area's.
 core::RectF selected_text_rect(const capture_view::CaptureView& view) {
-    const auto& s = *view.ocr;
+    const auto& s = *view.recognised.ocr();
     const auto& area = s.shown.recognised_area;
     const float scale = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
     float left = 0, top = 0, right = static_cast<float>(area.width), bottom = static_cast<float>(area.height);
@@ -98,7 +98,7 @@ ui::Element style_sample(std::size_t style, std::uint32_t colour) {
 
 ui::Element mark_tools(const capture_view::CaptureView& view, bool marks, const theme::ThemePalette& p,
                        const OcrPanelEvents& events) {
-    const auto& s = *view.ocr;
+    const auto& s = *view.recognised.ocr();
     auto row = ui::div()
                    .p(4)
                    .flex_row()
@@ -171,11 +171,11 @@ ui::Element mark_tools(const capture_view::CaptureView& view, bool marks, const 
 
 std::optional<core::PointF> place_ocr_mark_bar(const capture_view::CaptureView& view,
                                                std::span<const core::RectF> obstacles) {
-    if (!view.ocr || !capture_view::ocr_layer_takes_input(view) || capture_view::ocr_layer_dragging(view) ||
-        !capture_view::selected_layer_text(*view.ocr) || view.screens.empty())
+    if (!view.recognised.ocr() || !capture_view::ocr_layer_takes_input(view) || capture_view::ocr_layer_dragging(view) ||
+        !capture_view::selected_layer_text(*view.recognised.ocr()) || view.frozen.screens().empty())
         return std::nullopt;
     const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
-    const auto& screen = view.screens[std::min(view.screen_index, view.screens.size() - 1)];
+    const auto& screen = view.frozen.screens()[std::min(view.frozen.screen_index(), view.frozen.screens().size() - 1)];
     const ocr::PanelRect bounds{static_cast<float>(screen.x) / s + 8, static_cast<float>(screen.y) / s + 8,
                                 static_cast<float>(screen.width) / s - 16, static_cast<float>(screen.height) / s - 16};
     const auto anchor = selected_text_rect(view);
@@ -192,7 +192,7 @@ std::optional<ui::Element> render_ocr_mark_bar(const capture_view::CaptureView& 
                                                const theme::ThemePalette& p, const OcrPanelEvents& events) {
     const auto at = place_ocr_mark_bar(view, obstacles);
     if (!at) return std::nullopt;
-    const bool marks = selection_quads(*view.ocr).has_value();
+    const bool marks = selection_quads(*view.recognised.ocr()).has_value();
     return ui::div()
         .id_as("ocr-mark-bar")
         .absolute()

@@ -233,7 +233,7 @@ ui::Element middle(const capture_view::CaptureView& view, float width, const the
                        .flex_col();
     if (auto review = render_ocr_sensitive_review(view, p, events)) return std::move(element).child(std::move(*review));
     if (auto bar = render_ocr_find_bar(view, width, p, events)) element = std::move(element).child(std::move(*bar));
-    return std::move(element).child(body(*view.ocr, p, events));
+    return std::move(element).child(body(*view.recognised.ocr(), p, events));
 }
 
 ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
@@ -305,8 +305,8 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
 // Laid out in every view but shown only in Translation, so that the tabs never move.
 ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::ThemePalette& p,
                                const OcrPanelEvents& events) {
-    const bool on = capture_view::translation_show_source(v.settings_places);
-    const bool shown = v.ocr->panel.view() == OcrPanelView::Translation;
+    const bool on = capture_view::translation_show_source(v.switches.settings_places());
+    const bool shown = v.recognised.ocr()->panel.view() == OcrPanelView::Translation;
     const std::uint32_t ink = on ? p.accent : p.text_muted;
     auto toggle = ui::div()
                       .id_as("ocr-translation-show-source")
@@ -332,7 +332,7 @@ ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::
 }
 
 ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    const auto& s = *v.ocr;
+    const auto& s = *v.recognised.ocr();
     const auto view = s.panel.view();
     auto row_element = ui::div()
                            .h(ui::Length::px(40))
@@ -451,14 +451,14 @@ ui::Element menu_item(const theme::ThemePalette& p, std::string id, std::string 
 ui::BoxShadow shadow(float y, float blur, float spread) { return {ui::rgba(0x0000001A), {0, y}, blur, spread}; }
 
 ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    const auto& s = *view.ocr;
+    const auto& s = *view.recognised.ocr();
     const bool selection = capture_view::selected_layer_text(s).has_value();
     const bool offer_table = capture_view::can_offer_table_recognition(view);
     const bool current = capture_view::ocr_result_is_current(view);
     auto table = menu_item(p, "ocr-menu-table", ocr_panel_text("识别为表格", "Recognize as table"), "", offer_table);
     if (offer_table) table = ocr_panel_clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
     auto retry = menu_item(p, "ocr-menu-retry",
-                           view.recognition_run ? ocr_panel_text("正在重新识别…", "Recognizing again…")
+                           view.recognised.run() ? ocr_panel_text("正在重新识别…", "Recognizing again…")
                                                 : ocr_panel_text("重新识别全部", "Recognize again"),
                            "", current);
     if (current) retry = ocr_panel_clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});
@@ -492,11 +492,11 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
 
 std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::CaptureView& view,
                                                        std::span<const core::RectF> toolbar_rects) {
-    if (!view.ocr) return std::nullopt;
+    if (!view.recognised.ocr()) return std::nullopt;
     const auto area = capture_view::selection_rect(view);
-    if (!area || view.screens.empty()) return std::nullopt;
+    if (!area || view.frozen.screens().empty()) return std::nullopt;
     const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
-    const auto& screen = view.screens[std::min(view.screen_index, view.screens.size() - 1)];
+    const auto& screen = view.frozen.screens()[std::min(view.frozen.screen_index(), view.frozen.screens().size() - 1)];
     const core::RectF container{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
                                 static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
     const core::RectF target{static_cast<float>(area->x) / s, static_cast<float>(area->y) / s,
@@ -508,8 +508,8 @@ std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::Captu
 
 std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureView& view, const core::RectF& bounds,
                                                     const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    if (!core::invariant_holds(view.ocr.has_value(), "面板仅在原位文字层存在时渲染")) return std::nullopt;
-    const auto& s = *view.ocr;
+    if (!core::invariant_holds((view.recognised.ocr() != nullptr), "面板仅在原位文字层存在时渲染")) return std::nullopt;
+    const auto& s = *view.recognised.ocr();
     const auto swallow = [pressed = events.pressed](const ui::InputEvent&, ui::EventContext& context) {
         if (pressed) pressed();
         context.stop_propagation();

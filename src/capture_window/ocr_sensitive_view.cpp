@@ -37,8 +37,8 @@ ui::Element review_button(const theme::ThemePalette& p, const OcrPanelEvents& ev
 
 std::optional<ui::Element> render_ocr_sensitive_review(const capture_view::CaptureView& view,
                                                        const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    if (!view.ocr || !view.ocr->sensitive) return std::nullopt;
-    const auto& review = view.ocr->sensitive->review;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive) return std::nullopt;
+    const auto& review = view.recognised.ocr()->sensitive->review;
     auto items = ui::div().id_as("ocr-sensitive-items").grow(1).basis(ui::Length::px(0)).min_h(ui::Length::px(1))
                      .overflow_y_scroll().flex_col().gap(1);
     if (review.matches.empty()) {

@@ -20,7 +20,7 @@ canvas::Quad canvas_quad(const ocr::OcrQuad& quad) {
 }
 
 std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureView& view, const theme::ThemePalette& p) {
-    const auto& s = *view.ocr;
+    const auto& s = *view.recognised.ocr();
     std::vector<canvas::QuadLine> lines;
     const auto& layer = *s.shown.layer;
     if (s.panel.show_boxes()) {
@@ -59,10 +59,10 @@ std::vector<canvas::QuadLine> layer_highlights(const capture_view::CaptureView& 
 }  // namespace
 
 std::optional<ui::Element> render_ocr_text_layer(const capture_view::CaptureView& view, const theme::ThemePalette& palette) {
-    if (!view.ocr || !view.ocr->shown.layer || !capture_view::ocr_result_is_current(view)) return std::nullopt;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.layer || !capture_view::ocr_result_is_current(view)) return std::nullopt;
     auto lines = std::make_shared<const std::vector<canvas::QuadLine>>(layer_highlights(view, palette));
     if (lines->empty()) return std::nullopt;
-    const auto& area = view.ocr->shown.recognised_area;
+    const auto& area = view.recognised.ocr()->shown.recognised_area;
     const QTransform to_window = QTransform::fromTranslate(area.x, area.y);
     const float scale = view.session.scale_factor();
     return ui::canvas([lines, to_window, scale](const ui::Bounds&, ui::Painter& painter) {

@@ -36,7 +36,7 @@ std::optional<ui::Element> capture_recognition_scan(const capture_view::CaptureV
     ui::TextStyle style;
     style.size = 12;
     input.label_width = ui::measure_text(input.label, style, std::nullopt).width;
-    input.light = view.light_appearance;
+    input.light = view.switches.light_appearance();
     capture_view::trace_recognition_scan_paint(view, window.present_serial());
     window.on_next_frame([](ui::Window& next) { next.refresh(); });
     return canvas::recognition_scan_overlay(input);

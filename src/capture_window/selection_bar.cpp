@@ -98,10 +98,10 @@ std::optional<toolbar::SelectionBarLayout> selection_bar_layout(const capture_vi
     const float scale = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0f;
     const core::Point<std::int32_t> centre{static_cast<std::int32_t>(area->x + area->width / 2),
                                            static_cast<std::int32_t>(area->y + area->height / 2)};
-    const auto screen = capture_view::screen_index_at(view, centre).value_or(view.screen_index);
+    const auto screen = capture_view::screen_index_at(view, centre).value_or(view.frozen.screen_index());
     capture_view::SelectionBarInput input;
     input.selection = *area;
-    input.screen = screen < view.screens.size() ? view.screens[screen] : capture_view::canvas_rect(view);
+    input.screen = screen < view.frozen.screens().size() ? view.frozen.screens()[screen] : capture_view::canvas_rect(view);
     input.scale = scale;
     input.obstacles = obstacles;
     input.size_text_width = toolbar::measure_text_width(selection_size_text(*area));
@@ -121,7 +121,7 @@ std::optional<toolbar::SelectionBarLayout> selection_bar_layout(const capture_vi
 
 ui::Element render_selection_bar(const capture_view::CaptureView& view, const toolbar::SelectionBarLayout& layout,
                                  const SelectionBarEvents& events) {
-    const auto& palette = theme::palette_for(view.light_appearance);
+    const auto& palette = theme::palette_for(view.switches.light_appearance());
     const auto area = capture_view::selection_rect(view).value_or(image::PixelRect{});
     const auto open = view.popup.kind();
     const auto run = events.run;
@@ -135,7 +135,7 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
     const bool size_open = open == PopupKind::SelectionSize;
     auto size_icon = toolbar::toolbar_icon(kSizeIcon, size_open ? palette.accent : palette.text_muted, events.icons, 12);
     auto size_chip = text_chip("selection-size-menu", selection_size_text(area), size_open, palette, std::move(size_icon))
-                         .tooltip_text(selection_size_tooltip(area, view.desktop_origin))
+                         .tooltip_text(selection_size_tooltip(area, view.frozen.desktop_origin()))
                          .on_click(toggle(PopupKind::SelectionSize));
     auto bar = ui::div()
                    .id_as("selection-bar")
@@ -187,7 +187,7 @@ ui::Element render_selection_bar(const capture_view::CaptureView& view, const to
                               .items(ui::Align::center)
                               .justify(ui::Justify::center)
                               .rounded(ui::Corners::all(6))
-                              .child(look_swatch(view.output.finish_looks()[preset], view.light_appearance))
+                              .child(look_swatch(view.output.finish_looks()[preset], view.switches.light_appearance()))
                               .tooltip_text(tip)
                               .on_hover([rail, preset](bool hovered, ui::Window&) {
                                   if (auto host = rail.lock()) host->set_finish_hover_preset(preset, hovered);

@@ -99,7 +99,7 @@ void accept_startup_probe(ui::Window& window, const StartupProbeArming& arming, 
 
 bool clean_selection_session(const capture_view::CaptureView& view, std::size_t screens) {
     return !view.pointer_press.active() && !view.popup.is_open() && !view.jobs.saving() && !view.jobs.recognising() &&
-           !view.jobs.handing_over() && !view.jobs.refresh() && !view.session.closing() && view.screens.size() == screens;
+           !view.jobs.handing_over() && !view.jobs.refresh() && !view.session.closing() && view.frozen.screens().size() == screens;
 }
 
 core::Result<void> check_probe_window(const capture_view::CaptureView* view, const StartupProbeArming& arming,

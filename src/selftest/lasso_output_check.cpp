@@ -33,8 +33,8 @@ std::optional<std::string> check_pass(capture_view::CaptureView& view, core::Poi
     const auto& image = finished->image;
     const bool sized = image.width == rect->width && image.height == rect->height;
     // Where a copy of the output goes on the desktop.
-    const core::Point<std::int64_t> placed{std::int64_t{view.desktop_origin.x} + finished->rect.x,
-                                           std::int64_t{view.desktop_origin.y} + finished->rect.y};
+    const core::Point<std::int64_t> placed{std::int64_t{view.frozen.desktop_origin().x} + finished->rect.x,
+                                           std::int64_t{view.frozen.desktop_origin().y} + finished->rect.y};
     const core::Point<std::int64_t> expected{std::int64_t{rect->x} + screen_offset.x,
                                              std::int64_t{rect->y} + screen_offset.y};
     auto style = capture_window::effective_selection_finish_style(view);

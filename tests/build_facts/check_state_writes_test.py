@@ -53,7 +53,11 @@ CLEAN_FILES = {
         "    return view.record()->attempts == 0 && view.record()->lease != nullptr;\n"
         "}\n"),
     "src/capture_view/retry.cpp": "void g(Retry& retry) { retry.attempts = 4; }\n",
-    # The capture view's part, and its window writing it: the window is one of its owners.
+    # The capture view with one part, and its window writing it: the window is one of its owners.
+    "src/capture_view/capture_view.hpp": (
+        "struct CaptureView {\n"
+        "    CaptureJobs jobs;\n"
+        "};\n"),
     "src/capture_view/state/capture_jobs.hpp": (
         "class CaptureJobs {\n"
         "public:\n"
@@ -141,9 +145,12 @@ class CheckStateWrites(unittest.TestCase):
                          [write_line(path, 2, "saving_", "CaptureView", "src/capture_view/, src/capture_window/")])
 
     def test_a_planted_write_of_each_real_capture_view_part_is_reported(self):
-        # The capture view's own part headers, as checked in: each part's private fields count.
+        # The capture view and its own part headers, as checked in: the view's parts and each part's
+        # private fields count.
+        headers = [REPOSITORY / "src/capture_view/capture_view.hpp",
+                   *sorted((REPOSITORY / "src/capture_view/state").glob("*.hpp"))]
         real = {**CLEAN_FILES, **{path.relative_to(REPOSITORY).as_posix(): path.read_text(encoding="utf-8")
-                for path in sorted((REPOSITORY / "src/capture_view/state").glob("*.hpp"))}}
+                for path in headers}}
         path = "tests/capture_view/planted_test.cpp"
         cases = [
             ("the hover target", "view.selection.hover_target_.reset();", "hover_target_"),
@@ -152,8 +159,25 @@ class CheckStateWrites(unittest.TestCase):
             ("the tool presets", "view.editing.tool_presets_ = {};", "tool_presets_"),
             ("the finish preset", "++view.output.finish_preset_;", "finish_preset_"),
             ("the status line", "view.output.status_message_ = \"\";", "status_message_"),
+            ("the screens", "view.frozen.screens_.push_back({});", "screens_"),
+            ("the frozen image's stamp", "++view.frozen.source_stamp_;", "source_stamp_"),
+            ("the magnifier switch", "view.switches.magnifier_ = false;", "magnifier_"),
+            ("the guides' Alt tap", "view.switches.guides_tap_key_.reset();", "guides_tap_key_"),
+            ("the pointer's position", "view.pointer.position_ = {3, 4};", "position_"),
+            ("the text press", "view.pointer.text_press_.emplace();", "text_press_"),
+            ("the release marks", "view.pointer.release_marks_ = {};", "release_marks_"),
+            ("the shown result", "view.recognised.ocr_.reset();", "ocr_"),
+            ("the awaited run", "view.recognised.run_ = std::nullopt;", "run_"),
+            ("the quick action's recipe", "view.quick.recipe_ = std::nullopt;", "recipe_"),
+            ("the quick action's progress", "view.quick.position_ += 1;", "position_"),
+            ("the composed frame", "view.scene.composed_frame_.reset();", "composed_frame_"),
+            ("a replay mark", "view.replay.nudge_key_ = true;", "nudge_key_"),
+            ("a whole part", "view.switches = {};", "switches"),
         ]
-        self.assertEqual(run_checker(base=real).returncode, 0)
+        # Reads, operations and a write through a part to what is no state of the view pass.
+        clean = {path: "void t(CaptureView& view) {\n    view.pointer.move_to({view.frozen.screens().size(), 0});\n"
+                       "    ++view.editing.editor().document.revision;\n}\n"}
+        self.assertEqual(run_checker(clean, base=real).returncode, 0)
         for name, write, member in cases:
             with self.subTest(name):
                 result = run_checker({path: f"void t(CaptureView& view) {{\n    {write}\n}}\n"}, base=real)

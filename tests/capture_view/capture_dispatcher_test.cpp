@@ -170,7 +170,7 @@ TEST(CaptureDispatcher, TheThemeCommandCyclesTheStoredTheme) {
     brivanta::testing::TempDataDir folder;
     const settings::SettingsPlaces places{folder.path(), folder.path() / "quick"};
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
-    view.settings_places = places;
+    view.switches.store_settings_in(places);
     RecordingHost host;
     const auto start = settings::load_settings(places).theme;
     for (int i = 1; i <= 3; ++i) {
@@ -179,7 +179,7 @@ TEST(CaptureDispatcher, TheThemeCommandCyclesTheStoredTheme) {
         EXPECT_EQ(static_cast<int>(stored), (static_cast<int>(start) + i) % 3);
         ASSERT_EQ(host.themes.size(), static_cast<std::size_t>(i));
         EXPECT_EQ(host.themes.back(), stored);
-        EXPECT_EQ(view.light_appearance, stored != settings::Theme::dark);
+        EXPECT_EQ(view.switches.light_appearance(), stored != settings::Theme::dark);
     }
     EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
 }
@@ -284,8 +284,8 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     fresh.source.canvas = {0, 0, 100, 40};
     auto black = std::make_shared<image::BgraImage>(*testing::pattern_screen(60, 40, 40));
     for (std::size_t i = 0; i < black->pixels.size(); i += 4) black->pixels[i] = black->pixels[i + 1] = black->pixels[i + 2] = 0;
-    fresh.source.images = {view.source.images[0], {black, {60, 0, 40, 40}}};
-    fresh.screens = view.screens;
+    fresh.source.images = {view.frozen.source().images[0], {black, {60, 0, 40, 40}}};
+    fresh.screens = view.frozen.screens();
     const core::DesktopRect desktop{-60, 10, 100, 40};
     fresh.desktop = desktop;
 
@@ -298,7 +298,7 @@ TEST(CaptureDispatcher, RefreshKeepsTheAreaAndDropsStaleOrCancelledResults) {
     EXPECT_EQ(view.output.status_message(), "截图已刷新");
     EXPECT_EQ(host.toolbar_placement_resets, 1);  // a dragged toolbar goes back beside the area
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 20, 20}));
-    EXPECT_EQ(view.source.images[1].image, black);
+    EXPECT_EQ(view.frozen.source().images[1].image, black);
 
     // Esc during a refresh cancels it; the capture stays.
     dispatch_capture_action(view, {Kind::Refresh}, host);
@@ -332,7 +332,7 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"help open", [](CaptureView& v) { v.popup.show(PopupKind::Help); }, false},
         {"not activated", [](CaptureView& v) { v.session.set_activated(false); }, false},
         {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
-        {"text drag-select", [](CaptureView& v) { v.text_caret.drag_selecting = true; }, false},
+        {"text drag-select", [](CaptureView& v) { v.pointer.begin_caret_drag(); }, false},
         {"lasso pending", [](CaptureView& v) { v.editing.editor().lasso_result = annotation::LassoMask{}; }, false},
         {"crop committed", [](CaptureView& v) { v.editing.editor().document.crop_mask = annotation::LassoMask{}; }, false},
         {"watermark typed", [](CaptureView& v) { v.editing.editor().watermark.input_text = "x"; }, false},
@@ -349,7 +349,7 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
 TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     auto view = pattern_view();
     RecordingHost host;
-    view.pointer_position = {70, 20};
+    view.pointer.move_to({70, 20});
     dispatch_capture_action(view, {Kind::SelectCurrentScreen}, host);
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
     dispatch_capture_action(view, {Kind::SelectAll}, host);
@@ -358,7 +358,7 @@ TEST(CaptureDispatcher, AreaActionsAndSwitches) {
     EXPECT_FALSE(selection_rect(view));
 
     dispatch_capture_action(view, {Kind::ToggleMousePointer}, host);
-    EXPECT_TRUE(view.include_cursor);
+    EXPECT_TRUE(view.frozen.include_cursor());
     EXPECT_EQ(view.output.status_message(), "开始截图时没有可绘制的鼠标指针");
     dispatch_capture_action(view, {Kind::ToggleHelp}, host);
     EXPECT_EQ(view.popup.kind(), PopupKind::Help);
@@ -451,7 +451,7 @@ TEST(CaptureDispatcher, ThePinCommandReachesTheHost) {
 TEST(CaptureDispatcher, TheRecordButtonHandsTheSelectionToTheRecordingWindow) {
     // The selection goes out in global pixels and the frozen capture ends (it said "not built").
     auto view = pattern_view(PixelRect{10, 20, 30, 16});
-    view.desktop_origin = {-1920, 40};
+    testing::move_desktop(view, {-1920, 40});
     RecordingHost host;
     dispatch_capture_action(view, {Kind::Record}, host);
     ASSERT_EQ(host.recordings.size(), 1u);

@@ -24,7 +24,7 @@ TEST(CaptureHelpContext, PlainF1BeforeAnAreaFlipsTheStoredCardSwitch) {
     brivanta::testing::TempDataDir folder;
     const settings::SettingsPlaces places{folder.path(), folder.path() / "quick"};
     auto view = pattern_view();
-    view.settings_places = places;
+    view.switches.store_settings_in(places);
     RecordingHost host;
     const bool before = shortcut_hints_visible(true);
     for (const bool want : {!before, before}) {
@@ -57,7 +57,7 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
     const auto blocked = folder.path() / "not-a-folder";
     { std::ofstream(blocked) << "x"; }
     auto view = pattern_view();
-    view.settings_places = settings::SettingsPlaces{blocked, folder.path()};
+    view.switches.store_settings_in(settings::SettingsPlaces{blocked, folder.path()});
     RecordingHost host;
     const bool before = shortcut_hints_visible(true);
     toggle_shortcut_hints(view, host);

@@ -58,7 +58,7 @@ protected:
     void SetUp() override {
         recognitions.install(capture.view);
         background.install(capture.view);
-        capture.view.settings_places = settings::SettingsPlaces{capture.folder.path(), capture.folder.path()};
+        capture.view.switches.store_settings_in(settings::SettingsPlaces{capture.folder.path(), capture.folder.path()});
     }
 
     void use_service(const std::string& endpoint) {
@@ -92,7 +92,7 @@ TEST_F(CaptureImageTranslation, WithoutAResultItRecognisesFirstThenLaysTheTransl
     // (The short line may overflow its box: the summary may go on with that.)
     EXPECT_TRUE(capture.view.output.status_message().starts_with("已翻译 1 段，Ctrl+Z 撤销，双击译文可修改；跳过 1 段"))
         << capture.view.output.status_message();
-    EXPECT_FALSE(capture.view.ocr.has_value());
+    EXPECT_FALSE((capture.view.recognised.ocr() != nullptr));
     EXPECT_TRUE(capture.view.image_translation.last_local_translation_complete);
     EXPECT_EQ(server.log().size(), 1u);
 
@@ -180,9 +180,9 @@ TEST_F(CaptureImageTranslation, ThePanelTranslatesItsParagraphsIntoTheTranslatio
         capture_view_key_down(capture.view, ui::KeyDownEvent{"r", "", {}, false}, capture.host);
         ASSERT_EQ(recognitions.queued.size(), 1u);
         recognitions.queued[0].receipt(capture.view, capture.host, date_and_sentence());
-        ASSERT_TRUE(capture.view.ocr.has_value());
+        ASSERT_TRUE((capture.view.recognised.ocr() != nullptr));
         run_ocr_layer_command(capture.view, static_cast<std::uint64_t>(OcrTextCommand::Translate), capture.host);
-        EXPECT_EQ(capture.view.ocr->panel.view(), OcrPanelView::Translation);
+        EXPECT_EQ(capture.view.recognised.ocr()->panel.view(), OcrPanelView::Translation);
         const auto* pending = current_panel_translation(capture.view);
         ASSERT_TRUE(pending);
         EXPECT_EQ(pending->status, PanelTranslationStatus::pending);

@@ -288,7 +288,7 @@ TEST(CaptureKeyboard, EscapeLeavesANestedPopupForItsParent) {
 TEST(CaptureKeyboard, AnOpenPopupKeepsItsKeys) {
     auto view = pattern_view(PixelRect{0, 0, 10, 10});
     view.popup.show(PopupKind::SelectionSize);
-    view.selection.open_size_input(SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.source_stamp});
+    view.selection.open_size_input(SelectionSizeOrigin{{0, 0, 10, 10}, canvas_rect(view), view.frozen.source_stamp()});
     RecordingHost host;
     EXPECT_FALSE(capture_view_key_down(view, key("v"), host).consumed);
     EXPECT_EQ(view.editing.editor().tool, annotation::Tool::Crop);
@@ -467,7 +467,7 @@ TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     view.session.hold(testing::held_session(folder.path()));
     RecordingHost host;
     host.cursor = {-40, 30};  // global: canvas (20, 20), on the first screen
-    view.pointer_position = {20, 20};
+    view.pointer.move_to({20, 20});
     for (bool repeat : {false, true, true, true}) {
         EXPECT_TRUE(capture_view_key_down(view, key("d", {}, repeat), host).consumed);
     }
@@ -480,7 +480,7 @@ TEST(CaptureKeyboard, NudgeKeysMoveThePointerBeforeAnAreaExists) {
     EXPECT_TRUE(host.moves.empty());
     // A replayed nudge key moved the pointer on the first surface already.
     set_selection(view, std::nullopt);
-    view.replay.nudge_key = true;
+    view.replay.mark_nudge_key(true);
     capture_view_key_down(view, key("d"), host);
     EXPECT_TRUE(host.moves.empty());
 }
@@ -518,7 +518,7 @@ TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
     auto& view = held.view;
     auto& host = held.host;
     host.cursor = {15, 15};  // global: canvas (75, 5), on the second screen
-    view.pointer_position = {5, 5};  // where the last move left the view: the system pointer counts
+    view.pointer.move_to({5, 5});  // where the last move left the view: the system pointer counts
     EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));  // nothing presented yet: nothing
     EXPECT_FALSE(selection_rect(view));
     present(view, host);
@@ -528,10 +528,10 @@ TEST(ScreenKeys, AltASelectsTheScreenUnderThePointerOnlyWhenReady) {
     host.buttons = {};
     EXPECT_TRUE(select_screen_by_key(view, key("a", kAlt), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));
-    EXPECT_EQ(view.screen_index, 1u);
+    EXPECT_EQ(view.frozen.screen_index(), 1u);
     // The new selection is not on screen yet: the next screen key waits for its frame.
     EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
-    EXPECT_EQ(view.screen_index, 1u);
+    EXPECT_EQ(view.frozen.screen_index(), 1u);
     present(view, host);
     EXPECT_TRUE(select_screen_by_key(view, key("a", {.control = true, .shift = true}), host));
     EXPECT_EQ(selection_rect(view), (PixelRect{60, 0, 40, 40}));  // the start screen is now the second
@@ -549,7 +549,7 @@ TEST(ScreenKeys, AltAWaitsWhileTheViewIsBusy) {
     };
     const Case cases[] = {
         {"composing", [](CaptureView& v, RecordingHost&) { v.input_holds.set_composing(true); }},
-        {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.text_caret.drag_selecting = true; }},
+        {"drag-selecting text", [](CaptureView& v, RecordingHost&) { v.pointer.begin_caret_drag(); }},
         {"toolbar drag", [](CaptureView& v, RecordingHost&) { v.input_holds.set_toolbar_drag(true); }},
         {"pointer held", [](CaptureView&, RecordingHost& h) { h.pointer_held = true; }},
         {"side button held", [](CaptureView&, RecordingHost& h) { h.buttons.back = true; }},
@@ -583,8 +583,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     RecordingHost host;
     replay_first_surface_input(view, enter, 1.0f, dispatch, host);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(seen[0].enter);
-    EXPECT_TRUE(seen[0].dispatching);
+    EXPECT_TRUE(seen[0].enter());
+    EXPECT_TRUE(seen[0].dispatching());
     EXPECT_EQ(keys[0], "enter");
     EXPECT_FALSE(view.replay.any());
 
@@ -598,8 +598,8 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     arrow.kind = capture::ReplayInput::Kind::KeyDown;
     arrow.keystroke.key = "right";
     replay_first_surface_input(view, arrow, 1.0f, dispatch, host);
-    EXPECT_TRUE(seen.back().nudge_key);
-    EXPECT_FALSE(seen.back().enter);
+    EXPECT_TRUE(seen.back().nudge_key());
+    EXPECT_FALSE(seen.back().enter());
 
     capture::ReplayInput press;
     press.kind = capture::ReplayInput::Kind::PointerDown;
@@ -608,12 +608,12 @@ TEST(FirstSurfaceReplay, MarksLiveOnlyWhileTheirRecordIsDispatched) {
     press.y = 4;
     press.received_qpc = 77;
     std::optional<FirstSurfacePress> pressed;
-    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press; },
+    replay_first_surface_input(view, press, 2.0f, [&](const ui::InputEvent&) { pressed = view.replay.first_surface_press(); },
                                host);
     ASSERT_TRUE(pressed);
     EXPECT_EQ(pressed->pixel, (core::Point<std::int32_t>{21, 8}));
     EXPECT_EQ(pressed->received_qpc, 77);
-    EXPECT_FALSE(view.replay.first_surface_press);
+    EXPECT_FALSE(view.replay.first_surface_press());
 
     capture::ReplayInput control_text;
     control_text.kind = capture::ReplayInput::Kind::KeyDown;

@@ -21,7 +21,7 @@ ui::KeyDownEvent key(std::string name, ui::Modifiers modifiers = {}, bool repeat
 struct NudgeFixture : testing::HeldCapture {
     NudgeFixture() {
         host.cursor = {-40, 30};
-        view.pointer_position = {20, 20};
+        view.pointer.move_to({20, 20});
     }
 };
 
@@ -111,7 +111,7 @@ TEST(CaptureNudge, APressWithModifiersOrReplayedDropsTheHeldKeys) {
         f.view.selection.set_hover_target(PixelRect{10, 10, 30, 20});
         capture_view_key_down(f.view, key("d"), f.host);
         ASSERT_TRUE(f.view.nudge.pending);
-        if (c.replayed) f.view.replay.first_surface_press = FirstSurfacePress{{22, 20}, 1};
+        if (c.replayed) f.view.replay.hold_first_surface_press(FirstSurfacePress{{22, 20}, 1});
         EXPECT_FALSE(take_press_nudge(f.view, ui::MouseButton::left, c.click_count, c.modifiers, true));
         EXPECT_FALSE(f.view.nudge.pending);
         EXPECT_EQ(f.view.nudge.carried, 0);

@@ -41,7 +41,7 @@ class CaptureOcrFilter : public ::testing::Test {
 protected:
     void SetUp() override {
         install_capture_ocr_result(view_, three_lines(), false);
-        ASSERT_TRUE(view_.ocr && view_.ocr->shown.layer);
+        ASSERT_TRUE(view_.recognised.ocr() && view_.recognised.ocr()->shown.layer);
         copy_current_output(view_, host_);
         ASSERT_TRUE(host_.copied);
         original_ = *host_.copied;
@@ -57,13 +57,13 @@ protected:
 };
 
 TEST_F(CaptureOcrFilter, DeleteDropsTheSelectedLineFromTextAndImageAndCtrlZBringsBothBack) {
-    set_layer_selection(*view_.ocr, {5, 6});  // inside "mid"
+    set_layer_selection(*view_.recognised.ocr(), {5, 6});  // inside "mid"
     ASSERT_TRUE(press(key("delete")));
     EXPECT_EQ(view_.output.status_message(), "已排除 1 行并抹去原图文字；Ctrl+Z 撤销");
     ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view_.editing.editor().document.entries[0].object.tool, annotation::Tool::LocalFill);
     EXPECT_TRUE(ocr_result_is_current(view_));
-    EXPECT_EQ(layer_copy_text(*view_.ocr, 0), "top\nend");
+    EXPECT_EQ(layer_copy_text(*view_.recognised.ocr(), 0), "top\nend");
 
     // The erased line's rows changed in the copy; the lines around it did not.
     const auto erased = copied_image();
@@ -74,29 +74,29 @@ TEST_F(CaptureOcrFilter, DeleteDropsTheSelectedLineFromTextAndImageAndCtrlZBring
     ASSERT_TRUE(press(key("z", {.control = true})));
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
-    EXPECT_EQ(layer_copy_text(*view_.ocr, 0), "top\nmid\nend");
+    EXPECT_EQ(layer_copy_text(*view_.recognised.ocr(), 0), "top\nmid\nend");
     EXPECT_TRUE(same_rows(original_, copied_image(), 0, 30));
     // Nothing of the filter's is left to undo: Ctrl+Z is the capture's again.
     EXPECT_FALSE(press(key("z", {.control = true})));
 }
 
 TEST_F(CaptureOcrFilter, TwoExclusionsShareOneEraseObjectAndTwoUndosRemoveIt) {
-    set_layer_selection(*view_.ocr, {0, 2});
+    set_layer_selection(*view_.recognised.ocr(), {0, 2});
     ASSERT_TRUE(exclude_selected_ocr_lines(view_));
-    set_layer_selection(*view_.ocr, {9, 11});
+    set_layer_selection(*view_.recognised.ocr(), {9, 11});
     ASSERT_TRUE(exclude_selected_ocr_lines(view_));
     ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view_.editing.editor().document.entries[0].object.fill_geometry.regions->size(), 2u);
     // The selection copies only the kept lines it touches.
-    set_layer_selection(*view_.ocr, {0, 11});
-    EXPECT_EQ(layer_copy_text(*view_.ocr, 2), "mid");
+    set_layer_selection(*view_.recognised.ocr(), {0, 11});
+    EXPECT_EQ(layer_copy_text(*view_.recognised.ocr(), 2), "mid");
     ASSERT_TRUE(undo_ocr_line_filter(view_));
     ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view_.editing.editor().document.entries[0].object.fill_geometry.regions->size(), 1u);
     ASSERT_TRUE(undo_ocr_line_filter(view_));
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     // Without a selection Delete is not the filter's.
-    clear_layer_selection(*view_.ocr);
+    clear_layer_selection(*view_.recognised.ocr());
     EXPECT_FALSE(exclude_selected_ocr_lines(view_));
 }
 

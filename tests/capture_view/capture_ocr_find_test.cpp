@@ -39,7 +39,7 @@ class CaptureOcrFind : public ::testing::Test {
 protected:
     void SetUp() override {
         install_capture_ocr_result(view_, three_matches(), false);
-        ASSERT_TRUE(view_.ocr && view_.ocr->shown.layer);
+        ASSERT_TRUE(view_.recognised.ocr() && view_.recognised.ocr()->shown.layer);
     }
     bool press(const ui::KeyDownEvent& event) { return handle_ocr_layer_key(view_, event, host_); }
     void search(const std::string& query) {
@@ -57,8 +57,8 @@ protected:
 
 TEST_F(CaptureOcrFind, F3AndShiftF3StepThroughTheMatchesAndWrapAround) {
     search("ab");
-    ASSERT_TRUE(view_.ocr->find);
-    EXPECT_EQ(view_.ocr->find->query, "ab");
+    ASSERT_TRUE(view_.recognised.ocr()->find);
+    EXPECT_EQ(view_.recognised.ocr()->find->query, "ab");
     EXPECT_EQ(capture_find_status(view_).total, 3u);
     // The query lands on the first match; every step locates the new current one on the image.
     struct Step {
@@ -81,17 +81,17 @@ TEST_F(CaptureOcrFind, F3AndShiftF3StepThroughTheMatchesAndWrapAround) {
 }
 
 TEST_F(CaptureOcrFind, TheQueryFieldTakesTypedKeysAndEscapeClosesOnlyTheBar) {
-    set_layer_selection(*view_.ocr, {0, 2});
+    set_layer_selection(*view_.recognised.ocr(), {0, 2});
     search("cx");
     // "c" and "x" went into the query, not to the layer: nothing was marked.
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_EQ(capture_find_status(view_).total, 0u);
     EXPECT_TRUE(press(key("backspace")));
-    EXPECT_EQ(view_.ocr->find->query, "c");
+    EXPECT_EQ(view_.recognised.ocr()->find->query, "c");
     EXPECT_EQ(capture_find_status(view_).total, 1u);
     EXPECT_TRUE(press(key("escape")));
-    EXPECT_FALSE(view_.ocr->find);
-    EXPECT_TRUE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr()->find);
+    EXPECT_TRUE(view_.recognised.ocr());
     // Without a bar F3 and Enter are not the find's.
     EXPECT_FALSE(handle_capture_find_key(view_, key("f3"), host_));
     EXPECT_FALSE(handle_capture_find_key(view_, key("enter"), host_));
@@ -101,8 +101,8 @@ TEST_F(CaptureOcrFind, MarkAllIsOneUndoStepAndTheResultStaysOverItsMarksAndTheir
     search("ab");
     perform_capture_find_action(view_, ocr::FindAction::MarkAll, host_);
     // The marks changed the drawing the bar was opened on: the bar closes, the result stays.
-    EXPECT_FALSE(view_.ocr->find);
-    ASSERT_TRUE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr()->find);
+    ASSERT_TRUE(view_.recognised.ocr());
     const auto& entries = view_.editing.editor().document.entries;
     ASSERT_FALSE(entries.empty());
     for (const auto& entry : entries) EXPECT_EQ(entry.object.style.color, 0xFFD54Fu);
@@ -117,10 +117,10 @@ TEST_F(CaptureOcrFind, SelectTakesTheCurrentMatchAsTheLayerSelection) {
     search("ab");
     press(key("f3"));
     perform_capture_find_action(view_, ocr::FindAction::Select, host_);
-    ASSERT_TRUE(view_.ocr->selection.range());
-    EXPECT_EQ(*view_.ocr->selection.range(), (ocr::TextLayerRange{6, 8}));
+    ASSERT_TRUE(view_.recognised.ocr()->selection.range());
+    EXPECT_EQ(*view_.recognised.ocr()->selection.range(), (ocr::TextLayerRange{6, 8}));
     EXPECT_FALSE(capture_find_status(view_).has_current);
-    EXPECT_FALSE(view_.ocr->find->query_focused);
+    EXPECT_FALSE(view_.recognised.ocr()->find->query_focused);
 }
 
 TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
@@ -131,7 +131,7 @@ TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
     } cases[] = {{"h", 0xFFD54F}, {"u", 0x378DE5}, {"d", 0x378DE5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        set_layer_selection(*view_.ocr, {3, 5});  // "cd"
+        set_layer_selection(*view_.recognised.ocr(), {3, 5});  // "cd"
         const auto before = view_.editing.editor().document.entries.size();
         EXPECT_TRUE(press(key(c.key)));
         ASSERT_EQ(view_.editing.editor().document.entries.size(), before + 1);

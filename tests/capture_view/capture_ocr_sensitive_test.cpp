@@ -64,10 +64,10 @@ class CaptureOcrSensitive : public ::testing::Test {
 protected:
     void SetUp() override {
         install_capture_ocr_result(view_, mail_and_words(), false);
-        ASSERT_TRUE(view_.ocr && view_.ocr->shown.layer);
+        ASSERT_TRUE(view_.recognised.ocr() && view_.recognised.ocr()->shown.layer);
     }
     bool press(const ui::KeyDownEvent& event) { return handle_ocr_layer_key(view_, event, host_); }
-    const ocr::SensitiveReview& review() const { return view_.ocr->sensitive->review; }
+    const ocr::SensitiveReview& review() const { return view_.recognised.ocr()->sensitive->review; }
     CaptureView view_ = testing::pattern_view(PixelRect{10, 5, 90, 30});
     RecordingHost host_;
 };
@@ -88,8 +88,8 @@ TEST_F(CaptureOcrSensitive, OpeningFindsTheAddressUntickedAndTheKeysTickIt) {
     EXPECT_EQ(review().token, token);
     // Escape cancels the review only.
     EXPECT_TRUE(press(key("escape")));
-    EXPECT_FALSE(view_.ocr->sensitive);
-    EXPECT_TRUE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr()->sensitive);
+    EXPECT_TRUE(view_.recognised.ocr());
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
     EXPECT_FALSE(apply_sensitive_masking(view_, annotation::Tool::Mosaic));
     ASSERT_EQ(view_.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view_.editing.editor().document.entries[0].object.tool, annotation::Tool::Mosaic);
-    EXPECT_FALSE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr());
     EXPECT_EQ(view_.output.status_message(), "敏感文字区域已处理，可一次撤销");
 
     copy_current_output(view_, host_);

@@ -79,7 +79,7 @@ TEST(CaptureOutput, TheSceneIsCachedUntilTheDocumentChanges) {
     // The output equals a direct render of the same scene over the frozen layers.
     auto output = capture_output_image(view);
     ASSERT_TRUE(output);
-    auto direct = render::render_region_direct(*second, view.source, {10, 5, 40, 30});
+    auto direct = render::render_region_direct(*second, view.frozen.source(), {10, 5, 40, 30});
     ASSERT_TRUE(direct);
     EXPECT_EQ(output->image.pixels, direct->pixels);
     EXPECT_FALSE(shows_pattern(output->image, {10, 5, 40, 30}));
@@ -92,12 +92,12 @@ TEST(CaptureOutput, TheCursorTakesPartOnlyWhileIncluded) {
     cursor->height = 2;
     cursor->pixels.assign(16, 0);
     for (std::size_t i = 3; i < 16; i += 4) cursor->pixels[i] = 255;
-    view.cursor_overlay = CursorOverlay{cursor, {4, 6, 2, 2}};
-    view.include_cursor = false;
+    view.frozen.set_cursor_overlay(CursorOverlay{cursor, {4, 6, 2, 2}});
+    view.frozen.set_include_cursor(false);
     auto without = capture_output_image(view);
     ASSERT_TRUE(without);
     EXPECT_TRUE(shows_pattern(without->image, {0, 0, 20, 20}));
-    view.include_cursor = true;
+    view.frozen.set_include_cursor(true);
     view.scene.invalidate();
     auto with = capture_output_image(view);
     ASSERT_TRUE(with);
@@ -121,12 +121,12 @@ TEST(CaptureOutput, NoOutputWhileTheInputMethodComposes) {
     EXPECT_TRUE(view.editing.editor().document.entries.empty());
 
     view.input_holds.end_composition();
-    view.text_caret.drag_selecting = true;
+    view.pointer.begin_caret_drag();
     EXPECT_TRUE(ensure_output_ready(view));
     EXPECT_FALSE(view.editing.editor().text_edit);
     ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
     EXPECT_EQ(view.editing.editor().document.entries[0].object.text, "ab");
-    EXPECT_FALSE(view.text_caret.drag_selecting);
+    EXPECT_FALSE(view.pointer.text_caret().drag_selecting);
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST(CapturePointer, ADraggedAreaFollowsItsScreen) {
         auto view = pattern_view();
         RecordingHost host;
         drag(view, host, c.from, c.to);
-        EXPECT_EQ(view.screen_index, c.want) << c.from.x << "," << c.to.x;
+        EXPECT_EQ(view.frozen.screen_index(), c.want) << c.from.x << "," << c.to.x;
     }
 }
 
@@ -466,14 +466,14 @@ TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
     auto view = pattern_view(PixelRect{10, 10, 70, 20});
     view.editing.editor().tool = annotation::Tool::Rectangle;
     RecordingHost host;
-    view.release_suppress_marks[0] = true;
+    view.pointer.mark_release_taken(0);
     EXPECT_FALSE(capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_FALSE(view.editing.previous_click());
-    EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
+    EXPECT_EQ(view.pointer.release_marks(), (std::array<bool, 2>{}));
 
-    view.release_suppress_marks[1] = true;
+    view.pointer.mark_release_taken(1);
     capture_view_pointer_down(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host);
-    EXPECT_EQ(view.release_suppress_marks, (std::array<bool, 2>{}));
+    EXPECT_EQ(view.pointer.release_marks(), (std::array<bool, 2>{}));
     capture_view_pointer_move(view, {50, 25}, false);
     capture_view_pointer_up(view, {{50, 25}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_EQ(view.editing.editor().document.entries.size(), 1u) << "one rectangle, one history step";
@@ -609,9 +609,9 @@ TEST(CapturePointer, AHandedOverPressCountsFromWhenTheSurfaceGotIt) {
         view.session.hold(testing::held_session(folder.path()));
         RecordingHost host;
         const auto received = core::qpc_now() - std::chrono::nanoseconds(age).count();
-        view.replay.first_surface_press = FirstSurfacePress{{30, 15}, received};
+        view.replay.hold_first_surface_press(FirstSurfacePress{{30, 15}, received});
         capture_view_pointer_down(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_FALSE(view.replay.first_surface_press);
+        EXPECT_FALSE(view.replay.first_surface_press());
         capture_view_pointer_up(view, {{30, 15}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_down(view, {{31, 15}, ui::MouseButton::left, 1, {}}, host);
         EXPECT_EQ(host.copied.has_value(), confirms) << age.count();

@@ -60,9 +60,9 @@ TEST_F(CaptureRecognition, TheRecognitionKeyOverAnAreaShowsItsResultInTheWindow)
     ASSERT_EQ(worker.queued.size(), 1u);
     EXPECT_EQ(running_recognition(capture.view), RecognitionKind::Text);
     worker.queued[0].receipt(capture.view, capture.host, found_text({"Brivanta 2026", "中文测试"}));
-    ASSERT_TRUE(capture.view.ocr.has_value());
-    ASSERT_TRUE(capture.view.ocr->shown.result);
-    EXPECT_EQ(capture.view.ocr->shown.result->text, "Brivanta 2026\n中文测试");
+    ASSERT_TRUE((capture.view.recognised.ocr() != nullptr));
+    ASSERT_TRUE(capture.view.recognised.ocr()->shown.result);
+    EXPECT_EQ(capture.view.recognised.ocr()->shown.result->text, "Brivanta 2026\n中文测试");
 }
 
 TEST_F(CaptureRecognition, ATableRequestSaysThatTheModelMayBeDownloaded) {
@@ -91,7 +91,7 @@ TEST_F(CaptureRecognition, AResultForPixelsNoLongerShownIsDropped) {
     };
     const Case cases[] = {
         {"area moved", [](CaptureView& view) { set_selection(view, PixelRect{11, 5, 30, 20}); }},
-        {"frozen image swapped", [](CaptureView& view) { ++view.source_stamp; }},
+        {"frozen image swapped", [](CaptureView& view) { view.frozen.replace_image(view.frozen.source(), view.frozen.cursor_overlay()); }},
         {"annotations changed", [](CaptureView& view) { ++view.editing.editor().document.change_stamp; }},
     };
     for (const auto& c : cases) {

@@ -64,14 +64,14 @@ TEST(CaptureTextPress, ATextToolPressOpensTheTextAndPlacesTheCaretAtTheRelease) 
         const P press = c.from_left ? left_inside(box) : right_inside(box);
         const P release = c.to_right ? right_inside(box) : left_inside(box);
         capture_view_pointer_down(view, {press, ui::MouseButton::left, 1, {}}, host);
-        ASSERT_TRUE(view.text_press) << c.name;
+        ASSERT_TRUE(view.pointer.text_press()) << c.name;
         ASSERT_TRUE(view.editing.editor().text_edit) << c.name;
         EXPECT_TRUE(view.editing.editor().text_edit->existing) << c.name;
         capture_view_pointer_move(view, release, false);
         capture_view_pointer_up(view, {release, ui::MouseButton::left, 1, {}}, host);
-        EXPECT_FALSE(view.text_press) << c.name;
-        EXPECT_EQ(view.text_caret.anchor, c.anchor) << c.name;
-        EXPECT_EQ(view.text_caret.caret, c.caret) << c.name;
+        EXPECT_FALSE(view.pointer.text_press()) << c.name;
+        EXPECT_EQ(view.pointer.text_caret().anchor, c.anchor) << c.name;
+        EXPECT_EQ(view.pointer.text_caret().caret, c.caret) << c.name;
         EXPECT_EQ(view.editing.editor().document.revision, undo_depth) << c.name;
         EXPECT_GE(host.pointer_releases, 1) << c.name;
     }
@@ -84,12 +84,12 @@ TEST(CaptureTextPress, AStaleTextPressPlacesNoCaret) {
     auto view = view_with_text(box);
     RecordingHost host;
     capture_view_pointer_down(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
-    ASSERT_TRUE(view.text_press);
+    ASSERT_TRUE(view.pointer.text_press());
     ++view.editing.editor().document.revision;
     capture_view_pointer_up(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
-    EXPECT_FALSE(view.text_press);
-    EXPECT_EQ(view.text_caret.anchor, 0u);
-    EXPECT_EQ(view.text_caret.caret, kText.size());
+    EXPECT_FALSE(view.pointer.text_press());
+    EXPECT_EQ(view.pointer.text_caret().anchor, 0u);
+    EXPECT_EQ(view.pointer.text_caret().caret, kText.size());
 }
 
 // Inside the open edit a press moves the caret, Shift extends from the kept end, a drag selects,
@@ -101,33 +101,33 @@ TEST(CaptureTextPress, PressesInsideTheOpenEditMoveTheCaret) {
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.editing.editor().text_edit);
-    EXPECT_EQ(view.text_caret.caret, 0u);
+    EXPECT_EQ(view.pointer.text_caret().caret, 0u);
 
     ui::Modifiers shift;
     shift.shift = true;
     capture_view_pointer_down(view, {right_inside(box), ui::MouseButton::left, 1, shift}, host);
-    EXPECT_TRUE(view.text_caret.drag_selecting);
+    EXPECT_TRUE(view.pointer.text_caret().drag_selecting);
     capture_view_pointer_up(view, {right_inside(box), ui::MouseButton::left, 1, shift}, host);
-    EXPECT_FALSE(view.text_caret.drag_selecting);
-    EXPECT_EQ(view.text_caret.anchor, 0u);
-    EXPECT_EQ(view.text_caret.caret, kText.size());
+    EXPECT_FALSE(view.pointer.text_caret().drag_selecting);
+    EXPECT_EQ(view.pointer.text_caret().anchor, 0u);
+    EXPECT_EQ(view.pointer.text_caret().caret, kText.size());
 
     capture_view_pointer_down(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(view, left_inside(box), false);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
-    EXPECT_EQ(view.text_caret.anchor, kText.size());
-    EXPECT_EQ(view.text_caret.caret, 0u);
+    EXPECT_EQ(view.pointer.text_caret().anchor, kText.size());
+    EXPECT_EQ(view.pointer.text_caret().caret, 0u);
 
     // A double click takes the word under the point; a third click the whole text.
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 2, {}}, host);
-    EXPECT_FALSE(view.text_caret.drag_selecting);
+    EXPECT_FALSE(view.pointer.text_caret().drag_selecting);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 2, {}}, host);
-    EXPECT_EQ(view.text_caret.anchor, 0u);
-    EXPECT_EQ(view.text_caret.caret, 2u);
+    EXPECT_EQ(view.pointer.text_caret().anchor, 0u);
+    EXPECT_EQ(view.pointer.text_caret().caret, 2u);
     capture_view_pointer_down(view, {left_inside(box), ui::MouseButton::left, 3, {}}, host);
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 3, {}}, host);
-    EXPECT_EQ(view.text_caret.anchor, 0u);
-    EXPECT_EQ(view.text_caret.caret, kText.size());
+    EXPECT_EQ(view.pointer.text_caret().anchor, 0u);
+    EXPECT_EQ(view.pointer.text_caret().caret, kText.size());
     EXPECT_TRUE(view.editing.editor().text_edit);
 }
 
@@ -141,11 +141,11 @@ TEST(CaptureTextPress, APressDuringACompositionIsSwallowed) {
     capture_view_pointer_up(view, {left_inside(box), ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.editing.editor().text_edit);
     view.input_holds.set_composing(true);
-    const auto caret = view.text_caret;
+    const auto caret = view.pointer.text_caret();
     EXPECT_TRUE(capture_view_pointer_down(view, {{90, 5}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_TRUE(view.editing.editor().text_edit);
     EXPECT_FALSE(view.pointer_press.active());
-    EXPECT_EQ(view.text_caret.serial, caret.serial);
+    EXPECT_EQ(view.pointer.text_caret().serial, caret.serial);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(CaptureToast, AQuickSaveLeavesWhereTheFileWent) {
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{62, 2, 20, 10});
         view.session.hold(testing::held_session(folder.path()));
-        view.screen_index = 1;
+        view.frozen.choose_screen(1);
         RecordingHost host;
         dispatch_capture_action(view, {c.command}, host);
         ASSERT_TRUE(view.jobs.saving());
@@ -56,8 +56,8 @@ TEST(CaptureToast, AQuickSaveLeavesWhereTheFileWent) {
 // error with a line feed; an empty text shows nothing.
 TEST(CaptureToast, TheScreenSaturatesAndTheTextFallsBackToStandardError) {
     auto view = pattern_view();
-    view.desktop_origin = {std::numeric_limits<std::int32_t>::max() - 5, -7};
-    view.screen_index = 1;
+    testing::move_desktop(view, {std::numeric_limits<std::int32_t>::max() - 5, -7});
+    view.frozen.choose_screen(1);
     EXPECT_EQ(capture_toast_screen(view), (core::DesktopRect{std::numeric_limits<std::int32_t>::max(), -7, 40, 40}));
 
     RecordingHost host;

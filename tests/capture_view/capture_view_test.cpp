@@ -32,8 +32,8 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     view.pointer_press.begin({6, 6}, PixelRect{0, 0, 5, 5});
     view.editing.arm_click(annotation::ClickArm{});
     view.editing.keep_click(annotation::ClickArm{});
-    view.text_caret.drag_selecting = true;
-    view.replay.first_surface_press = FirstSurfacePress{{1, 1}, 5};
+    view.pointer.begin_caret_drag();
+    view.replay.hold_first_surface_press(FirstSurfacePress{{1, 1}, 5});
     const auto stamp = view.editing.editor().document.change_stamp;
     capture_view_cancel_transient(view);
     EXPECT_FALSE(view.pointer_press.active());
@@ -41,8 +41,8 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     EXPECT_FALSE(view.editing.click_arm());
     EXPECT_TRUE(view.editing.click_arm_cancelled());
     EXPECT_TRUE(view.editing.previous_click());
-    EXPECT_FALSE(view.text_caret.drag_selecting);
-    EXPECT_FALSE(view.replay.first_surface_press);
+    EXPECT_FALSE(view.pointer.text_caret().drag_selecting);
+    EXPECT_FALSE(view.replay.first_surface_press());
     EXPECT_EQ(view.editing.editor().document.change_stamp, stamp);
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 40, 20}));
 

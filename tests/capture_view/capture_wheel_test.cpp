@@ -103,7 +103,7 @@ TEST(CaptureWheel, BeforeAnAreaTheWheelWalksTheControlLayers) {
     host.control_layers_take_wheel = false;
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({30, 20}, 1), t0 + 10ms, host));
     EXPECT_EQ(host.control_layer_steps, (std::vector<float>{-1, 1}));
-    EXPECT_EQ(view.pointer_position, (P{30, 20}));
+    EXPECT_EQ(view.pointer.position(), (P{30, 20}));
     view.jobs.start_refresh(RefreshJob{});
     EXPECT_FALSE(capture_view_scroll_wheel(view, turn({30, 20}, 1), t0 + 20ms, host));
     EXPECT_EQ(host.control_layer_steps.size(), 2u);

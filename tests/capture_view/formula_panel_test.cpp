@@ -62,7 +62,7 @@ protected:
         settings::resolve_ui_language(settings::UiLanguage::english);
         worker.install(capture.view);
         typesetter.install(capture.view);
-        capture.view.settings_places = settings::SettingsPlaces{capture.folder.path(), capture.folder.path()};
+        capture.view.switches.store_settings_in(settings::SettingsPlaces{capture.folder.path(), capture.folder.path()});
     }
 
     void use_formula_service(const std::string& endpoint) {
@@ -186,7 +186,7 @@ TEST_F(CaptureFormulaPanel, TheTextResultAndTheFormulaPanelTakeEachOthersPlace) 
     use_formula_service(server.endpoint());
     install_capture_ocr_result(capture.view, testing::found_text({"recognised"}).result, false);
     choose_formula();
-    EXPECT_FALSE(capture.view.ocr);
+    EXPECT_FALSE(capture.view.recognised.ocr());
     run_queued();
     ASSERT_TRUE(capture.view.formula.panel());
     // A text recognition started meanwhile closes the panel.

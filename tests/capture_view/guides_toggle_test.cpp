@@ -31,8 +31,8 @@ TEST(GuidesToggle, OnlyALoneAltTapFlipsTheGuides) {
         bool flipped = false;
         for (const auto& change : c.changes) flipped = guides_modifier_changed(view, change) || flipped;
         EXPECT_EQ(flipped, c.flips) << c.name;
-        EXPECT_EQ(view.guides_enabled, c.flips) << c.name;
-        EXPECT_EQ(view.guides_shown, view.guides_enabled) << c.name;
+        EXPECT_EQ(view.switches.guides_enabled(), c.flips) << c.name;
+        EXPECT_EQ(view.switches.guides_shown(), view.switches.guides_enabled()) << c.name;
     }
 }
 
@@ -44,7 +44,7 @@ TEST(GuidesToggle, ABusyViewCountsNoTap) {
         busy(view);
         guides_modifier_changed(view, alt_down());
         EXPECT_FALSE(guides_modifier_changed(view, alt_up()));
-        EXPECT_FALSE(view.guides_enabled);
+        EXPECT_FALSE(view.switches.guides_enabled());
     }
 }
 

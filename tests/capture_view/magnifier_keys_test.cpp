@@ -23,7 +23,7 @@ const std::string kRgb = "rgb(" + std::to_string(pattern_channel(73, 29, 2)) + "
 
 TEST(MagnifierKeys, CCopiesTheColourInTheFormatShiftChose) {
     auto view = testing::pattern_view();
-    view.pointer_position = {73, 29};
+    view.pointer.move_to({73, 29});
     testing::RecordingHost host;
     sample_hover_modifier_keys(view);  // the frame before the keys
     EXPECT_TRUE(hover_modifiers_changed(view, true));
@@ -67,18 +67,18 @@ TEST(MagnifierKeys, CopyFailsWithoutASampleOrAPosition) {
     const Case cases[] = {
         {"the system pointer off the canvas", [](CaptureView&, testing::RecordingHost& h) { h.pointer_on_canvas = false; },
          unavailable},
-        {"the pointer pixel off the canvas", [](CaptureView& v, testing::RecordingHost&) { v.pointer_position = {100, 5}; },
+        {"the pointer pixel off the canvas", [](CaptureView& v, testing::RecordingHost&) { v.pointer.move_to({100, 5}); },
          unavailable},
-        {"the magnifier switched off", [](CaptureView& v, testing::RecordingHost&) { v.magnifier_enabled = false; },
+        {"the magnifier switched off", [](CaptureView& v, testing::RecordingHost&) { v.switches.set_magnifier(false); },
          unavailable},
         {"a popup open", [](CaptureView& v, testing::RecordingHost&) { v.popup.show(PopupKind::Tools); }, unavailable},
         {"the desktop position past the coordinate range",
-         [](CaptureView& v, testing::RecordingHost&) { v.desktop_origin = {std::numeric_limits<std::int32_t>::max() - 5, 0}; },
+         [](CaptureView& v, testing::RecordingHost&) { testing::move_desktop(v, {std::numeric_limits<std::int32_t>::max() - 5, 0}); },
          invalid},
     };
     for (const auto& c : cases) {
         auto view = testing::pattern_view();
-        view.pointer_position = {7, 3};
+        view.pointer.move_to({7, 3});
         testing::RecordingHost host;
         c.set_up(view, host);
         copy_magnifier_colour(view, host);

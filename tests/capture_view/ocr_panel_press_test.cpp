@@ -39,9 +39,9 @@ TEST(OcrPanelPress, TheReleaseRunsThePressedActionOnlyWhileNothingChanged) {
         {"Shift held at the release", [](CaptureView&) {}, "ocr-panel-copy",
          {ui::MouseButton::left, {6, 5}, {.shift = true}, 1, 0}, true, false},
         {"the window lost the activation", [](CaptureView&) {}, "ocr-panel-copy", up, false, false},
-        {"the selection changed", [](CaptureView& v) { set_layer_selection(*v.ocr, {0, 1}); }, "ocr-panel-copy", up, true,
+        {"the selection changed", [](CaptureView& v) { set_layer_selection(*v.recognised.ocr(), {0, 1}); }, "ocr-panel-copy", up, true,
          false},
-        {"the view changed", [](CaptureView& v) { v.ocr->panel.set_view(OcrPanelView::Lines); }, "ocr-panel-copy", up,
+        {"the view changed", [](CaptureView& v) { v.recognised.ocr()->panel.set_view(OcrPanelView::Lines); }, "ocr-panel-copy", up,
          true, false},
     };
     for (const auto& c : cases) {

@@ -32,13 +32,13 @@ class OcrResultLayer : public ::testing::Test {
 protected:
     void SetUp() override {
         install_capture_ocr_result(view_, two_lines(), false);
-        ASSERT_TRUE(view_.ocr);
+        ASSERT_TRUE(view_.recognised.ocr());
     }
     PointerEvent at(std::int32_t x, std::int32_t y, int clicks = 1) {
         return {{x + 10, y + 5}, ui::MouseButton::left, clicks, {}};
     }
     std::optional<std::string> selected() const {
-        const auto text = selected_layer_text(*view_.ocr);
+        const auto text = selected_layer_text(*view_.recognised.ocr());
         return text ? std::optional<std::string>(*text) : std::nullopt;
     }
     // A view is built in place: one with a running recognition may not be replaced.
@@ -77,11 +77,11 @@ TEST_F(OcrResultLayer, APressOutsideTheAreaIsTheCaptures) {
     // Another area: the result no longer belongs to what is shown and closes.
     set_selection(view_, PixelRect{12, 5, 60, 30});
     EXPECT_FALSE(layer_pointer_down(view_, at(11, 7)));
-    EXPECT_FALSE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr());
 }
 
 TEST_F(OcrResultLayer, ARowClickSelectsItsLinesAndASecondClickTakesThemBack) {
-    auto& state = *view_.ocr;
+    auto& state = *view_.recognised.ocr();
     EXPECT_TRUE(select_ocr_panel_rows(state, {1, 2}, false));
     EXPECT_EQ(selected(), "xy");
     EXPECT_TRUE(select_ocr_panel_rows(state, {0, 1}, true));  // Shift grows it to both lines
@@ -132,9 +132,9 @@ TEST_F(OcrResultLayer, EscapeClearsTheSelectionThenClosesTheResult) {
     EXPECT_EQ(selected(), "ab cd\nxy");
     ASSERT_TRUE(handle_ocr_layer_key(view_, {"escape", "", {}, false}, host_));
     EXPECT_EQ(selected(), std::nullopt);
-    EXPECT_TRUE(view_.ocr);
+    EXPECT_TRUE(view_.recognised.ocr());
     ASSERT_TRUE(handle_ocr_layer_key(view_, {"escape", "", {}, false}, host_));
-    EXPECT_FALSE(view_.ocr);
+    EXPECT_FALSE(view_.recognised.ocr());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     record_pen_anchor(view, {10, 10}, 100, host);
-    ASSERT_TRUE(view.pen_cursor.valid);
+    ASSERT_TRUE(view.pointer.pen_cursor().valid);
     host.pen_history = {{{40, 20}, 130}, {{31, 18}, 120}, {{20, 12}, 110}, {{10, 10}, 100}};
     feed_coalesced_pen_points(view, {40, 20}, 130, host);
     capture_view_pointer_move(view, {40, 20}, false);
@@ -44,7 +44,7 @@ TEST(PenPoints, OtherGesturesTakeNoPointsFromTheHistory) {
     host.pen_history = {{{40, 20}, 130}, {{20, 12}, 110}, {{10, 10}, 100}};
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     record_pen_anchor(view, {10, 10}, 100, host);
-    EXPECT_FALSE(view.pen_cursor.valid);
+    EXPECT_FALSE(view.pointer.pen_cursor().valid);
     feed_coalesced_pen_points(view, {40, 20}, 130, host);
     capture_view_pointer_move(view, {40, 20}, false);
     capture_view_pointer_up(view, {{40, 20}, ui::MouseButton::left, 1, {}}, host);

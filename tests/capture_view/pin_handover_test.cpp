@@ -88,10 +88,12 @@ TEST(PinHandover, TheSeparateCursorIsCheckedBeforeThePinIsBuilt) {
         SCOPED_TRACE(c.what);
         auto view = pattern_view(PixelRect{10, 10, 20, 10});
         // The fixture's canvas is 100 × 40; these cursors need a larger one.
-        view.source.canvas = {0, 0, 200, 200};
+        auto source = view.frozen.source();
+        source.canvas = {0, 0, 200, 200};
+        view.frozen.open(std::move(source), view.frozen.screens(), view.frozen.screen_index(), c.overlay,
+                         view.frozen.desktop_origin());
         view.editing.editor().canvas = {0, 0, 200, 200};
-        view.cursor_overlay = c.overlay;
-        view.include_cursor = c.include;
+        view.frozen.set_include_cursor(c.include);
         const auto content = build_capture_pin_content(view, {10, 10, 20, 10});
         EXPECT_EQ(content.has_value(), c.builds);
         if (!c.builds && !content) {
@@ -126,7 +128,7 @@ TEST(PinHandover, TheTraceRecordTellsTheOutcomeAndTheTimes) {
 TEST(PinHandover, OnlyTheTraceSwitchTakesTheTimes) {
     for (const bool qa : {false, true}) {
         auto view = pattern_view(PixelRect{10, 10, 20, 10});
-        view.pin_handoff_qa = qa;
+        view.switches.trace_pin_handoffs(qa);
         testing::RecordingHost host;
         hand_capture_to_pin(view, {0x400001, 11, 12}, host);
         ASSERT_EQ(host.pins.size(), 1u);

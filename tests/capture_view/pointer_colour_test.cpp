@@ -19,7 +19,7 @@ std::uint32_t pattern_colour(std::uint32_t x, std::uint32_t y) {
 TEST(PointerColour, CReadsTheFrozenPixelOnBothScreens) {
     for (const core::Point<std::int32_t> at : {core::Point<std::int32_t>{7, 3}, {73, 29}}) {
         auto view = testing::pattern_view();
-        view.pointer_position = at;
+        view.pointer.move_to(at);
         testing::RecordingHost host;
         const auto outcome = capture_view_key_down(view, {"c", "c", {}, false}, host);
         EXPECT_TRUE(outcome.consumed);
@@ -33,10 +33,10 @@ TEST(PointerColour, CReadsTheFrozenPixelOnBothScreens) {
 
 TEST(PointerColour, OffTheCanvasNothingIsCopied) {
     auto view = testing::pattern_view();
-    view.pointer_position = {100, 5};
+    view.pointer.move_to({100, 5});
     testing::RecordingHost host;
     for (const bool magnifier : {true, false}) {
-        view.magnifier_enabled = magnifier;
+        view.switches.set_magnifier(magnifier);
         EXPECT_FALSE(copy_pointer_colour(view, host));
         EXPECT_FALSE(host.copied_text);
         EXPECT_TRUE(view.output.status_message().empty());

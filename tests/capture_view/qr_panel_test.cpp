@@ -217,8 +217,8 @@ TEST(QrPanelInView, TheSelectionsCodeGetsItsButtonAtItsCentreAndCopiesExactly) {
     click_qr_button(view, capture.host, 0, 1);
     show_qr_text_in_result_panel(view, capture.host, 0);
     EXPECT_FALSE(view.qr_panel.open_popup());
-    ASSERT_TRUE(view.ocr);
-    EXPECT_EQ(view.ocr->shown.result->text, text);
+    ASSERT_TRUE(view.recognised.ocr());
+    EXPECT_EQ(view.recognised.ocr()->shown.result->text, text);
 }
 
 TEST(QrPanelInView, AScanOvertakenBySelectionChangeStoresNothingAndEscapeClosesTheCard) {

@@ -40,7 +40,7 @@ struct CodeCapture {
         view->session.hold(testing::held_session(folder.path()));
         settings::QuickActionRecipe recipe;
         recipe.steps = {step, 0, 0};
-        view->quick_action = recipe;
+        view->quick.set_recipe(recipe);
         worker.install(*view);
     }
     // Runs the queued reading as the window's worker would, then its receipt on the UI thread.

@@ -42,7 +42,7 @@ RecognitionFound found_table() {
 class QuickAction : public ::testing::Test {
 protected:
     void arm(std::array<std::uint8_t, 3> steps, bool edit_first = false) {
-        capture.view.quick_action = recipe(steps, edit_first);
+        capture.view.quick.set_recipe(recipe(steps, edit_first));
         worker.install(capture.view);
     }
 
@@ -58,7 +58,7 @@ TEST_F(QuickAction, SelectAndCopyCopiesTheSelectionWhereItStandsAndEndsTheCaptur
     // The desktop starts at (-60, 10).
     EXPECT_EQ(capture.host.copied_at, (core::DesktopRect{-50, 15, 30, 20}));
     EXPECT_EQ(capture.host.closed, 1);
-    EXPECT_TRUE(capture.view.quick_run.completed);
+    EXPECT_TRUE(capture.view.quick.completed());
     // Neither starter runs it again.
     maybe_start_quick_action(capture.view, capture.host);
     EXPECT_EQ(capture.host.closed, 1);
@@ -112,7 +112,7 @@ TEST_F(QuickAction, AStepThatFindsNothingToCopyStopsTheRunAndKeepsTheCapture) {
         SCOPED_TRACE(c.name);
         HeldCapture fresh{PixelRect{10, 5, 30, 20}};
         QueuedWorker queue;
-        fresh.view.quick_action = recipe({c.step, 0, 0});
+        fresh.view.quick.set_recipe(recipe({c.step, 0, 0}));
         queue.install(fresh.view);
         maybe_start_quick_action(fresh.view, fresh.host);
         ASSERT_EQ(queue.queued.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(QuickAction, AStepThatFindsNothingToCopyStopsTheRunAndKeepsTheCapture) {
         EXPECT_EQ(fresh.view.output.status_message(), c.status);
         EXPECT_FALSE(fresh.host.copied_text);
         EXPECT_EQ(fresh.host.closed, 0);
-        EXPECT_FALSE(fresh.view.quick_run.running);
+        EXPECT_FALSE(fresh.view.quick.running());
     }
 }
 
@@ -139,13 +139,13 @@ TEST_F(QuickAction, CopyThenQuickSaveEndsWithTheSavedTextAndAFailedSaveKeepsTheC
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HeldCapture fresh{PixelRect{10, 5, 30, 20}};
-        fresh.view.quick_action = recipe({1, 3, 0});
+        fresh.view.quick.set_recipe(recipe({1, 3, 0}));
         maybe_start_quick_action(fresh.view, fresh.host);
         ASSERT_TRUE(fresh.host.copied);
         // The save runs with the finished output, as a quick save without the panel.
         ASSERT_TRUE(fresh.host.saved);
         EXPECT_FALSE(fresh.host.save_panel);
-        EXPECT_TRUE(fresh.view.quick_run.running);
+        EXPECT_TRUE(fresh.view.quick.running());
         capture_save_finished(fresh.view, c.outcome, fresh.host);
         EXPECT_EQ(fresh.host.closed, c.closed);
         if (c.closed) {
@@ -173,15 +173,15 @@ TEST_F(QuickAction, ThePinStepHandsTheCaptureToThePinAndATranslateStepWithoutASe
     maybe_start_quick_action(capture.view, capture.host);
     // The recording host starts no hand-over: the step reports the window's own text.
     EXPECT_EQ(capture.host.pin_commands, 1);
-    EXPECT_FALSE(capture.view.quick_run.running);
+    EXPECT_FALSE(capture.view.quick.running());
 
     HeldCapture fresh{PixelRect{10, 5, 30, 20}};
-    fresh.view.quick_action = recipe({8, 0, 0});
-    fresh.view.settings_places = settings::SettingsPlaces{fresh.folder.path(), fresh.folder.path()};
+    fresh.view.quick.set_recipe(recipe({8, 0, 0}));
+    fresh.view.switches.store_settings_in(settings::SettingsPlaces{fresh.folder.path(), fresh.folder.path()});
     std::ofstream(fresh.folder.path() / "settings.json")
         << R"({"service_profiles":[{"id":"mine","endpoint":"","model":"m"}],"translate_profile":"mine"})";
     maybe_start_quick_action(fresh.view, fresh.host);
-    EXPECT_FALSE(fresh.view.quick_run.running);
+    EXPECT_FALSE(fresh.view.quick.running());
     EXPECT_EQ(fresh.view.output.status_message(), "翻译服务未配置；请在 设置 ▸ 翻译 中填写接口地址");
     EXPECT_EQ(fresh.host.closed, 0);
 }
@@ -222,7 +222,7 @@ TEST_F(QuickAction, AnEditFirstRecipeWaitsForTheConfirm) {
 
 TEST_F(QuickAction, NothingStartsWithoutAnAreaOrBeforeTheWindowIsActive) {
     HeldCapture without_area;
-    without_area.view.quick_action = recipe({1, 0, 0});
+    without_area.view.quick.set_recipe(recipe({1, 0, 0}));
     maybe_start_quick_action(without_area.view, without_area.host);
     EXPECT_FALSE(without_area.host.copied);
 

@@ -68,7 +68,7 @@ TEST(RememberedRect, EnterBeforeAnAreaFinishesTheTargetOnScreen) {
         view.selection.set_hover_frame(HoverFrame{kA, ""});
         record_presented_rect(view, {1, key});
         if (c.presented_after_change) host.presented = PresentedFrame{2, key};
-        view.replay.enter = c.replayed_enter;
+        view.replay.mark_enter(c.replayed_enter);
         capture_view_key_down(view, {"enter", "", {}, false}, host);
         EXPECT_EQ(host.copied.has_value(), c.finishes);
         if (c.finishes) {

@@ -72,7 +72,7 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
         std::string en;
     };
     const Case cases[] = {
-        {"refreshed", [](CaptureView& v) { ++v.source_stamp; }, {0, 0, 10, 10}, capture_changed.en},
+        {"refreshed", [](CaptureView& v) { v.frozen.replace_image(v.frozen.source(), v.frozen.cursor_overlay()); }, {0, 0, 10, 10}, capture_changed.en},
         {"popup closed", [](CaptureView& v) { v.popup.close(); }, {0, 0, 10, 10}, capture_changed.en},
         {"inactive", [](CaptureView& v) { v.session.set_activated(false); }, {0, 0, 10, 10}, capture_changed.en},
         {"saving", [](CaptureView& v) { v.jobs.start_save(); }, {0, 0, 10, 10}, capture_changed.en},

@@ -65,6 +65,18 @@ inline std::shared_ptr<capture::CaptureSessionLock> held_session(const std::file
     return session ? *session : nullptr;
 }
 
+// The view's content opened again on the same frozen image, with the desktop elsewhere or other
+// screens.
+inline void move_desktop(CaptureView& view, core::Point<std::int32_t> origin) {
+    const auto& frozen = view.frozen;
+    view.frozen.open(frozen.source(), frozen.screens(), frozen.screen_index(), frozen.cursor_overlay(), origin);
+}
+inline void replace_screens(CaptureView& view, std::vector<PixelRect> screens) {
+    const auto& frozen = view.frozen;
+    view.frozen.open(frozen.source(), std::move(screens), frozen.screen_index(), frozen.cursor_overlay(),
+                      frozen.desktop_origin());
+}
+
 inline CaptureView pattern_view(std::optional<PixelRect> area = std::nullopt) {
     CaptureViewInput input;
     input.source.canvas = {0, 0, 100, 40};

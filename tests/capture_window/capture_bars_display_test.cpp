@@ -732,7 +732,7 @@ TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
     EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(true).surface));
     ui::set_appearance_override(ui::Appearance::dark);
     draw_frame(window);
-    EXPECT_FALSE(view().light_appearance);
+    EXPECT_FALSE(view().switches.light_appearance());
     EXPECT_EQ(pixel_at(window, x, y), surface(theme::palette_for(false).surface));
     ui::set_appearance_override(std::nullopt);
 }

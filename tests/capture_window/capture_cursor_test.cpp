@@ -36,7 +36,7 @@ TEST(CaptureCursor, RingForRoundBrushesInTheAreaArrowOverPopups) {
         annotation::editor_set_tool(view.editing.editor(), c.tool);
         view.editing.editor().working_style.width = c.width;
         view.popup.show(static_cast<toolbar::PopupKind>(c.popup));
-        view.pointer_position = {50, 20};
+        view.pointer.move_to({50, 20});
         EXPECT_EQ(capture_canvas_cursor(view, {}), c.expected);
     }
 }

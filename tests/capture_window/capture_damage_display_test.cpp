@@ -71,7 +71,7 @@ protected:
 
     void move_pointer(ui::Window& window, int x, int y) {
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-        ASSERT_TRUE(wait_until([&] { return view().pointer_position == core::Point<std::int32_t>{x, y}; }));
+        ASSERT_TRUE(wait_until([&] { return view().pointer.position() == core::Point<std::int32_t>{x, y}; }));
         draw_frame(window);
     }
 
@@ -91,7 +91,7 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
     services.places = {data_.path(), data_.path()};
     ui::Window& window =
         open_capture_window(capture_view::testing::pattern_screen(0, kWidth, kHeight), std::nullopt, services);
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     SCOPED_TRACE("hover and magnifier");
     for (const auto& [x, y] : {std::pair{150, 120}, {530, 370}, {533, 377}}) {
         move_pointer(window, x, y);
@@ -158,7 +158,7 @@ TEST_F(CaptureDamageDisplay, APointerMoveComposesNoSceneAndPresentsOnlyItsPart) 
     services.places = {data_.path(), data_.path()};
     ui::Window& window = open_capture_window(capture_view::testing::pattern_screen(0, kWidth, kHeight),
                                              image::PixelRect{90, 70, 500, 380}, services);
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Rectangle);
     drawing({130, 110}, {260, 200});
     annotation::editor_commit_gesture(view().editing.editor());

@@ -60,7 +60,7 @@ protected:
         services.places = {data_.path(), data_.path()};
         ui::Window& window = open_capture_window(capture_view::testing::solid_screen(kWidth, kHeight, {0x90, 0x90, 0x90, 0xFF}),
                                                  area, services, adjust);
-        view().key_hints_setting = false;
+        view().switches.set_key_hints_setting(false);
         draw_frame(window);
         return window;
     }
@@ -126,9 +126,9 @@ TEST_F(CaptureDrawingDisplay, FrameAndHandlesRoundTheArea) {
 // white at 96/255 on the pointer's column and row, untouched beside them.
 TEST_F(CaptureDrawingDisplay, GuidesCrossAtThePointer) {
     ui::Window& window = open_capture(std::nullopt);
-    view().magnifier_enabled = false;
-    view().guides_shown = true;
-    view().pointer_position = {300, 200};
+    view().switches.set_magnifier(false);
+    view().switches.show_guides(true);
+    view().pointer.move_to({300, 200});
     const auto shown = frame(window);
     const Bgr guided = blended(dimmed(kGrey), kWhite, 0x60);
     EXPECT_TRUE(near(pixel(shown, 300, 20), guided)) << "column " << text(pixel(shown, 300, 20)) << " " << text(guided);
@@ -226,7 +226,7 @@ TEST_F(CaptureDrawingDisplay, TheTextToolTypesIntoTheAreaAndTheCopyShowsIt) {
             under.rect = {250, 250, 200, 150};  // the canvas stands at the desktop's origin
             input.window_list = {under};
         });
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     draw_frame(window);
     set_tool(window, Tool::Text);
     xdotool({"mousemove", "300", "300", "click", "1"});
@@ -313,10 +313,10 @@ TEST_F(CaptureDrawingDisplay, TheCapturedPointerShowsWithItsSwitch) {
         input.cursor_overlay = capture_view::CursorOverlay{pointer, {290, 250, 24, 24}};
     });
     const Bgr green{0x20, 0xC0, 0x40};
-    view().include_cursor = false;
+    view().frozen.set_include_cursor(false);
     auto shown = frame(window);
     EXPECT_TRUE(near(pixel(shown, 305, 260), kGrey));
-    view().include_cursor = true;
+    view().frozen.set_include_cursor(true);
     shown = frame(window);
     EXPECT_TRUE(near(pixel(shown, 305, 260), green)) << "inside the area";
     EXPECT_TRUE(near(pixel(shown, 292, 260), dimmed(green))) << "outside the area";
@@ -348,7 +348,7 @@ TEST_F(CaptureDrawingDisplay, BrushToolsShowTheirRingAndPopupsTheArrow) {
     set_tool(window, Tool::Pen);
     view().editing.editor().working_style.width = 12;  // a ring needs 6 pixels at least
     xdotool({"mousemove", "300", "300"});
-    ASSERT_TRUE(wait_until([&] { return view().pointer_position == core::Point<std::int32_t>{300, 300}; }));
+    ASSERT_TRUE(wait_until([&] { return view().pointer.position() == core::Point<std::int32_t>{300, 300}; }));
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::custom);
     set_tool(window, Tool::Rectangle);
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::crosshair);

@@ -49,7 +49,7 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
                                              [&](capture_view::CaptureViewInput& input) {
                                                  input.settings_places = services.places;
                                              });
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     draw_frame(window);
 
     choose_recognition_row(window, "recognize-formula");

@@ -32,10 +32,10 @@ bool holds(const std::vector<std::string>& all, const std::string& text) {
 // The fixture's view on a screen large enough for the card, the pointer away from its corners.
 capture_view::CaptureView view_on_large_screen() {
     auto view = capture_view::testing::pattern_view();
-    view.screens = {{0, 0, 1920, 1080}};
-    view.screen_index = 0;
-    view.pointer_position = {960, 540};
-    view.key_hints_setting = true;
+    capture_view::testing::replace_screens(view, {{0, 0, 1920, 1080}});
+    view.frozen.choose_screen(0);
+    view.pointer.move_to({960, 540});
+    view.switches.set_key_hints_setting(true);
     return view;
 }
 
@@ -44,7 +44,7 @@ capture_view::CaptureView view_on_large_screen() {
 TEST(CaptureHints, TheCardGivesWayToTheChip) {
     settings::resolve_ui_language(settings::UiLanguage::english);
     auto view = view_on_large_screen();
-    ASSERT_TRUE(capture_view::shortcut_hints_visible(view.key_hints_setting));
+    ASSERT_TRUE(capture_view::shortcut_hints_visible(view.switches.key_hints_setting()));
     EXPECT_TRUE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));
 
@@ -73,7 +73,7 @@ TEST(CaptureHints, TheCardNamesTheQuickAction) {
     auto view = view_on_large_screen();
     settings::QuickActionRecipe recipe;
     recipe.steps = {1, 0, 0};
-    view.quick_action = recipe;
+    view.quick.set_recipe(recipe);
     const auto card = capture_hint_card(view);
     ASSERT_TRUE(card);
     EXPECT_TRUE(holds(texts(*card), settings::format_quick_action_summary(recipe)));
@@ -82,8 +82,8 @@ TEST(CaptureHints, TheCardNamesTheQuickAction) {
 // The help goes to the screen under the selection's centre, else under the pointer.
 TEST(CaptureHints, TheHelpsScreenIsUnderTheSelectionOrThePointer) {
     auto view = capture_view::testing::pattern_view();  // screens 60 × 40 at 0 and 40 × 40 at 60
-    view.screen_index = 0;
-    view.pointer_position = {70, 10};
+    view.frozen.choose_screen(0);
+    view.pointer.move_to({70, 10});
     EXPECT_EQ(capture_help_monitor(view), (ui::Bounds{{60, 0}, {40, 40}}));
     capture_view::set_selection(view, image::PixelRect{0, 0, 50, 30});  // centre (25, 15)
     EXPECT_EQ(capture_help_monitor(view), (ui::Bounds{{0, 0}, {60, 40}}));

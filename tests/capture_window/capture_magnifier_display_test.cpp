@@ -38,14 +38,14 @@ protected:
         CaptureWindowServices services;
         services.places = {data_.path(), data_.path()};
         ui::Window& window = open_capture_window(std::move(layer), std::nullopt, services);
-        root().view().key_hints_setting = false;
+        root().view().switches.set_key_hints_setting(false);
         return window;
     }
 
     void move_to(ui::Window& window, int x, int y) {
         xdotool({"mousemove", std::to_string(x), std::to_string(y)});
         ASSERT_TRUE(wait_until([&] {
-            return root().view().pointer_position == core::Point<std::int32_t>{x, y};
+            return root().view().pointer.position() == core::Point<std::int32_t>{x, y};
         }));
         draw_frame(window);
     }
@@ -115,10 +115,10 @@ TEST_F(CaptureMagnifierDisplay, ItGoesWithAnAreaOrWhenSwitchedOff) {
     ui::Window& window = open_capture();
     move_to(window, 200, 150);
     ASSERT_TRUE(holds(texts(window), "#2040C0"));
-    root().view().magnifier_enabled = false;
+    root().view().switches.set_magnifier(false);
     EXPECT_FALSE(holds(texts(window), "#2040C0"));
     EXPECT_FALSE(undimmed_box(window, kLeft));
-    root().view().magnifier_enabled = true;
+    root().view().switches.set_magnifier(true);
     ASSERT_TRUE(holds(texts(window), "#2040C0"));
 
     // A drag draws an area: the magnifier is gone, the area shows its own pixels undimmed.
@@ -132,14 +132,14 @@ TEST_F(CaptureMagnifierDisplay, ItGoesWithAnAreaOrWhenSwitchedOff) {
 TEST_F(CaptureMagnifierDisplay, WithoutASampleItStartsFromTheSystemPointer) {
     ui::Window& window = open_capture();
     move_to(window, 200, 150);
-    root().view().magnifier_enabled = false;
+    root().view().switches.set_magnifier(false);
     ASSERT_FALSE(holds(texts(window), "( 200 , 150 )"));  // the sample is dropped
-    root().view().pointer_position = {600, 40};
-    root().view().magnifier_enabled = true;
+    root().view().pointer.move_to({600, 40});
+    root().view().switches.set_magnifier(true);
     const auto shown = texts(window);
     EXPECT_TRUE(holds(shown, "( 200 , 150 )"));
     EXPECT_TRUE(holds(shown, "#2040C0"));
-    EXPECT_EQ(root().view().pointer_position, (core::Point<std::int32_t>{200, 150}));
+    EXPECT_EQ(root().view().pointer.position(), (core::Point<std::int32_t>{200, 150}));
 }
 
 // Shift pressed over the canvas switches the read-out to decimal components and keeps it there

@@ -24,7 +24,7 @@ TEST(CaptureMagnifier, TheReadOutFollowsTheViewsSwitches) {
     };
     for (const auto& c : cases) {
         auto view = capture_view::testing::pattern_view(c.area);
-        view.pointer_position = {7, 3};
+        view.pointer.move_to({7, 3});
         view.hover_keys.rgb_colour = c.rgb;
         view.hover_keys.relative_coordinates = c.relative;
         EXPECT_EQ(canvas::magnifier_readout(magnifier_readout_input(view, 0xFF0A7BC3)), c.want)
@@ -34,15 +34,15 @@ TEST(CaptureMagnifier, TheReadOutFollowsTheViewsSwitches) {
 
 TEST(CaptureMagnifier, ThePointerComesFromTheSystemPointerOverTheCanvas) {
     auto view = capture_view::testing::pattern_view();
-    view.pointer_position = {1, 1};
+    view.pointer.move_to({1, 1});
     EXPECT_EQ(sync_view_pointer(view, core::Point<std::int32_t>{13, 39}), canvas::PointerSync::moved);
-    EXPECT_EQ(view.pointer_position, (core::Point<std::int32_t>{73, 29}));
+    EXPECT_EQ(view.pointer.position(), (core::Point<std::int32_t>{73, 29}));
     EXPECT_EQ(sync_view_pointer(view, core::Point<std::int32_t>{13, 39}), canvas::PointerSync::unchanged);
     // Off the canvas (left of it, below it) or unreadable, the pixel stays.
     for (const auto& cursor : {std::optional(core::Point<std::int32_t>{-61, 20}),
                                std::optional(core::Point<std::int32_t>{0, 50}), std::optional<core::Point<std::int32_t>>{}}) {
         EXPECT_EQ(sync_view_pointer(view, cursor), canvas::PointerSync::lost);
-        EXPECT_EQ(view.pointer_position, (core::Point<std::int32_t>{73, 29}));
+        EXPECT_EQ(view.pointer.position(), (core::Point<std::int32_t>{73, 29}));
     }
 }
 
@@ -58,10 +58,10 @@ TEST(CaptureMagnifier, ShowsTheColourThatCCopies) {
     for (const bool with_pointer : {true, false}) {
         SCOPED_TRACE(with_pointer);
         auto view = capture_view::testing::pattern_view();
-        view.cursor_overlay = capture_view::CursorOverlay{capture_view::testing::solid_screen(6, 6, {0x30, 0xA0, 0xE0, 0xFF}),
-                                                          {20, 10, 6, 6}};
-        view.include_cursor = with_pointer;
-        view.pointer_position = {22, 12};
+        view.frozen.set_cursor_overlay(capture_view::CursorOverlay{capture_view::testing::solid_screen(6, 6, {0x30, 0xA0, 0xE0, 0xFF}),
+                                                          {20, 10, 6, 6}});
+        view.frozen.set_include_cursor(with_pointer);
+        view.pointer.move_to({22, 12});
         CaptureMagnifier magnifier;
         const auto shown = magnifier.render(view);
         ASSERT_TRUE(shown);

@@ -73,8 +73,8 @@ protected:
 
     // A point of a layer line: `t` along its middle (0 start, 1 end), in window points.
     core::PointF on_line(std::size_t line, float t) {
-        const auto& q = view().ocr->shown.layer->lines.at(line).quad;
-        const auto& area = view().ocr->shown.recognised_area;
+        const auto& q = view().recognised.ocr()->shown.layer->lines.at(line).quad;
+        const auto& area = view().recognised.ocr()->shown.recognised_area;
         const float top_x = q[0].x + (q[1].x - q[0].x) * t, bottom_x = q[3].x + (q[2].x - q[3].x) * t;
         const float top_y = q[0].y + (q[1].y - q[0].y) * t, bottom_y = q[3].y + (q[2].y - q[3].y) * t;
         return {static_cast<float>(area.x) + (top_x + bottom_x) / 2, static_cast<float>(area.y) + (top_y + bottom_y) / 2};
@@ -93,7 +93,7 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     services.ocr_click_trace = [&](std::string_view line) { trace.emplace_back(line); };
     const image::PixelRect area{60, 100, 360, 200};
     ui::Window& window = open_capture_window(text_canvas(), area, services);
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     draw_frame(window);
     draw_frame(window);
 
@@ -102,12 +102,12 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     // The result comes back through the window's own task, so frames keep being drawn meanwhile.
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
-        return view().ocr.has_value();
+        return (view().recognised.ocr() != nullptr);
     }, 120'000)) << view().output.status_message();
     draw_frame(window);
-    const auto& result = *view().ocr->shown.result;
+    const auto& result = *view().recognised.ocr()->shown.result;
     ASSERT_EQ(result.lines.size(), 3u) << result.text;
-    ASSERT_TRUE(view().ocr->shown.layer);
+    ASSERT_TRUE(view().recognised.ocr()->shown.layer);
 
     // The click trace follows the result until a frame after its paint was presented.
     ASSERT_TRUE(wait_until([&] {
@@ -126,18 +126,18 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     for (const char* expected : {"Text", "3 lines", "Paragraphs", "Lines", "Translation", "Copy all"}) {
         EXPECT_NE(std::ranges::find(texts, expected), texts.end()) << expected;
     }
-    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Paragraphs);
+    EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Paragraphs);
 
     // The three views, by their tabs.
     click_tab(window, "ocr-view-lines");
-    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Lines);
+    EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Lines);
     const auto lines = texts_under(window, "ocr-panel-body");
     EXPECT_NE(std::ranges::find(lines, result.lines[1].text), lines.end());
     EXPECT_NE(std::ranges::find(lines, "3"), lines.end());
     click_tab(window, "ocr-view-translation");
-    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Translation);
+    EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Translation);
     click_tab(window, "ocr-view-paragraphs");
-    EXPECT_EQ(view().ocr->panel.view(), capture_view::OcrPanelView::Paragraphs);
+    EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Paragraphs);
 
     if (const char* shot = std::getenv("LUMETRA_OCR_PANEL_SHOT")) {
         // For looking at the panel by eye.
@@ -153,7 +153,7 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
              at((from.y + to.y) / 2), "mousemove", at(to.x + 3), at(to.y), "mouseup", "1"});
     ASSERT_TRUE(wait_until([&] { return !capture_view::ocr_layer_dragging(view()); }));
     draw_frame(window);
-    const auto selected = capture_view::selected_layer_text(*view().ocr);
+    const auto selected = capture_view::selected_layer_text(*view().recognised.ocr());
     ASSERT_TRUE(selected);
     const std::string two_lines = result.lines[0].text + "\n" + result.lines[1].text;
     EXPECT_EQ(*selected, two_lines);
@@ -162,7 +162,7 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     EXPECT_EQ(resident.texts.back(), two_lines);
     EXPECT_EQ(view().output.status_message(), "Selected text copied; continue marking the image");
     // Ctrl+C keeps the capture open with its result.
-    EXPECT_TRUE(view().ocr.has_value());
+    EXPECT_TRUE((view().recognised.ocr() != nullptr));
 }
 
 }  // namespace

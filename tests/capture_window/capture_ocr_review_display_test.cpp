@@ -77,25 +77,25 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
     services.resident_clipboard = &resident;
     const image::PixelRect area{60, 100, 480, 200};
     ui::Window& window = open_capture_window(text_canvas(), area, services);
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     draw_frame(window);
     draw_frame(window);
 
     xdotool({"key", "r"});
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
-        return view().ocr.has_value();
+        return (view().recognised.ocr() != nullptr);
     }, 120'000)) << view().output.status_message();
     draw_frame(window);
-    const std::string recognised = view().ocr->shown.result->text;
+    const std::string recognised = view().recognised.ocr()->shown.result->text;
     ASSERT_NE(recognised.find("lumetra@example.com"), std::string::npos) << recognised;
 
     // With text selected the mark bar floats beside it: red, then underline, marks it in red;
     // one Ctrl+Z takes the mark off and the result stays.
     xdotool({"key", "ctrl+a"});
-    ASSERT_TRUE(wait_until([&] { return capture_view::selected_layer_text(*view().ocr).has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return capture_view::selected_layer_text(*view().recognised.ocr()).has_value(); }));
     click(window, "ocr-red");
-    ASSERT_TRUE(wait_until([&] { return view().ocr->mark_colour == 0xFF4B5Cu; }));
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr()->mark_colour == 0xFF4B5Cu; }));
     click(window, "ocr-underline");
     ASSERT_TRUE(wait_until([&] { return !view().editing.editor().document.entries.empty(); })) << view().output.status_message();
     EXPECT_EQ(view().editing.editor().document.entries.back().object.style.color, 0xFF4B5Cu);
@@ -104,14 +104,14 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
     }
     xdotool({"key", "ctrl+z"});
     ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.empty(); }));
-    ASSERT_TRUE(view().ocr.has_value());
+    ASSERT_TRUE((view().recognised.ocr() != nullptr));
 
     // Ctrl+F opens the bar with its query field focused; the typed word is found twice.
     xdotool({"key", "ctrl+f"});
-    ASSERT_TRUE(wait_until([&] { return view().ocr && view().ocr->find.has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr() && view().recognised.ocr()->find.has_value(); }));
     xdotool({"type", "--delay", "30", "line"});
     ASSERT_TRUE(wait_until([&] { return capture_view::capture_find_status(view()).total == 2; }))
-        << (view().ocr && view().ocr->find ? view().ocr->find->query : std::string("no bar"));
+        << (view().recognised.ocr() && view().recognised.ocr()->find ? view().recognised.ocr()->find->query : std::string("no bar"));
     EXPECT_EQ(capture_view::capture_find_status(view()).current_number, 1u);
     xdotool({"key", "F3"});
     ASSERT_TRUE(wait_until([&] { return capture_view::capture_find_status(view()).current_number == 2; }));
@@ -122,20 +122,20 @@ TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadab
         (void)std::system((std::string("import -window root ") + shot + "-find.png").c_str());
     }
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(wait_until([&] { return view().ocr && !view().ocr->find; }));
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr() && !view().recognised.ocr()->find; }));
 
     // The review lists the address; Space ticks it and the mosaic button covers it.
     click(window, "ocr-sensitive-open");
-    ASSERT_TRUE(wait_until([&] { return view().ocr && view().ocr->sensitive.has_value(); }));
-    ASSERT_EQ(view().ocr->sensitive->review.matches.size(), 1u);
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr() && view().recognised.ocr()->sensitive.has_value(); }));
+    ASSERT_EQ(view().recognised.ocr()->sensitive->review.matches.size(), 1u);
     xdotool({"key", "space"});
-    ASSERT_TRUE(wait_until([&] { return view().ocr->sensitive->review.ticked == std::vector<bool>{true}; }));
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr()->sensitive->review.ticked == std::vector<bool>{true}; }));
     draw_frame(window);
     if (const char* shot = std::getenv("LUMETRA_OCR_REVIEW_SHOT")) {
         (void)std::system((std::string("import -window root ") + shot + "-review.png").c_str());
     }
     click(window, "ocr-sensitive-mosaic");
-    ASSERT_TRUE(wait_until([&] { return !view().ocr.has_value(); })) << view().output.status_message();
+    ASSERT_TRUE(wait_until([&] { return !(view().recognised.ocr() != nullptr); })) << view().output.status_message();
     EXPECT_EQ(view().output.status_message(), "Selected regions applied; one undo restores them");
     ASSERT_EQ(view().editing.editor().document.entries.size(), 1u);
 

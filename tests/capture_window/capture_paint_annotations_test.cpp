@@ -106,7 +106,7 @@ TEST(CapturePaintAnnotations, AreaShowsTheExportAndTheOutsideTheDimmedDesktopAcr
 // The copy's image from a fresh render of the area, as a view no window drew makes it.
 image::BgraImage rendered_output(const capture_view::CaptureView& drawn) {
     auto fresh = drawn;
-    fresh.composed_frame.reset();
+    fresh.scene.drop_composed_frame();
     auto output = capture_view::finished_capture_output_image(fresh);
     EXPECT_TRUE(output) << (output ? "" : output.error().message().zh);
     return output ? std::move(output->image) : image::BgraImage{};
@@ -122,7 +122,7 @@ TEST(CapturePaintAnnotations, ACopyAfterAFrameTakesItsAreaFromTheWindowsComposit
     auto view = annotated_view(1.0f);
     const auto painter = plain_capture_painter();
     (void)paint(view, painter, 1.0f);
-    ASSERT_TRUE(view.composed_frame) << "the opaque composition is offered to the outputs";
+    ASSERT_TRUE(view.scene.composed_frame()) << "the opaque composition is offered to the outputs";
 
     auto output = capture_view::finished_capture_output_image(view);
     ASSERT_TRUE(output);
@@ -131,12 +131,12 @@ TEST(CapturePaintAnnotations, ACopyAfterAFrameTakesItsAreaFromTheWindowsComposit
     EXPECT_EQ(png_of(output->image), png_of(rendered));
 
     // The output does come from the composition: a pixel marked there shows in it.
-    auto marked = *view.composed_frame->pixels;
+    auto marked = *view.scene.composed_frame()->pixels;
     const std::size_t at = (std::size_t{kArea.y + 5} * 400 + kArea.x + 7) * 4;
     marked.pixels[at] ^= 0xFF;
-    auto kept = *view.composed_frame;
+    auto kept = *view.scene.composed_frame();
     kept.pixels = std::make_shared<const image::BgraImage>(std::move(marked));
-    view.composed_frame = kept;
+    view.scene.keep_composed_frame(kept);
     output = capture_view::finished_capture_output_image(view);
     ASSERT_TRUE(output);
     EXPECT_NE(output->image.pixels, rendered.pixels);

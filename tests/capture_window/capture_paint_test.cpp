@@ -104,12 +104,12 @@ TEST(CapturePaint, CapturedPointerShowsWhileItsSwitchIsOn) {
         SCOPED_TRACE(on ? "switch on" : "switch off");
         // One pointer image inside the area at (150, 100), and the same straddling its left edge.
         const auto image = paint_capture(1.0f, false, [&](capture_view::CaptureView& view) {
-            view.cursor_overlay = capture_view::CursorOverlay{pointer, {150, 100, 30, 20}};
-            view.include_cursor = on;
+            view.frozen.set_cursor_overlay(capture_view::CursorOverlay{pointer, {150, 100, 30, 20}});
+            view.frozen.set_include_cursor(on);
         });
         const auto straddling = paint_capture(1.0f, false, [&](capture_view::CaptureView& view) {
-            view.cursor_overlay = capture_view::CursorOverlay{pointer, {85, 100, 30, 20}};
-            view.include_cursor = on;
+            view.frozen.set_cursor_overlay(capture_view::CursorOverlay{pointer, {85, 100, 30, 20}});
+            view.frozen.set_include_cursor(on);
         });
         const auto pattern = [](int x, int y, int c) {
             return capture_view::testing::pattern_channel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), c);

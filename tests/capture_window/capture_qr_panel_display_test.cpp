@@ -55,7 +55,7 @@ TEST_F(CaptureQrPanelDisplay, HoverOpensTheCardWhoseRowsCopyAndOpenTheCode) {
     CaptureWindowServices services;
     services.resident_clipboard = &clipboard;
     ui::Window& window = open_capture_window(canvas, image::PixelRect{100, 100, 560, 380}, services);
-    view().key_hints_setting = false;
+    view().switches.set_key_hints_setting(false);
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         return view().qr_panel.items().size() == 2;

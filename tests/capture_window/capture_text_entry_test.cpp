@@ -90,9 +90,7 @@ TEST(CaptureTextEntry, TypingGoesWhereThePointerPutTheCaret) {
     auto view = view_with_open_text();
     CaptureTextEntry entry(view, {});
     for (const char* c : {"a", "b", "c"}) press(view, entry, key(c, c));
-    view.text_caret.anchor = 1;
-    view.text_caret.caret = 2;
-    ++view.text_caret.serial;
+    view.pointer.place_caret(1, 2);
     entry.sync();
     press(view, entry, key("z", "z"));
     EXPECT_EQ(view.editing.editor().text_edit->object.text, "azc");
@@ -109,9 +107,7 @@ TEST(CaptureTextEntry, ClipboardKeysUseTheTextClipboard) {
     CaptureTextEntry entry(view, clipboard);
     entry.sync();
     for (const char* c : {"a", "b", "c", "d"}) press(view, entry, key(c, c));
-    view.text_caret.anchor = 1;
-    view.text_caret.caret = 3;
-    ++view.text_caret.serial;
+    view.pointer.place_caret(1, 3);
     entry.sync();
     RecordingHost host;
     EXPECT_TRUE(press(view, entry, key("c", "", false, true)));

@@ -23,7 +23,7 @@ struct Popup {
         };
         host.close = [this] { capture_view::close_selection_size(view); };
         host.redraw = [this] { ++redraws; };
-        input = std::make_unique<SelectionSizeInput>(*view.selection.size_input(), view.desktop_origin, std::move(host));
+        input = std::make_unique<SelectionSizeInput>(*view.selection.size_input(), view.frozen.desktop_origin(), std::move(host));
     }
     void type(std::array<std::string, 4> texts) {
         for (std::size_t i = 0; i < 4; ++i) input->set_text(i, texts[i]);
@@ -107,7 +107,7 @@ TEST(SelectionSizePopup, EditingAFieldClearsTheErrorLine) {
 
 TEST(SelectionSizePopup, AStalePopupIsRefused) {
     Popup popup;
-    ++popup.view.source_stamp;  // the frozen screen was refreshed
+    popup.view.frozen.replace_image(popup.view.frozen.source(), popup.view.frozen.cursor_overlay());  // the frozen screen was refreshed
     popup.input->apply();
     ASSERT_TRUE(popup.input->error().has_value());
     EXPECT_EQ(popup.input->error()->en, "Capture changed; reopen the size input");

@@ -17,7 +17,7 @@ StartupProbeArming arming() {
 
 capture_view::CaptureView clean_view() {
     capture_view::CaptureView view;
-    view.screens = {{0, 0, 1280, 1024}, {1280, 200, 1920, 1080}};
+    view.frozen.open({}, {{0, 0, 1280, 1024}, {1280, 200, 1920, 1080}}, 0, std::nullopt, {});
     return view;
 }
 
@@ -46,7 +46,7 @@ TEST(StartupProbeAcceptance, EachCheckGivesItsOwnMessageInOrder) {
         {"clean", [](capture_view::CaptureView&, ProbeWindowFacts&) {}, ""},
         {"press in progress", [](auto& v, auto&) { v.pointer_press.begin({}); }, unclean},
         {"popup open", [](auto& v, auto&) { v.popup.show(toolbar::PopupKind::Help); }, unclean},
-        {"a screen less", [](auto& v, auto&) { v.screens.pop_back(); }, unclean},
+        {"a screen less", [](auto& v, auto&) { v.frozen.open({}, {v.frozen.screens().front()}, 0, std::nullopt, {}); }, unclean},
         // The session is checked first: a bad geometry behind an unclean session is not reported.
         {"unclean and misplaced", [](auto& v, auto& f) { v.jobs.start_save(); f.window_rect.x = 0; }, unclean},
         {"viewport a pixel short", [](auto&, auto& f) { f.viewport.width = 2559.5f; }, ""},

@@ -77,7 +77,7 @@ void apply_typeset_result(CaptureView& view, CaptureHost& host, std::uint64_t in
 std::optional<FormulaContentKey> formula_content_key(const CaptureView& view) {
     const auto area = capture_output_rect(view);
     if (!area) return std::nullopt;
-    return FormulaContentKey{*area, view.source_stamp, view.editing.editor().document.revision};
+    return FormulaContentKey{*area, view.frozen.source_stamp(), view.editing.editor().document.revision};
 }
 
 void open_formula_panel(CaptureView& view, CaptureHost& host) {
@@ -96,7 +96,7 @@ void start_formula_recognition(CaptureView& view, CaptureHost& host) {
     auto& slot = view.formula.panel();
     if (!slot || slot->recognising() || formula_content_key(view) != slot->content_key()) return;
     auto& panel = *slot;
-    const auto settings = view.settings_places ? settings::load_settings(*view.settings_places) : settings::Settings{};
+    const auto settings = view.switches.settings_places() ? settings::load_settings(*view.switches.settings_places()) : settings::Settings{};
     const auto service = translate::resolve_service(settings, settings.formula_profile);
     if (!service) {
         panel.set_status({"公式识别已关闭；请在 设置 ▸ 翻译 中选择服务",
@@ -119,8 +119,8 @@ void start_formula_recognition(CaptureView& view, CaptureHost& host) {
     }
     // The picture leaves the machine: the first time, the user learns where it goes, on the
     // capture's own status line when no resident shows the toast.
-    if (view.settings_places) {
-        if (auto notice = formula::formula_upload_notice_text(view.settings_places->data_dir, *service)) {
+    if (view.switches.settings_places()) {
+        if (auto notice = formula::formula_upload_notice_text(view.switches.settings_places()->data_dir, *service)) {
             if (!host.show_quick_toast(settings::pick_ui_text_pair(*notice), capture_toast_screen(view))) set_status(view, *notice);
         }
     }

@@ -20,13 +20,13 @@ namespace {
 
 // The frozen pixels of the selection, without the annotations: what the codes were printed as.
 core::Result<image::BgraImage> crop_frozen_selection(const CaptureView& view, const image::PixelRect& area) {
-    const auto& canvas = view.source.canvas;
+    const auto& canvas = view.frozen.source().canvas;
     if (area.width == 0 || area.height == 0 || area.x < canvas.x || area.y < canvas.y ||
         std::uint64_t{area.x} + area.width > std::uint64_t{canvas.x} + canvas.width ||
         std::uint64_t{area.y} + area.height > std::uint64_t{canvas.y} + canvas.height) {
         return core::Error::bad_input({"裁剪范围超出原图", "The crop leaves the image"});
     }
-    return render::compose_tile_canvas(view.source.tile_set(), area);
+    return render::compose_tile_canvas(view.frozen.source().tile_set(), area);
 }
 
 // Reads the image's codes on the window's worker and hands them to `done` on the UI thread.

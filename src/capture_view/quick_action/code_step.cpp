@@ -66,7 +66,7 @@ void run_code_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
     // The window's worker carries recognition outcomes; the code texts travel beside it in a
     // slot that the work fills before the receipt runs.
     auto texts = std::make_shared<core::Result<std::vector<std::string>>>(std::vector<std::string>{});
-    const auto generation = view.quick_run.generation;
+    const auto generation = view.quick.generation();
     view.jobs.start_recognition();
     view.recognition.worker(
         [image = std::move(output->image), texts]() mutable -> RecognitionOutcome {
@@ -76,7 +76,7 @@ void run_code_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
         [generation, step, texts](CaptureView& live, CaptureHost& live_host, RecognitionOutcome) {
             live.jobs.end_recognition();
             // A cancel, or a run that moved on, leaves this result to no one.
-            if (live.quick_run.generation != generation || current_quick_step(live) != step) return;
+            if (live.quick.generation() != generation || current_quick_step(live) != step) return;
             finish_code_step(live, live_host, step, std::move(*texts));
         });
 }

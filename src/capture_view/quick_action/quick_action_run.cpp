@@ -29,8 +29,8 @@ bool quick_action_idle(const CaptureView& view) {
                              !view.popup.is_open() && !view.input_holds.composing() &&
                              std::holds_alternative<std::monostate>(editor.gesture) && !editor.text_edit &&
                              is_plain_desktop_capture(view);
-    return window_idle && selection_rect(view).has_value() && view.quick_action && !view.quick_run.running &&
-           !view.quick_run.completed;
+    return window_idle && selection_rect(view).has_value() && view.quick.recipe() && !view.quick.running() &&
+           !view.quick.completed();
 }
 
 void show_quick_action_summary(CaptureView& view, CaptureHost& host) {
@@ -39,8 +39,8 @@ void show_quick_action_summary(CaptureView& view, CaptureHost& host) {
         const std::string& part = settings::pick_ui_text_pair(text);
         if (!part.empty()) parts.push_back(part);
     };
-    add(view.quick_run.summary);
-    for (const auto& note : view.quick_run.notes) add(note);
+    add(view.quick.summary());
+    for (const auto& note : view.quick.notes()) add(note);
     std::string joined;
     for (const auto& part : parts) joined += (joined.empty() ? "" : (settings::ui_language_is_english() ? "; " : "；")) + part;
     show_capture_quick_toast(view, host, joined);
@@ -57,11 +57,11 @@ void copy_step(CaptureView& view, CaptureHost& host) {
 
 void recognition_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
     const auto kind = step == 5 ? RecognitionKind::Table : RecognitionKind::Text;
-    const auto generation = view.quick_run.generation;
+    const auto generation = view.quick.generation();
     const bool started = start_recognition_job(
         view, kind, [generation, step](CaptureView& live, CaptureHost& live_host, RecognitionOutcome outcome) {
             // A cancel, or a run that moved on, leaves this result to no one.
-            if (live.quick_run.generation != generation || current_quick_step(live) != step) return;
+            if (live.quick.generation() != generation || current_quick_step(live) != step) return;
             copy_table_quick_action(live, live_host, step, std::move(outcome));
         });
     if (!started) report_quick_action_failure(view, host, core::BilingualText::untranslated(view.output.status_message()));
@@ -103,14 +103,13 @@ void finish_translate_step(CaptureView& view, CaptureHost& host) {
 }  // namespace
 
 void advance_quick_action(CaptureView& view) {
-    auto& run = view.quick_run;
-    if (view.quick_action && run.position <= 2 && view.quick_action->steps[run.position] != 0) ++run.position;
+    view.quick.advance();
 }
 
 std::uint8_t current_quick_step(const CaptureView& view) {
-    const auto& run = view.quick_run;
-    if (!run.running || !view.quick_action || run.position > 2) return 0;
-    return view.quick_action->steps[run.position];
+    const auto& run = view.quick;
+    if (!run.running() || !view.quick.recipe() || run.position() > 2) return 0;
+    return view.quick.recipe()->steps[run.position()];
 }
 
 void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
@@ -121,19 +120,17 @@ void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
         finish_translate_step(view, host);
         return;
     }
-    if (!quick_action_idle(view) || view.quick_action->edit_first || view.quick_run.started) return;
-    view.quick_run.started = true;
-    view.quick_run.running = true;
+    if (!quick_action_idle(view) || view.quick.recipe()->edit_first || view.quick.started()) return;
+    view.quick.start();
     run_capture_quick_action(view, host);
 }
 
 bool confirm_quick_action(CaptureView& view, CaptureHost& host) {
-    if (!view.quick_action) return false;
+    if (!view.quick.recipe()) return false;
     if (!ensure_output_ready(view)) return true;
     annotation::editor_apply_lasso(view.editing.editor());
     if (!quick_action_idle(view)) return true;
-    view.quick_run.started = true;
-    view.quick_run.running = true;
+    view.quick.start();
     run_capture_quick_action(view, host);
     return true;
 }
@@ -142,8 +139,7 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
     const std::uint8_t step = current_quick_step(view);
     switch (step) {
         case 0:
-            view.quick_run.running = false;
-            view.quick_run.completed = true;
+            view.quick.complete();
             show_quick_action_summary(view, host);
             // A desktop capture ends here; its status is never seen.
             end_capture(view, host);
@@ -165,10 +161,10 @@ void run_capture_quick_action(CaptureView& view, CaptureHost& host) {
 }
 
 bool cancel_quick_action(CaptureView& view, CaptureHost& host) {
-    if (!view.quick_run.running) return false;
+    if (!view.quick.running()) return false;
     cancel_capture_recognition(view, "取消快捷动作");
     // A quick save still finishes (what it wrote counts); everything else that comes back is dropped.
-    if (!view.jobs.cancel_quick_save()) ++view.quick_run.generation;
+    if (!view.jobs.cancel_quick_save()) view.quick.drop_pending_results();
     (void)cancel_image_translation(view);
     report_quick_action_failure(view, host, {"已取消快捷动作，选区已保留", "Action canceled; selection kept"});
     return true;
@@ -176,13 +172,13 @@ bool cancel_quick_action(CaptureView& view, CaptureHost& host) {
 
 bool quick_save_step_finished(CaptureView& view, const core::Result<core::BilingualText>& outcome, bool cancelled,
                               CaptureHost& host) {
-    if (current_quick_step(view) != 3 && !(cancelled && view.quick_run.position <= 2 && view.quick_action &&
-                                           view.quick_action->steps[view.quick_run.position] == 3))
+    if (current_quick_step(view) != 3 && !(cancelled && view.quick.position() <= 2 && view.quick.recipe() &&
+                                           view.quick.recipe()->steps[view.quick.position()] == 3))
         return false;
     if (cancelled) {
         // The cancel was reported already; a file that was written still counts.
         if (!outcome) return true;
-        view.quick_run.summary = *outcome;
+        view.quick.set_summary(*outcome);
         advance_quick_action(view);
         const auto& saved = *outcome;
         set_status(view, {saved.zh + "；后续步骤已取消", saved.en + "; remaining steps canceled"});
@@ -193,15 +189,15 @@ bool quick_save_step_finished(CaptureView& view, const core::Result<core::Biling
         report_quick_action_failure(view, host, outcome.error().message());
         return true;
     }
-    view.quick_run.summary = *outcome;
+    view.quick.set_summary(*outcome);
     advance_quick_action(view);
     run_capture_quick_action(view, host);
     return true;
 }
 
 void report_quick_action_failure(CaptureView& view, CaptureHost& host, const core::BilingualText& message) {
-    view.quick_run.running = false;
-    view.output.set_status_message(canvas::quick_action_notice(view.quick_run.position, message, view.quick_run.notes));
+    view.quick.stop();
+    view.output.set_status_message(canvas::quick_action_notice(view.quick.position(), message, view.quick.notes()));
     host.redraw();
 }
 

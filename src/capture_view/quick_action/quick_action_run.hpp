@@ -9,23 +9,12 @@
 
 // How far the capture's quick action has come: its steps run one at a time on the capture's
 // output, each starting once the one before has finished; a failure stops the run with one
-// status text and keeps the window and its selection. The recipe itself is the view's
-// `quick_action`. UI thread only.
+// status text and keeps the window and its selection. The recipe and the run's progress are the
+// view's `quick` part. UI thread only.
 namespace brivanta::capture_view {
 
 struct CaptureView;
 class CaptureHost;
-
-struct QuickActionRun {
-    std::uint64_t position = 0;  // the next step slot; the number of steps done
-    bool started = false;        // the automatic start has happened
-    bool running = false;        // a step runs or waits for its job
-    bool completed = false;
-    // Moves with a cancel, so that a job's result that comes back afterwards is dropped.
-    std::uint64_t generation = 0;
-    core::BilingualText summary;
-    std::vector<core::BilingualText> notes;
-};
 
 // The step the run is at (1-8), or 0 when none runs.
 std::uint8_t current_quick_step(const CaptureView& view);

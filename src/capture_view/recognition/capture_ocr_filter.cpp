@@ -12,8 +12,8 @@ namespace {
 
 // A filter step that changed the drawing keeps the result shown over it.
 void follow_document(CaptureView& view) {
-    view.ocr->shown.document_revision = view.editing.editor().document.revision;
-    view.ocr->find.reset();
+    view.recognised.ocr()->shown.document_revision = view.editing.editor().document.revision;
+    view.recognised.ocr()->find.reset();
 }
 
 // The line's quad in canvas pixels; none for a line without a place in the image.
@@ -30,7 +30,7 @@ std::vector<ocr::OcrQuad> placed_line_quads(const CaptureOcrState& state, std::u
 
 bool trial_render_succeeds(const CaptureView& view, const std::vector<annotation::AnnotationObject>& objects) {
     const auto previous = view.scene.scene() ? view.scene.scene() : render::new_empty_scene();
-    return render::build_scene(previous, objects, view.source)->failure_messages.empty();
+    return render::build_scene(previous, objects, view.frozen.source())->failure_messages.empty();
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ bool trial_render_succeeds(const CaptureView& view, const std::vector<annotation
 bool exclude_selected_ocr_lines(CaptureView& view) {
     close_stale_ocr_result(view);
     if (!ocr_layer_takes_input(view) || ocr_layer_dragging(view)) return false;
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     const auto& range = state.selection.range();
     if (!range || range->start >= range->end) return false;
     const auto lines = lines_of_text_range(state, *range);
@@ -59,8 +59,8 @@ bool exclude_selected_ocr_lines(CaptureView& view) {
 }
 
 bool undo_ocr_line_filter(CaptureView& view) {
-    if (!view.ocr) return false;
-    auto& state = *view.ocr;
+    if (!view.recognised.ocr()) return false;
+    auto& state = *view.recognised.ocr();
     const auto undo = ocr::filter_undo_state(state.erase, view.editing.editor().document, !state.filter.history().empty());
     if (undo != 0 && undo != 1) return false;
     state.filter.undo_filter_step();

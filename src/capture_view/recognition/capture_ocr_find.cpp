@@ -26,19 +26,19 @@ bool typed_text(const ui::KeyDownEvent& key) {
 
 void refresh_capture_find(CaptureView& view) {
     close_capture_find_if_stale(view);
-    if (!view.ocr || !view.ocr->find) return;
-    auto& state = *view.ocr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->find) return;
+    auto& state = *view.recognised.ocr();
     ocr::refresh_find_bar(state.find->bar, state.find->query, *state.shown.layer, layer_bounds(state),
                           capture_find_availability(view));
 }
 
 void on_query_changed(CaptureView& view) {
-    ocr::renew_find_query_token(view.ocr->find->bar);
+    ocr::renew_find_query_token(view.recognised.ocr()->find->bar);
     refresh_capture_find(view);
 }
 
 void open_capture_find(CaptureView& view) {
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     if (!state.find) {
         auto text = std::make_shared<const std::string>(state.shown.layer->text);
         auto bar = ocr::open_find_bar(state.shown.layer, std::move(text));
@@ -54,7 +54,7 @@ void open_capture_find(CaptureView& view) {
 }
 
 void mark_all_matches(CaptureView& view) {
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     auto& bar = state.find->bar;
     const auto quads = ocr::find_bar_mark_quads(bar, *state.shown.layer, layer_bounds(state), capture_find_availability(view));
     if (!quads) return;
@@ -69,7 +69,7 @@ void mark_all_matches(CaptureView& view) {
 }
 
 void apply_capture_find_action(CaptureView& view, ocr::FindAction action) {
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     auto& bar = state.find->bar;
     const auto availability = capture_find_availability(view);
     switch (action) {
@@ -101,8 +101,8 @@ void apply_capture_find_action(CaptureView& view, ocr::FindAction action) {
 
 ocr::FindAvailability capture_find_availability(const CaptureView& view) {
     ocr::FindAvailability availability;
-    if (!view.ocr || !view.ocr->shown.layer) return availability;
-    const auto& state = *view.ocr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.layer) return availability;
+    const auto& state = *view.recognised.ocr();
     // Keys reach the view only while its window is active and holds the focus.
     availability.own_focus = true;
     availability.idle = ocr_layer_takes_input(view) && !ocr_layer_dragging(view);
@@ -112,12 +112,12 @@ ocr::FindAvailability capture_find_availability(const CaptureView& view) {
 }
 
 void close_capture_find_if_stale(CaptureView& view) {
-    if (!view.ocr || !view.ocr->find) return;
-    const auto& state = *view.ocr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->find) return;
+    const auto& state = *view.recognised.ocr();
     const bool current = state.shown.layer && state.find->bar.source.identity == state.shown.layer &&
                          state.find->opened_revision == view.editing.editor().document.revision && !view.editing.editor().text_edit &&
                          !view.popup.holds_edit();
-    if (!current) view.ocr->find.reset();
+    if (!current) view.recognised.ocr()->find.reset();
 }
 
 void clear_capture_find_on_manual_selection(CaptureOcrState& state) {
@@ -130,26 +130,26 @@ void clear_capture_find_on_manual_selection(CaptureOcrState& state) {
 }
 
 void perform_capture_find_action(CaptureView& view, ocr::FindAction action, CaptureHost& host) {
-    if (!view.ocr) return;
-    if (view.ocr->find) ocr::renew_find_query_token(view.ocr->find->bar);
+    if (!view.recognised.ocr()) return;
+    if (view.recognised.ocr()->find) ocr::renew_find_query_token(view.recognised.ocr()->find->bar);
     if (action == ocr::FindAction::Close) {
-        view.ocr->find.reset();
+        view.recognised.ocr()->find.reset();
         host.redraw();
         return;
     }
     close_stale_ocr_result(view);
     close_capture_find_if_stale(view);
-    if (!view.ocr || !view.ocr->shown.layer) return;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.layer) return;
     if (!capture_find_availability(view).usable()) {
-        if (view.ocr->find) view.ocr->find->bar.message = kUnavailable;
+        if (view.recognised.ocr()->find) view.recognised.ocr()->find->bar.message = kUnavailable;
         host.redraw();
         return;
     }
     if (action == ocr::FindAction::Open) {
         open_capture_find(view);
-    } else if (view.ocr->find) {
+    } else if (view.recognised.ocr()->find) {
         refresh_capture_find(view);
-        if (view.ocr && view.ocr->find) apply_capture_find_action(view, action);
+        if (view.recognised.ocr() && view.recognised.ocr()->find) apply_capture_find_action(view, action);
     }
     host.redraw();
 }
@@ -157,8 +157,8 @@ void perform_capture_find_action(CaptureView& view, ocr::FindAction action, Capt
 bool handle_capture_find_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     close_stale_ocr_result(view);
     close_capture_find_if_stale(view);
-    if (!view.ocr || !view.ocr->shown.layer) return false;
-    auto& state = *view.ocr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.layer) return false;
+    auto& state = *view.recognised.ocr();
     const auto& m = key.modifiers;
     const bool focused = state.find && state.find->query_focused;
     const auto action = ocr::find_key_action(key.key, {m.control, m.alt, m.shift, m.platform, m.function}, focused);
@@ -194,15 +194,15 @@ bool handle_capture_find_key(CaptureView& view, const ui::KeyDownEvent& key, Cap
 }
 
 ocr::FindStatus capture_find_status(const CaptureView& view) {
-    if (!view.ocr || !view.ocr->find) return {};
-    const auto& bar = view.ocr->find->bar;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->find) return {};
+    const auto& bar = view.recognised.ocr()->find->bar;
     return ocr::find_status(bar.find, bar.source, capture_find_availability(view));
 }
 
 std::optional<std::vector<ocr::OcrQuad>> capture_find_current_quads(const CaptureView& view) {
-    if (!view.ocr || !view.ocr->find) return std::nullopt;
-    const auto& bar = view.ocr->find->bar;
-    return ocr::located_find_match_quads(bar.find, bar.source, layer_bounds(*view.ocr), capture_find_availability(view));
+    if (!view.recognised.ocr() || !view.recognised.ocr()->find) return std::nullopt;
+    const auto& bar = view.recognised.ocr()->find->bar;
+    return ocr::located_find_match_quads(bar.find, bar.source, layer_bounds(*view.recognised.ocr()), capture_find_availability(view));
 }
 
 }  // namespace brivanta::capture_view

@@ -11,8 +11,8 @@ namespace brivanta::capture_view {
 
 std::optional<core::BilingualText> apply_capture_text_marks(CaptureView& view, ocr::TextMarkKind kind,
                                                             std::span<const ocr::OcrQuad> quads, std::uint32_t colour) {
-    if (!view.ocr || quads.empty()) return std::nullopt;
-    auto& state = *view.ocr;
+    if (!view.recognised.ocr() || quads.empty()) return std::nullopt;
+    auto& state = *view.recognised.ocr();
     // The layer's pixels are the recognised area's; the document's are the canvas's.
     const auto dx = static_cast<float>(state.shown.recognised_area.x), dy = static_cast<float>(state.shown.recognised_area.y);
     std::vector<ocr::OcrQuad> placed(quads.begin(), quads.end());
@@ -30,8 +30,8 @@ std::optional<core::BilingualText> apply_capture_text_marks(CaptureView& view, o
 }
 
 bool mark_capture_selection(CaptureView& view, ocr::TextMarkKind kind) {
-    if (!view.ocr || !view.ocr->shown.layer || !selected_layer_text(*view.ocr)) return false;
-    const auto& state = *view.ocr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.layer || !selected_layer_text(*view.recognised.ocr())) return false;
+    const auto& state = *view.recognised.ocr();
     const auto& area = state.shown.recognised_area;
     const ocr::FindBounds bounds{0, 0, static_cast<float>(area.width), static_cast<float>(area.height)};
     const auto range = *state.selection.range();

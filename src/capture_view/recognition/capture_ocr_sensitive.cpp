@@ -22,8 +22,8 @@ core::BilingualText failure(const core::BilingualText& reason) {
 
 // The shown text the review must still read.
 const std::string* current_text(const CaptureView& view) {
-    if (!view.ocr || !view.ocr->shown.result) return nullptr;
-    return &view.ocr->shown.result->text;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result) return nullptr;
+    return &view.recognised.ocr()->shown.result->text;
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ const std::string* current_text(const CaptureView& view) {
 bool open_sensitive_review(CaptureView& view) {
     close_stale_ocr_result(view);
     if (!ocr_layer_takes_input(view) || ocr_layer_dragging(view)) return false;
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     state.find.reset();
     state.panel.close_popups();
     state.sensitive = CaptureSensitiveReview{ocr::new_sensitive_review(*state.shown.result), view.editing.editor().document.revision};
@@ -41,34 +41,34 @@ bool open_sensitive_review(CaptureView& view) {
 }
 
 void cancel_sensitive_review(CaptureView& view) {
-    if (view.ocr) view.ocr->sensitive.reset();
+    if (view.recognised.ocr()) view.recognised.ocr()->sensitive.reset();
 }
 
 bool sensitive_review_is_current(const CaptureView& view) {
-    if (!view.ocr || !view.ocr->sensitive || !ocr_result_is_current(view)) return false;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive || !ocr_result_is_current(view)) return false;
     const auto* text = current_text(view);
-    return text && *text == view.ocr->sensitive->review.text &&
-           view.ocr->sensitive->opened_revision == view.editing.editor().document.revision;
+    return text && *text == view.recognised.ocr()->sensitive->review.text &&
+           view.recognised.ocr()->sensitive->opened_revision == view.editing.editor().document.revision;
 }
 
 void close_stale_sensitive_review(CaptureView& view) {
-    if (view.ocr && view.ocr->sensitive && !sensitive_review_is_current(view)) cancel_sensitive_review(view);
+    if (view.recognised.ocr() && view.recognised.ocr()->sensitive && !sensitive_review_is_current(view)) cancel_sensitive_review(view);
 }
 
 bool handle_sensitive_review_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
-    if (!view.ocr || !view.ocr->sensitive) return false;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive) return false;
     const auto& m = key.modifiers;
     const auto command = ocr::decode_sensitive_review_key(key.key, {m.control, m.alt, m.shift, m.platform, m.function});
     if (command == ocr::ReviewCommand::NotAReviewKey) return false;
     close_stale_sensitive_review(view);
-    if (!view.ocr || !view.ocr->sensitive) {
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive) {
         host.redraw();
         return false;
     }
     // A held key moves the focus again; it never toggles, selects or cancels twice.
     if (key.is_repeat && !ocr::review_command_repeats(command)) return true;
     if (!ocr_layer_takes_input(view) || ocr_layer_dragging(view)) return true;
-    auto& review = view.ocr->sensitive->review;
+    auto& review = view.recognised.ocr()->sensitive->review;
     switch (command) {
     case ocr::ReviewCommand::Previous: ocr::move_sensitive_focus(review, ocr::ReviewFocusStep::Previous); break;
     case ocr::ReviewCommand::Next: ocr::move_sensitive_focus(review, ocr::ReviewFocusStep::Next); break;
@@ -85,8 +85,8 @@ bool handle_sensitive_review_key(CaptureView& view, const ui::KeyDownEvent& key,
 
 bool toggle_sensitive_finding(CaptureView& view, std::uint64_t index) {
     close_stale_sensitive_review(view);
-    if (!view.ocr || !view.ocr->sensitive || !ocr_layer_takes_input(view)) return false;
-    auto& review = view.ocr->sensitive->review;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive || !ocr_layer_takes_input(view)) return false;
+    auto& review = view.recognised.ocr()->sensitive->review;
     if (index >= review.ticked.size()) return false;
     ocr::set_sensitive_focus(review, index);
     return ocr::set_sensitive_match_ticked(review, index, !review.ticked[index]);
@@ -94,7 +94,7 @@ bool toggle_sensitive_finding(CaptureView& view, std::uint64_t index) {
 
 std::optional<core::BilingualText> apply_sensitive_masking(CaptureView& view, annotation::Tool tool) {
     close_stale_sensitive_review(view);
-    if (!view.ocr || !view.ocr->sensitive || !ocr_layer_takes_input(view)) return std::nullopt;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->sensitive || !ocr_layer_takes_input(view)) return std::nullopt;
     const auto fail = [&](const core::BilingualText& reason) {
         const auto text = failure(reason);
         set_status(view, text);
@@ -102,7 +102,7 @@ std::optional<core::BilingualText> apply_sensitive_masking(CaptureView& view, an
     };
     const auto* text = current_text(view);
     if (!text) return fail(core::BilingualText::untranslated("敏感候选正文失效"));
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     const auto token = state.sensitive->review.token;
     const auto rects = ocr::selected_sensitive_rects(state.sensitive->review, true, *text, token);
     if (!rects) {
@@ -125,7 +125,7 @@ std::optional<core::BilingualText> apply_sensitive_masking(CaptureView& view, an
     }
     // A trial render first: a mask that cannot be drawn is not committed.
     const auto previous = view.scene.scene() ? view.scene.scene() : render::new_empty_scene();
-    const auto scene = render::build_scene(previous, *objects, view.source);
+    const auto scene = render::build_scene(previous, *objects, view.frozen.source());
     if (!scene->failure_messages.empty()) {
         std::string joined;
         for (const auto& message : scene->failure_messages) joined += (joined.empty() ? "" : ";") + message;

@@ -15,7 +15,7 @@ namespace {
 std::uint8_t trace_kind(RecognitionKind kind) { return kind == RecognitionKind::Table ? 2 : 0; }
 
 RecognitionStamp stamp_of(const CaptureView& view, const image::PixelRect& area) {
-    return {area, view.source_stamp, view.editing.editor().document.change_stamp};
+    return {area, view.frozen.source_stamp(), view.editing.editor().document.change_stamp};
 }
 
 struct RecognitionWork {

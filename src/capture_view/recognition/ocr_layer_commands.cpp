@@ -135,8 +135,8 @@ std::optional<std::string> layer_copy_text(const CaptureOcrState& state, std::ui
 }
 
 OcrCopyOutcome copy_layer_text(CaptureView& view, std::uint8_t mode, CaptureHost& host) {
-    if (!view.ocr) return {};
-    const auto text = layer_copy_text(*view.ocr, mode);
+    if (!view.recognised.ocr()) return {};
+    const auto text = layer_copy_text(*view.recognised.ocr(), mode);
     if (!text) return {};
     if (auto copied = host.copy_text(*text); !copied) return {OcrCopyOutcomeKind::Failed, copied.error().message()};
     return {OcrCopyOutcomeKind::Copied, {}};
@@ -157,7 +157,7 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
     close_stale_ocr_result(view);
     if (!ocr_layer_takes_input(view)) return false;
     end_ocr_overlay_drag(view);
-    view.ocr->panel.close_popups();
+    view.recognised.ocr()->panel.close_popups();
     auto command = static_cast<std::uint8_t>(code & 0xFF);
     // A code past the last command copies the whole text, as code 0 does.
     if (command > static_cast<std::uint8_t>(OcrTextCommand::TranslateImage)) command = 0;
@@ -184,13 +184,13 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
     case OcrTextCommand::CopyImage: copy_current_output(view, host); break;
     case OcrTextCommand::TranslateImage: start_capture_image_translation(view, host); break;
     case OcrTextCommand::Translate:
-        if (translate_capture_ocr_result(view, host)) view.ocr->panel.set_view(OcrPanelView::Translation);
+        if (translate_capture_ocr_result(view, host)) view.recognised.ocr()->panel.set_view(OcrPanelView::Translation);
         break;
     case OcrTextCommand::ApplyMark:
         // Byte 1 is the mark kind.
         mark_capture_selection(view, ocr::text_mark_kind_from_byte(static_cast<std::uint8_t>((code >> 8) & 0xFF)));
         break;
-    case OcrTextCommand::ChooseMarkColor: view.ocr->mark_colour = static_cast<std::uint32_t>((code >> 8) & 0xFFFFFF); break;
+    case OcrTextCommand::ChooseMarkColor: view.recognised.ocr()->mark_colour = static_cast<std::uint32_t>((code >> 8) & 0xFFFFFF); break;
     case OcrTextCommand::EditFullText:
         // The full-text editor comes with its own part of the window.
         set_status(view, {"此功能尚未构建", "This feature is not built yet"});
@@ -202,16 +202,16 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
 
 bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     close_stale_ocr_result(view);
-    if (!view.ocr) return false;
+    if (!view.recognised.ocr()) return false;
     // An open review, then the find bar and its query field take their keys first.
     if (handle_sensitive_review_key(view, key, host) || handle_capture_find_key(view, key, host)) return true;
-    if (!view.ocr) return false;
+    if (!view.recognised.ocr()) return false;
     const auto& m = key.modifiers;
     const std::string& k = key.key;
-    if (const auto move = navigation_of(key); move && view.ocr->shown.layer) {
+    if (const auto move = navigation_of(key); move && view.recognised.ocr()->shown.layer) {
         // Navigation keys are the layer's whenever it is shown; they move only while it takes input.
-        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.ocr, *move)) {
-            clear_capture_find_on_manual_selection(*view.ocr);
+        if (ocr_layer_takes_input(view) && !ocr_layer_dragging(view) && move_layer_caret(*view.recognised.ocr(), *move)) {
+            clear_capture_find_on_manual_selection(*view.recognised.ocr());
             host.redraw();
         }
         return true;
@@ -222,7 +222,7 @@ bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, Captur
     }
     // Held keys act once.
     if (key.is_repeat) return k == "escape" || k == "enter" || k == "c" || k == "z" || k == "y";
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     if (k == "escape" && plain(m)) {
         if (state.panel.menu_open() || state.panel.filter_popup_open()) {
             state.panel.close_popups();

@@ -29,7 +29,7 @@ bool select_view(CaptureOcrState& state, OcrPanelView view) {
 }
 
 bool row_press(CaptureView& view, const OcrPanelRowPress& press, CaptureHost& host) {
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     if (press.click_count >= 2 && !press.modifiers.shift) {
         copy_ocr_panel_rows(view, press.lines, host);
         return true;
@@ -70,7 +70,7 @@ bool select_ocr_panel_rows(CaptureOcrState& state, OcrLineRange lines, bool exte
 }
 
 void copy_ocr_panel_rows(CaptureView& view, OcrLineRange lines, CaptureHost& host) {
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     const auto& spans = state.shown.line_spans;
     if (lines.first >= lines.end || lines.end > spans.size()) return;
     const ocr::TextLayerRange range{spans[lines.first].start, spans[lines.end - 1].end};
@@ -81,10 +81,10 @@ void copy_ocr_panel_rows(CaptureView& view, OcrLineRange lines, CaptureHost& hos
 }
 
 bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host) {
-    if (!view.ocr) return false;
+    if (!view.recognised.ocr()) return false;
     close_stale_ocr_result(view);
-    if (!view.ocr) return true;
-    auto& state = *view.ocr;
+    if (!view.recognised.ocr()) return true;
+    auto& state = *view.recognised.ocr();
     // The dispatcher closes the filter popup before every action but its own and the filter's.
     if (!std::holds_alternative<OcrPanelRowHover>(action)) state.panel.set_filter_popup_open(false);
     return std::visit(
@@ -102,7 +102,7 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
                 state.panel.set_boxes_visible(a.shown);
                 return true;
             } else if constexpr (std::is_same_v<A, OcrPanelSetShowSource>) {
-                if (auto failed = set_translation_show_source(view.settings_places, a.shown)) set_status(view, *failed);
+                if (auto failed = set_translation_show_source(view.switches.settings_places(), a.shown)) set_status(view, *failed);
                 return true;
             } else if constexpr (std::is_same_v<A, OcrPanelRecognize>) {
                 if (a.table && !can_offer_table_recognition(view)) return false;
@@ -130,7 +130,7 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
 }
 
 bool can_offer_table_recognition(const CaptureView& view) {
-    return view.ocr && !view.recognition_run && !view.ocr->shown.table && ocr_result_is_current(view);
+    return view.recognised.ocr() && !view.recognised.run() && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
 }
 
 std::size_t non_blank_line_count(const CaptureOcrState& state) {

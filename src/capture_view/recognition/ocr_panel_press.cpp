@@ -7,8 +7,8 @@
 namespace brivanta::capture_view {
 
 std::optional<OcrPanelTarget> ocr_panel_target(const CaptureView& view, const OcrPanelAction& action) {
-    if (!view.ocr) return std::nullopt;
-    const auto& s = *view.ocr;
+    if (!view.recognised.ocr()) return std::nullopt;
+    const auto& s = *view.recognised.ocr();
     return OcrPanelTarget{action,
                           s.panel.view(),
                           s.panel.menu_open(),

@@ -117,30 +117,30 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.document_revision = view.editing.editor().document.revision;
     state.shown.table = table;
     state.panel = OcrPanelViewState(table ? OcrPanelView::Table : OcrPanelView::Paragraphs);
-    view.ocr = std::move(state);
+    view.recognised.install(std::move(state));
 }
 
-void close_capture_ocr_result(CaptureView& view) { view.ocr.reset(); }
+void close_capture_ocr_result(CaptureView& view) { view.recognised.close(); }
 
 bool ocr_result_is_current(const CaptureView& view) {
-    if (!view.ocr) return false;
+    if (!view.recognised.ocr()) return false;
     const auto area = selection_rect(view);
-    if (!area || *area != view.ocr->shown.recognised_area) return false;
+    if (!area || *area != view.recognised.ocr()->shown.recognised_area) return false;
     // The result's own marks and their undo leave it standing; any other change of the drawing
     // does not.
     const auto& document = view.editing.editor().document;
-    return document.revision == view.ocr->shown.document_revision ||
-           (view.ocr->marks.base && ocr::document_matches_mark_base(view.ocr->marks, document));
+    return document.revision == view.recognised.ocr()->shown.document_revision ||
+           (view.recognised.ocr()->marks.base && ocr::document_matches_mark_base(view.recognised.ocr()->marks, document));
 }
 
 bool close_stale_ocr_result(CaptureView& view) {
-    if (!view.ocr || ocr_result_is_current(view)) return false;
+    if (!view.recognised.ocr() || ocr_result_is_current(view)) return false;
     close_capture_ocr_result(view);
     return true;
 }
 
 bool ocr_layer_takes_input(const CaptureView& view) {
-    return view.ocr && view.ocr->shown.layer && ocr_result_is_current(view) && !view.recognition_run &&
+    return view.recognised.ocr() && view.recognised.ocr()->shown.layer && ocr_result_is_current(view) && !view.recognised.run() &&
            view.editing.editor().tool == annotation::Tool::Crop && !view.editing.editor().text_edit &&
            std::holds_alternative<std::monostate>(view.editing.editor().gesture) && !view.popup.holds_edit();
 }
@@ -194,7 +194,7 @@ bool layer_pointer_down(CaptureView& view, const PointerEvent& event) {
     }
     close_stale_ocr_result(view);
     if (!ocr_layer_takes_input(view)) return false;
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     // A press outside the recognised area belongs to the capture (it may choose another area).
     if (!inside_area(state, event.pixel)) {
         end_ocr_overlay_drag(view);
@@ -222,12 +222,12 @@ bool layer_pointer_down(CaptureView& view, const PointerEvent& event) {
 }
 
 bool layer_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel) {
-    if (!view.ocr) return false;
+    if (!view.recognised.ocr()) return false;
     if (!ocr_layer_takes_input(view)) {
         end_ocr_overlay_drag(view);
         return false;
     }
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     const auto point = area_point(state, pixel);
     if (const auto* drag = std::get_if<OcrTextDrag>(&state.layer_gesture)) {
         if (const auto range = drag_range_at(state, *drag, point)) {
@@ -253,7 +253,7 @@ bool layer_pointer_move(CaptureView& view, core::Point<std::int32_t> pixel) {
 
 bool layer_pointer_up(CaptureView& view, const PointerEvent& event) {
     if (event.button != ui::MouseButton::left || !ocr_layer_dragging(view)) return false;
-    auto& state = *view.ocr;
+    auto& state = *view.recognised.ocr();
     if (ocr_layer_takes_input(view)) {
         const auto& drag = std::get<OcrTextDrag>(state.layer_gesture);
         if (const auto range = drag_range_at(state, drag, area_point(state, event.pixel))) {
@@ -266,11 +266,11 @@ bool layer_pointer_up(CaptureView& view, const PointerEvent& event) {
 }
 
 void end_ocr_overlay_drag(CaptureView& view) {
-    if (view.ocr) view.ocr->layer_gesture = OcrLayerIdle{};
+    if (view.recognised.ocr()) view.recognised.ocr()->layer_gesture = OcrLayerIdle{};
 }
 
 bool ocr_layer_dragging(const CaptureView& view) {
-    return view.ocr && std::holds_alternative<OcrTextDrag>(view.ocr->layer_gesture);
+    return view.recognised.ocr() && std::holds_alternative<OcrTextDrag>(view.recognised.ocr()->layer_gesture);
 }
 
 }  // namespace brivanta::capture_view

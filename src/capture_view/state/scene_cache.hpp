@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
+#include "capture_view/composed_canvas_frame.hpp"
 #include "render/scene.hpp"
 
 // The scene of the annotations the view built last, with the document and the frozen image it was
-// built for. What changes the scene's look without moving either stamp marks it stale.
+// built for, and the window's last opaque composition of the whole canvas, kept by its painter.
+// What changes the scene's look without moving either stamp marks it stale.
 namespace brivanta::capture_view {
 
 class SceneCache {
@@ -35,11 +38,16 @@ public:
         valid_ = false;
     }
 
+    const std::optional<ComposedCanvasFrame>& composed_frame() const { return composed_frame_; }
+    void keep_composed_frame(ComposedCanvasFrame frame) { composed_frame_ = std::move(frame); }
+    void drop_composed_frame() { composed_frame_.reset(); }
+
 private:
     render::SharedScene scene_;
     bool valid_ = false;
     std::uint64_t document_stamp_ = 0;
     std::uint64_t source_stamp_ = 0;
+    std::optional<ComposedCanvasFrame> composed_frame_;
 };
 
 }  // namespace brivanta::capture_view

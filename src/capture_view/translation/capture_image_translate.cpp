@@ -16,11 +16,11 @@ namespace {
 
 settings::Settings current_settings(const CaptureView& view) {
     // A view without a settings file (a test's) works with the defaults.
-    return view.settings_places ? settings::load_settings(*view.settings_places) : settings::Settings{};
+    return view.switches.settings_places() ? settings::load_settings(*view.switches.settings_places()) : settings::Settings{};
 }
 
 bool has_current_result(const CaptureView& view) {
-    return view.ocr && view.ocr->shown.result && ocr_result_is_current(view);
+    return view.recognised.ocr() && view.recognised.ocr()->shown.result && ocr_result_is_current(view);
 }
 
 struct PictureJob {
@@ -44,8 +44,8 @@ void apply_picture_result(CaptureView& view, CaptureHost& host, const PictureJob
         set_status(view, result.error().message());
         return;
     }
-    const core::DesktopRect placement{view.desktop_origin.x + static_cast<std::int32_t>(area->x),
-                                      view.desktop_origin.y + static_cast<std::int32_t>(area->y), area->width,
+    const core::DesktopRect placement{view.frozen.desktop_origin().x + static_cast<std::int32_t>(area->x),
+                                      view.frozen.desktop_origin().y + static_cast<std::int32_t>(area->y), area->width,
                                       area->height};
     if (auto opened = host.open_translated_picture(std::move(*result), placement); !opened) {
         set_status(view, opened.error().message());

@@ -143,8 +143,8 @@ bool record_block_result(CaptureView& view, CaptureHost& host, std::uint64_t job
 }
 
 void run_local_image_translation(CaptureView& view, CaptureHost& host, const translate::TranslationService& service) {
-    if (!view.ocr || !view.ocr->shown.result) return;
-    const auto& shown = view.ocr->shown;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result) return;
+    const auto& shown = view.recognised.ocr()->shown;
     if (shown.table) {
         // A table is translated cell by cell in the result panel, which keeps its structure.
         host.redraw();
@@ -156,8 +156,8 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
         if (auto block = translate::build_translation_block(lines, paragraph.first_line, paragraph.end_line, paragraph.text))
             blocks.push_back(std::move(*block));
     }
-    if (view.settings_places) {
-        if (auto notice = translate::translation_notice_text(*view.settings_places, service))
+    if (view.switches.settings_places()) {
+        if (auto notice = translate::translation_notice_text(*view.switches.settings_places(), service))
             show_capture_quick_toast(view, host, settings::pick_ui_text_pair(*notice));
     }
     const image::PixelRect area = shown.recognised_area;

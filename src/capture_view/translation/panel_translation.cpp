@@ -21,10 +21,10 @@ using Partials = core::Channel<std::string>::Receiver;
 constexpr std::chrono::milliseconds kListenStep{250};
 
 PanelTranslation* live_request(CaptureView& view, std::uint64_t request) {
-    if (!view.ocr || !view.ocr->translation || view.ocr->translation->request != request) return nullptr;
-    auto& translation = *view.ocr->translation;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->translation || view.recognised.ocr()->translation->request != request) return nullptr;
+    auto& translation = *view.recognised.ocr()->translation;
     if (translation.status != PanelTranslationStatus::pending) return nullptr;
-    if (!view.ocr->shown.result || translation.result != view.ocr->shown.result.get()) return nullptr;
+    if (!view.recognised.ocr()->shown.result || translation.result != view.recognised.ocr()->shown.result.get()) return nullptr;
     return &translation;
 }
 
@@ -46,24 +46,24 @@ void follow_partials(CaptureView& view, std::uint64_t request, std::shared_ptr<P
 }
 
 void start_capture_translation(CaptureView& view, CaptureHost& host, std::string text) {
-    const auto settings = view.settings_places ? settings::load_settings(*view.settings_places) : settings::Settings{};
+    const auto settings = view.switches.settings_places() ? settings::load_settings(*view.switches.settings_places()) : settings::Settings{};
     const auto service = translate::resolve_translation_service(settings);
     if (!service) {
         set_status(view, {"翻译服务未配置", "Translation service is not configured"});
         return;
     }
     if (auto key = translate::check_translation_key(*service); !key) return set_status(view, key.error().message());
-    if (view.settings_places) {
-        if (auto notice = translate::translation_notice_text(*view.settings_places, *service))
+    if (view.switches.settings_places()) {
+        if (auto notice = translate::translation_notice_text(*view.switches.settings_places(), *service))
             set_status(view, *notice);
     }
-    if (view.ocr->translation) view.ocr->translation->cancel.cancel_and_drop();
+    if (view.recognised.ocr()->translation) view.recognised.ocr()->translation->cancel.cancel_and_drop();
     PanelTranslation translation;
     translation.request = ++view.image_translation.job_counter;
-    translation.result = view.ocr->shown.result.get();
+    translation.result = view.recognised.ocr()->shown.result.get();
     const std::uint64_t request = translation.request;
     const core::CancelToken cancel = translation.cancel.token();
-    view.ocr->translation = std::move(translation);
+    view.recognised.ocr()->translation = std::move(translation);
 
     auto [chunks, receiver] = core::Channel<std::string>::make(core::Channel<std::string>::kUnbounded);
     view.image_translation.background(
@@ -93,20 +93,20 @@ void start_capture_translation(CaptureView& view, CaptureHost& host, std::string
 }  // namespace
 
 const PanelTranslation* current_panel_translation(const CaptureView& view) {
-    if (!view.ocr || !view.ocr->translation || !view.ocr->shown.result) return nullptr;
-    const auto& translation = *view.ocr->translation;
-    return translation.result == view.ocr->shown.result.get() ? &translation : nullptr;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->translation || !view.recognised.ocr()->shown.result) return nullptr;
+    const auto& translation = *view.recognised.ocr()->translation;
+    return translation.result == view.recognised.ocr()->shown.result.get() ? &translation : nullptr;
 }
 
 bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host) {
-    if (!view.ocr || !view.ocr->shown.result || !ocr_result_is_current(view)) return false;
+    if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result || !ocr_result_is_current(view)) return false;
     if (!view.image_translation.background) {
         set_status(view, {"此窗口无法在后台翻译", "This window cannot translate in the background"});
         return false;
     }
-    const auto& shown = view.ocr->shown;
+    const auto& shown = view.recognised.ocr()->shown;
     std::string text;
-    if (const auto& range = view.ocr->selection.range(); range && range->end > range->start &&
+    if (const auto& range = view.recognised.ocr()->selection.range(); range && range->end > range->start &&
                                                          range->end <= shown.result->text.size()) {
         text = shown.result->text.substr(range->start, range->end - range->start);
     } else {
