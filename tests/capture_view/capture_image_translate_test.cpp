@@ -152,7 +152,7 @@ TEST_F(CaptureImageTranslation, ClosingTheResultCancelsTheRunningJob) {
     capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
     recognitions.queued[0].receipt(capture.view, capture.host, date_and_sentence());
     ASSERT_TRUE(capture.view.image_translation.running());
-    ASSERT_TRUE(capture.view.ocr.has_value());
+    ASSERT_TRUE(capture.view.recognised.ocr() != nullptr);
     run_ocr_layer_command(capture.view, static_cast<std::uint8_t>(OcrTextCommand::ClosePanel), capture.host);
     EXPECT_FALSE(capture.view.image_translation.running());
     EXPECT_EQ(capture.view.output.status_message(), "已取消图片翻译");

@@ -158,8 +158,8 @@ void copy_formula_output(CaptureView& view, CaptureHost& host, FormulaCopyKind k
         const auto& picture = *panel.image();
         // The picture stands at the selection's corner, where a pin made from it would open.
         const auto& area = panel.content_key().area;
-        copied = host.copy_image(picture, core::DesktopRect{view.desktop_origin.x + static_cast<std::int32_t>(area.x),
-                                                            view.desktop_origin.y + static_cast<std::int32_t>(area.y),
+        copied = host.copy_image(picture, core::DesktopRect{view.frozen.desktop_origin().x + static_cast<std::int32_t>(area.x),
+                                                            view.frozen.desktop_origin().y + static_cast<std::int32_t>(area.y),
                                                             picture.width, picture.height});
         break;
     }
