@@ -112,13 +112,22 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     while (!id.empty() && id.back() == '\n') id.pop_back();
     shell("xdotool windowactivate --sync " + id);
     std::this_thread::sleep_for(1s);  // the editor takes the whole image as its selection
+    // The picture lies at the window's top-left corner, wherever the window was placed.
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + id);
+    const auto value = [&](const std::string& key) {
+        const auto at = geometry.find(key + "=");
+        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int x = value("X"), y = value("Y");
+    const auto point = [&](int dx, int dy) { return std::to_string(x + dx) + " " + std::to_string(y + dy); };
     // The arrow tool (key 2), an arrow dragged across the image, then Ctrl+S.
-    shell("xdotool mousemove 300 300");
+    shell("xdotool mousemove " + point(300, 300));
     std::this_thread::sleep_for(300ms);
     shell("xdotool key 2");
     std::this_thread::sleep_for(500ms);
     // Below the bars, which sit over the top of so small an image.
-    shell("xdotool mousemove 150 300 mousedown 1 mousemove 250 360 mousemove 420 430 mouseup 1");
+    shell("xdotool mousemove " + point(150, 300) + " mousedown 1 mousemove " + point(250, 360) + " mousemove " +
+          point(420, 430) + " mouseup 1");
     std::this_thread::sleep_for(500ms);
     shell("xdotool key ctrl+s");
     const fs::path copy = dir.path() / "shot_edited.png";
@@ -132,6 +141,9 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     EXPECT_GT(changed, 200u) << "the arrow is in the copy";
     EXPECT_LT(changed, source.pixels.size() / 4 / 4) << "and the rest is the image";
     EXPECT_EQ(brivanta::testing::read_file(shot), before);
+    // The editor stays open on its picture after saving.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(shell("xdotool search --name '^shot.png - Lumetra · Image editor$' 2>/dev/null").empty());
 }
 
 }  // namespace
