@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,27 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     // The editor stays open on its picture after saving.
     std::this_thread::sleep_for(300ms);
     EXPECT_FALSE(shell("xdotool search --name '^shot.png - Lumetra · Image editor$' 2>/dev/null").empty());
+}
+
+// A file that is no image ends the editor's process with status 1 and the loader's message naming
+// the file; no editor window opens.
+TEST(EditFileDisplay, AFileThatIsNoImageEndsWithItsMessageAndNoWindow) {
+    brivanta::testing::TempDataDir dir;
+    const fs::path note = dir.path() / "note.png";
+    brivanta::testing::write_file(note, "not an image");
+    display::Studio studio(dir.path(), "edit-note", {"--edit-file", note.string()});
+    std::optional<int> status;
+    bool editor_seen = false;
+    // The error box of a failed job waits for the user.
+    for (int i = 0; i < 100 && !status; ++i) {
+        editor_seen = editor_seen || !shell("xdotool search --name 'Lumetra · Image editor' 2>/dev/null").empty();
+        shell("xdotool key Return");
+        status = studio.wait(100ms);
+    }
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(studio.errors().find("note.png"), std::string::npos) << studio.errors();
+    EXPECT_FALSE(editor_seen);
 }
 
 }  // namespace
