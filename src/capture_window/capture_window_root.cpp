@@ -684,6 +684,13 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
 void CaptureWindowRoot::redraw() { window_.refresh(); }
 
 void CaptureWindowRoot::close_window() {
+    // An editor asks first, whoever closes it (Escape, the window manager): unsaved changes keep
+    // it open once, with the view's message.
+    if (editor_ && !window_.is_closing() && !allow_editor_window_close(view_, *editor_)) {
+        view_.session.reopen();
+        redraw();
+        return;
+    }
     view_.session.close();
     window_.hide();
     window_.close();
@@ -704,12 +711,8 @@ void CaptureWindowRoot::close_window() {
 }
 
 bool CaptureWindowRoot::request_editor_close() {
-    if (!editor_ || allow_editor_window_close(view_, *editor_)) {
-        close_window();
-        return true;
-    }
-    redraw();
-    return false;
+    close_window();
+    return window_.is_closing();
 }
 
 core::Result<void> CaptureWindowRoot::open_translated_picture(image::BgraImage picture, const core::DesktopRect&) {
@@ -749,7 +752,10 @@ core::Result<void> copy_text_as_owner(const std::string& text, clipboard::Reside
 }
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
-    return copy_capture_as_owner(image, placement, services_.resident_clipboard);
+    BRIVANTA_TRY_VOID(copy_capture_as_owner(image, placement, services_.resident_clipboard));
+    // A copied picture is output as a saved one is: the close that follows asks nothing.
+    if (editor_) editor_->mark_output(editor_document_state(view_));
+    return core::ok();
 }
 
 core::Result<void> CaptureWindowRoot::copy_text(const std::string& text) {

@@ -70,8 +70,8 @@ public:
     // through the save panel, and asks before closing on unsaved changes.
     void become_image_editor(ImageEditorSession session) { editor_ = std::move(session); }
     bool is_image_editor() const { return editor_.has_value(); }
-    // The window's close request: the window closes as a capture ends, or, for an editor that
-    // refuses, stays open with its status line saying why (false).
+    // The window manager's close request: true when the window closes; an editor that refuses
+    // stays open with its status line saying why.
     bool request_editor_close();
 
     // capture_view::CaptureHost

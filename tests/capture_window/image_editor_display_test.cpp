@@ -61,16 +61,41 @@ TEST_F(ImageEditorDisplayTest, ClosingWithUnsavedChangesIsRefusedOnceThenGoes) {
             return r.request_editor_close();
         });
     };
-    (void)app_->update_root<CaptureWindowRoot>(*handle, [](CaptureWindowRoot& r, ui::Window&) {
-        r.view().editing.editor().document.revision += 1;
-    });
+    const auto status = [&] {
+        return app_->update_root<CaptureWindowRoot>(*handle, [](CaptureWindowRoot& r, ui::Window&) {
+            return r.view().output.status_message();
+        }).value_or("");
+    };
+    const std::string warning = "Unsaved changes: press Esc or close again to discard; Ctrl+C copies, Ctrl+S saves.";
+    const auto change = [&] {
+        (void)app_->update_root<CaptureWindowRoot>(*handle, [](CaptureWindowRoot& r, ui::Window&) {
+            r.view().editing.editor().document.revision += 1;
+        });
+    };
+    change();
     EXPECT_EQ(close_request().value_or(true), false);
-    (void)app_->update_root<CaptureWindowRoot>(*handle, [](CaptureWindowRoot& r, ui::Window&) {
-        EXPECT_EQ(r.view().output.status_message(),
-                  "Unsaved changes: press Esc or close again to discard; Ctrl+C copies, Ctrl+S saves.");
-    });
+    EXPECT_EQ(status(), warning);
     EXPECT_EQ(close_request().value_or(false), true);
     ASSERT_TRUE(wait_until([&] { return app_->window(*handle) == nullptr; }));
+
+    // Escape asks the same, and the editor takes commands again after a refusal.
+    handle = open_image_editor_window(*app_, ::brivanta::testing::asymmetric_pattern(64, 48), std::nullopt, {});
+    ASSERT_TRUE(handle);
+    ui::Window& second = *app_->window(*handle);
+    ASSERT_TRUE(wait_until([&] { return second.present_serial() > 0; }));
+    change();
+    const auto escape = [&] {
+        second.post_input(ui::KeyDownEvent{"escape", "", {}, false}, ui::kRealInput);
+        spin(50);
+    };
+    escape();
+    ASSERT_NE(app_->window(*handle), nullptr);
+    EXPECT_EQ(status(), warning);
+    change();
+    escape();
+    ASSERT_NE(app_->window(*handle), nullptr) << "a new change is warned about again";
+    escape();
+    EXPECT_TRUE(wait_until([&] { return app_->window(*handle) == nullptr; }));
 }
 
 TEST_F(ImageEditorDisplayTest, APictureTooLargeForTheCanvasOpensNothing) {
