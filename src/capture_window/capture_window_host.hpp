@@ -62,9 +62,14 @@ struct CaptureWindowServices {
     // Told each presentation status of a recognised result as the click trace writes it (one
     // status line each); none: only the trace itself is written.
     std::function<void(std::string_view)> ocr_click_trace;
-    // An editor of an image file saves there instead (a copy beside the file), on a worker; none:
-    // the save rules and the save panel.
-    std::function<core::Result<core::BilingualText>(const image::BgraImage&, const core::CancelToken&)> save_copy;
+    // An editor of an image file saves beside that file instead (a copy, never over it), on a
+    // worker; none, and an editor of a picture without a file: the save rules and the save panel.
+    std::function<core::Result<core::BilingualText>(const image::BgraImage&, const std::filesystem::path& source,
+                                                    const core::CancelToken&)>
+        save_copy;
+    // Once an image editor window closed and no other is open: whether the process may end (the
+    // program's other windows, pins, may keep it); none: it ends.
+    std::function<bool(ui::App&)> process_may_end;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

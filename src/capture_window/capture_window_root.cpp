@@ -42,6 +42,7 @@
 #include "capture_window/capture_help.hpp"
 #include "capture_window/capture_hints.hpp"
 #include "capture_window/help_scroll.hpp"
+#include "capture_window/image_editor_window.hpp"
 #include "capture_window/recognition_scan_layer.hpp"
 #include "capture_window/ocr_mark_bar_view.hpp"
 #include "capture_window/ocr_panel.hpp"
@@ -694,16 +695,47 @@ void CaptureWindowRoot::deactivate(const std::optional<std::string>& notice) {
 void CaptureWindowRoot::redraw() { window_.refresh(); }
 
 void CaptureWindowRoot::close_window() {
+    // An editor asks first, whoever closes it (Escape, the window manager): unsaved changes keep
+    // it open once, with the view's message.
+    if (editor_ && !window_.is_closing() && !allow_editor_window_close(view_, *editor_)) {
+        view_.session.reopen();
+        redraw();
+        return;
+    }
     view_.session.close();
     window_.hide();
     window_.close();
     // A pin opened from this capture lives in the same app: the loop (and so the process) runs on
-    // for it, and the pin quits the app itself when it ends with the last window.
-    if (pin_opened_) return;
+    // for it, and the pin quits the app itself when it ends with the last window. So does an
+    // editor, which quits it when it closes as the last of them.
+    if (pin_opened_ || editor_opened_) return;
     // The app leaves its loop once the window is gone: its close posted the window's removal, and
     // this comes after it (a window still open refuses the application's quit).
     ui::App& app = window_.app();
+    if (editor_) {
+        ui::post_to_ui([&app, may_end = services_.process_may_end] {
+            if (!image_editor_window_open(app) && (!may_end || may_end(app))) app.quit();
+        });
+        return;
+    }
     ui::post_to_ui([&app] { app.quit(); });
+}
+
+bool CaptureWindowRoot::request_editor_close() {
+    close_window();
+    return window_.is_closing();
+}
+
+core::Result<void> CaptureWindowRoot::open_translated_picture(image::BgraImage picture, const core::DesktopRect&) {
+    // The translation is a new picture with no file: the editor opens where it places itself.
+    BRIVANTA_TRY_VOID(open_image_editor_window(window_.app(), std::move(picture), std::nullopt, services_));
+    editor_opened_ = true;
+    return core::ok();
+}
+
+void CaptureWindowRoot::save_finished(const core::Result<core::BilingualText>& outcome) {
+    if (editor_) return finish_editor_save(view_, *editor_, outcome, *this);
+    capture_view::capture_save_finished(view_, outcome, *this);
 }
 
 namespace {
@@ -731,7 +763,10 @@ core::Result<void> copy_text_as_owner(const std::string& text, clipboard::Reside
 }
 
 core::Result<void> CaptureWindowRoot::copy_image(const image::BgraImage& image, const core::DesktopRect& placement) {
-    return copy_capture_as_owner(image, placement, services_.resident_clipboard);
+    BRIVANTA_TRY_VOID(copy_capture_as_owner(image, placement, services_.resident_clipboard));
+    // A copied picture is output as a saved one is: the close that follows asks nothing.
+    if (editor_) editor_->mark_output(editor_document_state(view_));
+    return core::ok();
 }
 
 core::Result<void> CaptureWindowRoot::copy_text(const std::string& text) {
@@ -750,13 +785,13 @@ void CaptureWindowRoot::remember_last_region(const core::DesktopRect& region) {
 }
 
 void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) {
-    if (services_.save_copy) {
+    if (editor_ && services_.save_copy && editor_->source()) {
         std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
         jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
-            [save = services_.save_copy, image = std::move(image), cancel = std::move(cancel)] { return save(image, cancel); },
-            [this](core::Result<core::BilingualText> outcome, ui::Window&) {
-                capture_view::capture_save_finished(view_, outcome, *this);
-            }));
+            [save = services_.save_copy, source = *editor_->source(), image = std::move(image), cancel = std::move(cancel)] {
+                return save(image, source, cancel);
+            },
+            [this](core::Result<core::BilingualText> outcome, ui::Window&) { save_finished(outcome); }));
         return;
     }
     if (with_panel) {
@@ -773,9 +808,7 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core
         return save::format_saved_text(outcome.saved_path, outcome.notices);
     };
     jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
-        std::move(work), [this](core::Result<core::BilingualText> outcome, ui::Window&) {
-            capture_view::capture_save_finished(view_, outcome, *this);
-        }));
+        std::move(work), [this](core::Result<core::BilingualText> outcome, ui::Window&) { save_finished(outcome); }));
 }
 
 void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
@@ -807,7 +840,8 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
         view_.jobs.end_save();
         view_.output.clear_status();
-        save_panel::raise_window_topmost(window_);
+        // An editor is a normal window: it only comes back to the front.
+        if (!editor_) save_panel::raise_window_topmost(window_);
         window_.activate();
         redraw();
         return;
@@ -816,7 +850,7 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     if (outcome->warning) notices.push_back(*outcome->warning);
     // The panel named the file; what went wrong after writing it outlives the window as a toast.
     if (outcome->warning) capture_view::show_capture_quick_toast(view_, *this, settings::pick_ui_text_pair(*outcome->warning));
-    capture_view::capture_save_finished(view_, save::format_saved_text(outcome->path, notices), *this);
+    save_finished(save::format_saved_text(outcome->path, notices));
 }
 
 bool CaptureWindowRoot::show_quick_toast(const std::string& text, const core::DesktopRect& screen) {

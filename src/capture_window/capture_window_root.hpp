@@ -21,6 +21,7 @@
 #include "capture_window/capture_window_host.hpp"
 #include "capture_window/control_hover.hpp"
 #include "capture_window/formula_panel_view.hpp"
+#include "capture_window/image_editor_session.hpp"
 #include "capture_window/qr_panel_view.hpp"
 #include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
@@ -66,6 +67,13 @@ public:
     // The window did not become the active capture window: the session goes back, the hover, the
     // transient interactions and the activation mark are dropped, and `notice` (when given) shows.
     void deactivate(const std::optional<std::string>& notice);
+    // The window edits a picture: it stays open after a save, saves a picture without a file
+    // through the save panel, and asks before closing on unsaved changes.
+    void become_image_editor(ImageEditorSession session) { editor_ = std::move(session); }
+    bool is_image_editor() const { return editor_.has_value(); }
+    // The window manager's close request: true when the window closes; an editor that refuses
+    // stays open with its status line saying why.
+    bool request_editor_close();
 
     // capture_view::CaptureHost
     void redraw() override;
@@ -84,6 +92,7 @@ public:
     core::Result<void> open_live_pin(const capture_view::LivePinStart& start) override;
     core::Result<void> open_long_capture(const core::DesktopRect& area) override;
     core::Result<void> open_recording(const core::DesktopRect& area) override;
+    core::Result<void> open_translated_picture(image::BgraImage picture, const core::DesktopRect& placement) override;
     void start_text_capture() override;
     void release_pointer_capture() override;
     void end_toolbar_drag() override;
@@ -119,6 +128,8 @@ private:
     // The save command opens the save panel window; its one answer comes back here.
     void open_save_panel(image::BgraImage image);
     void save_panel_finished(std::optional<save::SaveOutcome> outcome);
+    // A save ended: a capture ends with it, an editor stays on its picture.
+    void save_finished(const core::Result<core::BilingualText>& outcome);
     void carry_out_early_action(const capture::EarlyAction& action);
     // Feeds a key or modifier change to the guides' Alt tap; true when the guides flipped.
     bool guides_key_change(const ui::InputEvent& event);
@@ -150,6 +161,9 @@ private:
     FormulaPanelView formula_panel_;
     std::optional<capture_view::PinHandoffRequest> pending_pin_;
     bool pin_opened_ = false;
+    // An image editor opened from this capture lives on in the same app.
+    bool editor_opened_ = false;
+    std::optional<ImageEditorSession> editor_;
     ControlHover hover_;
     ui::Task text_job_;
     // The next frame of the recognition result's presentation watch.

@@ -11,6 +11,7 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_control.hpp"
 #include "pin_window/pin_duplicate.hpp"
+#include "pin_window/pin_edit_copy.hpp"
 #include "pin_window/pin_geometry.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_output.hpp"
@@ -386,6 +387,8 @@ core::Result<void> run_command(PinView& view, PinAction action, ui::Window& wind
     case PinCode::PickColor: pick_colour(view, window); return core::ok();
     case PinCode::ManagePins: return capture_view::show_main_window_page(kPinsPage);
     case PinCode::Duplicate: return duplicate_pin(view, window);
+    case PinCode::Edit: return open_pin_copy_in_editor(view, annotation::Tool::Edit);
+    case PinCode::Crop: return open_pin_copy_in_editor(view, annotation::Tool::Crop);
     case PinCode::Save: export_pin_output(view, PinOutputKind::save); return core::ok();
     case PinCode::QuickSave: export_pin_output(view, PinOutputKind::quick_save); return core::ok();
     case PinCode::SetZoom:

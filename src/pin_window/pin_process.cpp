@@ -190,6 +190,8 @@ void install_pin_context(ui::App& app, const PinProcessServices& services) {
     context.zoom_anchor = settings.pin_zoom_anchor;
     context.restore_closed_pins = settings.restore_closed_pins;
     context.environment = services.environment;
+    context.open_editor = services.open_editor;
+    context.others_open = services.others_open;
     app.set_global(std::move(context));
     if (services.chrome.make) app.set_global(services.chrome);
 }

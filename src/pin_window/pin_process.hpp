@@ -43,6 +43,9 @@ struct PinProcessServices {
     PinChromeFactory chrome;
     // The process environment, for the OCR engine.
     core::Environment environment;
+    // The image editor for a pin's copy, and whether an editor window keeps the process running.
+    PinEditorOpener open_editor;
+    std::function<bool(ui::App&)> others_open;
 };
 
 core::Result<void> run_pin_process(const PinProcessRequest& request, PinProcessServices services);

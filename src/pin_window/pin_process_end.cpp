@@ -11,6 +11,10 @@ namespace brivanta::pin_window {
 
 bool pin_process_may_end(ui::App& app) {
     if (live_pin_window_open() || workspace_restore_running(app)) return false;
+    if (app.has_global<PinContext>()) {
+        const auto& others_open = app.global<PinContext>().others_open;
+        if (others_open && others_open(app)) return false;
+    }
     for (const auto handle : app.windows()) {
         const bool open = app.update_root<PinView>(handle, [](PinView&, ui::Window& w) { return !w.is_closing(); })
                               .value_or(false);

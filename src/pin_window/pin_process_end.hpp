@@ -2,9 +2,9 @@
 
 #include "ui/app.hpp"
 
-// When a process that shows pins ends: once no pin window of it is left open, no live pin is open
-// and no session restore is still opening pins. Other windows (a hidden pin menu, a tool window)
-// keep nothing running.
+// When a process that shows pins ends: once no pin window of it is left open, no live pin is open,
+// no session restore is still opening pins and no image editor is open. Other windows (a hidden
+// pin menu, a tool window) keep nothing running.
 namespace brivanta::pin_window {
 
 bool pin_process_may_end(ui::App& app);

@@ -23,6 +23,7 @@
 #include "pin_window/live/live_pin_window.hpp"
 #include "pin_window/pin_opener.hpp"
 #include "pin_window/pin_process.hpp"
+#include "pin_window/pin_process_end.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
@@ -140,6 +141,8 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.legacy_bounds = environment.ui_legacy_bounds == "1";
         services.pin_handoff_qa = environment.pin_handoff_qa == "1";
         services.environment = environment;
+        // An editor the capture opened (a translated picture) ends the process as pins allow.
+        services.process_may_end = [](ui::App& app) { return pin_window::pin_process_may_end(app); };
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

@@ -16,6 +16,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "studio/command_line.hpp"
+#include "studio/image_editor_services.hpp"
 #include "studio/resident_notice.hpp"
 
 namespace brivanta::studio {
@@ -32,6 +33,8 @@ core::Result<pin_window::PinProcessServices> pin_process_services(const core::En
     BRIVANTA_TRY(services.clipboard.owner, platform::own_clipboard_owner_program());
     services.clipboard.resident = resident_clipboard(environment);
     services.environment = environment;
+    services.open_editor = pin_editor_opener(environment);
+    services.others_open = image_editor_keeps_process;
     return services;
 }
 

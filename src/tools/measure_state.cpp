@@ -49,6 +49,28 @@ void MeasureState::toggle_rulers() {
     hover_.reset();
 }
 
+core::Result<void> MeasureState::convert(std::string_view text) {
+    BRIVANTA_TRY(current_, parse_color_text(text));
+    applied_text_ = std::string(text);
+    return {};
+}
+
+std::string MeasureState::use(const Colour& colour) {
+    current_ = colour;
+    applied_text_ = format_color_notation(colour, ColorNotation::Hex);
+    return applied_text_;
+}
+
+std::optional<std::string> MeasureState::use_hover() {
+    if (!hover_) return std::nullopt;
+    return use(colour_of(*hover_));
+}
+
+std::optional<std::string> MeasureState::use_kept(std::size_t index) {
+    if (index >= kept_.size()) return std::nullopt;
+    return use(kept_[index].colour);
+}
+
 std::optional<std::string> MeasureState::hover_text() const {
     if (!hover_) return std::nullopt;
     return format_color_notation(colour_of(*hover_), notation_);

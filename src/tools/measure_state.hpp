@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/colour_text.hpp"
 #include "tools/measure_geometry.hpp"
 
 // What the colour and measure tool keeps: the mode as one value, the pixel under the pointer, up
-// to eight kept colours and the two measuring points. The window changes it only through these
+// to eight kept colours, the two measuring points and the converter's colour. The window changes it only through these
 // operations.
 namespace brivanta::tools {
 
@@ -52,11 +53,22 @@ public:
     // Turning the rulers moves the picture: the hover pixel is forgotten until the next move.
     void toggle_rulers();
 
+    // The converter's colour, and the text it was last converted from or set to.
+    const Colour& current() const { return current_; }
+    const std::string& applied_text() const { return applied_text_; }
+    // The colour a text names becomes the current one; a text that names none leaves it.
+    core::Result<void> convert(std::string_view text);
+    // The hovered or a kept colour becomes the current one; its hexadecimal text (for the field)
+    // or none when there is no such colour.
+    std::optional<std::string> use_hover();
+    std::optional<std::string> use_kept(std::size_t index);
+
     // Clipboard texts in the current notation; none when there is nothing to copy.
     std::optional<std::string> hover_text() const;
     std::optional<std::string> kept_text(std::size_t index) const;
     std::optional<std::string> all_kept_text() const;
     std::optional<std::string> measurement_text() const;
+    std::string current_text() const { return format_color_notation(current_, notation_); }
 
 private:
     MeasureMode mode_ = MeasureMode::pick_color;
@@ -66,6 +78,10 @@ private:
     std::optional<PixelPoint> b_;
     ColorNotation notation_ = ColorNotation::Hex;
     bool rulers_ = true;
+    Colour current_{0x4A, 0x90, 0xD9, 0xFF};
+    std::string applied_text_ = "#4A90D9";
+
+    std::string use(const Colour& colour);
 };
 
 }  // namespace brivanta::tools

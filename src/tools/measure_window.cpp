@@ -11,6 +11,7 @@
 #include "image/resize.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/measure_state.hpp"
 #include "tools/tool_source.hpp"
@@ -36,12 +37,20 @@ ui::Rgba opaque(const Colour& c) { return ui::rgb((std::uint32_t{c.r} << 16) | (
 class MeasureWindowView final : public ui::View {
 public:
     MeasureWindowView(ui::App& app, image::BgraImage source, clipboard::ClipboardKeeper keeper)
-        : app_(app), source_(std::move(source)), keeper_(std::move(keeper)) {
+        : app_(app), source_(std::move(source)), keeper_(std::move(keeper)),
+          // Enter converts; any other change only redraws (the hint follows the text). The view
+          // owns the field, so the field never reports to a view that is gone.
+          colour_field_(toolbar::TextField::create(toolbar::TextFieldModel::plain(state_.applied_text(), "#RRGGBB / rgb(0, 0, 0)"),
+                                                   {{}, [this](toolbar::TextFieldEvent event) {
+                                                        if (event == toolbar::TextFieldEvent::Submit) convert();
+                                                        if (ui::Window* window = app_.window(window_)) window->refresh();
+                                                    }})) {
         auto scaled = image::downscale_to_fit_box(source_.width, source_.height, source_.pixels, kPreviewWidth, kPreviewHeight);
         preview_ = ui::RenderImage::from_image(image::BgraImage{std::move(scaled.pixels), 0, scaled.width, scaled.height});
     }
 
-    ui::Element render(ui::Window&) override {
+    ui::Element render(ui::Window& window) override {
+        window_ = window.handle();
         const auto& palette = theme::theme_palette(app_);
         auto main = ui::div().flex_col().grow(1).min_w(ui::Length::px(0)).gap(6).p(10)
                         .child(caption_row(palette))
@@ -54,9 +63,9 @@ public:
             .text_color(ui::rgb(palette.text_primary))
             .track_focus(focus_)
             .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) { key(event, cx); })
-            .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(sidebar(palette)).child(std::move(main)))
+            .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(sidebar(window, palette)).child(std::move(main)))
             .child(ui::div().id_as("measure-status").h(ui::Length::px(26)).padding(ui::Edges::xy(12, 4)).font_size(12)
-                       .text_color(ui::rgb(palette.text_muted)).child(ui::text(status_line())));
+                       .text_color(ui::rgb(status_is_error_ ? palette.danger : palette.text_muted)).child(ui::text(status_line())));
     }
 
 private:
@@ -93,7 +102,7 @@ private:
                        .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::move(caption)))));
     }
 
-    ui::Element sidebar(const theme::ThemePalette& palette) {
+    ui::Element sidebar(ui::Window& window, const theme::ThemePalette& palette) {
         auto side = ui::div().id_as("measure-sidebar").w(ui::Length::px(260)).shrink(0).flex_col().gap(14).p(12)
                         .overflow_y_scroll().bg(ui::rgb(palette.control));
         // Mode.
@@ -114,8 +123,11 @@ private:
         auto pixel = group(pick_ui_text_pair({"当前像素", "Pixel"}), palette);
         if (const auto& hover = state_.hover()) {
             pixel = std::move(pixel).child(swatch_row("measure-probe", colour_of(*hover), format_pixel_sample(*hover), palette))
-                        .child(button("measure-copy-probe", pick_ui_text_pair({"复制", "Copy"}), true, palette,
-                                      [](MeasureWindowView& v) { v.copy(v.state_.hover_text()); }));
+                        .child(ui::div().flex_row().gap(6)
+                                   .child(button("measure-use-probe", pick_ui_text_pair({"使用", "Use"}), true, palette,
+                                                 [](MeasureWindowView& v) { v.use(v.state_.use_hover()); }))
+                                   .child(button("measure-copy-probe", pick_ui_text_pair({"复制", "Copy"}), true, palette,
+                                                 [](MeasureWindowView& v) { v.copy(v.state_.hover_text()); })));
         } else {
             pixel = std::move(pixel).child(hint(pick_ui_text_pair({"把鼠标移到图像上查看像素。", "Hover the image to inspect a pixel."}), palette));
         }
@@ -140,6 +152,8 @@ private:
                 samples = std::move(samples).child(
                     ui::div().flex_row().gap(6).items(ui::Align::center)
                         .child(swatch_row(fmt::format("measure-color-{}", i), kept.colour, fmt::format("({}, {})", kept.at.x, kept.at.y), palette).grow(1))
+                        .child(button(fmt::format("measure-use-color-{}", i), pick_ui_text_pair({"使用", "Use"}), true, palette,
+                                      [i](MeasureWindowView& v) { v.use(v.state_.use_kept(i)); }))
                         .child(button(fmt::format("measure-copy-color-{}", i), pick_ui_text_pair({"复制", "Copy"}), true, palette,
                                       [i](MeasureWindowView& v) { v.copy(v.state_.kept_text(i)); })));
             }
@@ -150,7 +164,48 @@ private:
                     .child(button("measure-clear-colors", pick_ui_text_pair({"清空", "Clear"}), true, palette,
                                   [](MeasureWindowView& v) { v.state_.clear_colors(); })));
         }
-        return std::move(side).child(std::move(samples));
+        return std::move(side).child(std::move(samples)).child(converter_group(window, palette));
+    }
+
+    ui::Element converter_group(ui::Window& window, const theme::ThemePalette& palette) {
+        const bool settled = colour_field_->model().text() == state_.applied_text();
+        const core::BilingualText note =
+            settled ? core::BilingualText{"支持 HEX、rgb()、hsl()、hsv()，带透明度用 rgba/hsla/hsva。",
+                                          "Accepts HEX, rgb(), hsl(), hsv(); use rgba/hsla/hsva for alpha."}
+                    : core::BilingualText{"按回车或点“转换”更新结果。", "Press Enter or Convert to update."};
+        return group(pick_ui_text_pair({"颜色转换", "Convert color"}), palette)
+            .child(ui::div().flex_row().gap(6).items(ui::Align::center)
+                       .child(ui::div().grow(1).child(colour_field_->render(window, "measure-color-field", palette,
+                                                                            toolbar::TextFieldBox::Compact)))
+                       .child(button("measure-convert-color", pick_ui_text_pair({"转换", "Convert"}), true, palette,
+                                     [](MeasureWindowView& v) { v.convert(); })))
+            .child(ui::div().flex_row().gap(6).items(ui::Align::center)
+                       .child(swatch_row("measure-converted", state_.current(), state_.applied_text(), palette).grow(1))
+                       .child(button("measure-copy-converted", pick_ui_text_pair({"复制", "Copy"}), true, palette,
+                                     [](MeasureWindowView& v) { v.copy(v.state_.current_text()); })))
+            .child(hint(pick_ui_text_pair(note), palette));
+    }
+
+    // The field's committed text names the current colour, or the status says why it does not.
+    void convert() {
+        if (colour_field_->model().composing()) return;
+        if (auto converted = state_.convert(colour_field_->model().text()); !converted) {
+            status_ = converted.error().message();
+            status_is_error_ = true;
+            return;
+        }
+        status_ = {"颜色已转换", "Color converted"};
+        status_is_error_ = false;
+        if (ui::Window* window = app_.window(window_)) window->focus(focus_);
+    }
+
+    // A colour chosen for the converter: its text goes into the field and the status clears.
+    void use(const std::optional<std::string>& hex) {
+        if (!hex) return;
+        colour_field_->model().set_text(*hex);
+        status_ = {};
+        status_is_error_ = false;
+        if (ui::Window* window = app_.window(window_)) window->focus(focus_);
     }
 
     ui::Element distance_group(const theme::ThemePalette& palette) {
@@ -329,8 +384,9 @@ private:
 
     void copy(const std::optional<std::string>& text) {
         if (!text) return;
-        if (auto copied = clipboard::copy_text_to_clipboard(*text, keeper_); !copied) status_ = copied.error().message();
-        else status_ = {"已复制 " + *text, "Copied " + *text};
+        auto copied = clipboard::copy_text_to_clipboard(*text, keeper_);
+        status_is_error_ = !copied;
+        status_ = copied ? core::BilingualText{"已复制 " + *text, "Copied " + *text} : copied.error().message();
     }
 
     void key(const ui::InputEvent& event, ui::EventContext& cx) {
@@ -354,7 +410,10 @@ private:
     MeasureState state_;
     std::optional<ScreenRect> image_rect_; // where the last paint laid the picture: pointer mapping reads it
     core::BilingualText status_;
+    bool status_is_error_ = false;
     ui::FocusHandle focus_;
+    ui::WindowHandle window_;
+    std::shared_ptr<toolbar::TextField> colour_field_;
 };
 
 }  // namespace

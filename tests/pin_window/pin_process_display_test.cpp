@@ -38,6 +38,7 @@
 #include "platform/window_at_point.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_system.hpp"
+#include "support/pattern_image.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::pin_window {
@@ -512,6 +513,123 @@ TEST_F(PinProcessTest, MenuRunsItsCommandsByPointerAndKeys) {
     auto ended = studio.wait(10'000);
     ASSERT_TRUE(ended && *ended);
     EXPECT_EQ(**ended, 0);
+}
+
+// The PNG files written anywhere in the test's folder but the sources and the pins' workspace.
+std::vector<std::filesystem::path> written_pngs(const std::filesystem::path& folder,
+                                                const std::vector<std::filesystem::path>& sources) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().extension() == ".png" && std::ranges::find(sources, entry.path()) == sources.end() &&
+            entry.path().string().find("pin-workspace") == std::string::npos) {
+            found.push_back(entry.path());
+        }
+    }
+    return found;
+}
+
+// How many pixels of `expected`, from column `left` and row `top` on, the screen shows where the
+// picture's corner stands at (`x`, `y`).
+int matching_pixels(const image::BgraImage& expected, std::int32_t x, std::int32_t y, std::uint32_t left = 0,
+                    std::uint32_t top = 0) {
+    auto shot = platform::snapshot_screen_rect({x + static_cast<std::int32_t>(left), y + static_cast<std::int32_t>(top),
+                                                static_cast<std::int32_t>(expected.width - left),
+                                                static_cast<std::int32_t>(expected.height - top)});
+    if (!shot) return 0;
+    int same = 0;
+    for (std::uint32_t row = top; row < expected.height; ++row) {
+        for (std::uint32_t column = left; column < expected.width; ++column) {
+            const auto* got = (*shot)->row(row - top) + (column - left) * 4;
+            const auto* want = &expected.pixels[(row * expected.width + column) * 4];
+            same += got[0] == want[0] && got[1] == want[1] && got[2] == want[2];
+        }
+    }
+    return same;
+}
+
+// "Edit a copy" from the pin's menu opens the editor on the pin's pixels; what is drawn there and
+// saved through the save panel goes to a new file, and the pin and its file stay as they were.
+TEST_F(PinProcessTest, EditACopyOpensTheEditorAndSavesANewFileLeavingThePin) {
+    // Tall enough that the editor's bars, over the picture's top part, leave its bottom rows bare.
+    const image::BgraImage picture = testing::asymmetric_pattern(480, 320);
+    const auto source = folder_.path() / "wide.png";
+    ASSERT_TRUE(image::save_png_file(picture.width, picture.height, picture.pixels, source));
+    const std::string before = [&] {
+        std::ifstream in(source, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }();
+    // Clear of where the editor opens, centred on the screen.
+    auto studio = start({"--pin-file", source.string(), "--at", "1300,700"});
+    const auto pin = prepared_pin_of(studio.pid());
+    ASSERT_TRUE(pin);
+    key(pin->id, "Shift");
+    run_tool("/usr/bin/xdotool", {"mousemove", "--sync", "1350", "740", "click", "3"});
+    std::this_thread::sleep_for(500ms);
+    // The root rows: copy, save as, quick save, then "Edit / annotate a copy".
+    run_tool("/usr/bin/xdotool", {"key", "Home", "Down", "Down", "Down", "Return"});
+    const auto window_titled = [&](const std::string& title) -> std::optional<platform::TopLevelWindow> {
+        for (int i = 0; i < 500; ++i) {
+            if (auto windows = platform::window_system().top_level_windows()) {
+                for (const auto& window : *windows) {
+                    if (window.pid == studio.pid() && window.visible && window.title == title) return window;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    };
+    const auto editor = window_titled("Lumetra · Image editor");
+    ASSERT_TRUE(editor) << "no editor window opened";
+    EXPECT_EQ(editor->rect.width, 860);
+    EXPECT_EQ(editor->rect.height, 600);
+    std::this_thread::sleep_for(1s);
+    // The picture stands at the editor's top-left corner pixel for pixel (the selection's frame
+    // runs along its edges).
+    EXPECT_GT(matching_pixels(picture, editor->rect.x, editor->rect.y, 0, 230), 470 * 80);
+
+    // An arrow across the picture's bottom part, then Ctrl+S: a copy has no file, so the save panel
+    // asks, and its own Ctrl+S saves where it proposes.
+    key(editor->id, "2");
+    const auto at = [&](int dx, int dy) {
+        return std::vector<std::string>{"mousemove", "--sync", std::to_string(editor->rect.x + dx),
+                                        std::to_string(editor->rect.y + dy)};
+    };
+    run_tool("/usr/bin/xdotool", at(20, 240));
+    run_tool("/usr/bin/xdotool", {"mousedown", "1"});
+    run_tool("/usr/bin/xdotool", at(200, 270));
+    run_tool("/usr/bin/xdotool", at(400, 300));
+    run_tool("/usr/bin/xdotool", {"mouseup", "1"});
+    std::this_thread::sleep_for(300ms);
+    key(editor->id, "ctrl+s");
+    const auto panel = window_titled("Save image");
+    ASSERT_TRUE(panel) << "the save panel did not open";
+    std::this_thread::sleep_for(500ms);
+    key(panel->id, "ctrl+s");
+    std::vector<std::filesystem::path> saved;
+    for (int i = 0; i < 500 && saved.empty(); ++i) {
+        std::this_thread::sleep_for(20ms);
+        saved = written_pngs(folder_.path(), {png_, source});
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    std::this_thread::sleep_for(200ms);
+    auto copy = image::load_image_file(saved.front());
+    ASSERT_TRUE(copy) << copy.error().message().en;
+    ASSERT_EQ(copy->width, 480u);
+    ASSERT_EQ(copy->height, 320u);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+        changed += copy->pixels[i] != picture.pixels[i] || copy->pixels[i + 1] != picture.pixels[i + 1];
+    }
+    EXPECT_GT(changed, 300u) << "the arrow is in the copy";
+    EXPECT_LT(changed, 480u * 320u / 8) << "and the rest is the pin's picture";
+
+    // The editor stays open after saving; the pin still shows its own pixels, the file is as it was.
+    EXPECT_TRUE(window_titled("Lumetra · Image editor"));
+    EXPECT_EQ(matching_pixels(picture, pin->rect.x, pin->rect.y), 480 * 320);
+    std::ifstream in(source, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), before);
+    ASSERT_TRUE(studio.kill(SIGKILL));
+    (void)studio.wait(10'000);
 }
 
 // Waits until the window seen at a screen point is the pin's shadow edge at `expected`, or, for

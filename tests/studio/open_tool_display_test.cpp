@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,13 +113,22 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     while (!id.empty() && id.back() == '\n') id.pop_back();
     shell("xdotool windowactivate --sync " + id);
     std::this_thread::sleep_for(1s);  // the editor takes the whole image as its selection
+    // The picture lies at the window's top-left corner, wherever the window was placed.
+    const std::string geometry = shell("xdotool getwindowgeometry --shell " + id);
+    const auto value = [&](const std::string& key) {
+        const auto at = geometry.find(key + "=");
+        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + key.size() + 1));
+    };
+    const int x = value("X"), y = value("Y");
+    const auto point = [&](int dx, int dy) { return std::to_string(x + dx) + " " + std::to_string(y + dy); };
     // The arrow tool (key 2), an arrow dragged across the image, then Ctrl+S.
-    shell("xdotool mousemove 300 300");
+    shell("xdotool mousemove " + point(300, 300));
     std::this_thread::sleep_for(300ms);
     shell("xdotool key 2");
     std::this_thread::sleep_for(500ms);
     // Below the bars, which sit over the top of so small an image.
-    shell("xdotool mousemove 150 300 mousedown 1 mousemove 250 360 mousemove 420 430 mouseup 1");
+    shell("xdotool mousemove " + point(150, 300) + " mousedown 1 mousemove " + point(250, 360) + " mousemove " +
+          point(420, 430) + " mouseup 1");
     std::this_thread::sleep_for(500ms);
     shell("xdotool key ctrl+s");
     const fs::path copy = dir.path() / "shot_edited.png";
@@ -132,6 +142,30 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     EXPECT_GT(changed, 200u) << "the arrow is in the copy";
     EXPECT_LT(changed, source.pixels.size() / 4 / 4) << "and the rest is the image";
     EXPECT_EQ(brivanta::testing::read_file(shot), before);
+    // The editor stays open on its picture after saving.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(shell("xdotool search --name '^shot.png - Lumetra · Image editor$' 2>/dev/null").empty());
+}
+
+// A file that is no image ends the editor's process with status 1 and the loader's message naming
+// the file; no editor window opens.
+TEST(EditFileDisplay, AFileThatIsNoImageEndsWithItsMessageAndNoWindow) {
+    brivanta::testing::TempDataDir dir;
+    const fs::path note = dir.path() / "note.png";
+    brivanta::testing::write_file(note, "not an image");
+    display::Studio studio(dir.path(), "edit-note", {"--edit-file", note.string()});
+    std::optional<int> status;
+    bool editor_seen = false;
+    // The error box of a failed job waits for the user.
+    for (int i = 0; i < 100 && !status; ++i) {
+        editor_seen = editor_seen || !shell("xdotool search --name 'Lumetra · Image editor' 2>/dev/null").empty();
+        shell("xdotool key Return");
+        status = studio.wait(100ms);
+    }
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(studio.errors().find("note.png"), std::string::npos) << studio.errors();
+    EXPECT_FALSE(editor_seen);
 }
 
 }  // namespace

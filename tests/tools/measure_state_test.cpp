@@ -58,5 +58,34 @@ TEST(MeasureState, HoverChangesOnlyWithAnotherPixelOrValueAndRulersForgetIt) {
     EXPECT_FALSE(state.hover_text());
 }
 
+TEST(MeasureState, TheConverterTakesATextOrAPickedColourAndKeepsItsColourOnAFailure) {
+    MeasureState state;
+    EXPECT_EQ(state.current(), (Colour{0x4A, 0x90, 0xD9, 0xFF}));
+    EXPECT_EQ(state.applied_text(), "#4A90D9");
+
+    ASSERT_TRUE(state.convert("rgb(1, 2, 3)"));
+    EXPECT_EQ(state.current(), (Colour{1, 2, 3, 255}));
+    EXPECT_EQ(state.applied_text(), "rgb(1, 2, 3)");
+    state.set_notation(ColorNotation::Hsv);
+    EXPECT_EQ(state.current_text(), format_color_notation(Colour{1, 2, 3, 255}, ColorNotation::Hsv));
+
+    const auto refused = state.convert("rgb(300, 2, 3)");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "色值格式或数值范围无效");
+    EXPECT_EQ(state.current(), (Colour{1, 2, 3, 255}));
+    EXPECT_EQ(state.applied_text(), "rgb(1, 2, 3)");
+
+    // Using a colour writes its hexadecimal form, whatever the notation shown.
+    EXPECT_FALSE(state.use_hover());
+    EXPECT_FALSE(state.use_kept(0));
+    state.press(at(2, 5, 0x12, 0xA0, 0x07));
+    state.set_hover(at(9, 9, 0xFE, 0x01, 0x80));
+    EXPECT_EQ(state.use_kept(0), "#12A007");
+    EXPECT_EQ(state.current(), (Colour{0x12, 0xA0, 0x07, 255}));
+    EXPECT_EQ(state.use_hover(), "#FE0180");
+    EXPECT_EQ(state.applied_text(), "#FE0180");
+    EXPECT_FALSE(state.use_kept(1));
+}
+
 }  // namespace
 }  // namespace brivanta::tools

@@ -32,6 +32,8 @@ public:
     // Once closing, the view takes no more commands, keys or presses.
     bool closing() const { return closing_; }
     void close() { closing_ = true; }
+    // An image editor that refused to close (unsaved changes) takes commands again.
+    void reopen() { closing_ = false; }
 
 private:
     std::shared_ptr<capture::CaptureSessionLock> lock_;
