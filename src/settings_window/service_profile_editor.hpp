@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "settings/immediate_choices.hpp"
+#include "settings/preferences.hpp"
+#include "translate/profile_commit.hpp"
+
+// The inline editor of one chat service on the Translation tab: which profile is open (the empty
+// id is a new service), its inputs as typed, and the actions that save or delete it. At most one
+// editor is open; every action starts from the settings file as it is now and reports in the
+// window's status line. A save goes to the file only: the resident reads the profiles when a
+// translation starts.
+namespace brivanta::settings_window {
+
+struct ProfileInputs {
+    std::string name;
+    std::string endpoint;
+    std::string model;
+    std::string api_key;
+    bool vision = false;
+};
+
+class ServiceProfileEditor {
+public:
+    explicit ServiceProfileEditor(settings::SettingsPlaces places);
+
+    // None while closed; the empty text for a new service.
+    const std::optional<std::string>& editing_id() const { return editing_id_; }
+    bool editing(std::string_view id) const { return editing_id_ && *editing_id_ == id; }
+    // The built-in services show only the model and the key.
+    bool editing_preset() const;
+    const ProfileInputs& inputs() const { return inputs_; }
+    ProfileInputs& edit() { return inputs_; }
+    // Counts the loads of the inputs from a profile: a field shows the input's text again when it
+    // changed.
+    std::uint64_t loads() const { return loads_; }
+    // The key as the editor was opened with: its input shows "encrypted" while it still holds it.
+    const std::string& stored_key() const { return stored_key_; }
+
+    translate::ServiceProfileDraft draft() const;
+    // Whether the footer offers saving: a difference from the saved profile, or for a new service
+    // anything typed or the vision switch.
+    bool changed(const settings::Settings& working) const;
+
+    // `composing`: one of the tab's inputs has an open input-method composition, which every
+    // action refuses. Opening the open profile's editor closes it; another replaces it unsaved.
+    void toggle(std::string_view id, settings::SettingsDraft& draft, bool composing);
+    void close(settings::SettingsDraft& draft);
+    void save(settings::SettingsDraft& draft, bool composing);
+    void remove(settings::SettingsDraft& draft, bool composing);
+
+private:
+    void load(const settings::Settings& stored, std::string_view id);
+
+    settings::SettingsPlaces places_;
+    std::optional<std::string> editing_id_;
+    ProfileInputs inputs_;
+    std::string stored_key_;
+    std::uint64_t loads_ = 0;
+};
+
+}  // namespace brivanta::settings_window
