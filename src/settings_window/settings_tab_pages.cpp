@@ -158,7 +158,8 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows) {
+ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows,
+                            std::vector<ui::Element> service_sections) {
     const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
     std::vector<Segment> services;
@@ -167,6 +168,13 @@ ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Elemen
     for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::translate)) {
         const auto id = translate_service_id(option.id);
         services.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
+    }
+    std::vector<Segment> formulas;
+    const auto formula_off = formula_service_id("");
+    formulas.push_back({formula_off, std::string(pick_ui_text("关闭", "Off")), selected(formula_off)});
+    for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::formula)) {
+        const auto id = formula_service_id(option.id);
+        formulas.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
     }
     std::vector<Segment> targets;
     const auto automatic = translation_target_id("auto");
@@ -201,9 +209,16 @@ ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Elemen
                                                                 "Off; OCR results no longer offer translation.")),
                          std::move(services)));
     rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
+    rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::formula)),
+                         input.working.formula_profile.empty()
+                             ? std::string(pick_ui_text("已关闭；表格识别在本机，不受影响。",
+                                                        "Off; local table recognition is unaffected."))
+                             : std::string(),
+                         std::move(formulas)));
     for (auto& row : image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
+    for (auto& entry : service_sections) sections.push_back(std::move(entry));
     return page(std::move(sections));
 }
 

@@ -78,7 +78,8 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       save_fields_(save_),
       quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
-                         [env = services_.environment] { notify_resident_settings_changed(env); }) {
+                         [env = services_.environment] { notify_resident_settings_changed(env); }),
+      service_profiles_(services_.places) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -244,9 +245,14 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                                    window.refresh();
                                }));
         case SettingsTab::pin: return pin_tab(input);
-        case SettingsTab::translation:
-            return translation_tab(input, image_translation_.rows(frame_window, draft_, widgets,
-                                                                  [](ui::Window& target) { target.refresh(); }));
+        case SettingsTab::translation: {
+            const auto redraw = [](ui::Window& target) { target.refresh(); };
+            auto image_rows = image_translation_.rows(frame_window, draft_, widgets, redraw);
+            auto services = service_profiles_.sections(
+                frame_window, draft_, widgets,
+                [this] { return image_translation_.composing() || service_profiles_.composing(); }, redraw);
+            return translation_tab(input, std::move(image_rows), std::move(services));
+        }
         case SettingsTab::save:
             return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {
                 draft_.status = save_.status();

@@ -10,6 +10,7 @@
 #include "settings_window/quick_actions_list.hpp"
 #include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
+#include "settings_window/service_profiles_tab.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
 #include "toolbar/toolbar_config.hpp"
@@ -76,6 +77,7 @@ private:
     SaveFields save_fields_;
     QuickActionsList quick_actions_;
     ImageTranslationTab image_translation_;
+    ServiceProfilesTab service_profiles_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;
