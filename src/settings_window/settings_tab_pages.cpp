@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "settings/ui_language.hpp"
+#include "settings_window/custom_target_row.hpp"
 #include "settings_window/settings_controls.hpp"
+#include "settings_window/translation_page_actions.hpp"
 #include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
@@ -158,8 +160,8 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows,
-                            std::vector<ui::Element> service_sections) {
+ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Element> typed_target_row,
+                            std::vector<ui::Element> image_rows, std::vector<ui::Element> service_sections) {
     const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
     std::vector<Segment> services;
@@ -184,6 +186,10 @@ ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Elemen
         const auto id = translation_target_id(code);
         targets.push_back({id, language ? std::string(language->native_name) : std::string(code), selected(id)});
     }
+    const auto typed_target = custom_target_text(input.working);
+    targets.push_back({std::string(kOtherTargetId),
+                       typed_target.empty() ? std::string(pick_ui_text("其它语言…", "Other language…")) : typed_target,
+                       !typed_target.empty()});
     const auto target_hint = [&]() -> std::string {
         if (!translating)
             return std::string(pick_ui_text("文字翻译已关闭，可在上一行选择服务开启。",
@@ -209,6 +215,7 @@ ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Elemen
                                                                 "Off; OCR results no longer offer translation.")),
                          std::move(services)));
     rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
+    if (typed_target_row) rows.push_back(std::move(*typed_target_row));
     rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::formula)),
                          input.working.formula_profile.empty()
                              ? std::string(pick_ui_text("已关闭；表格识别在本机，不受影响。",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <vector>
 
 #include <functional>
@@ -24,9 +26,10 @@ ui::Element general_tab(const ChoicePageInput& input);
 // `finish_row` opens the tab: the On finish row.
 ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row);
 ui::Element pin_tab(const ChoicePageInput& input);
-// `image_rows` end the Features section: the image-translation rows; `service_sections` follow it
-// (the configured services and the privacy line).
-ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows,
-                            std::vector<ui::Element> service_sections);
+// `typed_target_row` follows the target row while it is open; `image_rows` end the Features
+// section: the image-translation rows; `service_sections` follow it (the configured services and
+// the privacy line).
+ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Element> typed_target_row,
+                            std::vector<ui::Element> image_rows, std::vector<ui::Element> service_sections);
 
 }  // namespace brivanta::settings_window

@@ -79,7 +79,8 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
                          [env = services_.environment] { notify_resident_settings_changed(env); }),
-      service_profiles_(services_.places) {
+      service_profiles_(services_.places),
+      custom_target_(services_.places, [this, &window] { return effects(window); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -124,6 +125,13 @@ void SettingsView::stop_recording_notice(const char* zh, const char* en) {
 }
 
 void SettingsView::run_control(const std::string& id, ui::Window& window) {
+    if (id == kOtherTargetId) {
+        custom_target_.open(draft_.working, window);
+        window.refresh();
+        return;
+    }
+    // A language chosen from the list closes the typed-language row.
+    if (id.starts_with("settings-translation-target-")) custom_target_.close();
     (void)run_settings_control(draft_, services_.places, id, effects(window));
     window.app().refresh_windows();
 }
@@ -248,10 +256,12 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
         case SettingsTab::translation: {
             const auto redraw = [](ui::Window& target) { target.refresh(); };
             auto image_rows = image_translation_.rows(frame_window, draft_, widgets, redraw);
-            auto services = service_profiles_.sections(
-                frame_window, draft_, widgets,
-                [this] { return image_translation_.composing() || service_profiles_.composing(); }, redraw);
-            return translation_tab(input, std::move(image_rows), std::move(services));
+            const auto composing = [this] {
+                return image_translation_.composing() || service_profiles_.composing() || custom_target_.composing();
+            };
+            auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
+            auto typed_target = custom_target_.row(frame_window, draft_, widgets, composing, redraw);
+            return translation_tab(input, std::move(typed_target), std::move(image_rows), std::move(services));
         }
         case SettingsTab::save:
             return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {

@@ -5,6 +5,7 @@
 
 #include "core/environment.hpp"
 #include "settings/immediate_choices.hpp"
+#include "settings_window/custom_target_row.hpp"
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/image_translation_tab.hpp"
 #include "settings_window/quick_actions_list.hpp"
@@ -78,6 +79,7 @@ private:
     QuickActionsList quick_actions_;
     ImageTranslationTab image_translation_;
     ServiceProfilesTab service_profiles_;
+    CustomTargetRow custom_target_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;

@@ -353,6 +353,18 @@ TEST_F(SettingsTabDisplay, AServiceAddedWithKeyPressesIsSavedWithItsKeyEncrypted
     EXPECT_TRUE(shows(tab, "settings-translation-profile-custom-1"));
 }
 
+// A language the list does not offer, typed under the target row and saved with Enter.
+TEST_F(SettingsTabDisplay, ATypedTargetLanguageIsSavedWithEnterAndClosesItsRow) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-target-other");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-input"));
+    xdotool({"type", "--delay", "20", " Klingon "});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "Klingon"; }));
+    EXPECT_EQ(status(), "Saved: translate into Klingon, used for the next translation.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-input"); }));
+}
+
 // The file-name template as a user edits it: typed text and an inserted token wait for Apply.
 TEST_F(SettingsTabDisplay, ATypedTemplateWithATokenIsStoredByApply) {
     const auto tab = SettingsTab::save;
