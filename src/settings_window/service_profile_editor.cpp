@@ -18,6 +18,21 @@ void ServiceProfileEditor::load(const settings::Settings& stored, std::string_vi
                       : ProfileInputs{};
     stored_key_ = profile ? profile->api_key : std::string();
     editing_id_ = profile ? profile->id : std::string();
+    models_.close();
+    ++loads_;
+}
+
+std::optional<translate::ModelListRequest> ServiceProfileEditor::refresh_models(translate::ModelListTrigger trigger) {
+    if (!editing_id_) return std::nullopt;
+    return models_.schedule(trigger, *editing_id_, inputs_.endpoint, inputs_.api_key);
+}
+
+bool ServiceProfileEditor::take_models(std::uint64_t generation, core::Result<std::vector<std::string>> result) {
+    return editing_id_ && models_.apply(generation, std::move(result));
+}
+
+void ServiceProfileEditor::pick_model(std::string model) {
+    inputs_.model = std::move(model);
     ++loads_;
 }
 
@@ -53,6 +68,7 @@ void ServiceProfileEditor::toggle(std::string_view id, settings::SettingsDraft& 
 
 void ServiceProfileEditor::close(settings::SettingsDraft& draft) {
     editing_id_.reset();
+    models_.close();
     draft.status.reset();
 }
 
@@ -72,6 +88,7 @@ void ServiceProfileEditor::save(settings::SettingsDraft& draft, bool composing) 
     const auto name = profile ? settings::service_profile_display_name(*profile) : core::BilingualText{};
     draft.working = std::move(committed->settings);
     editing_id_.reset();
+    models_.close();
     draft.status = core::BilingualText{"已保存服务“" + name.zh + "”。", "Saved service “" + name.en + "”."};
 }
 
@@ -93,6 +110,7 @@ void ServiceProfileEditor::remove(settings::SettingsDraft& draft, bool composing
     if (!*removed) return close(draft);
     draft.working = std::move(**removed);
     editing_id_.reset();
+    models_.close();
     draft.status = core::BilingualText{"已删除服务“" + name.zh + "”。", "Deleted service “" + name.en + "”."};
 }
 

@@ -7,6 +7,7 @@
 
 #include "settings/immediate_choices.hpp"
 #include "settings/preferences.hpp"
+#include "translate/model_list_refresh.hpp"
 #include "translate/profile_commit.hpp"
 
 // The inline editor of one chat service on the Translation tab: which profile is open (the empty
@@ -41,6 +42,14 @@ public:
     // The key as the editor was opened with: its input shows "encrypted" while it still holds it.
     const std::string& stored_key() const { return stored_key_; }
 
+    // The models the open editor's service lists. Closing or reopening the editor, and any new
+    // request, drops every older request's result.
+    const translate::ModelListStatus& models() const { return models_.status(); }
+    std::optional<translate::ModelListRequest> refresh_models(translate::ModelListTrigger trigger);
+    // False when the result came too late and was dropped.
+    bool take_models(std::uint64_t generation, core::Result<std::vector<std::string>> result);
+    void pick_model(std::string model);
+
     translate::ServiceProfileDraft draft() const;
     // Whether the footer offers saving: a difference from the saved profile, or for a new service
     // anything typed or the vision switch.
@@ -60,6 +69,7 @@ private:
     std::optional<std::string> editing_id_;
     ProfileInputs inputs_;
     std::string stored_key_;
+    translate::ModelListRefresh models_;
     std::uint64_t loads_ = 0;
 };
 

@@ -3,7 +3,10 @@
 #include "settings/service_profiles.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/toolbar_icons.hpp"
+#include "translate/chat_client.hpp"
+#include "translate/chat_transport.hpp"
 #include "translate/service_choices.hpp"
+#include "translate/text_characters.hpp"
 #include "translate/translation_service.hpp"
 #include "ui/app.hpp"
 
@@ -77,16 +80,21 @@ ui::Element field_hint(std::string text, const WidgetContext& widgets, bool dang
 
 }  // namespace
 
-ServiceProfilesTab::ServiceProfilesTab(settings::SettingsPlaces places) : model_(std::move(places)) {
+ServiceProfilesTab::ServiceProfilesTab(settings::SettingsPlaces places, core::Environment environment)
+    : model_(std::move(places)), environment_(std::move(environment)) {
     // The inputs report their text to the model and Enter to the tab: neither outlives the tab.
-    const auto on_event = [this](toolbar::TextFieldEvent event) {
-        read_inputs();
-        if (event == toolbar::TextFieldEvent::Submit && submit_) submit_();
+    // Typing an address or key makes a running model request stale.
+    const auto on_event = [this](bool source) {
+        return [this, source](toolbar::TextFieldEvent event) {
+            read_inputs();
+            if (event == toolbar::TextFieldEvent::Submit && submit_) submit_();
+            else if (source) (void)model_.refresh_models(translate::ModelListTrigger::field_edited);
+        };
     };
-    name_ = make_input({"例如：本机 Ollama", "e.g. Local Ollama"}, false, on_event);
-    endpoint_ = make_input({"https://…/v1", "https://…/v1"}, false, on_event);
-    model_name_ = make_input({"模型名称", "Model name"}, false, on_event);
-    api_key_ = make_input({"API Key", "API Key"}, true, on_event);
+    name_ = make_input({"例如：本机 Ollama", "e.g. Local Ollama"}, false, on_event(false));
+    endpoint_ = make_input({"https://…/v1", "https://…/v1"}, false, on_event(true));
+    model_name_ = make_input({"模型名称", "Model name"}, false, on_event(false));
+    api_key_ = make_input({"API Key", "API Key"}, true, on_event(true));
     const std::vector<std::weak_ptr<toolbar::TextField>> group{name_, endpoint_, model_name_, api_key_};
     for (const auto& field : {name_, endpoint_, model_name_, api_key_}) field->set_tab_group(group);
 }
@@ -102,6 +110,75 @@ void ServiceProfilesTab::read_inputs() {
     inputs.endpoint = endpoint_->model().text();
     inputs.model = model_name_->model().text();
     inputs.api_key = api_key_->model().text();
+}
+
+void ServiceProfilesTab::request_models(ui::Window& window, translate::ModelListTrigger trigger) {
+    auto request = model_.refresh_models(trigger);
+    if (!request) return;
+    using Listed = core::Result<std::vector<std::string>>;
+    models_task_ = window.app().background().spawn<Listed>(
+        [options = translate::chat_client_options(environment_), source = request->source] {
+            return translate::list_service_models(options, source.endpoint, source.api_key);
+        },
+        [this, generation = request->generation, handle = window.handle(), app = &window.app()](Listed listed) {
+            if (!model_.take_models(generation, std::move(listed))) return;
+            if (auto* target = app->window(handle)) target->refresh();
+        });
+}
+
+ui::Element ServiceProfilesTab::model_status(const WidgetContext& widgets, const ControlAction& refresh,
+                                             const std::function<ControlAction(std::string)>& pick) {
+    const auto& palette = widgets.palette;
+    const auto link = [&](const std::string& id, std::string_view zh, std::string_view en) {
+        return control(tight(ui::text(std::string(pick_ui_text(zh, en)))).font_size(12).text_color(ui::rgb(palette.accent)),
+                       id, widgets, refresh);
+    };
+    auto line = tight(ui::div()).flex_row().items(ui::Align::center).gap(6).flex_wrap();
+    const auto& inputs = model_.inputs();
+    const auto source = translate::model_list_source(model_.editing_id().value_or(""), inputs.endpoint, inputs.api_key);
+    if (!source) return field_hint(settings::pick_ui_text_pair(source.error().message()), widgets);
+    std::vector<ui::Element> options;
+    std::visit(
+        [&](const auto& status) {
+            using Status = std::decay_t<decltype(status)>;
+            if constexpr (std::is_same_v<Status, translate::ModelListLoading>) {
+                line = std::move(line).child(muted_text(std::string(pick_ui_text("正在获取模型列表…", "Loading models…")), widgets));
+            } else if constexpr (std::is_same_v<Status, translate::ModelListFailed>) {
+                line = std::move(line)
+                           .child(muted_text(settings::pick_ui_text_pair({"获取模型列表失败：" + status.message.zh,
+                                                                          "Could not load models: " + status.message.en}),
+                                             widgets))
+                           .child(link("settings-translation-model-retry", "重试", "Retry"));
+            } else if constexpr (std::is_same_v<Status, std::vector<std::string>>) {
+                const auto count = std::to_string(status.size());
+                const auto url = without_scheme(source->endpoint);
+                line = std::move(line)
+                           .child(muted_text(settings::pick_ui_text_pair({url + " 提供 " + count + " 个模型 ·",
+                                                                          "From " + url + ": " + count + " models ·"}),
+                                             widgets))
+                           .child(link("settings-translation-model-refresh", "刷新", "Refresh"));
+                const std::string chosen(translate::trim_white_space(inputs.model));
+                for (std::size_t i = 0; i < status.size(); ++i) {
+                    const bool selected = status[i] == chosen;
+                    auto chip = tight(ui::div()).padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(5)).font_size(12)
+                                    .border(ui::Edges::all(1)).border_color(ui::rgb(selected ? palette.accent : palette.border))
+                                    .child(ui::text(status[i]).no_wrap());
+                    if (selected) chip = std::move(chip).text_color(ui::rgb(palette.accent)).font_weight(ui::FontWeight::semibold);
+                    else chip = std::move(chip).hover_bg(ui::rgb(palette.hover));
+                    options.push_back(control(std::move(chip), "settings-translation-model-option-" + std::to_string(i),
+                                              widgets, pick(status[i])));
+                }
+            }
+        },
+        model_.models());
+    auto column = tight(ui::div()).flex_col().gap(6).child(std::move(line));
+    if (!options.empty()) {
+        auto grid = tight(ui::div()).flex_row().flex_wrap().gap(6);
+        for (auto& option : options) grid = std::move(grid).child(std::move(option));
+        column = std::move(column).child(std::move(grid));
+    }
+    const float indent = settings::ui_language_is_english() ? 88.f : 76.f;
+    return tight(ui::div()).padding(ui::Edges{0, 0, 0, indent}).margin(ui::Edges{-4, 0, 0, 0}).child(std::move(column));
 }
 
 void ServiceProfilesTab::sync_inputs() {
@@ -135,6 +212,19 @@ ui::Element ServiceProfilesTab::editor(ui::Window& window, settings::SettingsDra
     }
     column = std::move(column).child(
         field_row(std::string(pick_ui_text("模型", "Model")), input(model_name_, "settings-translation-model")));
+    column = std::move(column).child(model_status(
+        widgets,
+        [this](ui::Window& target) {
+            read_inputs();
+            request_models(target, translate::ModelListTrigger::refresh);
+            target.refresh();
+        },
+        [this, &act](std::string name) {
+            return act([this, name = std::move(name)](settings::SettingsDraft& d) {
+                model_.pick_model(name);
+                d.status.reset();
+            });
+        }));
     if (preset && model_.inputs().model.empty() && saved) {
         column = std::move(column).child(field_hint(
             translate::effective_model(*saved) + std::string(pick_ui_text(" · 默认", " · default")), widgets));
@@ -224,6 +314,14 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
         if (auto* target = app->window(handle)) changed(*target);
     };
 
+    // An editor that opens asks its service for the models at once.
+    const auto opening = [this](ControlAction toggle) -> ControlAction {
+        return [this, toggle = std::move(toggle)](ui::Window& target) {
+            toggle(target);
+            if (model_.editing_id()) request_models(target, translate::ModelListTrigger::editor_opened);
+            target.refresh();
+        };
+    };
     std::vector<ui::Element> rows;
     for (const auto& profile : draft.working.service_profiles) {
         const bool open = model_.editing(profile.id);
@@ -248,7 +346,7 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
                                                              palette.text_muted, icons(), 16));
             if (!open) row = std::move(row).hover_bg(ui::rgb(palette.hover));
             row = control(std::move(row), "settings-translation-profile-" + profile.id, widgets,
-                          act([this, id = profile.id](settings::SettingsDraft& d) { model_.toggle(id, d, false); }));
+                          opening(act([this, id = profile.id](settings::SettingsDraft& d) { model_.toggle(id, d, false); })));
         } else {
             row = std::move(row).child(ui::div().w(ui::Length::px(16)).shrink(0));
         }
@@ -275,7 +373,7 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
                                   .font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted)).grow(1))
                        .child(action_button("settings-translation-profile-add",
                                             std::string(pick_ui_text("添加服务", "Add service")), false, widgets,
-                                            act([this](settings::SettingsDraft& d) { model_.toggle("", d, false); })));
+                                            opening(act([this](settings::SettingsDraft& d) { model_.toggle("", d, false); }))));
     auto panel = tight(ui::div()).flex_col().rounded(ui::Corners::all(8)).border(ui::Edges::all(1))
                      .border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.control));
     for (std::size_t i = 0; i < rows.size(); ++i) {

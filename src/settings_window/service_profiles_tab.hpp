@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "core/environment.hpp"
 #include "settings/immediate_choices.hpp"
 #include "settings_window/service_profile_editor.hpp"
 #include "settings_window/settings_widgets.hpp"
 #include "toolbar/text_field.hpp"
+#include "ui/executor.hpp"
 
 // The Services part of the Translation tab over the editor's model: one row per configured chat
 // service with its model, its uses and whether its key is saved, the inline editor under the open
@@ -18,7 +20,7 @@ namespace brivanta::settings_window {
 
 class ServiceProfilesTab {
 public:
-    explicit ServiceProfilesTab(settings::SettingsPlaces places);
+    ServiceProfilesTab(settings::SettingsPlaces places, core::Environment environment);
 
     ServiceProfileEditor& model() { return model_; }
     // True while one of the editor's inputs holds an open input-method composition.
@@ -32,10 +34,16 @@ public:
 private:
     void sync_inputs();
     void read_inputs();
+    // Asks the service for its models in the background when the trigger sends a request.
+    void request_models(ui::Window& window, translate::ModelListTrigger trigger);
+    ui::Element model_status(const WidgetContext& widgets, const ControlAction& refresh,
+                             const std::function<ControlAction(std::string)>& pick);
     ui::Element editor(ui::Window& window, settings::SettingsDraft& draft, const WidgetContext& widgets,
                        const std::function<ControlAction(std::function<void(settings::SettingsDraft&)>)>& act);
 
     ServiceProfileEditor model_;
+    core::Environment environment_;
+    ui::Task models_task_;
     std::shared_ptr<toolbar::TextField> name_;
     std::shared_ptr<toolbar::TextField> endpoint_;
     std::shared_ptr<toolbar::TextField> model_name_;

@@ -79,7 +79,7 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
                          [env = services_.environment] { notify_resident_settings_changed(env); }),
-      service_profiles_(services_.places),
+      service_profiles_(services_.places, services_.environment),
       custom_target_(services_.places, [this, &window] { return effects(window); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();

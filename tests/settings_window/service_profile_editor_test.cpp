@@ -148,5 +148,35 @@ TEST_F(ServiceEditor, DeletingRefusesAServiceInUseAndNeverTouchesAPreset) {
     EXPECT_TRUE(editor_.editing("index"));
 }
 
+TEST_F(ServiceEditor, TheOpenEditorsModelListTakesOnlyTheLatestRequestsResult) {
+    using translate::ModelListTrigger;
+    add_service(editor_, {"Mine", " http://127.0.0.1:11434/v1 ", "m1", " sk-list-3 ", false});
+    editor_.toggle("custom-1", draft_, false);
+    const auto first = editor_.refresh_models(ModelListTrigger::editor_opened);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->source.endpoint, "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(first->source.api_key, "sk-list-3");
+
+    editor_.edit().endpoint = "http://127.0.0.1:11435/v1";
+    EXPECT_FALSE(editor_.refresh_models(ModelListTrigger::field_edited));  // nothing sent while typing
+    EXPECT_FALSE(editor_.take_models(first->generation, std::vector<std::string>{"stale"}));
+    const auto second = editor_.refresh_models(ModelListTrigger::refresh);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->source.endpoint, "http://127.0.0.1:11435/v1");
+    EXPECT_TRUE(editor_.take_models(second->generation, std::vector<std::string>{"qwen2.5", "llama3"}));
+    EXPECT_EQ(std::get<std::vector<std::string>>(editor_.models()), (std::vector<std::string>{"qwen2.5", "llama3"}));
+    const auto loads = editor_.loads();
+    editor_.pick_model("llama3");
+    EXPECT_EQ(editor_.inputs().model, "llama3");
+    EXPECT_GT(editor_.loads(), loads);  // the model input shows the pick
+
+    const auto late = editor_.refresh_models(ModelListTrigger::refresh);
+    ASSERT_TRUE(late);
+    editor_.close(draft_);
+    EXPECT_FALSE(editor_.take_models(late->generation, std::vector<std::string>{"late"}));
+    EXPECT_TRUE(std::holds_alternative<translate::ModelListIdle>(editor_.models()));
+    EXPECT_FALSE(editor_.refresh_models(ModelListTrigger::refresh));  // no editor, no request
+}
+
 }  // namespace
 }  // namespace brivanta::settings_window
