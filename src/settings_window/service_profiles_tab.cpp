@@ -293,6 +293,12 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
                                                       const WidgetContext& widgets, std::function<bool()> page_composing,
                                                       const ControlAction& changed) {
     sync_inputs();
+    const bool source_focused = endpoint_->focus_handle().is_focused(window) || api_key_->focus_handle().is_focused(window);
+    if (source_focused_ && !source_focused) {
+        read_inputs();
+        request_models(window, translate::ModelListTrigger::field_left);
+    }
+    source_focused_ = source_focused;
     const auto& palette = widgets.palette;
     // Every action of the editor first refuses while any input of the tab composes.
     const auto act = [this, &draft, changed, page_composing](std::function<void(settings::SettingsDraft&)> action) -> ControlAction {

@@ -49,6 +49,9 @@ private:
     std::shared_ptr<toolbar::TextField> model_name_;
     std::shared_ptr<toolbar::TextField> api_key_;
     std::uint64_t shown_loads_ = 0;
+    // The base URL or key input held the focus when the tab was last drawn: leaving it asks for
+    // the models of what was typed.
+    bool source_focused_ = false;
     // Enter in any input saves; set while the tab is drawn.
     std::function<void()> submit_;
 };
