@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "settings/ui_language.hpp"
-#include "settings_window/custom_target_row.hpp"
 #include "settings_window/settings_controls.hpp"
-#include "settings_window/translation_page_actions.hpp"
 #include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
@@ -160,8 +158,7 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Element> typed_target_row,
-                            std::vector<ui::Element> image_rows, std::vector<ui::Element> service_sections) {
+ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts parts) {
     const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
     std::vector<Segment> services;
@@ -178,18 +175,6 @@ ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Elem
         const auto id = formula_service_id(option.id);
         formulas.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
     }
-    std::vector<Segment> targets;
-    const auto automatic = translation_target_id("auto");
-    targets.push_back({automatic, std::string(pick_ui_text("自动", "Auto")), selected(automatic)});
-    for (const auto code : kTranslationTargets) {
-        const auto language = settings::find_translation_language(code);
-        const auto id = translation_target_id(code);
-        targets.push_back({id, language ? std::string(language->native_name) : std::string(code), selected(id)});
-    }
-    const auto typed_target = custom_target_text(input.working);
-    targets.push_back({std::string(kOtherTargetId),
-                       typed_target.empty() ? std::string(pick_ui_text("其它语言…", "Other language…")) : typed_target,
-                       !typed_target.empty()});
     const auto target_hint = [&]() -> std::string {
         if (!translating)
             return std::string(pick_ui_text("文字翻译已关闭，可在上一行选择服务开启。",
@@ -214,18 +199,22 @@ ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Elem
                                      : std::string(pick_ui_text("已关闭；OCR 结果不再显示翻译入口。",
                                                                 "Off; OCR results no longer offer translation.")),
                          std::move(services)));
-    rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
-    if (typed_target_row) rows.push_back(std::move(*typed_target_row));
+    auto target_row = setting_row(std::string(pick_ui_text("译成", "Translate into")), target_hint,
+                                  std::move(parts.target_selector), input.widgets);
+    rows.push_back(translating ? std::move(target_row) : std::move(target_row).opacity(0.6f));
+    if (translating && parts.target_menu)
+        rows.push_back(tight(ui::div()).padding(ui::Edges::xy(16, 8)).child(std::move(*parts.target_menu)));
+    if (parts.typed_target_row) rows.push_back(std::move(*parts.typed_target_row));
     rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::formula)),
                          input.working.formula_profile.empty()
                              ? std::string(pick_ui_text("已关闭；表格识别在本机，不受影响。",
                                                         "Off; local table recognition is unaffected."))
                              : std::string(),
                          std::move(formulas)));
-    for (auto& row : image_rows) rows.push_back(std::move(row));
+    for (auto& row : parts.image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
-    for (auto& entry : service_sections) sections.push_back(std::move(entry));
+    for (auto& entry : parts.service_sections) sections.push_back(std::move(entry));
     return page(std::move(sections));
 }
 

@@ -26,10 +26,17 @@ ui::Element general_tab(const ChoicePageInput& input);
 // `finish_row` opens the tab: the On finish row.
 ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row);
 ui::Element pin_tab(const ChoicePageInput& input);
-// `typed_target_row` follows the target row while it is open; `image_rows` end the Features
-// section: the image-translation rows; `service_sections` follow it (the configured services and
-// the privacy line).
-ui::Element translation_tab(const ChoicePageInput& input, std::optional<ui::Element> typed_target_row,
-                            std::vector<ui::Element> image_rows, std::vector<ui::Element> service_sections);
+// What the Translation tab shows beside its own choices, each built by the part that owns it.
+struct TranslationTabParts {
+    ui::Element target_selector;
+    // Under the target row: the open target menu, then the typed-language row.
+    std::optional<ui::Element> target_menu;
+    std::optional<ui::Element> typed_target_row;
+    // The end of the Features section: the image-translation rows.
+    std::vector<ui::Element> image_rows;
+    // After the Features section: the configured services and the privacy line.
+    std::vector<ui::Element> service_sections;
+};
+ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts parts);
 
 }  // namespace brivanta::settings_window

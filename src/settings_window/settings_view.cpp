@@ -126,12 +126,16 @@ void SettingsView::stop_recording_notice(const char* zh, const char* en) {
 
 void SettingsView::run_control(const std::string& id, ui::Window& window) {
     if (id == kOtherTargetId) {
+        target_menu_.state().open = false;
         custom_target_.open(draft_.working, window);
         window.refresh();
         return;
     }
-    // A language chosen from the list closes the typed-language row.
-    if (id.starts_with("settings-translation-target-")) custom_target_.close();
+    // A language chosen from the menu closes it and the typed-language row.
+    if (id.starts_with("settings-translation-target-")) {
+        target_menu_.state().open = false;
+        custom_target_.close();
+    }
     (void)run_settings_control(draft_, services_.places, id, effects(window));
     window.app().refresh_windows();
 }
@@ -260,8 +264,12 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                 return image_translation_.composing() || service_profiles_.composing() || custom_target_.composing();
             };
             auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
-            auto typed_target = custom_target_.row(frame_window, draft_, widgets, composing, redraw);
-            return translation_tab(input, std::move(typed_target), std::move(image_rows), std::move(services));
+            TranslationTabParts parts{target_menu_.selector(draft_.working, widgets, redraw),
+                                      target_menu_.is_open() ? std::optional(target_menu_.menu(draft_.working, widgets, run))
+                                                             : std::nullopt,
+                                      custom_target_.row(frame_window, draft_, widgets, composing, redraw),
+                                      std::move(image_rows), std::move(services)};
+            return translation_tab(input, std::move(parts));
         }
         case SettingsTab::save:
             return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {

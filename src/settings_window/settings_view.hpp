@@ -14,6 +14,7 @@
 #include "settings_window/service_profiles_tab.hpp"
 #include "settings_window/settings_tabs.hpp"
 #include "settings_window/settings_widgets.hpp"
+#include "settings_window/target_menu_view.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "ui/executor.hpp"
 #include "ui/window.hpp"
@@ -80,6 +81,7 @@ private:
     ImageTranslationTab image_translation_;
     ServiceProfilesTab service_profiles_;
     CustomTargetRow custom_target_;
+    TargetMenuView target_menu_;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;

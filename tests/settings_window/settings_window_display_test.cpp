@@ -353,9 +353,22 @@ TEST_F(SettingsTabDisplay, AServiceAddedWithKeyPressesIsSavedWithItsKeyEncrypted
     EXPECT_TRUE(shows(tab, "settings-translation-profile-custom-1"));
 }
 
+// The target menu as a keyboard user walks it: down to Auto, down to the first language, right
+// to the second, Enter saves it and closes the menu.
+TEST_F(SettingsTabDisplay, TheTargetMenuSavesTheLanguageTheArrowsReach) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-target");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-menu"));
+    xdotool({"key", "--delay", "40", "Down", "Down", "Right", "Return"});
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "en"; }));
+    EXPECT_EQ(status(), "Saved: translate into English, used for the next translation.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-menu"); }));
+}
+
 // A language the list does not offer, typed under the target row and saved with Enter.
 TEST_F(SettingsTabDisplay, ATypedTargetLanguageIsSavedWithEnterAndClosesItsRow) {
     const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-target");
     click(tab, "settings-translation-target-other");
     ASSERT_TRUE(shows(tab, "settings-translation-target-input"));
     xdotool({"type", "--delay", "20", " Klingon "});
