@@ -22,11 +22,6 @@ constexpr EngineText kEngines[] = {
      "Local OCR plus the service above; the image stays on this PC."},
 };
 
-const toolbar::IconSource& icons() {
-    static const toolbar::IconSource source = toolbar::embedded_icons();
-    return source;
-}
-
 const EngineText& engine_text(std::string_view engine) {
     const auto normal = translate::normalize_image_engine(engine);
     for (const auto& entry : kEngines)
@@ -108,7 +103,7 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
     auto summary = tight(ui::div()).flex_row().items(ui::Align::center).gap(6)
                        .child(muted_text(std::string(pick_ui_text(saved.zh, saved.en)), widgets, 13))
                        .child(toolbar::toolbar_icon(model_.details_open() ? toolbar::icon::kChevronUp : toolbar::icon::kChevron,
-                                                    widgets.palette.text_muted, icons(), 16));
+                                                    widgets.palette.text_muted, settings_icons(), 16));
     rows.push_back(control(setting_row(std::string(pick_ui_text("图片翻译", "Image translation")),
                                        std::string(pick_ui_text(saved.hint_zh, saved.hint_en)), std::move(summary), widgets)
                                .hover_bg(ui::rgb(widgets.palette.hover)),

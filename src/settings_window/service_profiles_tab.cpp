@@ -15,11 +15,6 @@ namespace {
 
 using settings::pick_ui_text;
 
-const toolbar::IconSource& icons() {
-    static const toolbar::IconSource source = toolbar::embedded_icons();
-    return source;
-}
-
 std::string without_scheme(std::string_view url) {
     if (url.starts_with("https://")) url.remove_prefix(8);
     else if (url.starts_with("http://")) url.remove_prefix(7);
@@ -349,7 +344,7 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
         if (open) row = std::move(row).bg(ui::rgb(palette.selected));
         if (translate::profile_needs_setup(profile)) {
             row = std::move(row).child(toolbar::toolbar_icon(open ? toolbar::icon::kChevronUp : toolbar::icon::kChevron,
-                                                             palette.text_muted, icons(), 16));
+                                                             palette.text_muted, settings_icons(), 16));
             if (!open) row = std::move(row).hover_bg(ui::rgb(palette.hover));
             row = control(std::move(row), "settings-translation-profile-" + profile.id, widgets,
                           opening(act([this, id = profile.id](settings::SettingsDraft& d) { model_.toggle(id, d, false); })));

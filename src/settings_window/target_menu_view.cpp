@@ -11,11 +11,6 @@ namespace {
 
 using settings::pick_ui_text;
 
-const toolbar::IconSource& icons() {
-    static const toolbar::IconSource source = toolbar::embedded_icons();
-    return source;
-}
-
 std::optional<TargetMenuKey> menu_key(std::string_view name) {
     using enum TargetMenuKey;
     if (name == "escape") return escape;
@@ -50,7 +45,7 @@ ui::Element TargetMenuView::selector(const settings::Settings& working, const Wi
                    .border(ui::Edges::all(1)).border_color(ui::rgb(open ? palette.accent : palette.border))
                    .bg(ui::rgb(palette.surface)).child(std::move(label))
                    .child(toolbar::toolbar_icon(open ? toolbar::icon::kChevronUp : toolbar::icon::kChevron, palette.text_muted,
-                                                icons(), 16));
+                                                settings_icons(), 16));
     // While text translation is off the row is dimmed and the selector opens nothing.
     if (!translating) return probed(std::move(box).id_as("settings-translation-target").opacity(0.6f),
                                     "settings-translation-target", widgets);
@@ -71,7 +66,7 @@ ui::Element TargetMenuView::menu(const settings::Settings& working, const Widget
                        .hover_bg(ui::rgb(palette.hover)).child(tight(std::move(label)).grow(1));
         if (menu_.highlight == index) row = std::move(row).bg(ui::rgb(palette.selected));
         if (!side.empty()) row = std::move(row).child(muted_text(std::move(side), widgets).max_w(ui::Length::px(96)));
-        if (selected) row = std::move(row).child(toolbar::toolbar_icon(toolbar::icon::kConfirm, palette.accent, icons(), 14));
+        if (selected) row = std::move(row).child(toolbar::toolbar_icon(toolbar::icon::kConfirm, palette.accent, settings_icons(), 14));
         return control(std::move(row), id, widgets, [run, id](ui::Window& window) { run(id, window); });
     };
     const auto name = [&](std::string text, bool selected) {
