@@ -224,7 +224,22 @@ ui::Element ServiceProfilesTab::editor(ui::Window& window, settings::SettingsDra
         column = std::move(column).child(field_hint(
             translate::effective_model(*saved) + std::string(pick_ui_text(" · 默认", " · default")), widgets));
     }
-    column = std::move(column).child(field_row("API Key", input(api_key_, "settings-translation-api-key")));
+    auto key_box = tight(ui::div()).child(input(api_key_, "settings-translation-api-key"));
+    if (!model_.inputs().api_key.empty()) {
+        // Empties the key and asks for the models without it.
+        auto clear = tight(ui::div()).absolute().top(6).right(6).size(24, 24).flex_row().items(ui::Align::center)
+                         .justify(ui::Justify::center).rounded(ui::Corners::all(4)).hover_bg(ui::rgb(palette.hover))
+                         .child(toolbar::toolbar_icon(toolbar::icon::kClose, palette.text_muted, settings_icons(), 14));
+        key_box = std::move(key_box).child(control(std::move(clear), "settings-translation-api-key-clear", widgets,
+                                                   [this](ui::Window& target) {
+                                                       api_key_->model().set_text("");
+                                                       read_inputs();
+                                                       target.focus(api_key_->focus_handle());
+                                                       request_models(target, translate::ModelListTrigger::key_cleared);
+                                                       target.refresh();
+                                                   }));
+    }
+    column = std::move(column).child(field_row("API Key", std::move(key_box)));
     const auto& typed_key = model_.inputs().api_key;
     if (saved && !saved->api_key_encrypted.empty() && saved->api_key.empty()) {
         column = std::move(column).child(field_hint(std::string(pick_ui_text(

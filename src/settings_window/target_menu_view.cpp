@@ -63,9 +63,13 @@ ui::Element TargetMenuView::menu(const settings::Settings& working, const Widget
     const auto item = [&](int index, const std::string& id, ui::Element label, std::string side, bool selected) {
         auto row = tight(ui::div()).flex_row().items(ui::Align::center).gap(8).h(ui::Length::px(32))
                        .padding(ui::Edges::xy(10, 0)).rounded(ui::Corners::all(5)).font_size(13)
-                       .hover_bg(ui::rgb(palette.hover)).child(tight(std::move(label)).grow(1));
+                       .hover_bg(ui::rgb(palette.hover)).child(std::move(label).shrink(0)).child(tight(ui::div()).grow(1));
         if (menu_.highlight == index) row = std::move(row).bg(ui::rgb(palette.selected));
-        if (!side.empty()) row = std::move(row).child(muted_text(std::move(side), widgets).max_w(ui::Length::px(96)));
+        // The second text of a language is at most 96 px; Auto's explanation takes what it needs.
+        if (!side.empty()) {
+            auto second = muted_text(std::move(side), widgets).no_wrap().overflow_hidden();
+            row = std::move(row).child(index == 0 ? std::move(second) : std::move(second).max_w(ui::Length::px(96)));
+        }
         if (selected) row = std::move(row).child(toolbar::toolbar_icon(toolbar::icon::kConfirm, palette.accent, settings_icons(), 14));
         return control(std::move(row), id, widgets, [run, id](ui::Window& window) { run(id, window); });
     };
