@@ -72,7 +72,8 @@ void ImageTranslationTab::sync_inputs() {
 }
 
 std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings::SettingsDraft& draft,
-                                                   const WidgetContext& widgets, const ControlAction& changed) {
+                                                   const WidgetContext& widgets, std::function<bool()> page_composing,
+                                                   const ControlAction& changed) {
     sync_inputs();
     const auto act = [this, &draft, changed](std::function<void(ImageTranslationSettings&, settings::SettingsDraft&)> action) {
         return [this, &draft, changed, action = std::move(action)](ui::Window& target) {
@@ -81,9 +82,8 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
             changed(target);
         };
     };
-    const bool composing_now = composing();
-    submit_ = [this, &draft, changed, handle = window.handle(), app = &window.app()] {
-        model_.apply(draft, composing());
+    submit_ = [this, &draft, changed, page_composing, handle = window.handle(), app = &window.app()] {
+        model_.apply(draft, page_composing());
         sync_inputs();
         if (auto* target = app->window(handle)) changed(*target);
     };
@@ -94,8 +94,8 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
             .child(control(ui::text(std::string(pick_ui_text("恢复默认", "Restore defaults"))).font_size(12)
                                .text_color(ui::rgb(widgets.palette.accent)),
                            "settings-translation-defaults", widgets,
-                           act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                               m.restore_defaults(d, composing_now);
+                           act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                               m.restore_defaults(d, page_composing());
                            })));
     };
     const auto& saved = engine_text(draft.working.image_translate_engine);
@@ -149,12 +149,12 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
                                   widgets, 13)
                            .grow(1).min_w(ui::Length::px(140)))
                 .child(action_button("settings-translation-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
-                              act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                                  m.revert(d, composing_now);
+                              act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                                  m.revert(d, page_composing());
                               })))
                 .child(action_button("settings-translation-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
-                              act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                                  m.apply(d, composing_now);
+                              act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                                  m.apply(d, page_composing());
                               }))));
     }
     rows.push_back(std::move(details));

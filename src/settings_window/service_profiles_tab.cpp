@@ -274,7 +274,7 @@ ui::Element ServiceProfilesTab::editor(ui::Window& window, settings::SettingsDra
         footer = std::move(footer).child(control(tight(ui::text(std::string(pick_ui_text("删除服务", "Delete"))))
                                                      .font_size(12).text_color(ui::rgb(palette.danger)),
                                                  "settings-translation-profile-delete", widgets,
-                                                 act([this](settings::SettingsDraft& d) { model_.remove(d, false); })));
+                                                 act([this](settings::SettingsDraft& d) { model_.remove(d, page_composing_()); })));
     }
     footer = std::move(footer).child(ui::div().grow(1));
     if (changes)
@@ -286,7 +286,7 @@ ui::Element ServiceProfilesTab::editor(ui::Window& window, settings::SettingsDra
     const std::string save_label(saved ? pick_ui_text("保存", "Save") : pick_ui_text("添加", "Add"));
     if (changes) {
         footer = std::move(footer).child(action_button("settings-translation-profile-save", save_label, true, widgets,
-                                                       act([this](settings::SettingsDraft& d) { model_.save(d, false); })));
+                                                       act([this](settings::SettingsDraft& d) { model_.save(d, page_composing_()); })));
     } else {
         // Nothing to save yet: shown dimmed and not clickable.
         footer = std::move(footer).child(
@@ -310,16 +310,12 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
     }
     source_focused_ = source_focused;
     const auto& palette = widgets.palette;
-    // Every action of the editor first refuses while any input of the tab composes.
-    const auto act = [this, &draft, changed, page_composing](std::function<void(settings::SettingsDraft&)> action) -> ControlAction {
-        return [this, &draft, changed, page_composing, action = std::move(action)](ui::Window& target) {
+    // Opening, saving and deleting refuse while any input of the tab composes.
+    page_composing_ = page_composing;
+    const auto act = [this, &draft, changed](std::function<void(settings::SettingsDraft&)> action) -> ControlAction {
+        return [this, &draft, changed, action = std::move(action)](ui::Window& target) {
             read_inputs();
-            if (page_composing()) {
-                settings::SettingsDraft& d = draft;
-                d.status = core::BilingualText{"请先确认或取消输入法候选，再继续操作。", "Confirm or cancel the IME candidate first."};
-            } else {
-                action(draft);
-            }
+            action(draft);
             sync_inputs();
             changed(target);
         };
@@ -362,7 +358,7 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
                                                              palette.text_muted, settings_icons(), 16));
             if (!open) row = std::move(row).hover_bg(ui::rgb(palette.hover));
             row = control(std::move(row), "settings-translation-profile-" + profile.id, widgets,
-                          opening(act([this, id = profile.id](settings::SettingsDraft& d) { model_.toggle(id, d, false); })));
+                          opening(act([this, id = profile.id](settings::SettingsDraft& d) { model_.toggle(id, d, page_composing_()); })));
         } else {
             row = std::move(row).child(ui::div().w(ui::Length::px(16)).shrink(0));
         }
@@ -389,7 +385,7 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
                                   .font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted)).grow(1))
                        .child(action_button("settings-translation-profile-add",
                                             std::string(pick_ui_text("添加服务", "Add service")), false, widgets,
-                                            opening(act([this](settings::SettingsDraft& d) { model_.toggle("", d, false); }))));
+                                            opening(act([this](settings::SettingsDraft& d) { model_.toggle("", d, page_composing_()); }))));
     auto panel = tight(ui::div()).flex_col().rounded(ui::Corners::all(8)).border(ui::Edges::all(1))
                      .border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.control));
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -52,6 +52,8 @@ private:
     // The base URL or key input held the focus when the tab was last drawn: leaving it asks for
     // the models of what was typed.
     bool source_focused_ = false;
+    // Whether any input of the tab composes; set while the tab is drawn.
+    std::function<bool()> page_composing_;
     // Enter in any input saves; set while the tab is drawn.
     std::function<void()> submit_;
 };

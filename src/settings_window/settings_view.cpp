@@ -259,10 +259,11 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
         case SettingsTab::pin: return pin_tab(input);
         case SettingsTab::translation: {
             const auto redraw = [](ui::Window& target) { target.refresh(); };
-            auto image_rows = image_translation_.rows(frame_window, draft_, widgets, redraw);
+            // The IME guard of every action on the tab spans all its inputs.
             const auto composing = [this] {
                 return image_translation_.composing() || service_profiles_.composing() || custom_target_.composing();
             };
+            auto image_rows = image_translation_.rows(frame_window, draft_, widgets, composing, redraw);
             auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
             TranslationTabParts parts{target_menu_.selector(draft_.working, widgets, redraw),
                                       target_menu_.is_open() ? std::optional(target_menu_.menu(draft_.working, widgets, run))
