@@ -4,6 +4,7 @@
 
 #include "settings/ui_language.hpp"
 #include "settings_window/settings_controls.hpp"
+#include "settings_window/translation_page_actions.hpp"
 #include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
@@ -195,9 +196,7 @@ ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts pa
     };
     std::vector<ui::Element> rows;
     rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::translate)),
-                         translating ? std::string()
-                                     : std::string(pick_ui_text("已关闭；OCR 结果不再显示翻译入口。",
-                                                                "Off; OCR results no longer offer translation.")),
+                         settings::pick_ui_text_pair(feature_service_hint(input.working, translate::ServiceKind::translate)),
                          std::move(services)));
     auto target_row = setting_row(std::string(pick_ui_text("译成", "Translate into")), target_hint,
                                   std::move(parts.target_selector), input.widgets);
@@ -206,10 +205,7 @@ ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts pa
         rows.push_back(tight(ui::div()).padding(ui::Edges::xy(16, 8)).child(std::move(*parts.target_menu)));
     if (parts.typed_target_row) rows.push_back(std::move(*parts.typed_target_row));
     rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::formula)),
-                         input.working.formula_profile.empty()
-                             ? std::string(pick_ui_text("已关闭；表格识别在本机，不受影响。",
-                                                        "Off; local table recognition is unaffected."))
-                             : std::string(),
+                         settings::pick_ui_text_pair(feature_service_hint(input.working, translate::ServiceKind::formula)),
                          std::move(formulas)));
     for (auto& row : parts.image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;

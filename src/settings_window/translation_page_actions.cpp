@@ -4,6 +4,7 @@
 
 #include "settings/service_profiles.hpp"
 #include "settings_window/settings_controls.hpp"
+#include "translate/translation_service.hpp"
 
 namespace brivanta::settings_window {
 namespace {
@@ -92,6 +93,22 @@ bool save_custom_target(settings::SettingsDraft& draft, const settings::Settings
         return false;
     }
     return save_translation_target(draft, places, *target, effects);
+}
+
+core::BilingualText feature_service_hint(const settings::Settings& working, translate::ServiceKind kind) {
+    const bool text = kind == translate::ServiceKind::translate;
+    const auto* profile = settings::find_service_profile(working, text ? working.translate_profile : working.formula_profile);
+    if (!profile)
+        return text ? core::BilingualText{"已关闭；OCR 结果不再显示翻译入口。", "Off; OCR results no longer offer translation."}
+                    : core::BilingualText{"已关闭；表格识别在本机，不受影响。", "Off; local table recognition is unaffected."};
+    if (!profile->api_key_encrypted.empty() && profile->api_key.empty())
+        return {"API Key 无法解密，请在下方服务配置中重新填写。",
+                "The API key cannot be decrypted. Enter it again under Services below."};
+    if (translate::profile_requires_key(*profile) && profile->api_key.empty())
+        return {"还没有填写 API Key，请在下方服务配置中填写。", "No API key yet. Enter it under Services below."};
+    const auto model = translate::effective_model(*profile);
+    return text ? core::BilingualText{model + " · 只发送所选文字。", model + " · Sends only the selected text."}
+                : core::BilingualText{model + " · 只发送选区图片。", model + " · Sends only the selection image."};
 }
 
 std::string custom_target_text(const settings::Settings& working) {

@@ -43,6 +43,10 @@ bool save_translation_target(settings::SettingsDraft& draft, const settings::Set
 // nothing usable was typed.
 bool save_custom_target(settings::SettingsDraft& draft, const settings::SettingsPlaces& places, std::string_view typed,
                         const settings::ChoiceEffects& effects);
+// The hint under a feature's service row: off, a key that cannot be decrypted, a missing key, or
+// the model and what the feature sends.
+core::BilingualText feature_service_hint(const settings::Settings& working, translate::ServiceKind kind);
+
 // What the typed-language input shows when the row opens: the stored typed language, else nothing.
 std::string custom_target_text(const settings::Settings& working);
 

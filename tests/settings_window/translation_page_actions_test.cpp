@@ -121,5 +121,35 @@ TEST_F(TranslationPage, ATypedLanguageIsNormalisedBeforeItIsStored) {
     EXPECT_EQ(custom_target_text(draft_.working), "");
 }
 
+TEST_F(TranslationPage, AFeatureRowsHintSaysWhyItCannotRunOrWhatItSends) {
+    using translate::ServiceKind;
+    settings::ServiceProfile own{"custom-1", "Mine", "https://llm.example.org/v1", " m-7 ", "sk-1", "", true};
+    settings::ServiceProfile unreadable{"custom-2", "Old", "https://llm.example.org/v1", "m", "", "aesgcm-v1:00", true};
+    struct Case {
+        std::string translate_profile, formula_profile, deepseek_key;
+        ServiceKind kind;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"", "deepseek", "", ServiceKind::translate, "Off; OCR results no longer offer translation."},
+        {"custom-9", "", "", ServiceKind::translate, "Off; OCR results no longer offer translation."},
+        {"index", "", "", ServiceKind::formula, "Off; local table recognition is unaffected."},
+        {"index", "custom-2", "", ServiceKind::formula, "The API key cannot be decrypted. Enter it again under Services below."},
+        {"deepseek", "", "", ServiceKind::translate, "No API key yet. Enter it under Services below."},
+        {"deepseek", "", "sk-d", ServiceKind::translate, "deepseek-flash · Sends only the selected text."},
+        {"index", "custom-1", "", ServiceKind::formula, "m-7 · Sends only the selection image."},
+    };
+    for (const auto& entry : cases) {
+        auto working = draft_.working;
+        working.service_profiles.push_back(own);
+        working.service_profiles.push_back(unreadable);
+        for (auto& profile : working.service_profiles)
+            if (profile.id == "deepseek") profile.api_key = entry.deepseek_key;
+        working.translate_profile = entry.translate_profile;
+        working.formula_profile = entry.formula_profile;
+        EXPECT_EQ(feature_service_hint(working, entry.kind).en, entry.hint) << entry.translate_profile << entry.formula_profile;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::settings_window
