@@ -2,8 +2,24 @@
 
 #include "settings/service_profiles.hpp"
 #include "settings_window/ime_guard.hpp"
+#include "translate/text_characters.hpp"
+
+#include <algorithm>
 
 namespace brivanta::settings_window {
+
+std::vector<ModelOption> model_options(std::string_view editing_id, const std::vector<std::string>& listed,
+                                       std::string_view typed) {
+    std::vector<ModelOption> options;
+    const auto* preset = settings::find_service_preset(editing_id);
+    if (preset) options.push_back({std::string(preset->default_model), {"默认", "default"}});
+    for (const auto& model : listed)
+        if (!preset || model != preset->default_model) options.push_back({model, {}});
+    const std::string chosen(translate::trim_white_space(typed));
+    if (!chosen.empty() && std::ranges::none_of(options, [&](const ModelOption& o) { return o.name == chosen; }))
+        options.push_back({chosen, {"不在列表中", "not listed"}});
+    return options;
+}
 
 ServiceProfileEditor::ServiceProfileEditor(settings::SettingsPlaces places) : places_(std::move(places)) {}
 

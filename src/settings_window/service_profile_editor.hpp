@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/immediate_choices.hpp"
 #include "settings/preferences.hpp"
@@ -24,6 +25,15 @@ struct ProfileInputs {
     std::string api_key;
     bool vision = false;
 };
+
+// One model the editor offers: a built-in service's own model ("默认" / "default"), the models the
+// service lists in its order, then a typed model the list lacks ("不在列表中" / "not listed").
+struct ModelOption {
+    std::string name;
+    core::BilingualText tag;
+};
+std::vector<ModelOption> model_options(std::string_view editing_id, const std::vector<std::string>& listed,
+                                       std::string_view typed);
 
 class ServiceProfileEditor {
 public:

@@ -153,15 +153,20 @@ ui::Element ServiceProfilesTab::model_status(const WidgetContext& widgets, const
                                              widgets))
                            .child(link("settings-translation-model-refresh", "刷新", "Refresh"));
                 const std::string chosen(translate::trim_white_space(inputs.model));
-                for (std::size_t i = 0; i < status.size(); ++i) {
-                    const bool selected = status[i] == chosen;
-                    auto chip = tight(ui::div()).padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(5)).font_size(12)
-                                    .border(ui::Edges::all(1)).border_color(ui::rgb(selected ? palette.accent : palette.border))
-                                    .child(ui::text(status[i]).no_wrap());
+                const auto offered = model_options(model_.editing_id().value_or(""), status, inputs.model);
+                for (std::size_t i = 0; i < offered.size(); ++i) {
+                    const auto& option = offered[i];
+                    const bool selected = option.name == chosen;
+                    auto chip = tight(ui::div()).flex_row().items(ui::Align::center).gap(6).padding(ui::Edges::xy(10, 4))
+                                    .rounded(ui::Corners::all(5)).font_size(12).border(ui::Edges::all(1))
+                                    .border_color(ui::rgb(selected ? palette.accent : palette.border))
+                                    .child(ui::text(option.name).no_wrap());
+                    if (!option.tag.en.empty())
+                        chip = std::move(chip).child(muted_text(settings::pick_ui_text_pair(option.tag), widgets).no_wrap());
                     if (selected) chip = std::move(chip).text_color(ui::rgb(palette.accent)).font_weight(ui::FontWeight::semibold);
                     else chip = std::move(chip).hover_bg(ui::rgb(palette.hover));
                     options.push_back(control(std::move(chip), "settings-translation-model-option-" + std::to_string(i),
-                                              widgets, pick(status[i])));
+                                              widgets, pick(option.name)));
                 }
             }
         },

@@ -148,6 +148,26 @@ TEST_F(ServiceEditor, DeletingRefusesAServiceInUseAndNeverTouchesAPreset) {
     EXPECT_TRUE(editor_.editing("index"));
 }
 
+TEST(ServiceEditorModels, APresetsModelComesFirstOnceAndATypedModelTheListLacksIsTagged) {
+    struct Case {
+        std::string id;
+        std::vector<std::string> listed;
+        std::string typed;
+        std::vector<std::pair<std::string, std::string>> offered;  // name, English tag
+    };
+    const Case cases[] = {
+        {"deepseek", {"deepseek-pro", "deepseek-flash"}, "", {{"deepseek-flash", "default"}, {"deepseek-pro", ""}}},
+        {"deepseek", {"deepseek-pro"}, " deepseek-pro ", {{"deepseek-flash", "default"}, {"deepseek-pro", ""}}},
+        {"custom-1", {"qwen2.5", "llama3"}, " mistral ", {{"qwen2.5", ""}, {"llama3", ""}, {"mistral", "not listed"}}},
+        {"custom-1", {}, "", {}},
+    };
+    for (const auto& entry : cases) {
+        std::vector<std::pair<std::string, std::string>> offered;
+        for (const auto& option : model_options(entry.id, entry.listed, entry.typed)) offered.emplace_back(option.name, option.tag.en);
+        EXPECT_EQ(offered, entry.offered) << entry.id << " " << entry.typed;
+    }
+}
+
 TEST_F(ServiceEditor, TheOpenEditorsModelListTakesOnlyTheLatestRequestsResult) {
     using translate::ModelListTrigger;
     add_service(editor_, {"Mine", " http://127.0.0.1:11434/v1 ", "m1", " sk-list-3 ", false});
