@@ -264,6 +264,12 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                 return image_translation_.composing() || service_profiles_.composing() || custom_target_.composing();
             };
             auto image_rows = image_translation_.rows(frame_window, draft_, widgets, composing, redraw);
+            // Restored defaults close the target menu and the typed-language row.
+            if (shown_restores_ != image_translation_.model().restores()) {
+                shown_restores_ = image_translation_.model().restores();
+                target_menu_.state().open = false;
+                custom_target_.close();
+            }
             auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
             TranslationTabParts parts{target_menu_.selector(draft_.working, widgets, redraw),
                                       target_menu_.is_open() ? std::optional(target_menu_.menu(draft_.working, widgets, run))

@@ -82,6 +82,7 @@ private:
     ServiceProfilesTab service_profiles_;
     CustomTargetRow custom_target_;
     TargetMenuView target_menu_;
+    std::uint64_t shown_restores_ = 0;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;

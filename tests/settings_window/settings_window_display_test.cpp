@@ -376,6 +376,14 @@ TEST_F(SettingsTabDisplay, ATypedTargetLanguageIsSavedWithEnterAndClosesItsRow) 
     ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "Klingon"; }));
     EXPECT_EQ(status(), "Saved: translate into Klingon, used for the next translation.");
     ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-input"); }));
+
+    // Restoring the defaults closes a row opened again.
+    click(tab, "settings-translation-target");
+    click(tab, "settings-translation-target-other");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-input"));
+    click(tab, "settings-translation-defaults");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "auto"; }));
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-input"); }));
 }
 
 // The file-name template as a user edits it: typed text and an inserted token wait for Apply.
