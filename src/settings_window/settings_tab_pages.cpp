@@ -160,22 +160,7 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
 ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts parts) {
-    const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
     const bool translating = !input.working.translate_profile.empty();
-    std::vector<Segment> services;
-    const auto off = translate_service_id("");
-    services.push_back({off, std::string(pick_ui_text("关闭", "Off")), selected(off)});
-    for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::translate)) {
-        const auto id = translate_service_id(option.id);
-        services.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
-    }
-    std::vector<Segment> formulas;
-    const auto formula_off = formula_service_id("");
-    formulas.push_back({formula_off, std::string(pick_ui_text("关闭", "Off")), selected(formula_off)});
-    for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::formula)) {
-        const auto id = formula_service_id(option.id);
-        formulas.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
-    }
     const auto target_hint = [&]() -> std::string {
         if (!translating)
             return std::string(pick_ui_text("文字翻译已关闭，可在上一行选择服务开启。",
@@ -188,25 +173,25 @@ ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts pa
         return settings::pick_ui_text_pair({"所有识别文字都译成" + label.zh + "。",
                                             "All recognized text is translated into " + label.en + "."});
     }();
-    const auto block = [&](std::string title, std::string hint, std::vector<Segment> segments) {
-        auto column = tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
-                          .child(tight(ui::text(std::move(title))).font_size(14));
-        if (!hint.empty()) column = std::move(column).child(muted_text(std::move(hint), input.widgets));
-        return std::move(column).child(segmented(std::move(segments), input.widgets, input.run).flex_wrap());
+    const auto menu_below = [](ui::Element menu) {
+        return tight(ui::div()).flex_row().justify(ui::Justify::end).padding(ui::Edges::xy(16, 8)).child(std::move(menu));
+    };
+    const auto service_row = [&](translate::ServiceKind kind, ui::Element selector) {
+        return setting_row(settings::pick_ui_text_pair(translate::service_kind_title(kind)),
+                           settings::pick_ui_text_pair(feature_service_hint(input.working, kind)), std::move(selector),
+                           input.widgets);
     };
     std::vector<ui::Element> rows;
-    rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::translate)),
-                         settings::pick_ui_text_pair(feature_service_hint(input.working, translate::ServiceKind::translate)),
-                         std::move(services)));
+    rows.push_back(service_row(translate::ServiceKind::translate, std::move(parts.translate_selector)));
+    if (parts.translate_menu) rows.push_back(menu_below(std::move(*parts.translate_menu)));
     auto target_row = setting_row(std::string(pick_ui_text("译成", "Translate into")), target_hint,
                                   std::move(parts.target_selector), input.widgets);
     rows.push_back(translating ? std::move(target_row) : std::move(target_row).opacity(0.6f));
     if (translating && parts.target_menu)
         rows.push_back(tight(ui::div()).padding(ui::Edges::xy(16, 8)).child(std::move(*parts.target_menu)));
     if (parts.typed_target_row) rows.push_back(std::move(*parts.typed_target_row));
-    rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::formula)),
-                         settings::pick_ui_text_pair(feature_service_hint(input.working, translate::ServiceKind::formula)),
-                         std::move(formulas)));
+    rows.push_back(service_row(translate::ServiceKind::formula, std::move(parts.formula_selector)));
+    if (parts.formula_menu) rows.push_back(menu_below(std::move(*parts.formula_menu)));
     for (auto& row : parts.image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));

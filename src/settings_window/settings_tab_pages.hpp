@@ -28,6 +28,11 @@ ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row);
 ui::Element pin_tab(const ChoicePageInput& input);
 // What the Translation tab shows beside its own choices, each built by the part that owns it.
 struct TranslationTabParts {
+    // Each feature's service selector and, while open, its menu under the row.
+    ui::Element translate_selector;
+    std::optional<ui::Element> translate_menu;
+    ui::Element formula_selector;
+    std::optional<ui::Element> formula_menu;
     ui::Element target_selector;
     // Under the target row: the open target menu, then the typed-language row.
     std::optional<ui::Element> target_menu;

@@ -131,6 +131,8 @@ void SettingsView::run_control(const std::string& id, ui::Window& window) {
         window.refresh();
         return;
     }
+    if (id.starts_with("settings-translation-translate-option-") || id.starts_with("settings-translation-formula-option-"))
+        service_menu_.close();
     // A language chosen from the menu closes it and the typed-language row.
     if (id.starts_with("settings-translation-target-")) {
         target_menu_.state().open = false;
@@ -268,10 +270,21 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
             if (shown_restores_ != image_translation_.model().restores()) {
                 shown_restores_ = image_translation_.model().restores();
                 target_menu_.state().open = false;
+                service_menu_.close();
                 custom_target_.close();
             }
             auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
-            TranslationTabParts parts{target_menu_.selector(draft_.working, widgets, redraw),
+            const auto kind_menu = [&](translate::ServiceKind kind) {
+                return service_menu_.open() == kind ? std::optional(service_menu_.menu(draft_.working, kind, widgets, run))
+                                                    : std::nullopt;
+            };
+            const auto opened = [this](ui::Window&) { target_menu_.state().open = false; };
+            TranslationTabParts parts{service_menu_.selector(draft_.working, translate::ServiceKind::translate, widgets, opened, redraw),
+                                      kind_menu(translate::ServiceKind::translate),
+                                      service_menu_.selector(draft_.working, translate::ServiceKind::formula, widgets, opened, redraw),
+                                      kind_menu(translate::ServiceKind::formula),
+                                      target_menu_.selector(draft_.working, widgets,
+                                                            [this](ui::Window&) { service_menu_.close(); }, redraw),
                                       target_menu_.is_open() ? std::optional(target_menu_.menu(draft_.working, widgets, run))
                                                              : std::nullopt,
                                       custom_target_.row(frame_window, draft_, widgets, composing, redraw),

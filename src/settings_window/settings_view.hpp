@@ -13,6 +13,7 @@
 #include "settings_window/save_page.hpp"
 #include "settings_window/service_profiles_tab.hpp"
 #include "settings_window/settings_tabs.hpp"
+#include "settings_window/service_menu_view.hpp"
 #include "settings_window/settings_widgets.hpp"
 #include "settings_window/target_menu_view.hpp"
 #include "toolbar/toolbar_config.hpp"
@@ -82,6 +83,7 @@ private:
     ServiceProfilesTab service_profiles_;
     CustomTargetRow custom_target_;
     TargetMenuView target_menu_;
+    ServiceMenuView service_menu_;
     std::uint64_t shown_restores_ = 0;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;

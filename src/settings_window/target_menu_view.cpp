@@ -26,7 +26,7 @@ std::optional<TargetMenuKey> menu_key(std::string_view name) {
 }  // namespace
 
 ui::Element TargetMenuView::selector(const settings::Settings& working, const WidgetContext& widgets,
-                                     const ControlAction& changed) {
+                                     const ControlAction& opened, const ControlAction& changed) {
     const auto& palette = widgets.palette;
     const bool translating = !working.translate_profile.empty();
     const auto choice = translate::parse_target_choice(working.translate_target);
@@ -49,10 +49,13 @@ ui::Element TargetMenuView::selector(const settings::Settings& working, const Wi
     // While text translation is off the row is dimmed and the selector opens nothing.
     if (!translating) return probed(std::move(box).id_as("settings-translation-target").opacity(0.6f),
                                     "settings-translation-target", widgets);
-    return control(std::move(box), "settings-translation-target", widgets, [this, changed](ui::Window& window) {
+    return control(std::move(box), "settings-translation-target", widgets, [this, opened, changed](ui::Window& window) {
         menu_.highlight.reset();
         menu_.open = !menu_.open;
-        if (menu_.open) window.focus(focus_);
+        if (menu_.open) {
+            opened(window);
+            window.focus(focus_);
+        }
         changed(window);
     });
 }

@@ -18,8 +18,10 @@ public:
 
     // `run` runs a Translation control by its element id, as a click on it would.
     using RunControl = std::function<void(const std::string& id, ui::Window&)>;
-    // The selector; inert while text translation is off.
-    ui::Element selector(const settings::Settings& working, const WidgetContext& widgets, const ControlAction& changed);
+    // The selector; inert while text translation is off. `opened` runs when the menu opens, so
+    // that the page closes its other menus.
+    ui::Element selector(const settings::Settings& working, const WidgetContext& widgets, const ControlAction& opened,
+                         const ControlAction& changed);
     // The open menu; it holds the keyboard while open.
     ui::Element menu(const settings::Settings& working, const WidgetContext& widgets, const RunControl& run);
 

@@ -353,6 +353,22 @@ TEST_F(SettingsTabDisplay, AServiceAddedWithKeyPressesIsSavedWithItsKeyEncrypted
     EXPECT_TRUE(shows(tab, "settings-translation-profile-custom-1"));
 }
 
+// A feature's service chosen from its menu; the menu closes and the row names what is missing.
+TEST_F(SettingsTabDisplay, AServiceChosenFromAFeaturesMenuIsStoredForThatFeatureOnly) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-translate-service");
+    click(tab, "settings-translation-translate-option-deepseek");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_profile == "deepseek"; }));
+    EXPECT_EQ(settings::load_settings(places()).formula_profile, "deepseek");
+    EXPECT_EQ(status(), "Saved: Text translation uses DeepSeek from the next use.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-translate-menu"); }));
+    click(tab, "settings-translation-formula-service");
+    click(tab, "settings-translation-formula-option-off");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).formula_profile.empty(); }));
+    EXPECT_EQ(settings::load_settings(places()).translate_profile, "deepseek");
+    EXPECT_EQ(status(), "Formula recognition is off.");
+}
+
 // The target menu as a keyboard user walks it: down to Auto, down to the first language, right
 // to the second, Enter saves it and closes the menu.
 TEST_F(SettingsTabDisplay, TheTargetMenuSavesTheLanguageTheArrowsReach) {
