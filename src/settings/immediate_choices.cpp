@@ -83,25 +83,41 @@ bool store_remote_display_choice(SettingsDraft& draft, const SettingsPlaces& pla
     return store_choice(draft, places, &Settings::remote_display, &SettingsFile::remote_display, mode, effects);
 }
 
-bool store_translate_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
-                                    const ChoiceEffects& effects) {
-    // The choice reads back only beside a stored profile list: a file without one takes the
-    // built-in services and their default choice, so the list as read now is stored with it.
+namespace {
+
+// The choice reads back only beside a stored profile list: a file without one takes the built-in
+// services and their default choice, so the list as read now is stored with it.
+bool store_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, std::string Settings::*setting,
+                          std::string SettingsFile::*field, const std::string& profile, const ChoiceEffects& effects) {
     const auto stored = update_stored_settings(
-        places, [&](Settings& fresh) { fresh.translate_profile = profile; },
+        places, [&](Settings& fresh) { fresh.*setting = profile; },
         [&](SettingsFile& file, const Settings& fresh) {
             const auto written = settings_to_file(fresh);
-            file.translate_profile = written.translate_profile;
+            file.*field = written.*field;
             if (!file.service_profiles) file.service_profiles = written.service_profiles;
         });
     if (!stored) {
         report_failure(draft, stored.error());
         return false;
     }
-    draft.working.translate_profile = stored->translate_profile;
+    draft.working.*setting = (*stored).*setting;
     draft.status = saved_for_new_sessions_text();
     call(effects.notify_resident);
     return true;
+}
+
+}  // namespace
+
+bool store_translate_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
+                                    const ChoiceEffects& effects) {
+    return store_profile_choice(draft, places, &Settings::translate_profile, &SettingsFile::translate_profile, profile,
+                                effects);
+}
+
+bool store_formula_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
+                                  const ChoiceEffects& effects) {
+    return store_profile_choice(draft, places, &Settings::formula_profile, &SettingsFile::formula_profile, profile,
+                                effects);
 }
 
 bool store_translation_target_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& target,

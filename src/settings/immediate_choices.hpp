@@ -48,6 +48,9 @@ bool store_remote_display_choice(SettingsDraft& draft, const SettingsPlaces& pla
 // ("auto" or a table code).
 bool store_translate_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
                                     const ChoiceEffects& effects);
+// The chat service of formula recognition (a profile id; empty is off).
+bool store_formula_profile_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& profile,
+                                  const ChoiceEffects& effects);
 bool store_translation_target_choice(SettingsDraft& draft, const SettingsPlaces& places, const std::string& target,
                                      const ChoiceEffects& effects);
 // Inverts one switch as stored now, whatever the working copy holds.

@@ -90,6 +90,7 @@ void ImageTranslationSettings::restore_defaults(settings::SettingsDraft& draft, 
     }
     draft.working = *stored;
     reset_from(*stored);
+    ++restores_;
     if (notify_resident_) notify_resident_();
     draft.status = core::BilingualText{"已恢复默认：翻译用 Index，公式用 DeepSeek，译成自动；服务配置与 Key 保留。",
                                        "Defaults restored: Index for translation, DeepSeek for formulas, target Auto. "

@@ -25,6 +25,8 @@ public:
     // Counts the resets of the inputs from stored settings: a field shows the input's text again
     // when it changed.
     std::uint64_t resets() const { return resets_; }
+    // Counts the restored defaults: the tab's menus and typed-language row close after one.
+    std::uint64_t restores() const { return restores_; }
 
     void edit_app_id(std::string text) { app_id_ = std::move(text); }
     void edit_api_key(std::string text) { api_key_ = std::move(text); }
@@ -53,6 +55,7 @@ private:
     std::string app_id_;
     std::string api_key_;
     std::uint64_t resets_ = 0;
+    std::uint64_t restores_ = 0;
     bool details_open_ = false;
 };
 

@@ -22,11 +22,6 @@ constexpr EngineText kEngines[] = {
      "Local OCR plus the service above; the image stays on this PC."},
 };
 
-const toolbar::IconSource& icons() {
-    static const toolbar::IconSource source = toolbar::embedded_icons();
-    return source;
-}
-
 const EngineText& engine_text(std::string_view engine) {
     const auto normal = translate::normalize_image_engine(engine);
     for (const auto& entry : kEngines)
@@ -77,7 +72,8 @@ void ImageTranslationTab::sync_inputs() {
 }
 
 std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings::SettingsDraft& draft,
-                                                   const WidgetContext& widgets, const ControlAction& changed) {
+                                                   const WidgetContext& widgets, std::function<bool()> page_composing,
+                                                   const ControlAction& changed) {
     sync_inputs();
     const auto act = [this, &draft, changed](std::function<void(ImageTranslationSettings&, settings::SettingsDraft&)> action) {
         return [this, &draft, changed, action = std::move(action)](ui::Window& target) {
@@ -86,9 +82,8 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
             changed(target);
         };
     };
-    const bool composing_now = composing();
-    submit_ = [this, &draft, changed, handle = window.handle(), app = &window.app()] {
-        model_.apply(draft, composing());
+    submit_ = [this, &draft, changed, page_composing, handle = window.handle(), app = &window.app()] {
+        model_.apply(draft, page_composing());
         sync_inputs();
         if (auto* target = app->window(handle)) changed(*target);
     };
@@ -99,8 +94,8 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
             .child(control(ui::text(std::string(pick_ui_text("恢复默认", "Restore defaults"))).font_size(12)
                                .text_color(ui::rgb(widgets.palette.accent)),
                            "settings-translation-defaults", widgets,
-                           act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                               m.restore_defaults(d, composing_now);
+                           act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                               m.restore_defaults(d, page_composing());
                            })));
     };
     const auto& saved = engine_text(draft.working.image_translate_engine);
@@ -108,7 +103,7 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
     auto summary = tight(ui::div()).flex_row().items(ui::Align::center).gap(6)
                        .child(muted_text(std::string(pick_ui_text(saved.zh, saved.en)), widgets, 13))
                        .child(toolbar::toolbar_icon(model_.details_open() ? toolbar::icon::kChevronUp : toolbar::icon::kChevron,
-                                                    widgets.palette.text_muted, icons(), 16));
+                                                    widgets.palette.text_muted, settings_icons(), 16));
     rows.push_back(control(setting_row(std::string(pick_ui_text("图片翻译", "Image translation")),
                                        std::string(pick_ui_text(saved.hint_zh, saved.hint_en)), std::move(summary), widgets)
                                .hover_bg(ui::rgb(widgets.palette.hover)),
@@ -154,12 +149,12 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
                                   widgets, 13)
                            .grow(1).min_w(ui::Length::px(140)))
                 .child(action_button("settings-translation-cancel", std::string(pick_ui_text("取消修改", "Cancel")), false, widgets,
-                              act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                                  m.revert(d, composing_now);
+                              act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                                  m.revert(d, page_composing());
                               })))
                 .child(action_button("settings-translation-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
-                              act([composing_now](ImageTranslationSettings& m, settings::SettingsDraft& d) {
-                                  m.apply(d, composing_now);
+                              act([page_composing](ImageTranslationSettings& m, settings::SettingsDraft& d) {
+                                  m.apply(d, page_composing());
                               }))));
     }
     rows.push_back(std::move(details));

@@ -23,9 +23,10 @@ public:
     // True while either input holds an open input-method composition.
     bool composing() const;
 
-    // `draft` is the view's working copy and status line; `changed` redraws after an action.
+    // `draft` is the view's working copy and status line; `page_composing` tells whether any input
+    // of the tab is composing, which every action refuses; `changed` redraws after an action.
     std::vector<ui::Element> rows(ui::Window& window, settings::SettingsDraft& draft, const WidgetContext& widgets,
-                                  const ControlAction& changed);
+                                  std::function<bool()> page_composing, const ControlAction& changed);
 
 private:
     void sync_inputs();

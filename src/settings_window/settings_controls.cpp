@@ -3,6 +3,8 @@
 #include <array>
 #include <variant>
 
+#include "settings_window/translation_page_actions.hpp"
+
 namespace brivanta::settings_window {
 namespace {
 
@@ -69,6 +71,7 @@ const SwitchRow* find_switch(std::string_view id) {
 
 constexpr std::string_view kTargetPrefix = "settings-translation-target-";
 constexpr std::string_view kServicePrefix = "settings-translation-translate-option-";
+constexpr std::string_view kFormulaPrefix = "settings-translation-formula-option-";
 
 // The stored value a Translation control names: the target code, or the service's profile id.
 std::optional<std::string> translation_target_of(std::string_view id) {
@@ -79,9 +82,9 @@ std::optional<std::string> translation_target_of(std::string_view id) {
     return std::nullopt;
 }
 
-std::optional<std::string> translate_service_of(std::string_view id) {
-    if (!id.starts_with(kServicePrefix)) return std::nullopt;
-    const auto rest = id.substr(kServicePrefix.size());
+std::optional<std::string> service_of(std::string_view id, std::string_view prefix) {
+    if (!id.starts_with(prefix)) return std::nullopt;
+    const auto rest = id.substr(prefix.size());
     return rest == "off" ? std::string() : std::string(rest);
 }
 
@@ -140,12 +143,17 @@ std::string translate_service_id(std::string_view profile) {
     return std::string(kServicePrefix) + (profile.empty() ? "off" : std::string(profile));
 }
 
+std::string formula_service_id(std::string_view profile) {
+    return std::string(kFormulaPrefix) + (profile.empty() ? "off" : std::string(profile));
+}
+
 std::optional<bool> run_settings_control(SettingsDraft& draft, const SettingsPlaces& places, std::string_view id,
                                          const ChoiceEffects& effects) {
-    if (const auto target = translation_target_of(id))
-        return settings::store_translation_target_choice(draft, places, *target, effects);
-    if (const auto profile = translate_service_of(id))
-        return settings::store_translate_profile_choice(draft, places, *profile, effects);
+    if (const auto target = translation_target_of(id)) return save_translation_target(draft, places, *target, effects);
+    if (const auto profile = service_of(id, kServicePrefix))
+        return choose_feature_service(draft, places, translate::ServiceKind::translate, *profile, effects);
+    if (const auto profile = service_of(id, kFormulaPrefix))
+        return choose_feature_service(draft, places, translate::ServiceKind::formula, *profile, effects);
     if (const auto* segment = find_segment(id)) return store_segment(draft, places, segment->value, effects);
     if (const auto* row = find_switch(id)) return settings::toggle_stored_switch(draft, places, row->member, effects);
     return std::nullopt;
@@ -153,7 +161,8 @@ std::optional<bool> run_settings_control(SettingsDraft& draft, const SettingsPla
 
 std::optional<bool> settings_control_selected(const Settings& working, std::string_view id) {
     if (const auto target = translation_target_of(id)) return working.translate_target == *target;
-    if (const auto profile = translate_service_of(id)) return working.translate_profile == *profile;
+    if (const auto profile = service_of(id, kServicePrefix)) return working.translate_profile == *profile;
+    if (const auto profile = service_of(id, kFormulaPrefix)) return working.formula_profile == *profile;
     if (const auto* segment = find_segment(id)) return segment_selected(working, segment->value);
     if (const auto* row = find_switch(id)) return working.*(row->member);
     return std::nullopt;

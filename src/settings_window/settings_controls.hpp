@@ -18,6 +18,8 @@ inline constexpr std::string_view kTranslationTargets[] = {"zh-CN", "en", "ja", 
 std::string translation_target_id(std::string_view code);
 // "settings-translation-translate-option-" + the profile id ("off" for none).
 std::string translate_service_id(std::string_view profile);
+// "settings-translation-formula-option-" + the profile id ("off" for none).
+std::string formula_service_id(std::string_view profile);
 
 // Runs the control `id` names: none when the id is no such control, otherwise whether it saved.
 std::optional<bool> run_settings_control(settings::SettingsDraft& draft, const settings::SettingsPlaces& places,

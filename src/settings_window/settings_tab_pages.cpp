@@ -4,6 +4,7 @@
 
 #include "settings/ui_language.hpp"
 #include "settings_window/settings_controls.hpp"
+#include "settings_window/translation_page_actions.hpp"
 #include "translate/service_choices.hpp"
 
 namespace brivanta::settings_window {
@@ -158,24 +159,8 @@ ui::Element pin_tab(const ChoicePageInput& input) {
 
 // The two choices of the Translation tab that store at once: the service of text translation and
 // the language it translates into, each offered as a row of choices.
-ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows) {
-    const auto selected = [&](const std::string& id) { return settings_control_selected(input.working, id).value_or(false); };
+ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts parts) {
     const bool translating = !input.working.translate_profile.empty();
-    std::vector<Segment> services;
-    const auto off = translate_service_id("");
-    services.push_back({off, std::string(pick_ui_text("关闭", "Off")), selected(off)});
-    for (const auto& option : translate::collect_service_options(input.working, translate::ServiceKind::translate)) {
-        const auto id = translate_service_id(option.id);
-        services.push_back({id, settings::pick_ui_text_pair(option.name), selected(id)});
-    }
-    std::vector<Segment> targets;
-    const auto automatic = translation_target_id("auto");
-    targets.push_back({automatic, std::string(pick_ui_text("自动", "Auto")), selected(automatic)});
-    for (const auto code : kTranslationTargets) {
-        const auto language = settings::find_translation_language(code);
-        const auto id = translation_target_id(code);
-        targets.push_back({id, language ? std::string(language->native_name) : std::string(code), selected(id)});
-    }
     const auto target_hint = [&]() -> std::string {
         if (!translating)
             return std::string(pick_ui_text("文字翻译已关闭，可在上一行选择服务开启。",
@@ -188,22 +173,29 @@ ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Elemen
         return settings::pick_ui_text_pair({"所有识别文字都译成" + label.zh + "。",
                                             "All recognized text is translated into " + label.en + "."});
     }();
-    const auto block = [&](std::string title, std::string hint, std::vector<Segment> segments) {
-        auto column = tight(ui::div()).flex_col().gap(8).padding(ui::Edges::xy(16, 12))
-                          .child(tight(ui::text(std::move(title))).font_size(14));
-        if (!hint.empty()) column = std::move(column).child(muted_text(std::move(hint), input.widgets));
-        return std::move(column).child(segmented(std::move(segments), input.widgets, input.run).flex_wrap());
+    const auto menu_below = [](ui::Element menu) {
+        return tight(ui::div()).flex_row().justify(ui::Justify::end).padding(ui::Edges::xy(16, 8)).child(std::move(menu));
+    };
+    const auto service_row = [&](translate::ServiceKind kind, ui::Element selector) {
+        return setting_row(settings::pick_ui_text_pair(translate::service_kind_title(kind)),
+                           settings::pick_ui_text_pair(feature_service_hint(input.working, kind)), std::move(selector),
+                           input.widgets);
     };
     std::vector<ui::Element> rows;
-    rows.push_back(block(settings::pick_ui_text_pair(translate::service_kind_title(translate::ServiceKind::translate)),
-                         translating ? std::string()
-                                     : std::string(pick_ui_text("已关闭；OCR 结果不再显示翻译入口。",
-                                                                "Off; OCR results no longer offer translation.")),
-                         std::move(services)));
-    rows.push_back(block(std::string(pick_ui_text("译成", "Translate into")), target_hint, std::move(targets)));
-    for (auto& row : image_rows) rows.push_back(std::move(row));
+    rows.push_back(service_row(translate::ServiceKind::translate, std::move(parts.translate_selector)));
+    if (parts.translate_menu) rows.push_back(menu_below(std::move(*parts.translate_menu)));
+    auto target_row = setting_row(std::string(pick_ui_text("译成", "Translate into")), target_hint,
+                                  std::move(parts.target_selector), input.widgets);
+    rows.push_back(translating ? std::move(target_row) : std::move(target_row).opacity(0.6f));
+    if (translating && parts.target_menu)
+        rows.push_back(tight(ui::div()).padding(ui::Edges::xy(16, 8)).child(std::move(*parts.target_menu)));
+    if (parts.typed_target_row) rows.push_back(std::move(*parts.typed_target_row));
+    rows.push_back(service_row(translate::ServiceKind::formula, std::move(parts.formula_selector)));
+    if (parts.formula_menu) rows.push_back(menu_below(std::move(*parts.formula_menu)));
+    for (auto& row : parts.image_rows) rows.push_back(std::move(row));
     std::vector<ui::Element> sections;
     sections.push_back(titled(input, "各功能使用", "Features", std::move(rows)));
+    for (auto& entry : parts.service_sections) sections.push_back(std::move(entry));
     return page(std::move(sections));
 }
 

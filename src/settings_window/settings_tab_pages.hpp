@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <vector>
 
 #include <functional>
@@ -24,7 +26,22 @@ ui::Element general_tab(const ChoicePageInput& input);
 // `finish_row` opens the tab: the On finish row.
 ui::Element capture_tab(const ChoicePageInput& input, ui::Element finish_row);
 ui::Element pin_tab(const ChoicePageInput& input);
-// `image_rows` end the Features section: the image-translation rows.
-ui::Element translation_tab(const ChoicePageInput& input, std::vector<ui::Element> image_rows);
+// What the Translation tab shows beside its own choices, each built by the part that owns it.
+struct TranslationTabParts {
+    // Each feature's service selector and, while open, its menu under the row.
+    ui::Element translate_selector;
+    std::optional<ui::Element> translate_menu;
+    ui::Element formula_selector;
+    std::optional<ui::Element> formula_menu;
+    ui::Element target_selector;
+    // Under the target row: the open target menu, then the typed-language row.
+    std::optional<ui::Element> target_menu;
+    std::optional<ui::Element> typed_target_row;
+    // The end of the Features section: the image-translation rows.
+    std::vector<ui::Element> image_rows;
+    // After the Features section: the configured services and the privacy line.
+    std::vector<ui::Element> service_sections;
+};
+ui::Element translation_tab(const ChoicePageInput& input, TranslationTabParts parts);
 
 }  // namespace brivanta::settings_window

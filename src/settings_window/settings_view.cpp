@@ -78,7 +78,9 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       save_fields_(save_),
       quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
-                         [env = services_.environment] { notify_resident_settings_changed(env); }) {
+                         [env = services_.environment] { notify_resident_settings_changed(env); }),
+      service_profiles_(services_.places, services_.environment),
+      custom_target_(services_.places, [this, &window] { return effects(window); }) {
     (void)mark_settings_window(native_, services_.places.data_dir);
     ui::App* app = &window.app();
     const auto handle = window.handle();
@@ -123,6 +125,19 @@ void SettingsView::stop_recording_notice(const char* zh, const char* en) {
 }
 
 void SettingsView::run_control(const std::string& id, ui::Window& window) {
+    if (id == kOtherTargetId) {
+        target_menu_.state().open = false;
+        custom_target_.open(draft_.working, window);
+        window.refresh();
+        return;
+    }
+    if (id.starts_with("settings-translation-translate-option-") || id.starts_with("settings-translation-formula-option-"))
+        service_menu_.close();
+    // A language chosen from the menu closes it and the typed-language row.
+    if (id.starts_with("settings-translation-target-")) {
+        target_menu_.state().open = false;
+        custom_target_.close();
+    }
     (void)run_settings_control(draft_, services_.places, id, effects(window));
     window.app().refresh_windows();
 }
@@ -244,9 +259,38 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                                    window.refresh();
                                }));
         case SettingsTab::pin: return pin_tab(input);
-        case SettingsTab::translation:
-            return translation_tab(input, image_translation_.rows(frame_window, draft_, widgets,
-                                                                  [](ui::Window& target) { target.refresh(); }));
+        case SettingsTab::translation: {
+            const auto redraw = [](ui::Window& target) { target.refresh(); };
+            // The IME guard of every action on the tab spans all its inputs.
+            const auto composing = [this] {
+                return image_translation_.composing() || service_profiles_.composing() || custom_target_.composing();
+            };
+            auto image_rows = image_translation_.rows(frame_window, draft_, widgets, composing, redraw);
+            // Restored defaults close the target menu and the typed-language row.
+            if (shown_restores_ != image_translation_.model().restores()) {
+                shown_restores_ = image_translation_.model().restores();
+                target_menu_.state().open = false;
+                service_menu_.close();
+                custom_target_.close();
+            }
+            auto services = service_profiles_.sections(frame_window, draft_, widgets, composing, redraw);
+            const auto kind_menu = [&](translate::ServiceKind kind) {
+                return service_menu_.open() == kind ? std::optional(service_menu_.menu(draft_.working, kind, widgets, run))
+                                                    : std::nullopt;
+            };
+            const auto opened = [this](ui::Window&) { target_menu_.state().open = false; };
+            TranslationTabParts parts{service_menu_.selector(draft_.working, translate::ServiceKind::translate, widgets, opened, redraw),
+                                      kind_menu(translate::ServiceKind::translate),
+                                      service_menu_.selector(draft_.working, translate::ServiceKind::formula, widgets, opened, redraw),
+                                      kind_menu(translate::ServiceKind::formula),
+                                      target_menu_.selector(draft_.working, widgets,
+                                                            [this](ui::Window&) { service_menu_.close(); }, redraw),
+                                      target_menu_.is_open() ? std::optional(target_menu_.menu(draft_.working, widgets, run))
+                                                             : std::nullopt,
+                                      custom_target_.row(frame_window, draft_, widgets, composing, redraw),
+                                      std::move(image_rows), std::move(services)};
+            return translation_tab(input, std::move(parts));
+        }
         case SettingsTab::save:
             return save_tab(save_, save_fields_, frame_window, widgets, [this](ui::Window& window) {
                 draft_.status = save_.status();

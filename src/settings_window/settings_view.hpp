@@ -5,13 +5,17 @@
 
 #include "core/environment.hpp"
 #include "settings/immediate_choices.hpp"
+#include "settings_window/custom_target_row.hpp"
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/image_translation_tab.hpp"
 #include "settings_window/quick_actions_list.hpp"
 #include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
+#include "settings_window/service_profiles_tab.hpp"
 #include "settings_window/settings_tabs.hpp"
+#include "settings_window/service_menu_view.hpp"
 #include "settings_window/settings_widgets.hpp"
+#include "settings_window/target_menu_view.hpp"
 #include "toolbar/toolbar_config.hpp"
 #include "ui/executor.hpp"
 #include "ui/window.hpp"
@@ -76,6 +80,11 @@ private:
     SaveFields save_fields_;
     QuickActionsList quick_actions_;
     ImageTranslationTab image_translation_;
+    ServiceProfilesTab service_profiles_;
+    CustomTargetRow custom_target_;
+    TargetMenuView target_menu_;
+    ServiceMenuView service_menu_;
+    std::uint64_t shown_restores_ = 0;
     PositionProbes probes_;
     ui::FocusHandle recorder_focus_;
     ui::Task tick_;

@@ -51,6 +51,11 @@ ui::Element section(const std::string& title, std::vector<ui::Element> rows, con
         .child(std::move(panel));
 }
 
+const toolbar::IconSource& settings_icons() {
+    static const toolbar::IconSource source = toolbar::embedded_icons();
+    return source;
+}
+
 ui::Element muted_text(std::string content, const WidgetContext& context, float size) {
     return tight(ui::text(std::move(content))).font_size(size).text_color(ui::rgb(context.palette.text_muted));
 }

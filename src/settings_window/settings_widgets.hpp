@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolbar/theme.hpp"
+#include "toolbar/toolbar_icons.hpp"
 #include "ui/element.hpp"
 
 // The settings window's building blocks: sections, rows, segmented controls, switches and the
@@ -60,6 +61,9 @@ ui::Element switch_track(bool on, const WidgetContext& context);
 // A whole switch row: a click anywhere on it runs `toggle`.
 ui::Element switch_row(const std::string& id, const std::string& title, const std::string& description, bool on,
                        const WidgetContext& context, ControlAction toggle);
+
+// The embedded icons the settings pages draw, read once.
+const toolbar::IconSource& settings_icons();
 
 ui::Element muted_text(std::string content, const WidgetContext& context, float size = 12);
 

@@ -107,7 +107,9 @@ TEST_F(ImageTranslationTab, RestoreDefaultsKeepsTheCredentialsAndTellsTheResiden
     changed.translate_target = "fr";
     ASSERT_TRUE(settings::save_settings(places_, changed));
 
+    EXPECT_EQ(tab.restores(), 0u);
     tab.restore_defaults(draft_, false);
+    EXPECT_EQ(tab.restores(), 1u);  // the tab's menus and typed-language row close
     const auto saved = stored();
     EXPECT_EQ(saved.translate_profile, "index");
     EXPECT_EQ(saved.formula_profile, "deepseek");

@@ -57,9 +57,12 @@ TEST_F(SettingsControls, EachControlStoresItsOwnFieldAndTellsTheResident) {
          saved},
         {"settings-pin-title-top", [](const Settings& s) { return s.pin_title_position == PinTitlePosition::top; },
          saved},
-        {"settings-translation-target-zh-cn", [](const Settings& s) { return s.translate_target == "zh-CN"; }, saved},
+        {"settings-translation-target-zh-cn", [](const Settings& s) { return s.translate_target == "zh-CN"; },
+         "Saved: translate into Simplified Chinese, used for the next translation."},
         {"settings-translation-translate-option-off", [](const Settings& s) { return s.translate_profile.empty(); },
-         saved},
+         "Text translation is off."},
+        {"settings-translation-formula-option-index", [](const Settings& s) { return s.formula_profile == "index"; },
+         "Saved: Formula recognition uses Index Translate (bilibili) from the next use."},
         // Switches invert what is stored, each from its default.
         {"settings-magnifier", [](const Settings& s) { return !s.magnifier; }, saved, false},
         {"settings-guides", [](const Settings& s) { return s.guides; }, saved},
@@ -96,6 +99,7 @@ TEST_F(SettingsControls, EachControlStoresItsOwnFieldAndTellsTheResident) {
         stored.pin_title_position = defaults.pin_title_position;
         stored.translate_target = defaults.translate_target;
         stored.translate_profile = defaults.translate_profile;
+        stored.formula_profile = defaults.formula_profile;
         static_cast<SettingsToggles&>(stored) = defaults;
         EXPECT_EQ(settings_to_file(stored), settings_to_file(defaults));
     }

@@ -14,6 +14,7 @@
 #include "platform/window_lookup.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
+#include "settings/service_profiles.hpp"
 #include "settings_window/hotkey_status_report.hpp"
 #include "settings_window/hotkeys_tab.hpp"
 #include "settings_window/open_settings_window.hpp"
@@ -272,9 +273,25 @@ protected:
     void click(SettingsTab tab, const std::string& id) {
         ASSERT_TRUE(shows(tab, id)) << id;
         auto* window = app_->window(*handle_);
-        const auto centre = view()->probes().find(id);
         const auto bounds = window->physical_bounds();
         const float scale = window->scale_factor();
+        // A control outside the page's visible part is scrolled to with the wheel, as a user would.
+        const float height = static_cast<float>(window->viewport_size().height);
+        for (int turn = 0; turn < 60; ++turn) {
+            const auto at = view()->probes().find(id);
+            if (!at || (at->y > 40 && at->y < height - 60)) break;
+            xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(static_cast<float>(bounds.width) * 0.6f)),
+                     std::to_string(bounds.y + static_cast<int>(static_cast<float>(bounds.height) / 2)), "click",
+                     at->y >= height - 60 ? "5" : "4"});
+            const float before = at->y;
+            // A page that cannot scroll further leaves the control where it is.
+            if (!run_until(*app_, [&] {
+                    const auto now = view()->probes().find(id);
+                    return !now || now->y != before;
+                }, 1s))
+                break;
+        }
+        const auto centre = view()->probes().find(id);
         xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
                  std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
     }
@@ -305,6 +322,84 @@ TEST_F(SettingsTabDisplay, TypedBaiduCredentialsAreAppliedWithTheKeyEncrypted) {
     const auto text = read_text(dir_.path() / "settings.json");
     EXPECT_EQ(text.find("sk-secret-9"), std::string::npos) << text;
     EXPECT_EQ(status(), "Image translation settings saved for the next translation.");
+}
+
+// A new chat service as a user adds it: typed into the editor and saved with Enter, its key
+// stored only encrypted, and the page lists it at once.
+TEST_F(SettingsTabDisplay, AServiceAddedWithKeyPressesIsSavedWithItsKeyEncrypted) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-profile-add");
+    click(tab, "settings-translation-profile-name");
+    xdotool({"type", "--delay", "20", "Local Qwen"});
+    click(tab, "settings-translation-endpoint");
+    xdotool({"type", "--delay", "20", "http://127.0.0.1:11434/v1"});
+    click(tab, "settings-translation-model");
+    xdotool({"type", "--delay", "20", "qwen2.5"});
+    click(tab, "settings-translation-api-key");
+    xdotool({"type", "--delay", "20", "sk-local-7"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::find_service_profile(settings::load_settings(places()), "custom-1"); }));
+    const auto stored = settings::load_settings(places());
+    const auto* saved = settings::find_service_profile(stored, "custom-1");
+    ASSERT_TRUE(saved);
+    const auto& profile = *saved;
+    EXPECT_EQ(profile.name, "Local Qwen");
+    EXPECT_EQ(profile.endpoint, "http://127.0.0.1:11434/v1");
+    EXPECT_EQ(profile.model, "qwen2.5");
+    EXPECT_EQ(profile.api_key, "sk-local-7");
+    const auto text = read_text(dir_.path() / "settings.json");
+    EXPECT_EQ(text.find("sk-local-7"), std::string::npos) << text;
+    EXPECT_EQ(status(), "Saved service “Local Qwen”.");
+    EXPECT_TRUE(shows(tab, "settings-translation-profile-custom-1"));
+}
+
+// A feature's service chosen from its menu; the menu closes and the row names what is missing.
+TEST_F(SettingsTabDisplay, AServiceChosenFromAFeaturesMenuIsStoredForThatFeatureOnly) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-translate-service");
+    click(tab, "settings-translation-translate-option-deepseek");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_profile == "deepseek"; }));
+    EXPECT_EQ(settings::load_settings(places()).formula_profile, "deepseek");
+    EXPECT_EQ(status(), "Saved: Text translation uses DeepSeek from the next use.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-translate-menu"); }));
+    click(tab, "settings-translation-formula-service");
+    click(tab, "settings-translation-formula-option-off");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).formula_profile.empty(); }));
+    EXPECT_EQ(settings::load_settings(places()).translate_profile, "deepseek");
+    EXPECT_EQ(status(), "Formula recognition is off.");
+}
+
+// The target menu as a keyboard user walks it: down to Auto, down to the first language, right
+// to the second, Enter saves it and closes the menu.
+TEST_F(SettingsTabDisplay, TheTargetMenuSavesTheLanguageTheArrowsReach) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-target");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-menu"));
+    xdotool({"key", "--delay", "40", "Down", "Down", "Right", "Return"});
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "en"; }));
+    EXPECT_EQ(status(), "Saved: translate into English, used for the next translation.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-menu"); }));
+}
+
+// A language the list does not offer, typed under the target row and saved with Enter.
+TEST_F(SettingsTabDisplay, ATypedTargetLanguageIsSavedWithEnterAndClosesItsRow) {
+    const auto tab = SettingsTab::translation;
+    click(tab, "settings-translation-target");
+    click(tab, "settings-translation-target-other");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-input"));
+    xdotool({"type", "--delay", "20", " Klingon "});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "Klingon"; }));
+    EXPECT_EQ(status(), "Saved: translate into Klingon, used for the next translation.");
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-input"); }));
+
+    // Restoring the defaults closes a row opened again.
+    click(tab, "settings-translation-target");
+    click(tab, "settings-translation-target-other");
+    ASSERT_TRUE(shows(tab, "settings-translation-target-input"));
+    click(tab, "settings-translation-defaults");
+    ASSERT_TRUE(run_until(*app_, [&] { return settings::load_settings(places()).translate_target == "auto"; }));
+    ASSERT_TRUE(run_until(*app_, [&] { return !view()->probes().find("settings-translation-target-input"); }));
 }
 
 // The file-name template as a user edits it: typed text and an inserted token wait for Apply.
