@@ -34,6 +34,7 @@
 #include "capture_view/selection_radius_drag.hpp"
 #include "capture_view/capture_wheel.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_panel_actions.hpp"
 #include "capture_view/recognition/ocr_panel_press.hpp"
@@ -44,6 +45,7 @@
 #include "capture_window/help_scroll.hpp"
 #include "capture_window/image_editor_window.hpp"
 #include "capture_window/recognition_scan_layer.hpp"
+#include "capture_window/ocr_local_candidate_view.hpp"
 #include "capture_window/ocr_mark_bar_view.hpp"
 #include "capture_window/ocr_panel.hpp"
 #include "capture_window/ocr_text_layer_view.hpp"
@@ -381,8 +383,16 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     std::vector<core::RectF> obstacles(rects.begin(), rects.end());
     obstacles.push_back(placement->rect);
     auto bar = render_ocr_mark_bar(view_, obstacles, palette, events);
-    if (!panel || !bar) return panel;
-    return ui::div().over_parent().child(std::move(*panel)).child(std::move(*bar));
+    // A line read again shows its candidate over the panel's body; an inactive window or a result
+    // no longer on screen takes it away first.
+    capture_view::revoke_stale_local_candidate(view_, window.is_active());
+    auto candidate = panel ? render_local_candidate_popup(view_, placement->rect, window.viewport_size().height, palette, events)
+                           : std::nullopt;
+    if (!panel || (!bar && !candidate)) return panel;
+    auto layer = ui::div().over_parent().child(std::move(*panel));
+    if (bar) layer = std::move(layer).child(std::move(*bar));
+    if (candidate) layer = std::move(layer).child(std::move(*candidate));
+    return layer;
 }
 
 void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
@@ -433,8 +443,9 @@ bool CaptureWindowRoot::offer_to_ocr_layer(const ui::InputEvent& event) {
     }
     if (const auto* down = std::get_if<ui::MouseDownEvent>(&event)) {
         // The panel keeps its own presses: one that reaches the window lies outside it and closes
-        // the panel's menu.
+        // the panel's menu and takes the keyboard from the candidate popup.
         view_.recognised.ocr()->panel.close_popups();
+        capture_view::focus_local_candidate(view_, false);
         return capture_view::layer_pointer_down(
             view_, {canvas_pixel(down->position), down->button, down->click_count, down->modifiers});
     }

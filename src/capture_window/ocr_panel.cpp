@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "annotation/object.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/translation_show_source.hpp"
@@ -85,6 +87,20 @@ ui::Element notice(const theme::ThemePalette& p, std::string text) {
         .child(ui::text(std::move(text)));
 }
 
+// While the filter leaves lines out, a paragraph shows only its kept lines.
+std::string kept_paragraph_text(const CaptureOcrState& s, const ocr::TextParagraph& paragraph) {
+    if (!s.filter.any_line_excluded()) return paragraph.text;
+    std::string text;
+    bool first = true;
+    const auto& lines = s.shown.result->lines;
+    for (std::size_t l = paragraph.first_line; l < paragraph.end_line && l < lines.size(); ++l) {
+        if (!s.filter.is_line_visible(l)) continue;
+        if (!std::exchange(first, false)) text += '\n';
+        text += lines[l].text;
+    }
+    return text;
+}
+
 ui::Element paragraphs_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     auto body = ui::div().flex_col().gap(1);
     for (std::size_t i = 0; i < s.shown.paragraphs.size(); ++i) {
@@ -93,24 +109,47 @@ ui::Element paragraphs_view(const CaptureOcrState& s, const theme::ThemePalette&
         bool selected = false;
         for (std::size_t l = lines.first; l < lines.end; ++l) selected = selected || is_selected_line(s, l);
         auto element = row(p, events, selected, is_hovered(s, lines), lines).id_as("ocr-panel-paragraph-" + std::to_string(i));
-        if (annotation::text_is_blank(paragraph.text)) {
+        const std::string text = kept_paragraph_text(s, paragraph);
+        if (annotation::text_is_blank(text)) {
             element = std::move(element).h(ui::Length::px(10));
         } else {
             element = std::move(element)
                           .padding(ui::Edges::xy(8, 5))
                           .font_size(13)
                           .line_height(21)
-                          .child(ui::text(paragraph.text));
+                          .child(ui::text(text));
         }
         body = std::move(body).child(std::move(element));
     }
     return body;
 }
 
+// On the row of the line that holds the whole selection: reads that line again.
+ui::Element retry_line_button(const theme::ThemePalette& p, const OcrPanelEvents& events, ocr::TextLayerRange range) {
+    auto element = ui::div()
+                       .id_as("ocr-retry-line")
+                       .size(22, 22)
+                       .shrink(0)
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::center)
+                       .rounded(ui::Corners::all(4))
+                       .cursor(ui::CursorKind::pointing_hand)
+                       .hover_bg(colour(p.surface))
+                       .tooltip_text(ocr_panel_text("重识别此行（结果另行显示，不替换原文）", "Recognize this line again (shown separately)"))
+                       .child(ocr_panel_icon("icons/reselect.svg", p.accent, 14));
+    return ocr_panel_anchored(
+        events, ocr_panel_clickable(events, std::move(element), capture_view::OcrPanelRetryLine{range.start, range.end}),
+        "ocr-retry-line");
+}
+
 ui::Element lines_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     auto body = ui::div().flex_col().gap(1);
     const std::string& text = s.shown.result->text;
+    const auto retry_target = capture_view::retry_line_target(s);
+    const auto retry_lines = retry_target ? capture_view::lines_of_text_range(s, *retry_target) : std::nullopt;
     for (std::size_t i = 0; i < s.shown.line_spans.size(); ++i) {
+        // Lines the filter left out are not listed; the others keep their own numbers.
+        if (s.filter.is_line_excluded(i)) continue;
         const auto span = s.shown.line_spans[i];
         std::string line = text.substr(span.start, span.end - span.start);
         while (!line.empty() && line.back() == '\r') line.pop_back();
@@ -131,22 +170,24 @@ ui::Element lines_view(const CaptureOcrState& s, const theme::ThemePalette& p, c
                         .font_size(13)
                         .line_height(20)
                         .child(blank ? ui::text(" ").text_color(colour(p.text_muted)) : ui::text(std::move(line)));
-        body = std::move(body).child(row(p, events, selected, is_hovered(s, {i, i + 1}), {i, i + 1})
-                                         .id_as("ocr-panel-line-" + std::to_string(i))
-                                         .flex_row()
-                                         .items(ui::Align::start)
-                                         .gap(4)
-                                         .padding({3, 4, 3, 0})
-                                         .child(std::move(number))
-                                         .child(std::move(cell)));
+        auto line_row = row(p, events, selected, is_hovered(s, {i, i + 1}), {i, i + 1})
+                            .id_as("ocr-panel-line-" + std::to_string(i))
+                            .flex_row()
+                            .items(ui::Align::start)
+                            .gap(4)
+                            .padding({3, 4, 3, 0})
+                            .child(std::move(number))
+                            .child(std::move(cell));
+        if (retry_lines && retry_lines->first == i) line_row = std::move(line_row).child(retry_line_button(p, events, *retry_target));
+        body = std::move(body).child(std::move(line_row));
     }
     return body;
 }
 
-ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string id, std::string label) {
     return command(events,
                    ui::div()
-                       .id_as("ocr-translate-start")
+                       .id_as(std::move(id))
                        .margin({0, 6, 0, 6})
                        .h(ui::Length::px(30))
                        .padding(ui::Edges::xy(12, 0))
@@ -158,8 +199,26 @@ ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents&
                        .cursor(ui::CursorKind::pointing_hand)
                        .hover_bg(colour(p.hover))
                        .font_size(12.5F)
-                       .child(ui::text(ocr_panel_text("翻译全文", "Translate all"))),
+                       .child(ui::text(std::move(label))),
                    OcrTextCommand::Translate);
+}
+
+// While a translation has given nothing yet: its line and ten bars where the text will come.
+ui::Element translating_placeholder(const theme::ThemePalette& p) {
+    constexpr float kBarWidths[] = {92, 78, 84, 60, 70, 88, 52, 66, 74, 40};
+    auto bars = ui::div().flex_col().gap(12).padding({6, 16, 0, 16});
+    for (const float width : kBarWidths) {
+        bars = std::move(bars).child(
+            ui::div().w(ui::Length::frac(width / 100)).h(ui::Length::px(10)).rounded(ui::Corners::all(5)).bg(colour(p.hover)));
+    }
+    return ui::div()
+        .flex_col()
+        .child(ui::div()
+                   .padding({4, 10, 8, 10})
+                   .font_size(12)
+                   .text_color(colour(p.text_muted))
+                   .child(ui::text(ocr_panel_text("正在翻译…", "Translating…"))))
+        .child(std::move(bars));
 }
 
 // The translation of the shown result: what the stream gave so far, the translation or why it
@@ -174,7 +233,7 @@ ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette
         return std::move(view)
             .child(notice(p, ocr_panel_text("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
                                   "Translations appear here. Configure a service in Settings ▸ Translation.")))
-            .child(translate_button(p, events));
+            .child(translate_button(p, events, "ocr-translate-start", ocr_panel_text("翻译全文", "Translate all")));
     }
     const auto text_block = [&](std::string text, std::uint32_t ink) {
         return ui::div()
@@ -187,12 +246,13 @@ ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette
     };
     switch (translation->status) {
     case PanelTranslationStatus::pending:
-        return std::move(view).child(translation->partial.empty()
-                                         ? notice(p, ocr_panel_text("正在翻译…", "Translating…"))
-                                         : text_block(translation->partial, p.text_muted));
+        return std::move(view).child(translation->partial.empty() ? translating_placeholder(p)
+                                                                  : text_block(translation->partial, p.text_muted));
     case PanelTranslationStatus::done: return std::move(view).child(text_block(translation->text, p.text_primary));
     case PanelTranslationStatus::failed:
-        return std::move(view).child(notice(p, translation->text)).child(translate_button(p, events));
+        return std::move(view)
+            .child(notice(p, translation->text))
+            .child(translate_button(p, events, "ocr-translate-retry", ocr_panel_text("重新翻译", "Try again")));
     }
     return view;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_window/ocr_panel.hpp"
 #include "capture_window_display_fixture.hpp"
@@ -62,8 +63,9 @@ protected:
         return placement ? placement->rect : core::RectF{};
     }
 
-    // Clicks the tab and draws the frame after it.
-    void click_tab(ui::Window& window, std::string_view id) {
+    // Clicks the control as last painted (after a frame that paints it) and draws the frame after it.
+    void click_control(ui::Window& window, std::string_view id) {
+        draw_frame(window);
         const auto centre = root().ocr_panel_registry()->find(id);
         ASSERT_TRUE(centre) << id;
         xdotool({"mousemove", at(centre->x), at(centre->y), "click", "1"});
@@ -83,12 +85,7 @@ protected:
 
 TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCopiesThem) {
     KeptTexts resident;
-    CaptureWindowServices services;
-    services.places = {data_.path(), data_.path()};
-    // The recognition engine finds its models through the program's environment.
-    services.environment = core::Environment::from_process();
-    services.environment.data_dir = data_.path().string();
-    services.resident_clipboard = &resident;
+    auto services = recognition_services(resident);
     std::vector<std::string> trace;
     services.ocr_click_trace = [&](std::string_view line) { trace.emplace_back(line); };
     const image::PixelRect area{60, 100, 360, 200};
@@ -129,14 +126,14 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Paragraphs);
 
     // The three views, by their tabs.
-    click_tab(window, "ocr-view-lines");
+    click_control(window, "ocr-view-lines");
     EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Lines);
     const auto lines = texts_under(window, "ocr-panel-body");
     EXPECT_NE(std::ranges::find(lines, result.lines[1].text), lines.end());
     EXPECT_NE(std::ranges::find(lines, "3"), lines.end());
-    click_tab(window, "ocr-view-translation");
+    click_control(window, "ocr-view-translation");
     EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Translation);
-    click_tab(window, "ocr-view-paragraphs");
+    click_control(window, "ocr-view-paragraphs");
     EXPECT_EQ(view().recognised.ocr()->panel.view(), capture_view::OcrPanelView::Paragraphs);
 
     if (const char* shot = std::getenv("LUMETRA_OCR_PANEL_SHOT")) {
@@ -163,6 +160,61 @@ TEST_F(CaptureOcrPanelDisplay, RecognisedTextShowsThePanelAndADragOverTwoLinesCo
     EXPECT_EQ(view().output.status_message(), "Selected text copied; continue marking the image");
     // Ctrl+C keeps the capture open with its result.
     EXPECT_TRUE((view().recognised.ocr() != nullptr));
+}
+
+// One line read again: R recognises the area, a drag over the start of the second line selects
+// part of it, the line's row in the Lines view offers the retry, and the candidate popup's Copy puts
+// the line on the clipboard while the result stays as it was.
+TEST_F(CaptureOcrPanelDisplay, TheRetriedLineIsOfferedAsACandidateAndCopiedWithoutChangingTheResult) {
+    KeptTexts resident;
+    ui::Window& window = open_capture_window(text_canvas(), image::PixelRect{60, 100, 360, 200}, recognition_services(resident));
+    view().switches.set_key_hints_setting(false);
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(recognise_with_key(window));
+    draw_frame(window);
+    const std::string original = view().recognised.ocr()->shown.result->text;
+    ASSERT_EQ(view().recognised.ocr()->shown.result->lines.size(), 3u) << original;
+    ASSERT_TRUE(view().recognised.ocr()->retry);
+
+    // A drag over the start of the second line selects part of it; its row offers the retry.
+    click_control(window, "ocr-view-lines");
+    const auto from = on_line(1, 0.02F), to = on_line(1, 0.45F);
+    xdotool({"mousemove", at(from.x), at(from.y), "mousedown", "1", "mousemove", at((from.x + to.x) / 2), at(from.y),
+             "mousemove", at(to.x), at(to.y), "mouseup", "1"});
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return !capture_view::ocr_layer_dragging(view()) && capture_view::retry_line_target(*view().recognised.ocr());
+    })) << (view().recognised.ocr()->selection.range() ? view().recognised.ocr()->selection.range()->end : 0);
+    click_control(window, "ocr-retry-line");
+    ASSERT_TRUE(wait_until([&] { return view().recognised.ocr() && view().recognised.ocr()->retry && view().recognised.ocr()->retry->shown(); }))
+        << view().output.status_message();
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return view().recognised.ocr() && view().recognised.ocr()->retry && view().recognised.ocr()->retry->candidate();
+    }, 120'000)) << view().recognised.ocr()->retry->status().en;
+    draw_frame(window);
+    const auto popup = texts_under(window, "ocr-local-candidate");
+    for (const char* expected : {"Line 2 candidate · keeps original", "Second line 2048",
+                                 "Select candidate, then Ctrl+C; original kept", "Copy candidate", "Retry line", "Discard"}) {
+        EXPECT_NE(std::ranges::find(popup, expected), popup.end()) << expected << ::testing::PrintToString(popup);
+    }
+    if (const char* shot = std::getenv("LUMETRA_OCR_RETRY_SHOT")) {
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
+
+    click_control(window, "ocr-local-copy");
+    ASSERT_TRUE(wait_until([&] { return !resident.texts.empty(); })) << view().recognised.ocr()->retry->status().en;
+    EXPECT_EQ(resident.texts.back(), "Second line 2048");
+    EXPECT_EQ(view().recognised.ocr()->retry->status().en, "Candidate copied; capture stays open");
+    // The capture stays open over the unchanged result, with nothing to undo.
+    EXPECT_EQ(view().recognised.ocr()->shown.result->text, original);
+    EXPECT_TRUE(view().editing.editor().document.entries.empty());
+
+    click_control(window, "ocr-local-discard");
+    ASSERT_TRUE(wait_until([&] { return !view().recognised.ocr()->retry->shown(); }));
+    draw_frame(window);
+    EXPECT_TRUE(texts_under(window, "ocr-local-candidate").empty());
 }
 
 }  // namespace

@@ -70,22 +70,13 @@ protected:
 
 TEST_F(CaptureOcrReviewDisplay, FindStepsThroughAWordAndAMaskedAddressIsUnreadableInTheCopiedImage) {
     KeptPngs resident;
-    CaptureWindowServices services;
-    services.places = {data_.path(), data_.path()};
-    services.environment = core::Environment::from_process();
-    services.environment.data_dir = data_.path().string();
-    services.resident_clipboard = &resident;
+    const auto services = recognition_services(resident);
     const image::PixelRect area{60, 100, 480, 200};
     ui::Window& window = open_capture_window(text_canvas(), area, services);
     view().switches.set_key_hints_setting(false);
     draw_frame(window);
     draw_frame(window);
-
-    xdotool({"key", "r"});
-    ASSERT_TRUE(wait_until([&] {
-        draw_frame(window);
-        return (view().recognised.ocr() != nullptr);
-    }, 120'000)) << view().output.status_message();
+    ASSERT_TRUE(recognise_with_key(window));
     draw_frame(window);
     const std::string recognised = view().recognised.ocr()->shown.result->text;
     ASSERT_NE(recognised.find("lumetra@example.com"), std::string::npos) << recognised;

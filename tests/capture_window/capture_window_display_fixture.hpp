@@ -14,6 +14,8 @@
 #include "../ui/xdotool.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_window/capture_window_root.hpp"
+#include "clipboard/clipboard_write.hpp"
+#include "core/environment.hpp"
 #include "image/bgra_image.hpp"
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
@@ -102,6 +104,28 @@ protected:
         };
         collect(root().render(window), false);
         return texts;
+    }
+
+    // Services whose recognition finds its models through the program's environment (with its
+    // data in the test's folder) and whose copies go to `resident`.
+    CaptureWindowServices recognition_services(clipboard::ResidentClipboard& resident) {
+        CaptureWindowServices services;
+        services.places = {data_.path(), data_.path()};
+        services.environment = core::Environment::from_process();
+        services.environment.data_dir = data_.path().string();
+        services.resident_clipboard = &resident;
+        return services;
+    }
+
+    // Presses R and draws frames until the result is shown.
+    ::testing::AssertionResult recognise_with_key(ui::Window& window) {
+        ui::testing::xdotool({"key", "r"});
+        if (wait_until([&] {
+                draw_frame(window);
+                return (view().recognised.ocr() != nullptr);
+            }, 120'000))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << view().output.status_message();
     }
 
     ::brivanta::testing::TempDataDir data_;

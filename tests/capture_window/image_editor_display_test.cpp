@@ -38,7 +38,7 @@ TEST_F(ImageEditorDisplayTest, ATranslatedPictureOpensInAnEditorThatOutlivesTheC
 
     // The editor's canvas holds the picture itself, a copy apart from the capture's.
     (void)app_->update_root<CaptureWindowRoot>(opened.front(), [&](CaptureWindowRoot& r, ui::Window&) {
-        const auto& images = r.view().source.images;
+        const auto& images = r.view().frozen.source().images;
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images.front().image->pixels, picture.pixels);
         EXPECT_EQ(capture_view::selection_rect(r.view()), (image::PixelRect{0, 0, 300, 200}));

@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "capture_view/recognition/capture_ocr_filter.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/view_fixture.hpp"
 #include "capture_window/ocr_panel.hpp"
+#include "support/offscreen_qt.hpp"
 
 // The result panel's place on an 800 × 600 screen for a selection at each edge: always inside the
 // screen and clear of the selection and of the toolbar below it.
@@ -65,6 +68,42 @@ TEST(OcrPanelBounds, NoPanelWithoutAResult) {
     auto view = view_with_result({100, 100, 100, 100});
     capture_view::close_capture_ocr_result(view);
     EXPECT_FALSE(ocr_panel_bounds(view, {}));
+}
+
+
+// The line rows of the panel's body and the texts in them, in order.
+std::vector<std::string> body_rows(const ui::Element& element, bool inside = false) {
+    std::vector<std::string> rows;
+    inside = inside || element.id == "ocr-panel-body";
+    if (inside && element.id && element.id->starts_with("ocr-panel-line-")) rows.push_back(*element.id);
+    if (inside && !element.text.empty()) rows.push_back(element.text);
+    for (const auto& child : element.children) {
+        auto more = body_rows(child, inside);
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
+}
+
+TEST(OcrPanelLines, LinesTheFilterLeftOutAreNotListedAndTheOthersKeepTheirNumbers) {
+    brivanta::testing::start_offscreen_qt();
+    auto view = capture_view::testing::pattern_view(image::PixelRect{10, 5, 60, 30});
+    ocr::OcrResult result;
+    result.text = "top\nmid\nend";
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        result.lines.push_back(ocr::OcrLine{result.text.substr(i * 4, 3), ocr::OcrBox{0, 1 + 10 * i, 30, 8}, std::nullopt, false, {}});
+    }
+    capture_view::install_capture_ocr_result(view, std::move(result), false);
+    ASSERT_TRUE(view.recognised.ocr());
+    capture_view::set_layer_selection(*view.recognised.ocr(), {4, 7});
+    ASSERT_TRUE(capture_view::exclude_selected_ocr_lines(view));
+    view.recognised.ocr()->panel.set_view(capture_view::OcrPanelView::Lines);
+    OcrPanelEvents events;
+    events.run = [](const capture_view::OcrPanelAction&) {};
+    events.press = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseDownEvent&) {};
+    events.click = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&) {};
+    const auto panel = render_capture_ocr_panel(view, {100, 0, kOcrPanelWidth, kOcrPanelMinHeight}, theme::palette_for(true), events);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(body_rows(*panel), (std::vector<std::string>{"ocr-panel-line-0", "1", "top", "ocr-panel-line-2", "3", "end"}));
 }
 
 }  // namespace

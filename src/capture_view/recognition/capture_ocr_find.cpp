@@ -80,6 +80,8 @@ void apply_capture_find_action(CaptureView& view, ocr::FindAction action) {
     case ocr::FindAction::Select:
         if (const auto match = ocr::select_find_bar_match(bar, availability)) {
             set_layer_selection(state, {match->start, match->end});
+            // So does one chosen through the find bar.
+            if (state.retry) state.retry->revoke();
             state.find->query_focused = false;
         }
         break;
@@ -121,6 +123,8 @@ void close_capture_find_if_stale(CaptureView& view) {
 }
 
 void clear_capture_find_on_manual_selection(CaptureOcrState& state) {
+    // A selection made by hand outdates a line's candidate.
+    if (state.retry) state.retry->revoke();
     if (!state.find) return;
     auto& bar = state.find->bar;
     ocr::renew_find_query_token(bar);

@@ -26,7 +26,8 @@ void perform_capture_find_action(CaptureView& view, ocr::FindAction action, Capt
 // Drops a bar whose result, text layer or drawing changed.
 void close_capture_find_if_stale(CaptureView& view);
 
-// The user changed the selection by hand: the bar's current match no longer stands.
+// The user changed the selection by hand: the bar's current match and a line's candidate no longer
+// stand.
 void clear_capture_find_on_manual_selection(CaptureOcrState& state);
 
 // The counter's status of the open bar.

@@ -3,6 +3,7 @@
 #include "canvas/text_result/capture_text_result.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/table/recognition.hpp"
 #include "settings/ui_language.hpp"
@@ -103,6 +104,8 @@ bool start_recognition_job(CaptureView& view, RecognitionKind kind, RecognitionR
     append_ocr_click_trace(trace, "bgra_ready");
     // The text result panel takes the place beside the selection from a formula panel.
     view.formula.close();
+    // A new reading of the whole area outdates a line's candidate.
+    revoke_local_candidate(view);
     // The output exists, so the selection does; a lasso may cut the output smaller than it.
     const auto task = recognition.slot.register_task({kind, stamp_of(view, *selection_rect(view))});
     if (trace) trace->bind(task.id, trace_kind(kind), recognition.profile);

@@ -9,6 +9,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/capture_ocr_filter.hpp"
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_ocr_marks.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
@@ -203,8 +204,11 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
 bool handle_ocr_layer_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host) {
     close_stale_ocr_result(view);
     if (!view.recognised.ocr()) return false;
-    // An open review, then the find bar and its query field take their keys first.
-    if (handle_sensitive_review_key(view, key, host) || handle_capture_find_key(view, key, host)) return true;
+    // The candidate popup holding the keyboard, an open review, then the find bar and its query
+    // field take their keys first.
+    if (handle_local_candidate_key(view, key, host) || handle_sensitive_review_key(view, key, host) ||
+        handle_capture_find_key(view, key, host))
+        return true;
     if (!view.recognised.ocr()) return false;
     const auto& m = key.modifiers;
     const std::string& k = key.key;

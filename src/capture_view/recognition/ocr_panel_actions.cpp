@@ -5,6 +5,7 @@
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
@@ -43,6 +44,24 @@ bool sensitive_hit(CaptureView& view, const OcrPanelSensitive& hit) {
     case OcrSensitiveHit::Toggle: return toggle_sensitive_finding(view, hit.index);
     case OcrSensitiveHit::Apply: apply_sensitive_masking(view, hit.tool); return true;
     case OcrSensitiveHit::Cancel: cancel_sensitive_review(view); return true;
+    }
+    return false;
+}
+
+bool candidate_hit(CaptureView& view, const OcrPanelCandidate& hit, CaptureHost& host) {
+    const auto& retry = view.recognised.ocr()->retry;
+    if (!retry || !retry->shown()) return false;
+    const void* shown = retry->candidate() ? retry->candidate()->request.get() : nullptr;
+    // Discard needs no particular candidate; the others act only on the one they were shown with.
+    if (hit.hit != OcrCandidateHit::Discard && shown != hit.request) return false;
+    switch (hit.hit) {
+    case OcrCandidateHit::Copy: copy_local_candidate(view, host); return true;
+    case OcrCandidateHit::Retry: return retry_candidate_line(view, host);
+    case OcrCandidateHit::Discard:
+        // The keyboard goes back to the capture view with the popup.
+        revoke_local_candidate(view);
+        return true;
+    case OcrCandidateHit::FocusText: focus_local_candidate(view, true); return true;
     }
     return false;
 }
@@ -115,6 +134,11 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
                 return true;
             } else if constexpr (std::is_same_v<A, OcrPanelSensitive>) {
                 return sensitive_hit(view, a);
+            } else if constexpr (std::is_same_v<A, OcrPanelRetryLine>) {
+                state.panel.close_popups();
+                return start_local_line_retry(view, a.start, a.end, host);
+            } else if constexpr (std::is_same_v<A, OcrPanelCandidate>) {
+                return candidate_hit(view, a, host);
             } else if constexpr (std::is_same_v<A, OcrPanelRowHover>) {
                 // Leaving a row clears the highlight only while it is still that row's: the next
                 // row may have been entered first.

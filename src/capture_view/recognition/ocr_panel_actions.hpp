@@ -69,9 +69,25 @@ struct OcrPanelSensitive {
     friend bool operator==(const OcrPanelSensitive&, const OcrPanelSensitive&) = default;
 };
 
+// The retry button of a line's row: reads the line holding [start, end) again.
+struct OcrPanelRetryLine {
+    std::uint64_t start = 0, end = 0;
+    friend bool operator==(const OcrPanelRetryLine&, const OcrPanelRetryLine&) = default;
+};
+
+// A control of the candidate popup. `request` is the candidate the popup showed (by identity; none
+// before a candidate came), so that a click meant for one never acts on the next.
+enum class OcrCandidateHit : std::uint8_t { Copy = 0, Retry = 1, Discard = 2, FocusText = 3 };
+struct OcrPanelCandidate {
+    OcrCandidateHit hit = OcrCandidateHit::Copy;
+    const void* request = nullptr;
+    friend bool operator==(const OcrPanelCandidate&, const OcrPanelCandidate&) = default;
+};
+
 using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
                                     OcrPanelRowPress, OcrPanelRowHover, OcrPanelRecognize,
-                                    OcrPanelSetShowSource, OcrPanelFind, OcrPanelSensitive>;
+                                    OcrPanelSetShowSource, OcrPanelFind, OcrPanelSensitive, OcrPanelRetryLine,
+                                    OcrPanelCandidate>;
 
 // Applies the action; true when the panel or the layer changed.
 bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_result_filter.hpp"
 #include "ocr/recognition_layout.hpp"
@@ -118,6 +119,7 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.table = table;
     state.panel = OcrPanelViewState(table ? OcrPanelView::Table : OcrPanelView::Paragraphs);
     view.recognised.install(std::move(state));
+    install_local_retry_session(view);
 }
 
 void close_capture_ocr_result(CaptureView& view) { view.recognised.close(); }

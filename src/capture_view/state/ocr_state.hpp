@@ -15,6 +15,7 @@
 #include "ocr/recognition_layout.hpp"
 #include "ocr/text_layer.hpp"
 #include "ocr/text_paragraphs.hpp"
+#include "capture_view/state/ocr_line_retry.hpp"
 #include "capture_view/state/ocr_overlay_parts.hpp"
 #include "capture_view/translation/panel_translation.hpp"
 
@@ -147,6 +148,8 @@ struct CaptureOcrState {
     ocr::LineEraseState erase;
     // The mark colour chosen on the mark bar (0xRRGGBB); none marks in the kind's own colour.
     std::optional<std::uint32_t> mark_colour;
+    // The local retry of one line; none for a result over the retry's budgets.
+    std::optional<OcrLineRetry> retry;
 };
 
 // The recognition the view started and still waits for: its token, by identity (a finished job
