@@ -39,11 +39,11 @@ std::shared_ptr<const image::BgraImage> text_screen() {
 
 // Runs each job when the test says, on the test's thread.
 struct HeldJobs {
-    std::vector<std::pair<std::function<RecognitionOutcome()>, RecognitionReceipt>> jobs;
+    std::vector<std::pair<std::function<RecognitionOutcome()>, RecognitionReceipt>> waiting;
     void run_all(CaptureView& view, capture_view::CaptureHost& host) {
-        while (!jobs.empty()) {
-            auto job = std::move(jobs.front());
-            jobs.erase(jobs.begin());
+        while (!waiting.empty()) {
+            auto job = std::move(waiting.front());
+            waiting.erase(waiting.begin());
             job.second(view, host, job.first());
         }
     }
@@ -64,7 +64,7 @@ TEST(LocalLineRetryEngine, TheRetriedLineComesBackAsACandidateAndTheResultStays)
     view.recognition.environment.data_dir = data.path().string();
     HeldJobs held;
     view.recognition.worker = [&held](std::function<RecognitionOutcome()> work, RecognitionReceipt receipt) {
-        held.jobs.emplace_back(std::move(work), std::move(receipt));
+        held.waiting.emplace_back(std::move(work), std::move(receipt));
     };
     capture_view::testing::RecordingHost host;
 
@@ -87,7 +87,7 @@ TEST(LocalLineRetryEngine, TheRetriedLineComesBackAsACandidateAndTheResultStays)
     ASSERT_TRUE(target);
     ASSERT_TRUE(apply_ocr_panel_action(view, capture_view::OcrPanelRetryLine{target->start, target->end}, host))
         << view.output.status_message();
-    ASSERT_EQ(held.jobs.size(), 1u);
+    ASSERT_EQ(held.waiting.size(), 1u);
     EXPECT_EQ(view.recognised.ocr()->retry->title().en, "Line 2 candidate · keeps original");
     held.run_all(view, host);
 
