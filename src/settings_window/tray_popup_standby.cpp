@@ -214,11 +214,11 @@ void show_prewarmed(ui::App& app, PopupRun& run, ui::WindowHandle handle, std::o
 core::Result<void> run_prewarmed(PopupRun& run, const PopupAnchor& prewarm) {
     const auto owner = static_cast<NativeWindow>(run.options.owner_window);
     BRIVANTA_TRY(auto stop, platform::WakeEvent::create());
-    auto [handoff, handed] = core::Channel<NativeWindow>::make();
+    auto [handoff_end, handed] = core::Channel<NativeWindow>::make();
     // Whatever the waiting thread learns goes to the UI thread's queue, where `deliver` (set once
     // the popup window exists) takes it.
     auto deliver = std::make_shared<std::function<void(std::optional<PopupAnchor>)>>();
-    core::NamedThread waiter("tray-popup-wait", [pid = run.options.owner_pid, handoff = std::move(handoff), deliver,
+    core::NamedThread waiter("tray-popup-wait", [pid = run.options.owner_pid, handoff = std::move(handoff_end), deliver,
                                                   stop_fd = stop.fd()](core::CancelToken) -> core::Result<void> {
         std::optional<PopupAnchor> anchor;
         auto peers = open_wait_peers(pid);
