@@ -64,6 +64,8 @@ protected:
         typesetter.install(capture.view);
         capture.view.switches.store_settings_in(settings::SettingsPlaces{capture.folder.path(), capture.folder.path()});
     }
+    // The other capture-view cases read the Chinese texts a fresh process speaks.
+    void TearDown() override { settings::resolve_ui_language(settings::UiLanguage::chinese); }
 
     void use_formula_service(const std::string& endpoint) {
         std::ofstream(capture.folder.path() / "settings.json")
