@@ -251,6 +251,9 @@ core::Result<void> run_cli(const std::vector<std::string>& args, const core::Env
     if (args.size() == 1 && args[0] == "--record-self-test") {
         return heavy != nullptr ? heavy->record_self_test() : run_sibling_program(args);
     }
+    if (args.size() == 1 && args[0] == "--long-self-test") {
+        return heavy != nullptr ? heavy->long_self_test() : run_sibling_program(args);
+    }
     if (args.size() == 1 && args[0] == "--record-codec-benchmark") {
         return heavy != nullptr ? heavy->record_codec_benchmark() : run_sibling_program(args);
     }

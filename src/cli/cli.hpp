@@ -35,6 +35,7 @@ struct HeavyCommands {
     core::Result<void> (*record_self_test)();
     core::Result<void> (*record_codec_benchmark)();
     core::Result<void> (*media_playback_smoke)(const std::string& folder);
+    core::Result<void> (*long_self_test)();
 };
 
 // Decides which command the arguments (without the program name) name and runs it, with the

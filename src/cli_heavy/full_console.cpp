@@ -9,6 +9,7 @@
 #include "cli_heavy/record_self_test.hpp"
 #include "cli_heavy/recording_codec_benchmark.hpp"
 #include "core/data_directory.hpp"
+#include "selftest/long_smoke.hpp"
 #include "settings/quick_action_recipe.hpp"
 #include "settings/quick_action_store.hpp"
 
@@ -56,12 +57,14 @@ core::Result<void> run_record_self_test() {
     return core::ok();
 }
 
+core::Result<void> run_long_smoke() { return selftest::run_long_self_test(cli::write_stdout); }
+
 }  // namespace
 
 const cli::HeavyCommands& full_console_commands() {
     static constexpr cli::HeavyCommands kCommands{launch_studio_and_wait, run_ocr, run_drawing,
                                                   resolve_quick_action_code, run_gif, run_record_self_test,
-                                                  run_codec_benchmark, run_media_smoke};
+                                                  run_codec_benchmark, run_media_smoke, run_long_smoke};
     return kCommands;
 }
 

@@ -155,6 +155,7 @@ TEST(RunCli, UsageNamesOnlyCommandsThisBuildRuns) {
         []() -> core::Result<void> { return stand_in_ran(); },
         []() -> core::Result<void> { return stand_in_ran(); },
         [](const std::string&) -> core::Result<void> { return stand_in_ran(); },
+        []() -> core::Result<void> { return stand_in_ran(); },
     };
     const std::string usage = usage_text();
     std::size_t commands = 0;

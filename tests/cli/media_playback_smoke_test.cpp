@@ -77,7 +77,8 @@ core::Result<void> ran(const std::string& folder) {
 TEST(MediaPlaybackSmoke, TheOptionRunsAloneWithOneFolder) {
     static constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr, .ocr = nullptr, .drawing_self_test = nullptr,
                                               .resolve_quick_action = nullptr, .convert_gif = nullptr, .record_self_test = nullptr,
-                                              .record_codec_benchmark = nullptr, .media_playback_smoke = ran};
+                                              .record_codec_benchmark = nullptr, .media_playback_smoke = ran,
+                                              .long_self_test = nullptr};
     const std::vector<std::vector<std::string>> refused = {{"--media-playback-smoke"},
                                                            {"--media-playback-smoke", ""},
                                                            {"--media-playback-smoke", "--out"},

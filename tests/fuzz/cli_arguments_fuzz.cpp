@@ -28,7 +28,8 @@ constexpr cli::HeavyCommands kHeavy{.file_launch = nullptr,
                                     .convert_gif = nullptr,
                                     .record_self_test = nullptr,
                                     .record_codec_benchmark = nullptr,
-                                    .media_playback_smoke = nullptr};
+                                    .media_playback_smoke = nullptr,
+                                    .long_self_test = nullptr};
 
 }  // namespace
 
