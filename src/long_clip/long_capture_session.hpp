@@ -47,6 +47,8 @@ struct LongSnapshot {
     StitchOutcome last_outcome = StitchOutcome::Unchanged;
     LongAutoScrollStatus auto_scroll;
     bool can_undo = false;
+    core::DesktopRect region;                       // the area being captured
+    std::optional<core::DesktopRect> pending_region;  // a new area waiting for its first frame
 };
 
 enum class LongRequest : std::uint8_t { pause, resume, undo, auto_scroll_forward, auto_scroll_reverse, auto_scroll_off };
@@ -66,8 +68,11 @@ struct LongSessionShared;
 // stitches every frame and publishes the status; the view sends requests and reads snapshots.
 class LongCaptureSession {
 public:
+    // `bounds` is the range the capturer covers, within which the area may later be moved or
+    // resized (the area itself when absent).
     static core::Result<LongCaptureSession> start(const core::DesktopRect& area, const LongCaptureConfig& config,
-                                                  LongScrollHooks hooks, std::unique_ptr<LongCapturer> capturer = nullptr);
+                                                  LongScrollHooks hooks, std::unique_ptr<LongCapturer> capturer = nullptr,
+                                                  std::optional<core::DesktopRect> bounds = std::nullopt);
     LongCaptureSession(LongCaptureSession&&) noexcept;
     LongCaptureSession& operator=(LongCaptureSession&&) noexcept;
     // Stops the capture; the threads end on their own and are joined by the clean-up thread.
@@ -75,6 +80,19 @@ public:
 
     void request(LongRequest request);
     void request_stop();
+
+    // While fully paused with a result: moves or resizes the area. The change becomes real when
+    // the first frame of the new area has been stitched onto the long image (`continue_image`,
+    // which allows only a move along the scroll axis) or has started a new one; until then it can
+    // be cancelled, and a frame that cannot be used rolls the old area back. The same rectangle
+    // changes nothing.
+    core::Result<void> request_area_change(const core::DesktopRect& area, bool continue_image);
+    // While capturing: slides the area along the scroll axis; the consumer applies it before its
+    // next frame, and a later move replaces one still waiting.
+    core::Result<void> move_area_live(const core::DesktopRect& area);
+    core::Result<void> cancel_area_change();
+    // The range within which an area can be placed.
+    std::optional<core::DesktopRect> capture_bounds() const;
     LongSnapshot snapshot() const;
     // The document as the last accepted frame left it, sharing the frames.
     std::optional<LongDocument> document() const;

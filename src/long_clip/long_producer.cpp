@@ -46,6 +46,21 @@ struct LongProducerShared {
     void flush_queue() { queue.clear(); }
     void bump() { ++state_version; }
     bool paused() const { return !running && !single_shot; }
+    // Starts `epoch` afresh in `mode`: what was queued, fenced or failed belongs to the one before.
+    // Called with `lock` held.
+    void enter_mode(std::uint64_t new_epoch, bool new_horizontal, ProducerMode mode) {
+        epoch = new_epoch;
+        horizontal = new_horizontal;
+        running = mode == ProducerMode::run;
+        single_shot = mode == ProducerMode::single_shot;
+        drain_fence.reset();
+        flush_queue();
+        processed_sequence = last_issued_sequence;
+        error.reset();
+        producer_quiesced = !producer_alive;
+        bump();
+        notify();
+    }
     void stop() {
         std::lock_guard guard(lock);
         stopped = true;
@@ -335,17 +350,7 @@ core::Result<LongProducer> LongProducer::start(const core::DesktopRect& area, st
 void LongProducer::set_mode(std::uint64_t epoch, bool horizontal, ProducerMode mode) {
     LongProducerShared& s = shared();
     std::lock_guard lock(s.lock);
-    s.epoch = epoch;
-    s.horizontal = horizontal;
-    s.running = mode == ProducerMode::run;
-    s.single_shot = mode == ProducerMode::single_shot;
-    s.drain_fence.reset();
-    s.flush_queue();
-    s.processed_sequence = s.last_issued_sequence;
-    s.error.reset();
-    s.producer_quiesced = !s.producer_alive;
-    s.bump();
-    s.notify();
+    s.enter_mode(epoch, horizontal, mode);
 }
 
 std::optional<QueuedLongFrame> LongProducer::pop_queued_frame(std::uint64_t expected_epoch) {
@@ -419,21 +424,21 @@ core::Result<void> LongProducer::change_area_while_paused(std::uint64_t old_epoc
     return core::ok();
 }
 
+core::Result<void> LongProducer::restore_area(std::uint64_t new_epoch, const LongAreaSpec& spec, bool horizontal) {
+    LongProducerShared& s = shared();
+    std::lock_guard lock(s.lock);
+    if (s.stopped || new_epoch <= s.epoch) return core::Error::internal("选区请求已失效");
+    s.spec = std::make_shared<const LongAreaSpec>(spec);
+    s.enter_mode(new_epoch, horizontal, ProducerMode::pause);
+    return core::ok();
+}
+
 bool LongProducer::reset_epoch(std::uint64_t epoch, bool horizontal) {
     LongProducerShared& s = shared();
     std::lock_guard lock(s.lock);
     const bool allowed = !s.stopped && (s.drain_fence ? s.drain_fence->target_epoch == epoch : s.epoch == epoch);
     if (!allowed) return false;
-    s.epoch = epoch;
-    s.horizontal = horizontal;
-    s.running = s.single_shot = false;
-    s.drain_fence.reset();
-    s.flush_queue();
-    s.processed_sequence = s.last_issued_sequence;
-    s.error.reset();
-    s.producer_quiesced = !s.producer_alive;
-    s.bump();
-    s.notify();
+    s.enter_mode(epoch, horizontal, ProducerMode::pause);
     return true;
 }
 

@@ -130,6 +130,10 @@ public:
     core::Result<void> move_area_live(const LongAreaSpec& spec);
     core::Result<void> change_area_while_paused(std::uint64_t old_epoch, std::uint64_t new_epoch,
                                                 const LongAreaSpec& spec, bool horizontal);
+    // Puts the producer back on `spec` for `new_epoch` and holds it there; whatever was queued or
+    // is being read belongs to the area given up and goes stale. Refused once stopped or when
+    // `new_epoch` is not newer than the producer's.
+    core::Result<void> restore_area(std::uint64_t new_epoch, const LongAreaSpec& spec, bool horizontal);
     bool reset_epoch(std::uint64_t epoch, bool horizontal);
     DrainFence set_drain_fence(std::uint64_t target_epoch);
     bool is_drain_fence_reached(const DrainFence& fence) const;

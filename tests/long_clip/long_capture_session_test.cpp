@@ -1,5 +1,7 @@
 #include "long_clip/long_capture_session.hpp"
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "long_clip/scrolled_page.hpp"
@@ -100,6 +102,178 @@ TEST(LongCaptureSession, AutoScrollGathersTheWholePageAndStopsAtItsEnd) {
     for (int i = 0; i < 400 && !session->finished(); ++i) session->wait_for_update(20ms);
     EXPECT_TRUE(session->finished());
     EXPECT_EQ(session->snapshot().phase, LongPhase::Stopped);
+}
+
+
+// A still desktop of one page at (100, 0): a grab shows whatever part of the page the area
+// covers, so moving the area along the page looks like scrolling it. Grabs of `held` wait while
+// `hold` is set.
+struct PageDesktop {
+    ScrolledPage page = ScrolledPage::make(240, 900);
+    std::atomic<bool> hold{false};
+    std::optional<core::DesktopRect> held;
+
+    LongFrame crop(const core::DesktopRect& area) const {
+        auto f = std::make_shared<image::BgraImage>();
+        f->width = area.width;
+        f->height = area.height;
+        for (std::uint32_t y = 0; y < area.height; ++y) {
+            const auto* row = page.pixels.data() +
+                              ((static_cast<std::size_t>(area.y) + y) * page.width + static_cast<std::size_t>(area.x - 100)) * 4;
+            f->pixels.insert(f->pixels.end(), row, row + static_cast<std::size_t>(area.width) * 4);
+        }
+        return f;
+    }
+};
+
+struct DesktopCapturer final : LongCapturer {
+    std::shared_ptr<PageDesktop> desktop;
+    explicit DesktopCapturer(std::shared_ptr<PageDesktop> d) : desktop(std::move(d)) {}
+    core::Result<LongFrame> grab(const core::DesktopRect& area, const LongCancelCheck& cancelled) override {
+        while (desktop->hold && desktop->held == area && !(cancelled && cancelled())) std::this_thread::sleep_for(2ms);
+        return desktop->crop(area);
+    }
+    CapturerStats stats() const override { return {}; }
+    void release() override {}
+    void configure(const core::DesktopRect&) override {}
+};
+
+constexpr core::DesktopRect kStartArea{100, 50, 160, 200};
+constexpr core::DesktopRect kDesktop{100, 0, 240, 900};
+
+class LongAreaChange : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto started = LongCaptureSession::start(kStartArea, {20ms, {}}, {}, std::make_unique<DesktopCapturer>(desktop), kDesktop);
+        ASSERT_TRUE(started);
+        session.emplace(std::move(*started));
+        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Capturing && s.height > 0; }));
+    }
+    void TearDown() override { desktop->hold = false; }
+
+    template <class Done>
+    bool wait_until(Done done) {
+        for (int i = 0; i < 500; ++i) {
+            if (done(session->snapshot())) return true;
+            session->wait_for_update(10ms);
+        }
+        return false;
+    }
+    void pause() {
+        session->request(LongRequest::pause);
+        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Paused; }));
+    }
+    image::BgraImage composed() {
+        const auto doc = session->document();
+        EXPECT_TRUE(doc);
+        auto image = compose_long_image(*doc);
+        EXPECT_TRUE(image);
+        return std::move(*image);
+    }
+    // Retries while the producer finishes the read it was in when the pause came.
+    core::Result<void> change(const core::DesktopRect& area, bool continue_image) {
+        core::Result<void> asked = core::ok();
+        for (int i = 0; i < 100; ++i) {
+            asked = session->request_area_change(area, continue_image);
+            if (asked || asked.error().message().zh != "请先等待采集完全暂停再调整选区") break;
+            std::this_thread::sleep_for(5ms);
+        }
+        return asked;
+    }
+
+    std::shared_ptr<PageDesktop> desktop = std::make_shared<PageDesktop>();
+    std::optional<LongCaptureSession> session;
+};
+
+TEST_F(LongAreaChange, EachOperationRefusesOutsideItsState) {
+    struct Refusal {
+        const char* step;
+        core::Result<void> result;
+        const char* en;
+    };
+    std::vector<Refusal> refusals;
+    refusals.push_back({"change while capturing", session->request_area_change({100, 90, 160, 200}, true),
+                        "Capture successfully and wait until fully paused before adjusting the area"});
+    refusals.push_back({"live move across the axis", session->move_area_live({104, 50, 160, 200}),
+                        "While capturing, the area only moves along the scroll direction"});
+    refusals.push_back({"live resize", session->move_area_live({100, 50, 160, 180}), nullptr});
+    pause();
+    refusals.push_back({"live move while paused", session->move_area_live({100, 90, 160, 200}),
+                        "Capturing isn't running; can't move the area live"});
+    refusals.push_back({"continue with another height", change({100, 90, 160, 180}, true),
+                        "Continuing a long image only supports moving the same-size area along the scroll axis"});
+    refusals.push_back({"continue across the axis", change({110, 50, 160, 200}, true),
+                        "Continuing a long image only supports moving the same-size area along the scroll axis"});
+    refusals.push_back({"outside the capturer's range", change({300, 50, 160, 200}, false), nullptr});
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.step);
+        ASSERT_FALSE(r.result);
+        if (r.en) {
+            EXPECT_EQ(r.result.error().message().en, r.en);
+        }
+    }
+    EXPECT_EQ(refusals[2].result.error().message().zh, "实时移动选区必须保持尺寸");
+    EXPECT_EQ(refusals[6].result.error().message().zh, "采集选区超出采集器范围");
+
+    const auto before = session->snapshot();
+    EXPECT_TRUE(change(kStartArea, true));  // the same rectangle: nothing to confirm
+    const auto after = session->snapshot();
+    EXPECT_EQ(after.revision, before.revision);
+    EXPECT_FALSE(after.pending_region);
+    const auto cancelled = session->cancel_area_change();
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().message().zh, "没有待确认的新选区");
+}
+
+TEST_F(LongAreaChange, AMoveAlongThePageContinuesTheImageAndAFarOneRollsBack) {
+    pause();
+    ASSERT_TRUE(change({100, 110, 160, 200}, true));
+    ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return !s.pending_region && s.phase == LongPhase::Paused; }));
+    auto s = session->snapshot();
+    EXPECT_EQ(s.status.en, "New area confirmed and capturing paused; keep scrolling or export");
+    EXPECT_EQ(s.region, (core::DesktopRect{100, 110, 160, 200}));
+    EXPECT_EQ(composed().pixels, desktop->crop({100, 50, 160, 260})->pixels);
+
+    // 300 rows further the new area shares nothing with the long image.
+    ASSERT_TRUE(change({100, 410, 160, 200}, true));
+    ASSERT_TRUE(wait_until([](const LongSnapshot& snap) { return !snap.pending_region; }));
+    s = session->snapshot();
+    EXPECT_EQ(s.status.en,
+              "Adjusting the area failed: The new area doesn't reliably match the long image; move less or capture again; "
+              "the original long image and area are kept");
+    EXPECT_EQ(s.phase, LongPhase::Paused);
+    EXPECT_EQ(s.region, (core::DesktopRect{100, 110, 160, 200}));
+    EXPECT_EQ(composed().pixels, desktop->crop({100, 50, 160, 260})->pixels);
+}
+
+TEST_F(LongAreaChange, ANewImageInAResizedAreaAndACancelBeforeItsFrame) {
+    pause();
+    const core::DesktopRect wide{120, 300, 200, 150};
+    desktop->held = wide;
+    desktop->hold = true;
+    ASSERT_TRUE(change(wide, false));
+    EXPECT_EQ(session->snapshot().pending_region, wide);
+    ASSERT_TRUE(session->cancel_area_change());
+    auto s = session->snapshot();
+    EXPECT_EQ(s.status.en, "New area canceled; the original long image and area are kept");
+    EXPECT_EQ(s.region, kStartArea);
+    EXPECT_FALSE(s.pending_region);
+    // The read of the area given up ends late; its frame must not start a new image.
+    desktop->hold = false;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(composed().pixels, desktop->crop(kStartArea)->pixels);
+
+    ASSERT_TRUE(change(wide, false));
+    ASSERT_TRUE(wait_until([](const LongSnapshot& snap) { return !snap.pending_region && snap.phase == LongPhase::Paused; }));
+    EXPECT_EQ(session->snapshot().region, wide);
+    EXPECT_EQ(composed().pixels, desktop->crop(wide)->pixels);
+}
+
+TEST_F(LongAreaChange, ALiveMoveWhileCapturingStitchesWhatTheAreaNowShows) {
+    ASSERT_TRUE(session->move_area_live({100, 90, 160, 200}));
+    ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.height == 240; })) << session->snapshot().status.en;
+    EXPECT_EQ(session->snapshot().region, (core::DesktopRect{100, 90, 160, 200}));
+    EXPECT_EQ(composed().pixels, desktop->crop({100, 50, 160, 240})->pixels);
 }
 
 }  // namespace
