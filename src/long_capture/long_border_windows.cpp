@@ -19,17 +19,22 @@ std::vector<std::uint8_t> strip_pixels(const platform::PhysicalRect& rect) {
     return pixels;
 }
 
-}  // namespace
-
-core::Result<LongBorderWindows> LongBorderWindows::show(const core::DesktopRect& area, platform::NativeWindow owner) {
+// Top, bottom, left and right, just outside the area.
+std::array<platform::PhysicalRect, 4> strips_around(const core::DesktopRect& area) {
     const std::int32_t w = static_cast<std::int32_t>(area.width);
     const std::int32_t h = static_cast<std::int32_t>(area.height);
-    const std::array<platform::PhysicalRect, 4> strips = {{
+    return {{
         {area.x - kThickness, area.y - kThickness, w + 2 * kThickness, kThickness},
         {area.x - kThickness, area.y + h, w + 2 * kThickness, kThickness},
         {area.x - kThickness, area.y, kThickness, h},
         {area.x + w, area.y, kThickness, h},
     }};
+}
+
+}  // namespace
+
+core::Result<LongBorderWindows> LongBorderWindows::show(const core::DesktopRect& area, platform::NativeWindow owner) {
+    const auto strips = strips_around(area);
     LongBorderWindows border;
     for (std::size_t i = 0; i < strips.size(); ++i) {
         BRIVANTA_TRY(border.windows_[i], platform::create_layered_window("lumetra-long-border", owner));
@@ -38,6 +43,14 @@ core::Result<LongBorderWindows> LongBorderWindows::show(const core::DesktopRect&
         BRIVANTA_TRY_VOID(platform::show_layered_window_above(border.windows_[i], owner));
     }
     return border;
+}
+
+core::Result<void> LongBorderWindows::update(const core::DesktopRect& area) {
+    const auto strips = strips_around(area);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        BRIVANTA_TRY_VOID(platform::upload_layered_window(windows_[i], strips[i], strip_pixels(strips[i])));
+    }
+    return core::ok();
 }
 
 LongBorderWindows::LongBorderWindows(LongBorderWindows&& other) noexcept : windows_(std::exchange(other.windows_, {})) {}

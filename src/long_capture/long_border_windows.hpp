@@ -18,6 +18,9 @@ public:
     LongBorderWindows& operator=(LongBorderWindows&& other) noexcept;
     ~LongBorderWindows();
 
+    // Moves the frame to stand around `area`.
+    core::Result<void> update(const core::DesktopRect& area);
+
     const std::array<platform::NativeWindow, 4>& windows() const { return windows_; }
 
 private:

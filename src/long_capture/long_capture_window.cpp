@@ -1,10 +1,12 @@
 #include "long_capture/long_capture_window.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 
 #include "long_capture/editor/long_editor_window.hpp"
+#include "long_capture/long_area_adjustment.hpp"
 #include "long_capture/long_border_windows.hpp"
 #include "long_clip/long_document.hpp"
 #include "platform/layered_window.hpp"
@@ -28,6 +30,10 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     ui::App* app = nullptr;
     ui::WindowHandle window;
     core::DesktopRect area;
+    core::DesktopRect desktop;
+    long_clip::LongStitchConfig stitch;
+    LongAreaAdjustment adjustment;
+    std::uint64_t next_gesture = 1;
     LongCaptureOutputs outputs;
     std::optional<long_clip::LongCaptureSession> session;
     std::optional<LongBorderWindows> border;
@@ -60,6 +66,11 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     void refresh() {
         if (!session) return;
         const long_clip::LongSnapshot now = session->snapshot();
+        // A check of a new area goes on while the session stands still.
+        if (adjustment.active()) {
+            apply(adjustment.advance(*session, now));
+            if (ui::Window* w = app->window(window)) w->refresh();
+        }
         if (now.revision == shown.revision) return;
         if (now.width != shown.width || now.height != shown.height || !preview) {
             if (auto doc = session->document())
@@ -68,7 +79,40 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         }
         auto_scroll_on = now.auto_scroll.active;
         shown = now;
+        // Without a change in progress the frame follows the area the session captures.
+        if (!adjustment.active() && now.region != area) follow_area(now.region);
         if (ui::Window* w = app->window(window)) w->refresh();
+    }
+
+    // The area the session now captures: the frame and the panel go with it.
+    void follow_area(const core::DesktopRect& region) {
+        area = region;
+        if (border) {
+            if (auto moved = border->update(region); !moved) message = moved.error().message();
+        }
+        if (ui::Window* w = app->window(window)) {
+            const core::DesktopRect panel = long_panel_rect(region, desktop);
+            w->set_physical_bounds({panel.x, panel.y, static_cast<std::int32_t>(panel.width),
+                                    static_cast<std::int32_t>(panel.height)});
+        }
+    }
+
+    void apply(const AdjustmentStep& step) {
+        if (step.status) message = step.status;
+        if (step.border && border) {
+            if (auto moved = border->update(*step.border); !moved) message = moved.error().message();
+        }
+    }
+
+    // A drag on the panel's move surface, in physical screen pixels.
+    bool begin_area_drag(core::Point<std::int32_t> screen) {
+        if (!session) return false;
+        if (!border) {
+            message = core::BilingualText::untranslated("选区边框尚未准备完成");
+            return false;
+        }
+        apply(adjustment.begin(*session, session->snapshot(), stitch, next_gesture++, screen, long_clip::AreaHandle::Move));
+        return adjustment.mode() != LongAreaAdjustment::Mode::none;
     }
 
     // The output round trip: the image is built away from the UI thread, the panel steps aside
@@ -200,10 +244,13 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
         else if (key.key == "x") edit_clip();
+        else if (key.key == "escape" && adjustment.active() && session) apply(adjustment.cancel(*session, session->snapshot()));
         else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
         else if (key.key == "space" && session) {
+            // The session's own line says what pausing or resuming did.
+            message.reset();
             paused = !paused;
             session->request(paused ? LongRequest::pause : LongRequest::resume);
         } else if ((key.key == "z" || key.key == "backspace") && session)
@@ -237,6 +284,7 @@ public:
             text(std::string(settings::pick_ui_text("Enter 复制 · S 保存 · P 贴图 · E 调整 · X 剪辑 · A 自动滚动 · 空格 暂停 · Z 撤销 · Esc 取消",
                                                     "Enter copy · S save · P pin · E edit · X clip · A auto-scroll · Space pause · Z undo · Esc cancel")))
                 .text_color(ui::rgb(0x9AA0A6)));
+        column = std::move(column).child(move_surface());
         column = std::move(column).child(output_buttons());
         if (state->preview && state->preview->width > 0) {
             const auto& p = *state->preview;
@@ -253,6 +301,49 @@ public:
                                        if (self && key && self->key(*key)) cx.stop_propagation();
                                    })
                                .child(std::move(column)));
+    }
+
+    // Dragging here moves the capture area: along the scroll axis while capturing, anywhere while
+    // paused (the session checks the new area when the drag ends).
+    ui::Element move_surface() const {
+        static constexpr const char* kId = "long-move-area";
+        const auto screen_point = [](const ui::Window& w, ui::Point at) {
+            const auto bounds = w.physical_bounds();
+            const float scale = w.scale_factor();
+            return core::Point<std::int32_t>{bounds.x + static_cast<std::int32_t>(std::lround(at.x * scale)),
+                                             bounds.y + static_cast<std::int32_t>(std::lround(at.y * scale))};
+        };
+        return ui::Element(
+            ui::div().id_as(kId).p(6).rounded(ui::Corners::all(4)).bg(ui::rgb(0x2A3038)).hover_bg(ui::rgb(0x39414B))
+                .cursor(ui::CursorKind::resize_all)
+                .child(ui::text(std::string(settings::pick_ui_text("拖动此处移动选区", "Drag here to move the area"))))
+                .on(ui::EventType::mouse_down,
+                    [weak = state_, screen_point](const ui::InputEvent& event, ui::EventContext& cx) {
+                        auto self = weak.lock();
+                        const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                        if (!self || !down || down->button != ui::MouseButton::left) return;
+                        if (self->begin_area_drag(screen_point(cx.window(), down->position))) cx.window().capture_pointer(kId);
+                        cx.stop_propagation();
+                        cx.window().refresh();
+                    })
+                .on(ui::EventType::mouse_move,
+                    [weak = state_, screen_point](const ui::InputEvent& event, ui::EventContext& cx) {
+                        auto self = weak.lock();
+                        const auto* moved = std::get_if<ui::MouseMoveEvent>(&event);
+                        if (!self || !moved || !self->session || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
+                        self->apply(self->adjustment.move(*self->session, screen_point(cx.window(), moved->position)));
+                        cx.window().refresh();
+                    })
+                .on(ui::EventType::mouse_up,
+                    [weak = state_, screen_point](const ui::InputEvent& event, ui::EventContext& cx) {
+                        auto self = weak.lock();
+                        const auto* up = std::get_if<ui::MouseUpEvent>(&event);
+                        if (!self || !up || !self->session || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
+                        self->apply(self->adjustment.end(*self->session, screen_point(cx.window(), up->position)));
+                        cx.window().release_pointer();
+                        cx.window().focus(self->focus);
+                        cx.window().refresh();
+                    }));
     }
 
     // The outputs as buttons too: crop (the editor), copy, save, pin, cancel.
@@ -340,6 +431,8 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
     auto state = std::make_shared<PanelState>();
     state->app = &app;
     state->area = start.area;
+    state->desktop = desktop;
+    state->stitch = start.config.stitch;
     state->outputs = std::move(start.outputs);
     ui::WindowOptions options;
     options.bounds = {panel.x, panel.y, static_cast<std::int32_t>(panel.width), static_cast<std::int32_t>(panel.height)};
@@ -359,7 +452,8 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
         return border.error();
     }
     state->border = std::move(*border);
-    auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks());
+    // The capturer covers the whole desktop, so the area can move anywhere on it later.
+    auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks(), nullptr, desktop);
     if (!session) {
         state->close();
         return session.error();

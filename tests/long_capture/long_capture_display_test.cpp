@@ -427,3 +427,67 @@ TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
 
 }  // namespace
 }  // namespace brivanta::long_capture
+
+namespace brivanta::long_capture {
+namespace {
+
+// Paused, the panel's move surface is dragged three text lines down with real pointer input:
+// the session checks the new area with its first frame, the frame follows it, and Enter copies
+// exactly what the new area shows.
+TEST_F(LongCaptureDisplayTest, APausedDragOfTheMoveSurfaceMovesTheArea) {
+    std::optional<image::BgraImage> copied;
+    LongCaptureOutputs outputs;
+    outputs.copy = [&](const image::BgraImage& image) {
+        copied = image;
+        return core::ok();
+    };
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > 0; }));
+    ui::Window* w = app_->window(*panel);
+    ASSERT_TRUE(w);
+    w->dispatch_input(ui::KeyDownEvent{"space", " ", {}, false});
+    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->phase == long_clip::LongPhase::Paused; }));
+    spin(300);
+
+    // The move surface is the panel's first block in the button colour.
+    const platform::PhysicalRect p = w->physical_bounds();
+    const auto shot = grab({p.x, p.y, static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height)});
+    std::optional<int> top;
+    for (int y = 0; y < p.height && !top; ++y) {
+        const std::uint8_t* px = &shot.pixels[(static_cast<std::size_t>(y) * shot.width + 14) * 4];
+        if (px[0] == 0x38 && px[1] == 0x30 && px[2] == 0x2A) top = y;
+    }
+    ASSERT_TRUE(top) << "no move surface in the panel";
+    const int x = p.x + 60, y = p.y + *top + 8, shift = 3 * line_height_;
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    spin(100);
+    ui::testing::xdotool({"mousedown", "1"});
+    spin(100);
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y + shift / 2)});
+    spin(100);
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y + shift)});
+    spin(100);
+    ui::testing::xdotool({"mouseup", "1"});
+
+    const core::DesktopRect moved{area_.x, area_.y + shift, area_.width, area_.height};
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->region == moved && !s->pending_region;
+    })) << long_capture_snapshot(*app_, *panel)->status.en;
+    spin(300);
+    // The frame stands just above the new area.
+    const auto edge = grab({moved.x + 10, moved.y - 2, 1, 1});
+    EXPECT_EQ((std::array{edge.pixels[0], edge.pixels[1], edge.pixels[2]}), (std::array<std::uint8_t, 3>{0xF2, 0x8C, 0x1E}));
+
+    const auto expected = grab(moved);
+    w = app_->window(*panel);
+    ASSERT_TRUE(w);
+    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
+    EXPECT_EQ(copied->height, moved.height);
+    EXPECT_EQ(copied->pixels, expected.pixels);
+}
+
+}  // namespace
+}  // namespace brivanta::long_capture

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "long_clip/page_desktop.hpp"
 #include "long_clip/scrolled_page.hpp"
 
 namespace brivanta::long_clip {
@@ -105,71 +106,10 @@ TEST(LongCaptureSession, AutoScrollGathersTheWholePageAndStopsAtItsEnd) {
 }
 
 
-// A still desktop of one page at (100, 0): a grab shows whatever part of the page the area
-// covers, so moving the area along the page looks like scrolling it. Grabs of `held` wait while
-// `hold` is set.
-struct PageDesktop {
-    ScrolledPage page = ScrolledPage::make(240, 900);
-    std::atomic<bool> hold{false};
-    std::optional<core::DesktopRect> held;
+constexpr core::DesktopRect kStartArea = testing::kPageStartArea;
 
-    LongFrame crop(const core::DesktopRect& area) const {
-        auto f = std::make_shared<image::BgraImage>();
-        f->width = area.width;
-        f->height = area.height;
-        for (std::uint32_t y = 0; y < area.height; ++y) {
-            const auto* row = page.pixels.data() +
-                              ((static_cast<std::size_t>(area.y) + y) * page.width + static_cast<std::size_t>(area.x - 100)) * 4;
-            f->pixels.insert(f->pixels.end(), row, row + static_cast<std::size_t>(area.width) * 4);
-        }
-        return f;
-    }
-};
-
-struct DesktopCapturer final : LongCapturer {
-    std::shared_ptr<PageDesktop> desktop;
-    explicit DesktopCapturer(std::shared_ptr<PageDesktop> d) : desktop(std::move(d)) {}
-    core::Result<LongFrame> grab(const core::DesktopRect& area, const LongCancelCheck& cancelled) override {
-        while (desktop->hold && desktop->held == area && !(cancelled && cancelled())) std::this_thread::sleep_for(2ms);
-        return desktop->crop(area);
-    }
-    CapturerStats stats() const override { return {}; }
-    void release() override {}
-    void configure(const core::DesktopRect&) override {}
-};
-
-constexpr core::DesktopRect kStartArea{100, 50, 160, 200};
-constexpr core::DesktopRect kDesktop{100, 0, 240, 900};
-
-class LongAreaChange : public ::testing::Test {
+class LongAreaChange : public testing::PageDesktopCapture {
 protected:
-    void SetUp() override {
-        auto started = LongCaptureSession::start(kStartArea, {20ms, {}}, {}, std::make_unique<DesktopCapturer>(desktop), kDesktop);
-        ASSERT_TRUE(started);
-        session.emplace(std::move(*started));
-        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Capturing && s.height > 0; }));
-    }
-    void TearDown() override { desktop->hold = false; }
-
-    template <class Done>
-    bool wait_until(Done done) {
-        for (int i = 0; i < 500; ++i) {
-            if (done(session->snapshot())) return true;
-            session->wait_for_update(10ms);
-        }
-        return false;
-    }
-    void pause() {
-        session->request(LongRequest::pause);
-        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Paused; }));
-    }
-    image::BgraImage composed() {
-        const auto doc = session->document();
-        EXPECT_TRUE(doc);
-        auto image = compose_long_image(*doc);
-        EXPECT_TRUE(image);
-        return std::move(*image);
-    }
     // Retries while the producer finishes the read it was in when the pause came.
     core::Result<void> change(const core::DesktopRect& area, bool continue_image) {
         core::Result<void> asked = core::ok();
@@ -180,9 +120,6 @@ protected:
         }
         return asked;
     }
-
-    std::shared_ptr<PageDesktop> desktop = std::make_shared<PageDesktop>();
-    std::optional<LongCaptureSession> session;
 };
 
 TEST_F(LongAreaChange, EachOperationRefusesOutsideItsState) {
