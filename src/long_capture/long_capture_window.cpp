@@ -7,6 +7,7 @@
 
 #include "long_capture/editor/long_editor_window.hpp"
 #include "long_capture/long_area_adjustment.hpp"
+#include "long_capture/long_area_handles.hpp"
 #include "long_capture/long_border_windows.hpp"
 #include "long_clip/long_document.hpp"
 #include "platform/layered_window.hpp"
@@ -37,6 +38,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     LongCaptureOutputs outputs;
     std::optional<long_clip::LongCaptureSession> session;
     std::optional<LongBorderWindows> border;
+    std::optional<LongAreaHandles> handles;
     std::shared_ptr<const image::BgraImage> preview;
     long_clip::LongSnapshot shown;
     std::optional<core::BilingualText> message;
@@ -54,6 +56,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         if (editor && app->window(*editor)) (void)app->close_window(*editor);
         editor.reset();
         session.reset();
+        handles.reset();
         border.reset();
         if (app->window(window)) (void)app->close_window(window);
         // The capture that started us has ended: the last window of the process quits it.
@@ -87,9 +90,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     // The area the session now captures: the frame and the panel go with it.
     void follow_area(const core::DesktopRect& region) {
         area = region;
-        if (border) {
-            if (auto moved = border->update(region); !moved) message = moved.error().message();
-        }
+        place_frame(region);
         if (ui::Window* w = app->window(window)) {
             const core::DesktopRect panel = long_panel_rect(region, desktop);
             w->set_physical_bounds({panel.x, panel.y, static_cast<std::int32_t>(panel.width),
@@ -97,21 +98,41 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         }
     }
 
-    void apply(const AdjustmentStep& step) {
-        if (step.status) message = step.status;
-        if (step.border && border) {
-            if (auto moved = border->update(*step.border); !moved) message = moved.error().message();
+    void place_frame(const core::DesktopRect& at) {
+        if (border) {
+            if (auto moved = border->update(at); !moved) message = moved.error().message();
         }
+        if (handles) handles->place(at);
     }
 
-    // A drag on the panel's move surface, in physical screen pixels.
-    bool begin_area_drag(core::Point<std::int32_t> screen) {
+    void apply(const AdjustmentStep& step) {
+        if (step.status) message = step.status;
+        if (step.border) place_frame(*step.border);
+    }
+
+    // A drag of the move surface or of a handle, in physical screen pixels: whether it was taken.
+    bool drag(long_clip::AreaHandle handle, HandleDrag phase, core::Point<std::int32_t> screen) {
+        if (!session) return false;
+        switch (phase) {
+            case HandleDrag::begin: return begin_area_drag(screen, handle);
+            case HandleDrag::move: apply(adjustment.move(*session, screen)); break;
+            case HandleDrag::end:
+                apply(adjustment.end(*session, screen));
+                if (ui::Window* w = app->window(window)) w->focus(focus);
+                break;
+        }
+        if (ui::Window* w = app->window(window)) w->refresh();
+        return true;
+    }
+
+    bool begin_area_drag(core::Point<std::int32_t> screen, long_clip::AreaHandle handle) {
         if (!session) return false;
         if (!border) {
             message = core::BilingualText::untranslated("选区边框尚未准备完成");
             return false;
         }
-        apply(adjustment.begin(*session, session->snapshot(), stitch, next_gesture++, screen, long_clip::AreaHandle::Move));
+        apply(adjustment.begin(*session, session->snapshot(), stitch, next_gesture++, screen, handle));
+        if (ui::Window* w = app->window(window)) w->refresh();
         return adjustment.mode() != LongAreaAdjustment::Mode::none;
     }
 
@@ -322,27 +343,24 @@ public:
                         auto self = weak.lock();
                         const auto* down = std::get_if<ui::MouseDownEvent>(&event);
                         if (!self || !down || down->button != ui::MouseButton::left) return;
-                        if (self->begin_area_drag(screen_point(cx.window(), down->position))) cx.window().capture_pointer(kId);
+                        if (self->drag(long_clip::AreaHandle::Move, HandleDrag::begin, screen_point(cx.window(), down->position)))
+                            cx.window().capture_pointer(kId);
                         cx.stop_propagation();
-                        cx.window().refresh();
                     })
                 .on(ui::EventType::mouse_move,
                     [weak = state_, screen_point](const ui::InputEvent& event, ui::EventContext& cx) {
                         auto self = weak.lock();
                         const auto* moved = std::get_if<ui::MouseMoveEvent>(&event);
-                        if (!self || !moved || !self->session || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
-                        self->apply(self->adjustment.move(*self->session, screen_point(cx.window(), moved->position)));
-                        cx.window().refresh();
+                        if (!self || !moved || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
+                        self->drag(long_clip::AreaHandle::Move, HandleDrag::move, screen_point(cx.window(), moved->position));
                     })
                 .on(ui::EventType::mouse_up,
                     [weak = state_, screen_point](const ui::InputEvent& event, ui::EventContext& cx) {
                         auto self = weak.lock();
                         const auto* up = std::get_if<ui::MouseUpEvent>(&event);
-                        if (!self || !up || !self->session || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
-                        self->apply(self->adjustment.end(*self->session, screen_point(cx.window(), up->position)));
+                        if (!self || !up || self->adjustment.mode() == LongAreaAdjustment::Mode::none) return;
                         cx.window().release_pointer();
-                        cx.window().focus(self->focus);
-                        cx.window().refresh();
+                        self->drag(long_clip::AreaHandle::Move, HandleDrag::end, screen_point(cx.window(), up->position));
                     }));
     }
 
@@ -452,6 +470,17 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
         return border.error();
     }
     state->border = std::move(*border);
+    auto handles = LongAreaHandles::open(app, start.area, [weak = std::weak_ptr<PanelState>(state)](
+                                                              long_clip::AreaHandle handle, HandleDrag phase,
+                                                              core::Point<std::int32_t> screen) {
+        auto self = weak.lock();
+        return self && self->drag(handle, phase, screen);
+    });
+    if (!handles) {
+        state->close();
+        return handles.error();
+    }
+    state->handles = std::move(*handles);
     // The capturer covers the whole desktop, so the area can move anywhere on it later.
     auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks(), nullptr, desktop);
     if (!session) {
@@ -466,6 +495,7 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
         if (!state->app->window(state->window)) {
             state->tick.cancel();
             state->session.reset();
+            state->handles.reset();
             state->border.reset();
             return;
         }

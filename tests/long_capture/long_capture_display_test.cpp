@@ -14,6 +14,7 @@
 #include "platform/window_system.hpp"
 #include "ui/display_fixture.hpp"
 #include "support/temp_data_dir.hpp"
+#include "long_capture/long_area_handles.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::long_capture {
@@ -486,6 +487,52 @@ TEST_F(LongCaptureDisplayTest, APausedDragOfTheMoveSurfaceMovesTheArea) {
     w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
     ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
     EXPECT_EQ(copied->height, moved.height);
+    EXPECT_EQ(copied->pixels, expected.pixels);
+}
+
+
+// Paused, the bottom-right handle is dragged up and to the left: the area shrinks with its
+// top-left corner kept, the session starts a new image there, and Enter copies what it shows.
+TEST_F(LongCaptureDisplayTest, APausedHandleDragResizesTheArea) {
+    std::optional<image::BgraImage> copied;
+    LongCaptureOutputs outputs;
+    outputs.copy = [&](const image::BgraImage& image) {
+        copied = image;
+        return core::ok();
+    };
+    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    ASSERT_TRUE(panel) << panel.error().message().en;
+    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > 0; }));
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"space", " ", {}, false});
+    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->phase == long_clip::LongPhase::Paused; }));
+    spin(300);
+
+    const auto handle = area_handle_rect(area_, long_clip::AreaHandle::BottomRight);
+    const int x = handle.x + handle.width / 2, y = handle.y + handle.height / 2;
+    const int dx = -50, dy = -2 * line_height_;
+    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    spin(100);
+    ui::testing::xdotool({"mousedown", "1"});
+    spin(100);
+    ui::testing::xdotool({"mousemove", std::to_string(x + dx / 2), std::to_string(y + dy / 2)});
+    spin(100);
+    ui::testing::xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+    spin(100);
+    ui::testing::xdotool({"mouseup", "1"});
+
+    const core::DesktopRect resized{area_.x, area_.y, static_cast<std::uint32_t>(static_cast<int>(area_.width) + dx),
+                                    static_cast<std::uint32_t>(static_cast<int>(area_.height) + dy)};
+    ASSERT_TRUE(wait_until([&] {
+        const auto s = long_capture_snapshot(*app_, *panel);
+        return s && s->region == resized && !s->pending_region;
+    })) << long_capture_snapshot(*app_, *panel)->status.en;
+    spin(300);
+    const auto expected = grab(resized);
+    ui::Window* w = app_->window(*panel);
+    ASSERT_TRUE(w);
+    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+    ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
+    EXPECT_EQ(copied->width, resized.width);
     EXPECT_EQ(copied->pixels, expected.pixels);
 }
 
