@@ -432,27 +432,65 @@ TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
 namespace brivanta::long_capture {
 namespace {
 
-// Paused, the panel's move surface is dragged three text lines down with real pointer input:
-// the session checks the new area with its first frame, the frame follows it, and Enter copies
-// exactly what the new area shows.
-TEST_F(LongCaptureDisplayTest, APausedDragOfTheMoveSurfaceMovesTheArea) {
-    std::optional<image::BgraImage> copied;
-    LongCaptureOutputs outputs;
-    outputs.copy = [&](const image::BgraImage& image) {
-        copied = image;
-        return core::ok();
-    };
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
-    ASSERT_TRUE(panel) << panel.error().message().en;
-    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > 0; }));
-    ui::Window* w = app_->window(*panel);
-    ASSERT_TRUE(w);
-    w->dispatch_input(ui::KeyDownEvent{"space", " ", {}, false});
-    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->phase == long_clip::LongPhase::Paused; }));
-    spin(300);
+// A paused capture of the terminal whose area a real pointer drag then changes; Enter copies.
+class LongAreaDragDisplayTest : public LongCaptureDisplayTest {
+protected:
+    void SetUp() override {
+        LongCaptureDisplayTest::SetUp();
+        LongCaptureOutputs outputs;
+        outputs.copy = [this](const image::BgraImage& image) {
+            copied_ = image;
+            return core::ok();
+        };
+        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        ASSERT_TRUE(panel) << panel.error().message().en;
+        panel_ = *panel;
+        ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, panel_)->height > 0; }));
+        app_->window(panel_)->dispatch_input(ui::KeyDownEvent{"space", " ", {}, false});
+        ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, panel_)->phase == long_clip::LongPhase::Paused; }));
+        spin(300);
+    }
 
+    void drag(int x, int y, int dx, int dy) {
+        ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+        spin(100);
+        ui::testing::xdotool({"mousedown", "1"});
+        spin(100);
+        ui::testing::xdotool({"mousemove", std::to_string(x + dx / 2), std::to_string(y + dy / 2)});
+        spin(100);
+        ui::testing::xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
+        spin(100);
+        ui::testing::xdotool({"mouseup", "1"});
+    }
+
+    // The session confirmed `area`, and Enter copies exactly what the screen shows there.
+    void expect_area_copied(const core::DesktopRect& area) {
+        ASSERT_TRUE(wait_until([&] {
+            const auto s = long_capture_snapshot(*app_, panel_);
+            return s && s->region == area && !s->pending_region;
+        })) << long_capture_snapshot(*app_, panel_)->status.en;
+        spin(300);
+        // The frame stands just above the area.
+        const auto edge = grab({area.x + 10, area.y - 2, 1, 1});
+        EXPECT_EQ((std::array{edge.pixels[0], edge.pixels[1], edge.pixels[2]}), (std::array<std::uint8_t, 3>{0xF2, 0x8C, 0x1E}));
+        const auto expected = grab(area);
+        ui::Window* w = app_->window(panel_);
+        ASSERT_TRUE(w);
+        w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
+        ASSERT_TRUE(wait_until([&] { return copied_.has_value(); }));
+        EXPECT_EQ(copied_->width, area.width);
+        EXPECT_EQ(copied_->pixels, expected.pixels);
+    }
+
+    ui::WindowHandle panel_;
+    std::optional<image::BgraImage> copied_;
+};
+
+// The panel's move surface dragged three text lines down: the session checks the new area with
+// its first frame, and the frame and the panel follow it.
+TEST_F(LongAreaDragDisplayTest, TheMoveSurfaceMovesTheArea) {
     // The move surface is the panel's first block in the button colour.
-    const platform::PhysicalRect p = w->physical_bounds();
+    const platform::PhysicalRect p = app_->window(panel_)->physical_bounds();
     const auto shot = grab({p.x, p.y, static_cast<std::uint32_t>(p.width), static_cast<std::uint32_t>(p.height)});
     std::optional<int> top;
     for (int y = 0; y < p.height && !top; ++y) {
@@ -460,80 +498,19 @@ TEST_F(LongCaptureDisplayTest, APausedDragOfTheMoveSurfaceMovesTheArea) {
         if (px[0] == 0x38 && px[1] == 0x30 && px[2] == 0x2A) top = y;
     }
     ASSERT_TRUE(top) << "no move surface in the panel";
-    const int x = p.x + 60, y = p.y + *top + 8, shift = 3 * line_height_;
-    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    spin(100);
-    ui::testing::xdotool({"mousedown", "1"});
-    spin(100);
-    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y + shift / 2)});
-    spin(100);
-    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y + shift)});
-    spin(100);
-    ui::testing::xdotool({"mouseup", "1"});
-
-    const core::DesktopRect moved{area_.x, area_.y + shift, area_.width, area_.height};
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->region == moved && !s->pending_region;
-    })) << long_capture_snapshot(*app_, *panel)->status.en;
-    spin(300);
-    // The frame stands just above the new area.
-    const auto edge = grab({moved.x + 10, moved.y - 2, 1, 1});
-    EXPECT_EQ((std::array{edge.pixels[0], edge.pixels[1], edge.pixels[2]}), (std::array<std::uint8_t, 3>{0xF2, 0x8C, 0x1E}));
-
-    const auto expected = grab(moved);
-    w = app_->window(*panel);
-    ASSERT_TRUE(w);
-    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
-    ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
-    EXPECT_EQ(copied->height, moved.height);
-    EXPECT_EQ(copied->pixels, expected.pixels);
+    const int shift = 3 * line_height_;
+    drag(p.x + 60, p.y + *top + 8, 0, shift);
+    expect_area_copied({area_.x, area_.y + shift, area_.width, area_.height});
 }
 
-
-// Paused, the bottom-right handle is dragged up and to the left: the area shrinks with its
-// top-left corner kept, the session starts a new image there, and Enter copies what it shows.
-TEST_F(LongCaptureDisplayTest, APausedHandleDragResizesTheArea) {
-    std::optional<image::BgraImage> copied;
-    LongCaptureOutputs outputs;
-    outputs.copy = [&](const image::BgraImage& image) {
-        copied = image;
-        return core::ok();
-    };
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
-    ASSERT_TRUE(panel) << panel.error().message().en;
-    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->height > 0; }));
-    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"space", " ", {}, false});
-    ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, *panel)->phase == long_clip::LongPhase::Paused; }));
-    spin(300);
-
+// The bottom-right handle dragged up and to the left: the area shrinks with its top-left corner
+// kept, and a new image starts there.
+TEST_F(LongAreaDragDisplayTest, AHandleResizesTheArea) {
     const auto handle = area_handle_rect(area_, long_clip::AreaHandle::BottomRight);
-    const int x = handle.x + handle.width / 2, y = handle.y + handle.height / 2;
     const int dx = -50, dy = -2 * line_height_;
-    ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    spin(100);
-    ui::testing::xdotool({"mousedown", "1"});
-    spin(100);
-    ui::testing::xdotool({"mousemove", std::to_string(x + dx / 2), std::to_string(y + dy / 2)});
-    spin(100);
-    ui::testing::xdotool({"mousemove", std::to_string(x + dx), std::to_string(y + dy)});
-    spin(100);
-    ui::testing::xdotool({"mouseup", "1"});
-
-    const core::DesktopRect resized{area_.x, area_.y, static_cast<std::uint32_t>(static_cast<int>(area_.width) + dx),
-                                    static_cast<std::uint32_t>(static_cast<int>(area_.height) + dy)};
-    ASSERT_TRUE(wait_until([&] {
-        const auto s = long_capture_snapshot(*app_, *panel);
-        return s && s->region == resized && !s->pending_region;
-    })) << long_capture_snapshot(*app_, *panel)->status.en;
-    spin(300);
-    const auto expected = grab(resized);
-    ui::Window* w = app_->window(*panel);
-    ASSERT_TRUE(w);
-    w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
-    ASSERT_TRUE(wait_until([&] { return copied.has_value(); }));
-    EXPECT_EQ(copied->width, resized.width);
-    EXPECT_EQ(copied->pixels, expected.pixels);
+    drag(handle.x + handle.width / 2, handle.y + handle.height / 2, dx, dy);
+    expect_area_copied({area_.x, area_.y, static_cast<std::uint32_t>(static_cast<int>(area_.width) + dx),
+                        static_cast<std::uint32_t>(static_cast<int>(area_.height) + dy)});
 }
 
 }  // namespace
