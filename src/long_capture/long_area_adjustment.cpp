@@ -26,7 +26,7 @@ AdjustmentStep LongAreaAdjustment::begin(long_clip::LongCaptureSession& session,
                                          core::Point<std::int32_t> pointer, AreaHandle handle) {
     if (active()) return say({"请先完成当前操作", "Finish the current action first"});
     const bool running = now.phase == LongPhase::Capturing;
-    if (!(running || now.phase == LongPhase::Paused) || now.height == 0 || now.pending_region) {
+    if (!(running || now.phase == LongPhase::Paused) || now.height == 0 || now.pending_region || now.busy) {
         return say({"请等待当前采集完成后调整选区", "Wait for the current capture to finish before adjusting the area"});
     }
     if (running && handle != AreaHandle::Move) return say({"暂停后可调整选区尺寸", "Pause to resize the area"});
@@ -106,7 +106,8 @@ AdjustmentStep LongAreaAdjustment::advance(long_clip::LongCaptureSession& sessio
                     fmt::format("{}; capturing stopped, keeping the last good long image", now.status.en)},
                    now.region);
     }
-    const bool settled = (now.phase == LongPhase::Paused || now.phase == LongPhase::Failed) && !now.pending_region;
+    const bool settled =
+        (now.phase == LongPhase::Paused || now.phase == LongPhase::Failed) && !now.pending_region && !now.busy;
     if (!settled) return {};
     switch (check_) {
         case Check::waiting_for_pause: {

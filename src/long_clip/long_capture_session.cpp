@@ -306,6 +306,11 @@ struct Consumer {
                 handle(*request);
                 std::lock_guard guard(shared->lock);
                 shared->handling_request = false;
+                if (shared->requests.empty()) {
+                    shared->snapshot.busy = false;
+                    ++shared->snapshot.revision;
+                    shared->changed.notify_all();
+                }
                 continue;
             }
             apply_live_move();
@@ -411,7 +416,10 @@ core::Result<LongCaptureSession> LongCaptureSession::start(const core::DesktopRe
 void LongCaptureSession::request(LongRequest request) {
     std::lock_guard guard(shared_->lock);
     // A full channel drops the request: the view sends at most a few per keypress.
-    if (shared_->requests.size() < kRequestCapacity) shared_->requests.push_back(request);
+    if (shared_->requests.size() < kRequestCapacity) {
+        shared_->requests.push_back(request);
+        shared_->snapshot.busy = true;
+    }
     shared_->changed.notify_all();
 }
 

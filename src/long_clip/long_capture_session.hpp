@@ -47,6 +47,7 @@ struct LongSnapshot {
     StitchOutcome last_outcome = StitchOutcome::Unchanged;
     LongAutoScrollStatus auto_scroll;
     bool can_undo = false;
+    bool busy = false;                              // a request is queued or being handled
     core::DesktopRect region;                       // the area being captured
     std::optional<core::DesktopRect> pending_region;  // a new area waiting for its first frame
 };

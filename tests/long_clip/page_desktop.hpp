@@ -73,7 +73,7 @@ protected:
     }
     void pause() {
         session->request(LongRequest::pause);
-        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Paused; }));
+        ASSERT_TRUE(wait_until([](const LongSnapshot& s) { return s.phase == LongPhase::Paused && !s.busy; }));
     }
     image::BgraImage composed() {
         const auto doc = session->document();
