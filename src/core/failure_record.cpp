@@ -20,9 +20,10 @@ struct FailureLog {
     std::function<void(const std::string&)> sink;
 };
 
+// Never destroyed, as the thread registry: a thread still running at exit may record a failure.
 FailureLog& failure_log() {
-    static FailureLog log;
-    return log;
+    static FailureLog* const log = new FailureLog;
+    return *log;
 }
 
 std::string to_json_line(const FailureRecord& record) {

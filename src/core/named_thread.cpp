@@ -25,9 +25,12 @@ struct ThreadRegistry {
     std::unordered_map<pid_t, std::string> names;
 };
 
+// Never destroyed: detached threads (workers that end only after a shut down, the clean-up
+// thread) can still start or end while the process runs its exit handlers, and must not find the
+// registry gone.
 ThreadRegistry& registry() {
-    static ThreadRegistry instance;
-    return instance;
+    static ThreadRegistry* const instance = new ThreadRegistry;
+    return *instance;
 }
 
 pid_t current_tid() { return static_cast<pid_t>(syscall(SYS_gettid)); }
