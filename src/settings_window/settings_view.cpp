@@ -108,14 +108,14 @@ settings::ChoiceEffects SettingsView::effects(ui::Window& window) {
 
 void SettingsView::show_page(SettingsPage page, ui::Window& window) {
     if (!navigation_.switch_page(page)) return;
-    if (hotkeys_.recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
+    if (hotkeys_.is_recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
     window.refresh();
 }
 
 void SettingsView::show_tab(SettingsTab tab, ui::Window& window) {
     if (!navigation_.switch_tab(tab)) return;
     draft_.status.reset();
-    if (hotkeys_.recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
+    if (hotkeys_.is_recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
     window.refresh();
 }
 
@@ -151,7 +151,7 @@ void SettingsView::tick(ui::Window& window) {
 
 void SettingsView::on_activation(bool active, ui::Window& window) {
     if (!active) {
-        if (hotkeys_.recording()) {
+        if (hotkeys_.is_recording()) {
             hotkeys_.cancel_recording();
             window.refresh();
         }
@@ -171,7 +171,7 @@ void SettingsView::on_activation(bool active, ui::Window& window) {
 }
 
 void SettingsView::on_key(const ui::KeyDownEvent& key, ui::Window& window) {
-    if (!hotkeys_.recording() || key.is_repeat) return;
+    if (!hotkeys_.is_recording() || key.is_repeat) return;
     static constexpr std::string_view kModifierNames[] = {"control", "ctrl", "alt", "shift", "win", "super", "cmd", "meta"};
     for (const auto name : kModifierNames)
         if (key.key == name) return;
@@ -370,7 +370,7 @@ ui::Element SettingsView::render(ui::Window& window) {
         .track_focus(recorder_focus_)
         .on(ui::EventType::key_down,
             [this](const ui::InputEvent& event, ui::EventContext& context) {
-                if (const auto* key = std::get_if<ui::KeyDownEvent>(&event); key && hotkeys_.recording()) {
+                if (const auto* key = std::get_if<ui::KeyDownEvent>(&event); key && hotkeys_.is_recording()) {
                     context.stop_propagation();
                     on_key(*key, context.window());
                 }
