@@ -14,6 +14,7 @@
 #include "platform/window_lookup.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action_store.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings_window/hotkey_status_report.hpp"
 #include "settings_window/hotkeys_tab.hpp"
@@ -306,6 +307,41 @@ protected:
 
 // The image-translation inputs as a user fills them: Apply stores the key only in its encrypted
 // form.
+// A quick action's hotkey recorded with real key presses, and a new action added through the
+// edit card: typed name, a step chosen from its drop-down, Apply.
+TEST_F(SettingsTabDisplay, AQuickActionsHotkeyIsRecordedAndANewActionIsAppliedFromTheCard) {
+    const auto tab = SettingsTab::hotkeys;
+    const auto copy_action = [&] {
+        return *settings::find_quick_action(settings::load_quick_actions(dir_.path()), "copy");
+    };
+    click(tab, "quick-hotkey-copy");
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().recording_quick_action() == "copy"; }));
+    xdotool({"key", "ctrl+shift+l"});
+    ASSERT_TRUE(run_until(*app_, [&] { return copy_action().hotkey.has_value(); }));
+    EXPECT_EQ(*copy_action().hotkey, (settings::Hotkey{settings::kCtrl | settings::kShift, 0x4C}));
+    EXPECT_FALSE(view()->hotkeys().is_recording());
+    EXPECT_EQ(status(), "Quick actions saved for the next capture.");
+    click(tab, "quick-hotkey-clear-copy");
+    ASSERT_TRUE(run_until(*app_, [&] { return !copy_action().hotkey.has_value(); }));
+
+    click(tab, "quick-add");
+    click(tab, "quick-name-field");
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "20", "Pin it"});
+    click(tab, "quick-step-0");
+    click(tab, "quick-step-0-2");
+    click(tab, "quick-apply");
+    const auto added = [&]() -> std::optional<settings::QuickAction> {
+        const auto list = settings::load_quick_actions(dir_.path());
+        const auto* found = settings::find_quick_action(list, "custom-1");
+        return found ? std::optional(*found) : std::nullopt;
+    };
+    ASSERT_TRUE(run_until(*app_, [&] { return added().has_value(); })) << status();
+    EXPECT_EQ(added()->name, "Pin it");
+    EXPECT_EQ(added()->recipe.steps, (std::array<std::uint8_t, 3>{2, 0, 0}));
+    EXPECT_FALSE(view()->probes().find("quick-apply"));  // the card closed
+}
+
 TEST_F(SettingsTabDisplay, TypedBaiduCredentialsAreAppliedWithTheKeyEncrypted) {
     const auto tab = SettingsTab::translation;
     click(tab, "settings-translation-image-row");
