@@ -19,6 +19,11 @@ ui::Element labelled(std::string label, ui::Element field, const WidgetContext& 
     return tight(ui::div()).flex_col().gap(6).child(muted_text(std::move(label), widgets, 13)).child(std::move(field));
 }
 
+// An empty slot reads "None" on its button and among the options.
+std::string step_text(std::uint8_t step) {
+    return step == 0 ? std::string(pick_ui_text("无", "None")) : pick_ui_text_pair(settings::quick_action_step_label(step));
+}
+
 // The digit after `prefix` in a control's id.
 std::uint8_t value_after(std::string_view id, std::string_view prefix) {
     return static_cast<std::uint8_t>(id.size() > prefix.size() ? id[prefix.size()] - '0' : 0);
@@ -103,7 +108,7 @@ std::optional<ui::Element> QuickActionEditor::render(ui::Window& window, const W
         auto button = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(32)).padding(ui::Edges::xy(12, 0))
                           .rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
                           .bg(ui::rgb(palette.surface)).hover_bg(ui::rgb(palette.hover)).font_size(13)
-                          .child(ui::text(pick_ui_text_pair(settings::quick_action_step_label(step)) + " ▾"));
+                          .child(ui::text(step_text(step) + " ▾"));
         auto line = tight(ui::div()).flex_row().items(ui::Align::center).gap(12)
                         .child(muted_text(std::string(pick_ui_text("步骤 ", "Step ")) + std::to_string(slot + 1), widgets, 13)
                                    .w(ui::Length::px(56)))
@@ -113,7 +118,7 @@ std::optional<ui::Element> QuickActionEditor::render(ui::Window& window, const W
         if (card_.picker() != slot) continue;
         std::vector<Segment> options;
         for (std::uint8_t value = 0; value < kStepCount; ++value)
-            options.push_back({id + "-" + std::to_string(value), pick_ui_text_pair(settings::quick_action_step_label(value)),
+            options.push_back({id + "-" + std::to_string(value), step_text(value),
                                step == value});
         steps = std::move(steps).child(segmented(std::move(options), widgets,
                                                  choose([slot, prefix = id + "-"](QuickActionCard& card, const std::string& chosen) {
