@@ -164,8 +164,13 @@ std::optional<ui::Element> QuickActionEditor::render(ui::Window& window, const W
     };
     return std::move(card).child(
         tight(ui::div()).flex_row().gap(8).justify(ui::Justify::end)
+            // Revert leaves the status line as it is.
             .child(action_button("quick-revert", std::string(pick_ui_text("取消修改", "Revert")), false, widgets,
-                                 run([this] { revert(); })))
+                                 [this, guarded](ui::Window& target) {
+                                     if (composing()) return guarded(target, [] {});
+                                     revert();
+                                     target.refresh();
+                                 }))
             .child(action_button("quick-apply", std::string(pick_ui_text("应用", "Apply")), true, widgets,
                                  run([this] { apply(); }))
                        .font_weight(ui::FontWeight::semibold)));

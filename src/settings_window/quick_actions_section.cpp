@@ -38,9 +38,9 @@ ui::Element quick_actions_section(const QuickActionsList& list, const std::optio
                 .child(control(hotkey_field(keys, recorded, 136, std::string(), widgets).w(ui::Length::px(136)),
                                "quick-hotkey-" + id, widgets, with_id(actions.record)));
         if (action.hotkey && !recorded) {
-            trailing = std::move(trailing).child(
-                square_button("quick-hotkey-clear-" + id, "×", std::string(pick_ui_text("清除快捷键", "Clear hotkey")), widgets,
-                              with_id(actions.clear_hotkey)));
+            trailing = std::move(trailing).child(action_button("quick-hotkey-clear-" + id,
+                                                               std::string(pick_ui_text("清除快捷键", "Clear hotkey")), false,
+                                                               widgets, with_id(actions.clear_hotkey)));
         }
         trailing = std::move(trailing)
                        .child(control(std::move(tray), "quick-tray-" + id, widgets,
