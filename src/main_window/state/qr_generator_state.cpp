@@ -91,9 +91,9 @@ QrNext QrGeneratorState::finish_generation(const core::CancelToken& token,
     return QrNext::nothing;
 }
 
-std::optional<QrJobTicket> QrGeneratorState::start_copy(std::uint64_t clipboard_sequence, bool composing) {
+std::optional<QrJobTicket> QrGeneratorState::start_copy(bool clipboard_state_read, bool composing) {
     if (busy() || composing || !current_size()) return std::nullopt;
-    if (clipboard_sequence == 0) {
+    if (!clipboard_state_read) {
         say({"无法读取剪贴板状态，请重试", "Cannot read clipboard state; try again"}, true);
         return std::nullopt;
     }

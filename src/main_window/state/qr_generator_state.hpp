@@ -61,8 +61,8 @@ public:
     QrNext finish_generation(const core::CancelToken& token, const core::Result<std::pair<std::uint32_t, std::uint32_t>>& made,
                              std::size_t bytes, bool debounce_pending);
     // Copy: refused without a current result, while busy or composing, or when the clipboard's
-    // sequence number reads 0 (which says so).
-    std::optional<QrJobTicket> start_copy(std::uint64_t clipboard_sequence, bool composing);
+    // change count could not be read (which says so): without it a newer copy could be overwritten.
+    std::optional<QrJobTicket> start_copy(bool clipboard_state_read, bool composing);
     // `written` is the clipboard write's outcome; a job overtaken by an edit or cancel says so
     // instead. The caller releases what it prepared unless this returned true for a write.
     QrNext finish_copy(const core::CancelToken& token, const std::optional<core::Result<void>>& written);
