@@ -19,6 +19,7 @@
 #include "library/history_store.hpp"
 #include "main_window/main_window_handover.hpp"
 #include "main_window/main_window_view.hpp"
+#include "main_window/qr_generator_window.hpp"
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -385,6 +386,36 @@ TEST_F(MainWindowTest, FilesDroppedFromAnotherProgramJoinTheHistoryPage) {
               (std::vector<std::string>{"file:" + (folder / "b.png").string(), "file:" + (folder / "two words.png").string()}));
     EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }),
               "Added 2 external images (this session only); Skipped 1 non-image files");
+}
+
+TEST_F(MainWindowTest, TheQrGeneratorMakesTheCodeOnceTypingStopsAndEscapeCloses) {
+    auto opened = open_qr_generator_window(*app_, {});
+    ASSERT_TRUE(opened) << opened.error().message().en;
+    const auto handle = *opened;
+    const auto shown = [&](const std::string& wanted) {
+        auto* window = app_->window(handle);
+        if (!window) return false;
+        std::vector<std::string> found;
+        collect_texts(window->root().render(*window), found);
+        return std::ranges::find(found, wanted) != found.end();
+    };
+    const auto press = [&](std::string name, std::string typed) {
+        app_->window(handle)->post_input(ui::KeyDownEvent{std::move(name), std::move(typed), {}, false}, 7);
+        spin(20);
+    };
+    ASSERT_TRUE(wait_until([&] { return shown("Type text or a link to generate") && app_->window(handle)->is_active(); }));
+    for (const char* letter : {"a", "b", "c"}) press(letter, letter);
+    EXPECT_TRUE(wait_until([&] { return shown("3 / 4096"); }));
+    // Version 1 (21 modules) with a quiet zone of 4 on each side, 4 pixels a module.
+    const auto side = std::to_string((21 + 2 * 4) * 4);
+    ASSERT_TRUE(wait_until([&] { return shown("Ready · " + side + " × " + side + " px"); }));
+
+    for (int i = 0; i < 3; ++i) press("backspace", "");
+    EXPECT_TRUE(wait_until([&] { return shown("Type text or a link to generate"); }));
+    press("enter", "");
+    EXPECT_TRUE(wait_until([&] { return shown("Enter at most 4096 UTF-8 bytes"); }));
+    press("escape", "");
+    EXPECT_TRUE(wait_until([&] { return app_->window(handle) == nullptr; }));
 }
 
 TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {

@@ -97,29 +97,29 @@ TEST(QrGeneratorState, CancelAndCloseWaitForTheJob) {
 
 TEST(QrGeneratorState, ACopyNeedsTheClipboardsSequenceAndACurrentCode) {
     QrGeneratorState qr;
-    EXPECT_FALSE(qr.start_copy(7, false));  // nothing made yet
+    EXPECT_FALSE(qr.start_copy(true, false));  // nothing made yet
     ASSERT_TRUE(qr.edit(3));
     auto job = qr.start_generation(3, false);
     ASSERT_TRUE(job);
     (void)qr.finish_generation(job->token, kMade, 3, false);
 
-    EXPECT_FALSE(qr.start_copy(0, false));
+    EXPECT_FALSE(qr.start_copy(false, false));
     EXPECT_EQ(row_text(qr, 3), "Cannot read clipboard state; try again");
-    auto copy = qr.start_copy(7, false);
+    auto copy = qr.start_copy(true, false);
     ASSERT_TRUE(copy);
     EXPECT_EQ(qr.state(), QrJobState::copying);
     EXPECT_TRUE(qr.copy_still_wanted(copy->token));
     EXPECT_EQ(qr.finish_copy(copy->token, core::Result<void>{}), QrNext::nothing);
     EXPECT_EQ(row_text(qr, 3), "QR image copied");
 
-    copy = qr.start_copy(7, false);
+    copy = qr.start_copy(true, false);
     ASSERT_TRUE(copy);
     (void)qr.finish_copy(copy->token, core::Result<void>(core::Error::bad_input({"剪贴板已变化", "The clipboard changed"})));
     EXPECT_EQ(row_text(qr, 3), "The clipboard changed");
     EXPECT_TRUE(qr.status_is_error());
 
     // Cancelled while the payloads are prepared: they are not written.
-    copy = qr.start_copy(7, false);
+    copy = qr.start_copy(true, false);
     ASSERT_TRUE(copy);
     qr.cancel();
     EXPECT_FALSE(qr.copy_still_wanted(copy->token));
