@@ -215,6 +215,8 @@ private:
         const auto ticket = state_.start_copy(seen.has_value(), composing());
         window.refresh();
         if (!ticket) return;
+        // The text stays as the copied code until the copy returns.
+        field_->model().set_enabled(false);
         watch_ = std::make_shared<platform::ClipboardSequence>(std::move(*watch));
         job_ = window.spawn_background<std::shared_ptr<core::Result<clipboard::ClipboardPayloads>>>(
             [image = image_, token = ticket->token] {
@@ -232,7 +234,9 @@ private:
                                         : core::Result<void>(payloads->error());
                 }
                 watch_.reset();
-                follow(state_.finish_copy(token, written), w);
+                const auto next = state_.finish_copy(token, written);
+                if (state_.state() == QrJobState::idle) field_->model().set_enabled(true);
+                follow(next, w);
             });
     }
 
