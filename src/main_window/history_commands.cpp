@@ -6,6 +6,7 @@
 
 #include "mailbox/resident_window.hpp"
 #include "main_window/history_page.hpp"
+#include "main_window/qr_generator_window.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/window_attributes.hpp"
 #include "platform/window_lookup.hpp"
@@ -199,8 +200,8 @@ void MainWindowView::pin_clipboard(ui::Window& window) {
 
 void MainWindowView::open_qr_generator(ui::Window& window) {
     tools_.close_menu();
-    // The QR generator has no window of its own yet.
-    set_status({"此功能尚未构建", "This feature is not built yet"});
+    if (auto opened = open_qr_generator_window(window.app(), services_.clipboard); !opened)
+        say_outcome(core::Result<void>(opened.error()), {}, {"无法打开：", "Cannot open: "});
     window.refresh();
 }
 

@@ -60,7 +60,8 @@ core::BilingualText empty_list_text(const MainWindowView& view) {
     if (!text::split_white_space(view.listing().search()).empty())
         return {"没有匹配的条目。可以搜索标题、日期（2026-10-19、昨天）或尺寸（1920x1080）。",
                 "No matches. Try a title, a date (2026-10-19, Yesterday) or a size (1920x1080)."};
-    return {"还没有截图历史", "No capture history yet"};
+    return {"还没有记录。截图、贴图和录屏完成后会出现在这里；也可以把图片拖进来。",
+            "Nothing yet. Captures, pins and recordings appear here once finished; you can also drop images here."};
 }
 
 ui::Element card(MainWindowView& view, const library::LibraryItem& item, float row_height, const theme::ThemePalette& palette) {

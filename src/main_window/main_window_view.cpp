@@ -26,6 +26,7 @@
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
+#include "ui/file_drop_target.hpp"
 
 namespace brivanta::main_window {
 namespace {
@@ -76,6 +77,12 @@ ui::Element MainWindowView::render(ui::Window& window) {
             auto view = weak.lock();
             if (!view) return;
             (void)ui::App::current().update_window(handle, [&](ui::Window& w) { view->poll_page_request(w); });
+        });
+        drops_ = ui::accept_file_drops(window, [weak = weak_from_this()](std::vector<std::filesystem::path> paths, ui::Window& w) {
+            auto view = weak.lock();
+            if (!view) return;
+            view->add_external_images(paths, w);
+            w.focus(view->focus_);
         });
         show_page(page_, window);
     }

@@ -156,6 +156,8 @@ private:
     std::vector<library::LibraryItem> external_images_;
     std::map<HistoryMenuPlacement, ui::Bounds> menu_anchors_;
     ui::Task request_poll_;
+    // Files dropped onto the window from another program join the History page.
+    ui::Subscription drops_;
 };
 
 }  // namespace brivanta::main_window

@@ -38,21 +38,60 @@ void HotkeyPage::start_recording(settings::AppCommand command) {
             " hotkey: press Ctrl / Alt / Shift / Win with a key; Esc cancels, Backspace disables."};
 }
 
+void HotkeyPage::start_quick_action_recording(std::string_view id) {
+    // The recording machinery is the region capture's; the row marked is the action's.
+    start_recording(settings::AppCommand::capture_region);
+    recording_quick_action_ = std::string(id);
+    status_ = core::BilingualText{"正在录制快捷动作热键，Esc 取消，Backspace 禁用。",
+                                  "Recording action hotkey; Esc cancels, Backspace disables."};
+}
+
+void HotkeyPage::clear_quick_action_hotkey(std::string_view id) {
+    stop_recording();
+    if (!services_.quick_actions) return;
+    if (services_.quick_actions->set_hotkey(id, std::nullopt) != QuickActionsList::HotkeyResult::gone)
+        status_ = services_.quick_actions->status();
+}
+
+void HotkeyPage::apply_quick_action_hotkey(std::optional<settings::Hotkey> hotkey) {
+    auto* list = services_.quick_actions;
+    if (!list) return stop_recording();
+    switch (list->set_hotkey(*recording_quick_action_, hotkey)) {
+        case QuickActionsList::HotkeyResult::gone: return stop_recording();
+        case QuickActionsList::HotkeyResult::saved: stop_recording(); break;
+        // The refusal's text stays and the user can press another combination.
+        case QuickActionsList::HotkeyResult::refused: break;
+    }
+    status_ = list->status();
+}
+
 void HotkeyPage::stop_recording() {
     const bool was_recording = recording_.has_value();
     recording_.reset();
+    recording_quick_action_.reset();
     ++generation_;
     if (was_recording && services_.notify_recording) services_.notify_recording(false);
 }
 
 void HotkeyPage::cancel_recording() {
+    const bool quick_action = recording_quick_action_.has_value();
     stop_recording();
-    status_ = canceled_text();
+    status_ = quick_action ? core::BilingualText{"已取消录制，保留原有快捷键。", "Recording canceled; previous hotkey kept."}
+                           : canceled_text();
 }
 
 void HotkeyPage::apply_recorded_hotkey(std::uint32_t modifiers, std::uint32_t key) {
     if (!recording_) return;
     if (key == kEscape) return cancel_recording();
+    if (recording_quick_action_) {
+        if (modifiers == 0 && key == kBackspace) return apply_quick_action_hotkey(std::nullopt);
+        const settings::Hotkey hotkey{modifiers, key};
+        if (const auto error = settings::validate_hotkey(hotkey)) {
+            status_ = settings::hotkey_error_pair(*error);
+            return;
+        }
+        return apply_quick_action_hotkey(hotkey);
+    }
     const auto command = *recording_;
     if (modifiers == 0 && key == kBackspace) return set_command_binding_mode(command, kModeDisabled, std::nullopt);
     const settings::Hotkey hotkey{modifiers, key};
@@ -67,6 +106,12 @@ void HotkeyPage::apply_recorded_hotkey(std::uint32_t modifiers, std::uint32_t ke
 
 void HotkeyPage::apply_trigger_binding(const settings::TriggerCombination& combination) {
     if (!recording_) return;
+    if (recording_quick_action_) {
+        status_ = core::BilingualText{"快捷动作目前只支持 Ctrl / Alt / Shift / Win 与主键的组合；请重新按键，Esc 取消。",
+                                      "Quick actions only support Ctrl / Alt / Shift / Win with a key for now; press "
+                                      "again, or Esc to cancel."};
+        return;
+    }
     const auto command = *recording_;
     const settings::Settings before = settings::load_settings(services_.places);
     edited_ = settings::settings_with_command_binding(before, command, combination);
@@ -76,7 +121,7 @@ void HotkeyPage::apply_trigger_binding(const settings::TriggerCombination& combi
 
 void HotkeyPage::show_recording_error(const core::BilingualText& text) {
     status_ = try_another(text);
-    if (recording_) row_error_ = HotkeyRowError{*recording_, *status_};
+    if (recording_ && !recording_quick_action_) row_error_ = HotkeyRowError{*recording_, *status_};
 }
 
 void HotkeyPage::clear_binding(settings::AppCommand command) {

@@ -9,6 +9,7 @@
 #include "settings/preferences.hpp"
 #include "settings/trigger_binding.hpp"
 #include "settings_window/hotkey_status_report.hpp"
+#include "settings_window/quick_actions_list.hpp"
 
 // The Hotkeys tab's model: which command is being recorded, what a recorded combination does to
 // its binding, and the wait for the resident's registration report after a save. A save writes
@@ -24,6 +25,8 @@ struct HotkeyPageServices {
     std::function<void(bool start)> notify_recording;
     // The performance counter now (0 when it cannot be read): the stamp a report must be newer than.
     std::function<std::uint64_t()> stamp;
+    // Where a quick action's recorded hotkey is saved; none: quick actions are not recorded here.
+    QuickActionsList* quick_actions = nullptr;
 };
 
 struct HotkeyRowError {
@@ -49,11 +52,19 @@ public:
     const settings::Settings& edited() const { return edited_; }
     const std::optional<core::BilingualText>& status() const { return status_; }
     const std::optional<HotkeyRowError>& row_error() const { return row_error_; }
-    std::optional<settings::AppCommand> recording() const { return recording_; }
+    // The command being recorded; none while a quick action's hotkey is.
+    std::optional<settings::AppCommand> recording() const {
+        return recording_quick_action_ ? std::nullopt : recording_;
+    }
+    bool is_recording() const { return recording_.has_value(); }
+    const std::optional<std::string>& recording_quick_action() const { return recording_quick_action_; }
     std::uint64_t generation() const { return generation_; }
     const std::optional<PendingRegistration>& pending() const { return pending_; }
 
     void start_recording(settings::AppCommand command);
+    void start_quick_action_recording(std::string_view id);
+    // The quick action's Clear hotkey button.
+    void clear_quick_action_hotkey(std::string_view id);
     // Ends a recording without saving.
     void stop_recording();
     // Esc cancels, Backspace alone disables, anything else must be a valid hotkey.
@@ -74,12 +85,14 @@ private:
     void set_command_binding_mode(settings::AppCommand command, std::uint8_t mode, std::optional<settings::Hotkey> hotkey);
     void save_command_binding(settings::AppCommand command, const settings::Settings& before);
     void fail_row(settings::AppCommand command, core::BilingualText text);
+    void apply_quick_action_hotkey(std::optional<settings::Hotkey> hotkey);
 
     HotkeyPageServices services_;
     settings::Settings edited_;
     std::optional<core::BilingualText> status_;
     std::optional<HotkeyRowError> row_error_;
     std::optional<settings::AppCommand> recording_;
+    std::optional<std::string> recording_quick_action_;
     std::uint64_t generation_ = 0;
     std::optional<PendingRegistration> pending_;
 };

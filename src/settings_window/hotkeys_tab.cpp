@@ -4,6 +4,7 @@
 
 #include "settings/command_binding.hpp"
 #include "settings/ui_language.hpp"
+#include "settings_window/hotkey_field.hpp"
 
 namespace brivanta::settings_window {
 namespace {
@@ -23,25 +24,6 @@ std::string reset_tooltip(AppCommand command) {
     if (command == AppCommand::capture_region) return std::string(pick_ui_text("恢复默认 Ctrl+1", "Reset to Ctrl+1"));
     if (command == AppCommand::pin_clipboard) return std::string(pick_ui_text("恢复默认 Ctrl+2", "Reset to Ctrl+2"));
     return std::string(pick_ui_text("恢复默认（未设置）", "Reset (not set)"));
-}
-
-ui::Element key_caps(const std::vector<std::string>& names, const WidgetContext& widgets) {
-    auto caps = tight(ui::div()).flex_row().gap(4).items(ui::Align::center).padding(ui::Edges::xy(4, 0));
-    for (const auto& name : names) {
-        caps = std::move(caps).child(tight(ui::div()).padding(ui::Edges::xy(6, 2)).rounded(ui::Corners::all(4))
-                                         .bg(ui::rgb(widgets.palette.hover)).border(ui::Edges::all(1))
-                                         .border_color(ui::rgb(widgets.palette.border)).font_size(12)
-                                         .child(ui::text(name).no_wrap(false)));
-    }
-    return caps;
-}
-
-ui::Element small_button(const std::string& id, std::string label, std::string tooltip, const WidgetContext& widgets,
-                         ControlAction action) {
-    auto button = ui::div().flex_row().items(ui::Align::center).justify(ui::Justify::center).size(28, 28)
-                      .rounded(ui::Corners::all(6)).hover_bg(ui::rgb(widgets.palette.hover)).font_size(13)
-                      .text_color(ui::rgb(widgets.palette.text_muted)).child(ui::text(std::move(label)));
-    return control(std::move(button).tooltip_text(std::move(tooltip)), id, widgets, std::move(action));
 }
 
 ui::Element hotkey_row(const HotkeyPage& page, AppCommand command, const WidgetContext& widgets,
@@ -66,26 +48,14 @@ ui::Element hotkey_row(const HotkeyPage& page, AppCommand command, const WidgetC
                     .child(tight(ui::text(std::string(pick_ui_text(info.name_zh, info.name_en)))).font_size(14))
                     .child(tight(std::move(line)));
 
-    auto field = ui::div().flex_row().items(ui::Align::center).gap(4).min_w(ui::Length::px(200)).h(ui::Length::px(34))
-                     .rounded(ui::Corners::all(6)).border(ui::Edges::all(1)).font_size(13);
-    if (recorded) {
-        field = std::move(field).border_color(ui::rgb(palette.accent)).bg(ui::rgb(palette.selected))
-                    .child(ui::text(std::string(pick_ui_text("请按下组合键…", "Press keys…"))).text_color(ui::rgb(palette.accent)))
-                    .padding(ui::Edges::xy(10, 0));
-    } else if (binding) {
-        field = std::move(field).border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.surface))
-                    .child(key_caps(settings::trigger_text_parts(*binding), widgets));
-    } else {
-        field = std::move(field).border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.surface))
-                    .padding(ui::Edges::xy(10, 0))
-                    .child(muted_text(std::string(pick_ui_text("未设置", "Not set")), widgets, 13));
-    }
+    auto field = hotkey_field(binding ? settings::trigger_text_parts(*binding) : std::vector<std::string>{}, recorded, 200,
+                              std::string(pick_ui_text("未设置", "Not set")), widgets);
     auto row = ui::div().flex_row().items(ui::Align::center).gap(12).min_h(ui::Length::px(60))
                    .padding(ui::Edges::xy(12, 8)).child(std::move(left))
                    .child(control(std::move(field), hotkey_control_id(command, "record"), widgets,
                                   [record = actions.record, command](ui::Window& window) { record(command, window); }));
     if (!recorded && binding) {
-        row = std::move(row).child(small_button(hotkey_control_id(command, "clear"), "×",
+        row = std::move(row).child(square_button(hotkey_control_id(command, "clear"), "×",
                                                 std::string(pick_ui_text("清除（停用此快捷键）", "Clear (disable this hotkey)")),
                                                 widgets,
                                                 [clear = actions.clear, command](ui::Window& window) { clear(command, window); }));
@@ -93,7 +63,7 @@ ui::Element hotkey_row(const HotkeyPage& page, AppCommand command, const WidgetC
     if (is_default_binding(page.edited(), command)) {
         row = std::move(row).child(ui::div().size(28, 28));
     } else {
-        row = std::move(row).child(small_button(hotkey_control_id(command, "reset"), "↺", reset_tooltip(command), widgets,
+        row = std::move(row).child(square_button(hotkey_control_id(command, "reset"), "↺", reset_tooltip(command), widgets,
                                                 [reset = actions.reset, command](ui::Window& window) { reset(command, window); }));
     }
     return row;

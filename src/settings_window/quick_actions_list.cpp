@@ -12,18 +12,34 @@ QuickActionsList::QuickActionsList(settings::SettingsPlaces places, std::functio
       notify_resident_(std::move(notify_resident)),
       actions_(settings::load_quick_actions(places_.data_dir)) {}
 
-void QuickActionsList::store(std::vector<settings::QuickAction> list) {
+std::vector<settings::QuickAction> QuickActionsList::fresh() const { return settings::load_quick_actions(places_.data_dir); }
+
+void QuickActionsList::reload() { actions_ = fresh(); }
+
+bool QuickActionsList::store(std::vector<settings::QuickAction> list) {
     if (auto conflict = find_quick_action_hotkey_conflict(list, settings::load_settings(places_))) {
         status_ = std::move(*conflict);
-        return;
+        return false;
     }
     if (auto saved = settings::save_quick_actions(places_.data_dir, list); !saved) {
         status_ = saved.error().message();
-        return;
+        return false;
     }
     actions_ = std::move(list);
     if (notify_resident_) notify_resident_();
     status_ = core::BilingualText{"快捷动作已保存，下次截图时生效。", "Quick actions saved for the next capture."};
+    return true;
+}
+
+QuickActionsList::HotkeyResult QuickActionsList::set_hotkey(std::string_view id, std::optional<settings::Hotkey> hotkey) {
+    auto list = settings::load_quick_actions(places_.data_dir);
+    const auto found = std::find_if(list.begin(), list.end(), [id](const auto& action) { return action.id == id; });
+    if (found == list.end()) {
+        actions_ = std::move(list);
+        return HotkeyResult::gone;
+    }
+    found->hotkey = hotkey;
+    return store(std::move(list)) ? HotkeyResult::saved : HotkeyResult::refused;
 }
 
 void QuickActionsList::toggle(std::string_view id, Flag flag) {
@@ -38,8 +54,8 @@ void QuickActionsList::toggle(std::string_view id, Flag flag) {
     store(std::move(list));
 }
 
-void QuickActionsList::reset_or_delete(std::string_view id) {
-    store(settings::remove_or_reset(settings::load_quick_actions(places_.data_dir), id));
+bool QuickActionsList::reset_or_delete(std::string_view id) {
+    return store(settings::remove_or_reset(settings::load_quick_actions(places_.data_dir), id));
 }
 
 void QuickActionsList::set_finish_action(std::string_view template_id) {

@@ -5,46 +5,66 @@
 
 #include "settings/hotkey.hpp"
 #include "settings/ui_language.hpp"
+#include "settings_window/hotkey_field.hpp"
 
 namespace brivanta::settings_window {
 
 using settings::pick_ui_text;
 
-ui::Element quick_actions_section(QuickActionsList& list, const WidgetContext& widgets, const ControlAction& changed) {
-    const auto act = [&list, changed](std::function<void(QuickActionsList&)> action) {
-        return [&list, changed, action = std::move(action)](ui::Window& target) {
-            action(list);
-            changed(target);
-        };
-    };
+ui::Element quick_actions_section(const QuickActionsList& list, const std::optional<std::string>& recording,
+                                  const WidgetContext& widgets, const QuickActionRowActions& actions,
+                                  std::optional<ui::Element> card) {
     const auto& palette = widgets.palette;
     std::vector<ui::Element> rows;
     for (const auto& action : list.actions()) {
         const std::string id = action.id;
+        const auto with_id = [id](const std::function<void(const std::string&, ui::Window&)>& run) {
+            return [id, run](ui::Window& window) { run(id, window); };
+        };
         auto tray = ui::div().padding(ui::Edges::xy(10, 4)).rounded(ui::Corners::all(5)).font_size(12)
                         .child(ui::text(std::string(pick_ui_text("托盘", "Tray"))));
         if (action.tray) tray = std::move(tray).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
         else tray = std::move(tray).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border))
                         .hover_bg(ui::rgb(palette.hover));
         const bool built_in = settings::default_quick_action(id).has_value();
+        const bool recorded = recording == id;
+        const auto keys = action.hotkey ? settings::hotkey_text_parts(*action.hotkey) : std::vector<std::string>{};
         auto trailing =
-            tight(ui::div()).flex_row().items(ui::Align::center).gap(10)
-                .child(muted_text(action.hotkey ? settings::format_hotkey_text(*action.hotkey) : std::string(), widgets))
-                .child(control(std::move(tray), "quick-tray-" + id, widgets,
-                               act([id](QuickActionsList& l) { l.toggle(id, QuickActionsList::Flag::tray); })))
-                .child(action_button("quick-reset-" + id,
-                                     std::string(built_in ? pick_ui_text("恢复", "Reset") : pick_ui_text("删除", "Delete")),
-                                     false, widgets, act([id](QuickActionsList& l) { l.reset_or_delete(id); })))
+            tight(ui::div()).flex_row().items(ui::Align::center).gap(8)
                 .child(control(switch_track(action.enabled, widgets), "quick-enabled-" + id, widgets,
-                               act([id](QuickActionsList& l) { l.toggle(id, QuickActionsList::Flag::enabled); })));
+                               [id, toggle = actions.toggle](ui::Window& window) {
+                                   toggle(id, QuickActionsList::Flag::enabled, window);
+                               }))
+                .child(control(hotkey_field(keys, recorded, 136, std::string(), widgets).w(ui::Length::px(136)),
+                               "quick-hotkey-" + id, widgets, with_id(actions.record)));
+        if (action.hotkey && !recorded) {
+            trailing = std::move(trailing).child(action_button("quick-hotkey-clear-" + id,
+                                                               std::string(pick_ui_text("清除快捷键", "Clear hotkey")), false,
+                                                               widgets, with_id(actions.clear_hotkey)));
+        }
+        trailing = std::move(trailing)
+                       .child(control(std::move(tray), "quick-tray-" + id, widgets,
+                                      [id, toggle = actions.toggle](ui::Window& window) {
+                                          toggle(id, QuickActionsList::Flag::tray, window);
+                                      }))
+                       .child(action_button("quick-edit-" + id, std::string(pick_ui_text("编辑", "Edit")), false, widgets,
+                                            [id, edit = actions.edit](ui::Window& window) { edit(id, window); }))
+                       .child(action_button("quick-reset-" + id,
+                                            std::string(built_in ? pick_ui_text("恢复", "Reset") : pick_ui_text("删除", "Delete")),
+                                            false, widgets, with_id(actions.reset_or_delete)));
         rows.push_back(setting_row(settings::find_quick_action_template(action.id, action.name),
                                    settings::format_quick_action_summary(action.recipe), std::move(trailing), widgets));
     }
-    return ui::div().flex_col().gap(8)
+    auto column = ui::div().flex_col().gap(8)
         .child(section(std::string(pick_ui_text("快捷动作", "Quick actions")), std::move(rows), widgets).shrink(0))
-        .child(muted_text(std::string(pick_ui_text("未绑定热键的动作也可从托盘运行；编辑后点击应用保存。",
-                                                   "Unbound actions can run from the tray; click Apply after editing.")),
-                          widgets));
+        .child(tight(ui::div()).flex_row().items(ui::Align::center).gap(12)
+                   .child(action_button("quick-add", std::string(pick_ui_text("添加快捷动作", "Add quick action")), false, widgets,
+                                        [edit = actions.edit](ui::Window& window) { edit(std::nullopt, window); }))
+                   .child(muted_text(std::string(pick_ui_text("未绑定热键的动作也可从托盘运行；编辑后点击应用保存。",
+                                                              "Unbound actions can run from the tray; click Apply after editing.")),
+                                     widgets)));
+    if (card) column = std::move(column).child(std::move(*card).shrink(0));
+    return column;
 }
 
 ui::Element finish_action_row(QuickActionsList& list, const WidgetContext& widgets, const ControlAction& changed) {

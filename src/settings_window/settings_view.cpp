@@ -8,6 +8,7 @@
 #include "settings_window/help_page.hpp"
 #include "settings_window/hotkey_status_report.hpp"
 #include "settings_window/hotkeys_tab.hpp"
+#include "settings_window/ime_guard.hpp"
 #include "settings_window/resident_notices.hpp"
 #include "settings_window/settings_controls.hpp"
 #include "settings_window/settings_tab_pages.hpp"
@@ -65,18 +66,19 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
       native_(window.native_window()),
       navigation_(page, tab),
       draft_{settings::load_settings(services_.places), std::nullopt},
+      quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
+      quick_editor_(quick_actions_),
       hotkeys_({services_.places, [env = services_.environment] { notify_resident_settings_changed(env); },
                 [env = services_.environment, native = native_](bool start) {
                     notify_resident_hotkey_recording(env, native, start);
                 },
-                counter_now}),
+                counter_now, &quick_actions_}),
       toolbar_(toolbar::load_toolbar_config(services_.places.data_dir),
                [dir = services_.places.data_dir](const toolbar::ToolbarConfig& config) {
                    return toolbar::save_toolbar_config(dir, config);
                }),
       save_(services_.places),
       save_fields_(save_),
-      quick_actions_(services_.places, [env = services_.environment] { notify_resident_settings_changed(env); }),
       image_translation_(services_.places, draft_.working,
                          [env = services_.environment] { notify_resident_settings_changed(env); }),
       service_profiles_(services_.places, services_.environment),
@@ -108,14 +110,14 @@ settings::ChoiceEffects SettingsView::effects(ui::Window& window) {
 
 void SettingsView::show_page(SettingsPage page, ui::Window& window) {
     if (!navigation_.switch_page(page)) return;
-    if (hotkeys_.recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
+    if (hotkeys_.is_recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
     window.refresh();
 }
 
 void SettingsView::show_tab(SettingsTab tab, ui::Window& window) {
     if (!navigation_.switch_tab(tab)) return;
     draft_.status.reset();
-    if (hotkeys_.recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
+    if (hotkeys_.is_recording()) stop_recording_notice("已取消录制，保留原有快捷键。", "Recording canceled; the previous hotkey is kept.");
     window.refresh();
 }
 
@@ -151,7 +153,7 @@ void SettingsView::tick(ui::Window& window) {
 
 void SettingsView::on_activation(bool active, ui::Window& window) {
     if (!active) {
-        if (hotkeys_.recording()) {
+        if (hotkeys_.is_recording()) {
             hotkeys_.cancel_recording();
             window.refresh();
         }
@@ -171,7 +173,7 @@ void SettingsView::on_activation(bool active, ui::Window& window) {
 }
 
 void SettingsView::on_key(const ui::KeyDownEvent& key, ui::Window& window) {
-    if (!hotkeys_.recording() || key.is_repeat) return;
+    if (!hotkeys_.is_recording() || key.is_repeat) return;
     static constexpr std::string_view kModifierNames[] = {"control", "ctrl", "alt", "shift", "win", "super", "cmd", "meta"};
     for (const auto name : kModifierNames)
         if (key.key == name) return;
@@ -187,7 +189,11 @@ void SettingsView::on_key(const ui::KeyDownEvent& key, ui::Window& window) {
     const auto hotkey = settings::parse_hotkey_key(key.key, bits);
     if (!hotkey) {
         const auto& text = hotkey.error().message();
-        draft_.status = core::BilingualText{text.zh + "；请重新按组合键，Esc 取消。", text.en + "; press another combination, or Esc to cancel."};
+        // A quick action's recording shows the bare refusal.
+        draft_.status = hotkeys_.recording_quick_action()
+                            ? text
+                            : core::BilingualText{text.zh + "；请重新按组合键，Esc 取消。",
+                                                  text.en + "; press another combination, or Esc to cancel."};
     } else {
         hotkeys_.apply_recorded_hotkey(hotkey->modifiers, hotkey->key);
         draft_.status = hotkeys_.status();
@@ -321,14 +327,64 @@ ui::Element SettingsView::content(ui::Window& frame_window, const WidgetContext&
                     hotkeys_.reset_binding(command);
                     after(window);
                 }};
-            return hotkeys_tab(hotkeys_, widgets, actions,
-                               quick_actions_section(quick_actions_, widgets, [this](ui::Window& window) {
-                                   draft_.status = quick_actions_.status();
-                                   window.refresh();
-                               }));
+            return hotkeys_tab(hotkeys_, widgets, actions, quick_actions(frame_window, widgets));
         }
         default: return general_tab(input);
     }
+}
+
+ui::Element SettingsView::quick_actions(ui::Window& frame_window, const WidgetContext& widgets) {
+    // Every command of the section and the card waits while an input of the card composes.
+    const auto guarded = [this](ui::Window& window, std::function<void()> action) {
+        if (quick_editor_.composing()) {
+            draft_.status = ime_guard_text();
+        } else {
+            action();
+            draft_.status = quick_actions_.status();
+        }
+        window.refresh();
+    };
+    const auto changed = [this](ui::Window& window) {
+        draft_.status = quick_actions_.status();
+        window.refresh();
+    };
+    QuickActionRowActions actions{
+        [this, guarded](const std::string& id, QuickActionsList::Flag flag, ui::Window& window) {
+            guarded(window, [this, &id, flag] { quick_actions_.toggle(id, flag); });
+        },
+        [this](const std::string& id, ui::Window& window) {
+            if (quick_editor_.composing()) {
+                draft_.status = ime_guard_text();
+            } else {
+                hotkeys_.start_quick_action_recording(id);
+                window.focus(recorder_focus_);
+                draft_.status = hotkeys_.status();
+            }
+            window.refresh();
+        },
+        [this](const std::string& id, ui::Window& window) {
+            if (quick_editor_.composing()) {
+                draft_.status = ime_guard_text();
+            } else {
+                hotkeys_.clear_quick_action_hotkey(id);
+                draft_.status = hotkeys_.status();
+            }
+            window.refresh();
+        },
+        [this, guarded](std::optional<std::string> id, ui::Window& window) {
+            guarded(window, [this, &id] {
+                hotkeys_.stop_recording();
+                quick_editor_.begin(id);
+            });
+        },
+        [this, guarded](const std::string& id, ui::Window& window) {
+            guarded(window, [this, &id] {
+                hotkeys_.stop_recording();
+                if (quick_actions_.reset_or_delete(id)) quick_editor_.closed(id);
+            });
+        }};
+    return quick_actions_section(quick_actions_, hotkeys_.recording_quick_action(), widgets, actions,
+                                 quick_editor_.render(frame_window, widgets, guarded, changed));
 }
 
 ui::Element SettingsView::render(ui::Window& window) {
@@ -370,7 +426,7 @@ ui::Element SettingsView::render(ui::Window& window) {
         .track_focus(recorder_focus_)
         .on(ui::EventType::key_down,
             [this](const ui::InputEvent& event, ui::EventContext& context) {
-                if (const auto* key = std::get_if<ui::KeyDownEvent>(&event); key && hotkeys_.recording()) {
+                if (const auto* key = std::get_if<ui::KeyDownEvent>(&event); key && hotkeys_.is_recording()) {
                     context.stop_propagation();
                     on_key(*key, context.window());
                 }

@@ -8,6 +8,7 @@
 #include "settings_window/custom_target_row.hpp"
 #include "settings_window/hotkey_page.hpp"
 #include "settings_window/image_translation_tab.hpp"
+#include "settings_window/quick_action_editor.hpp"
 #include "settings_window/quick_actions_list.hpp"
 #include "settings_window/save_fields.hpp"
 #include "settings_window/save_page.hpp"
@@ -68,17 +69,20 @@ private:
     // After a binding edit: waits for the resident's report of the save, if there was one.
     void await_registration(ui::Window& window);
     void stop_recording_notice(const char* zh, const char* en);
+    ui::Element quick_actions(ui::Window& frame_window, const WidgetContext& widgets);
     settings::ChoiceEffects effects(ui::Window& window);
 
     SettingsViewServices services_;
     platform::NativeWindow native_;
     SettingsNavigation navigation_;
     settings::SettingsDraft draft_;
+    // Before the hotkey page, which saves the quick actions' recorded hotkeys through it.
+    QuickActionsList quick_actions_;
+    QuickActionEditor quick_editor_;
     HotkeyPage hotkeys_;
     toolbar::ToolbarSettings toolbar_;
     SaveSettings save_;
     SaveFields save_fields_;
-    QuickActionsList quick_actions_;
     ImageTranslationTab image_translation_;
     ServiceProfilesTab service_profiles_;
     CustomTargetRow custom_target_;

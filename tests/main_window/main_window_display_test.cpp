@@ -1,7 +1,16 @@
 #include "main_window/main_window.hpp"
 
+#include <poll.h>
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +19,7 @@
 #include "library/history_store.hpp"
 #include "main_window/main_window_handover.hpp"
 #include "main_window/main_window_view.hpp"
+#include "main_window/qr_generator_window.hpp"
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -21,6 +31,100 @@ namespace fs = std::filesystem;
 void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
     if (!element.text.empty()) out.push_back(element.text);
     for (const auto& child : element.children) collect_texts(child, out);
+}
+
+// Another program dragging onto a window, speaking XDND (version 5) from a window of its own on a
+// connection of its own, on a thread of its own: the target asks for the data while it handles the
+// drop, and that thread answers. `accepted` is what the target's status said about the drag.
+struct XdndOutcome {
+    bool accepted = false;
+    bool finished = false;
+};
+
+XdndOutcome xdnd_drop(std::uint32_t target, int root_x, int root_y, const std::string& type, const std::string& data) {
+    XdndOutcome outcome;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) return outcome;
+    const auto atom = [c](const char* name) {
+        auto* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(reply);
+        return value;
+    };
+    const xcb_atom_t selection = atom("XdndSelection"), enter = atom("XdndEnter"), position = atom("XdndPosition"),
+                     status = atom("XdndStatus"), drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+                     leave = atom("XdndLeave"), copy = atom("XdndActionCopy"), offered = atom(type.c_str());
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t source = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, source, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      screen->root_visual, 0, nullptr);
+    xcb_set_selection_owner(c, source, selection, XCB_CURRENT_TIME);
+    const auto send = [&](xcb_atom_t kind, std::array<std::uint32_t, 4> rest) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target;
+        message.type = kind;
+        message.data.data32[0] = source;
+        for (std::size_t i = 0; i < rest.size(); ++i) message.data.data32[i + 1] = rest[i];
+        xcb_send_event(c, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        xcb_flush(c);
+    };
+    // The target may ask for the data at any time (a drag over it, the drop).
+    const auto answer_request = [&](xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return;
+        const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request->time;
+        notify.requestor = request->requestor;
+        notify.selection = request->selection;
+        notify.target = request->target;
+        notify.property = XCB_ATOM_NONE;
+        if (request->target == offered) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, offered, 8,
+                                static_cast<std::uint32_t>(data.size()), data.data());
+            notify.property = request->property;
+        }
+        xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(c);
+    };
+    // Events until `done` says so or five seconds pass.
+    const auto await = [&](const std::function<bool(xcb_generic_event_t*)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+            (void)poll(&fd, 1, 50);
+            while (auto* event = xcb_poll_for_event(c)) {
+                answer_request(event);
+                const bool over = done(event);
+                free(event);
+                if (over) return true;
+            }
+        }
+        return false;
+    };
+    const auto client_message = [](xcb_generic_event_t* event, xcb_atom_t kind) -> const xcb_client_message_event_t* {
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return nullptr;
+        const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        return message->type == kind ? message : nullptr;
+    };
+    send(enter, {5u << 24, offered, 0, 0});
+    send(position, {0, (static_cast<std::uint32_t>(root_x) << 16) | static_cast<std::uint32_t>(root_y), XCB_CURRENT_TIME, copy});
+    (void)await([&](xcb_generic_event_t* event) {
+        const auto* answer = client_message(event, status);
+        if (answer) outcome.accepted = (answer->data.data32[1] & 1) != 0;
+        return answer != nullptr;
+    });
+    if (!outcome.accepted) {
+        send(leave, {0, 0, 0, 0});
+    } else {
+        send(drop, {0, XCB_CURRENT_TIME, 0, 0});
+        outcome.finished =
+            await([&](xcb_generic_event_t* event) { return client_message(event, finished) != nullptr; });
+    }
+    xcb_disconnect(c);
+    return outcome;
 }
 
 class MainWindowTest : public ui::testing::UiDisplayTest {
@@ -235,6 +339,83 @@ TEST_F(MainWindowTest, AddedImageFilesLeadTheListSelectedAndTheRestIsCounted) {
     (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) { v.start_capture(0, w); });
     EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }), "The Lumetra tray isn't running; start it to capture or pin");
     EXPECT_TRUE(window.is_visible());
+}
+
+TEST_F(MainWindowTest, FilesDroppedFromAnotherProgramJoinTheHistoryPage) {
+    auto& window = open(MainPage::pins);
+    ASSERT_TRUE(wait_until([&] { return window.present_serial() > 0; }));
+    const auto folder = runtime_.path() / "dropped";
+    fs::create_directories(folder);
+    image::BgraImage picture{std::vector<std::uint8_t>(20 * 10 * 4, 0x60), 0, 20, 10};
+    ASSERT_TRUE(image::save_png_file(20, 10, picture.pixels, folder / "two words.png"));
+    ASSERT_TRUE(image::save_png_file(20, 10, picture.pixels, folder / "b.png"));
+    std::ofstream(folder / "notes.txt") << "text";
+    const auto bounds = window.physical_bounds();
+    const int x = bounds.x + static_cast<int>(bounds.width) / 2;
+    const int y = bounds.y + static_cast<int>(bounds.height) / 2;
+    const auto native = static_cast<std::uint32_t>(window.native_window());
+    const auto drag = [&](std::string type, std::string data) {
+        std::atomic<bool> done = false;
+        XdndOutcome outcome;
+        std::thread source([&] {
+            outcome = xdnd_drop(native, x, y, type, data);
+            done = true;
+        });
+        EXPECT_TRUE(wait_until([&] { return done.load(); }, 15'000));
+        source.join();
+        return outcome;
+    };
+
+    // Plain text is no file: the drag is refused and the page stays.
+    const auto text = drag("text/plain", "hello");
+    EXPECT_FALSE(text.accepted);
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.page(); }), MainPage::pins);
+
+    // The source's order is kept; a name with a space arrives decoded.
+    const std::string uris = "file://" + folder.string() + "/b.png\r\nfile://" + folder.string() +
+                             "/two%20words.png\r\nfile://" + folder.string() + "/notes.txt\r\n";
+    const auto files = drag("text/uri-list", uris);
+    EXPECT_TRUE(files.accepted);
+    EXPECT_TRUE(files.finished);
+    ASSERT_TRUE(wait_until([&] {
+        return with_view([](MainWindowView& v) { return v.page() == MainPage::history && v.listing().items().size() == 5; });
+    })) << with_view([](MainWindowView& v) { return v.status().en; });
+    EXPECT_EQ(with_view([](MainWindowView& v) {
+                  return std::vector<std::string>{v.listing().items()[0].key, v.listing().items()[1].key};
+              }),
+              (std::vector<std::string>{"file:" + (folder / "b.png").string(), "file:" + (folder / "two words.png").string()}));
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }),
+              "Added 2 external images (this session only); Skipped 1 non-image files");
+}
+
+TEST_F(MainWindowTest, TheQrGeneratorMakesTheCodeOnceTypingStopsAndEscapeCloses) {
+    auto opened = open_qr_generator_window(*app_, {});
+    ASSERT_TRUE(opened) << opened.error().message().en;
+    const auto handle = *opened;
+    const auto shown = [&](const std::string& wanted) {
+        auto* window = app_->window(handle);
+        if (!window) return false;
+        std::vector<std::string> found;
+        collect_texts(window->root().render(*window), found);
+        return std::ranges::find(found, wanted) != found.end();
+    };
+    const auto press = [&](std::string name, std::string typed) {
+        app_->window(handle)->post_input(ui::KeyDownEvent{std::move(name), std::move(typed), {}, false}, 7);
+        spin(20);
+    };
+    ASSERT_TRUE(wait_until([&] { return shown("Type text or a link to generate") && app_->window(handle)->is_active(); }));
+    for (const char* letter : {"a", "b", "c"}) press(letter, letter);
+    EXPECT_TRUE(wait_until([&] { return shown("3 / 4096"); }));
+    // Version 1 (21 modules) with a quiet zone of 4 on each side, 4 pixels a module.
+    const auto side = std::to_string((21 + 2 * 4) * 4);
+    ASSERT_TRUE(wait_until([&] { return shown("Ready · " + side + " × " + side + " px"); }));
+
+    for (int i = 0; i < 3; ++i) press("backspace", "");
+    EXPECT_TRUE(wait_until([&] { return shown("Type text or a link to generate"); }));
+    press("enter", "");
+    EXPECT_TRUE(wait_until([&] { return shown("Enter at most 4096 UTF-8 bytes"); }));
+    press("escape", "");
+    EXPECT_TRUE(wait_until([&] { return app_->window(handle) == nullptr; }));
 }
 
 TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "platform/global_hotkeys.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/hotkey.hpp"
+#include "settings/hotkey_slots.hpp"
 #include "settings/quick_action_store.hpp"
 #include "settings/ui_language.hpp"
 #include "settings_window/hotkey_page.hpp"
@@ -16,6 +18,7 @@ using settings::AppCommand;
 using settings::Hotkey;
 
 constexpr std::uint32_t kKeyK = 0x4B;
+constexpr std::uint32_t kKeyL = 0x4C;
 constexpr std::uint32_t kCtrlShift = settings::kCtrl | settings::kShift;
 
 class HotkeyPageTest : public ::testing::Test {
@@ -155,6 +158,92 @@ TEST_F(HotkeyPageTest, ResetStoresTheDefaultModeAndTheTimeoutOnlyEndsItsOwnWait)
               "Saved; the tray did not respond. It may not be running; the hotkey applies once it starts.");
     hotkeys.clear_binding(AppCommand::capture_region);
     EXPECT_EQ(settings::command_binding(stored(), AppCommand::capture_region), std::nullopt);
+}
+
+// What the display would be asked to grab, in the resident's words.
+class SeenRegistrar final : public settings::HotkeyRegistrar {
+public:
+    core::Result<void> register_hotkey(int, const settings::HotkeyRegistration& registration) override {
+        registered.push_back(registration);
+        return {};
+    }
+    core::Result<void> unregister_hotkey(int) override { return {}; }
+    void discard_pending_presses() override {}
+    std::vector<settings::HotkeyRegistration> registered;
+};
+
+TEST_F(HotkeyPageTest, AHotkeyRecordedForAQuickActionIsTheOneTheResidentRegisters) {
+    QuickActionsList actions{places_, [this] { ++settings_notices_; }};
+    HotkeyPage hotkeys({places_, [this] { ++settings_notices_; },
+                        [this](bool start) { recording_notices_.push_back(start); }, [this] { return ++clock_; }, &actions});
+    hotkeys.start_quick_action_recording("copy");
+    EXPECT_TRUE(hotkeys.is_recording());
+    EXPECT_EQ(hotkeys.recording(), std::nullopt);  // no command row is marked
+    EXPECT_EQ(hotkeys.recording_quick_action(), "copy");
+    EXPECT_EQ(hotkeys.status()->en, "Recording action hotkey; Esc cancels, Backspace disables.");
+    hotkeys.apply_recorded_hotkey(kCtrlShift, kKeyL);
+    EXPECT_FALSE(hotkeys.is_recording());
+    EXPECT_EQ(recording_notices_, (std::vector<bool>{true, false}));
+    EXPECT_EQ(hotkeys.status()->en, "Quick actions saved for the next capture.");
+
+    // The resident reads the file and asks the display for Ctrl+Shift+L, auto-repeat left out.
+    const auto stored_actions = settings::load_quick_actions(places_.data_dir);
+    const auto* copy = settings::find_quick_action(stored_actions, "copy");
+    ASSERT_TRUE(copy && copy->hotkey && copy->enabled);
+    SeenRegistrar display;
+    auto slot = settings::quick_action_hotkey_slot(0);
+    ASSERT_TRUE(settings::update_hotkey_slot(slot, settings::registration_of(*copy->hotkey), display));
+    // A command recorded on the same page takes the same way.
+    hotkeys.start_recording(AppCommand::capture_region);
+    hotkeys.apply_recorded_hotkey(kCtrlShift, kKeyK);
+    const auto command = settings::command_hotkey_registration(stored(), AppCommand::capture_region);
+    ASSERT_TRUE(command);
+    const std::uint32_t ctrl_shift = platform::kHotkeyControl | platform::kHotkeyShift | platform::kHotkeyNoRepeat;
+    EXPECT_EQ(display.registered, (std::vector<settings::HotkeyRegistration>{{ctrl_shift, kKeyL}}));
+    EXPECT_EQ(*command, (settings::HotkeyRegistration{ctrl_shift, kKeyK}));
+
+    hotkeys.clear_quick_action_hotkey("copy");
+    EXPECT_EQ(settings::find_quick_action(settings::load_quick_actions(places_.data_dir), "copy")->hotkey, std::nullopt);
+    EXPECT_EQ(hotkeys.status()->en, "Quick actions saved for the next capture.");
+}
+
+TEST_F(HotkeyPageTest, AQuickActionRecordingKeepsGoingAfterARefusal) {
+    struct Case {
+        std::string name;
+        std::uint32_t modifiers;
+        std::uint32_t key;
+        std::string status;  // a prefix of it
+        bool still_recording;
+        std::optional<Hotkey> stored;
+    };
+    const Case cases[] = {
+        {"esc", settings::kShift, 0x1B, "Recording canceled; previous hotkey kept.", false, Hotkey{settings::kAlt, 0x70}},
+        {"letter alone", 0, kKeyK, "Letter, digit and punctuation hotkeys need Ctrl, Alt, Shift or Win", true,
+         Hotkey{settings::kAlt, 0x70}},
+        // Ctrl+1 is the region capture's own binding.
+        {"a command's binding", settings::kCtrl, 0x31, "Capture (Ctrl+1) conflicts with ", true, Hotkey{settings::kAlt, 0x70}},
+        {"backspace alone", 0, 0x08, "Quick actions saved for the next capture.", false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = settings::default_quick_actions();
+        list[1].hotkey = Hotkey{settings::kAlt, 0x70};
+        ASSERT_TRUE(settings::save_quick_actions(places_.data_dir, list));
+        QuickActionsList actions{places_, {}};
+        HotkeyPage hotkeys({places_, {}, {}, {}, &actions});
+        hotkeys.start_quick_action_recording("copy");
+        hotkeys.apply_recorded_hotkey(c.modifiers, c.key);
+        EXPECT_TRUE(hotkeys.status()->en.starts_with(c.status)) << hotkeys.status()->en;
+        EXPECT_EQ(hotkeys.is_recording(), c.still_recording);
+        EXPECT_FALSE(hotkeys.row_error());
+        EXPECT_EQ(settings::find_quick_action(settings::load_quick_actions(places_.data_dir), "copy")->hotkey, c.stored);
+    }
+    QuickActionsList actions{places_, {}};
+    HotkeyPage hotkeys({places_, {}, {}, {}, &actions});
+    hotkeys.start_quick_action_recording("copy");
+    hotkeys.apply_trigger_binding(settings::TriggerCombination{});
+    EXPECT_TRUE(hotkeys.status()->en.starts_with("Quick actions only support Ctrl / Alt / Shift / Win with a key"));
+    EXPECT_TRUE(hotkeys.is_recording());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/window_lookup.hpp"
 #include "settings/command_binding.hpp"
 #include "settings/preferences.hpp"
+#include "settings/quick_action_store.hpp"
 #include "settings/service_profiles.hpp"
 #include "settings_window/hotkey_status_report.hpp"
 #include "settings_window/hotkeys_tab.hpp"
@@ -63,6 +64,32 @@ bool run_until(ui::App& app, const std::function<bool()>& done, std::chrono::mil
         });
     });
     return held;
+}
+
+// A click on the control `id` of the settings window with real pointer input; a control outside
+// the page's visible part is scrolled to with the wheel first, as a user would.
+void click_control(ui::App& app, ui::Window& window, const std::function<SettingsView*()>& view, const std::string& id) {
+    const auto bounds = window.physical_bounds();
+    const float scale = window.scale_factor();
+    const float height = static_cast<float>(window.viewport_size().height);
+    for (int turn = 0; turn < 60; ++turn) {
+        const auto at = view()->probes().find(id);
+        if (!at || (at->y > 40 && at->y < height - 60)) break;
+        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(static_cast<float>(bounds.width) * 0.6f)),
+                 std::to_string(bounds.y + static_cast<int>(static_cast<float>(bounds.height) / 2)), "click",
+                 at->y >= height - 60 ? "5" : "4"});
+        const float before = at->y;
+        // A page that cannot scroll further leaves the control where it is.
+        if (!run_until(app, [&] {
+                const auto now = view()->probes().find(id);
+                return !now || now->y != before;
+            }, 1s))
+            break;
+    }
+    const auto centre = view()->probes().find(id);
+    ASSERT_TRUE(centre) << id;
+    xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
+             std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
 }
 
 class SettingsWindowDisplay : public ::testing::Test {
@@ -116,15 +143,7 @@ protected:
     }
 
     // A click on the control with real pointer input.
-    void click(const std::string& id) {
-        auto* window = app_->window(*handle_);
-        const auto centre = view()->probes().find(id);
-        ASSERT_TRUE(centre) << id;
-        const auto bounds = window->physical_bounds();
-        const float scale = window->scale_factor();
-        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
-                 std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
-    }
+    void click(const std::string& id) { click_control(*app_, *app_->window(*handle_), [this] { return view(); }, id); }
 
     std::string resident_language_ = "en";
     testing::TempDataDir dir_;
@@ -168,6 +187,34 @@ TEST_F(SettingsWindowDisplay, RecordedCombinationIsStoredAndRegisteredAndATakenO
     EXPECT_EQ(view()->hotkeys().row_error()->command, AppCommand::pin_restore);
     EXPECT_EQ(status_value("ok"), "false");
     EXPECT_EQ(view()->draft().status->en, status_value("message"));
+}
+
+// A quick action's hotkey recorded with real key presses is the one the resident then grabs:
+// another client can no longer take the combination.
+TEST_F(SettingsWindowDisplay, AQuickActionsRecordedHotkeyIsGrabbedByTheResident) {
+    open_hotkeys_tab();
+    // Before: the combination is free.
+    auto probe = platform::GlobalHotkeys::open();
+    ASSERT_TRUE(probe);
+    const std::uint32_t ctrl_shift = platform::kHotkeyControl | platform::kHotkeyShift;
+    ASSERT_TRUE(probe->register_hotkey(1, ctrl_shift, 0x6c));
+    ASSERT_TRUE(probe->unregister_hotkey(1));
+
+    click("quick-hotkey-copy");
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().recording_quick_action() == "copy"; }));
+    xdotool({"key", "ctrl+shift+l"});
+    const auto stored = [&] {
+        const auto list = settings::load_quick_actions(dir_.path());
+        const auto* copy = settings::find_quick_action(list, "copy");
+        return copy ? copy->hotkey : std::nullopt;
+    };
+    ASSERT_TRUE(run_until(*app_, [&] { return stored().has_value(); }));
+    EXPECT_EQ(*stored(), (settings::Hotkey{settings::kCtrl | settings::kShift, 0x4C}));
+    ASSERT_TRUE(run_until(*app_, [&] {
+        if (!probe->register_hotkey(1, ctrl_shift, 0x6c)) return true;  // held by the resident now
+        (void)probe->unregister_hotkey(1);
+        return false;
+    }));
 }
 
 // The resident started in Chinese by its environment answers a reload in Chinese too: the reload
@@ -272,28 +319,7 @@ protected:
 
     void click(SettingsTab tab, const std::string& id) {
         ASSERT_TRUE(shows(tab, id)) << id;
-        auto* window = app_->window(*handle_);
-        const auto bounds = window->physical_bounds();
-        const float scale = window->scale_factor();
-        // A control outside the page's visible part is scrolled to with the wheel, as a user would.
-        const float height = static_cast<float>(window->viewport_size().height);
-        for (int turn = 0; turn < 60; ++turn) {
-            const auto at = view()->probes().find(id);
-            if (!at || (at->y > 40 && at->y < height - 60)) break;
-            xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(static_cast<float>(bounds.width) * 0.6f)),
-                     std::to_string(bounds.y + static_cast<int>(static_cast<float>(bounds.height) / 2)), "click",
-                     at->y >= height - 60 ? "5" : "4"});
-            const float before = at->y;
-            // A page that cannot scroll further leaves the control where it is.
-            if (!run_until(*app_, [&] {
-                    const auto now = view()->probes().find(id);
-                    return !now || now->y != before;
-                }, 1s))
-                break;
-        }
-        const auto centre = view()->probes().find(id);
-        xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(centre->x * scale)),
-                 std::to_string(bounds.y + static_cast<int>(centre->y * scale)), "click", "1"});
+        click_control(*app_, *app_->window(*handle_), [this] { return view(); }, id);
     }
 
     std::string status() { return view()->draft().status ? settings::pick_ui_text_pair(*view()->draft().status) : ""; }
@@ -306,6 +332,41 @@ protected:
 
 // The image-translation inputs as a user fills them: Apply stores the key only in its encrypted
 // form.
+// A quick action's hotkey recorded with real key presses, and a new action added through the
+// edit card: typed name, a step chosen from its drop-down, Apply.
+TEST_F(SettingsTabDisplay, AQuickActionsHotkeyIsRecordedAndANewActionIsAppliedFromTheCard) {
+    const auto tab = SettingsTab::hotkeys;
+    const auto copy_action = [&] {
+        return *settings::find_quick_action(settings::load_quick_actions(dir_.path()), "copy");
+    };
+    click(tab, "quick-hotkey-copy");
+    ASSERT_TRUE(run_until(*app_, [&] { return view()->hotkeys().recording_quick_action() == "copy"; }));
+    xdotool({"key", "ctrl+shift+l"});
+    ASSERT_TRUE(run_until(*app_, [&] { return copy_action().hotkey.has_value(); }));
+    EXPECT_EQ(*copy_action().hotkey, (settings::Hotkey{settings::kCtrl | settings::kShift, 0x4C}));
+    EXPECT_FALSE(view()->hotkeys().is_recording());
+    EXPECT_EQ(status(), "Quick actions saved for the next capture.");
+    click(tab, "quick-hotkey-clear-copy");
+    ASSERT_TRUE(run_until(*app_, [&] { return !copy_action().hotkey.has_value(); }));
+
+    click(tab, "quick-add");
+    click(tab, "quick-name-field");
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", "--delay", "20", "Pin it"});
+    click(tab, "quick-step-0");
+    click(tab, "quick-step-0-2");
+    click(tab, "quick-apply");
+    const auto added = [&]() -> std::optional<settings::QuickAction> {
+        const auto list = settings::load_quick_actions(dir_.path());
+        const auto* found = settings::find_quick_action(list, "custom-1");
+        return found ? std::optional(*found) : std::nullopt;
+    };
+    ASSERT_TRUE(run_until(*app_, [&] { return added().has_value(); })) << status();
+    EXPECT_EQ(added()->name, "Pin it");
+    EXPECT_EQ(added()->recipe.steps, (std::array<std::uint8_t, 3>{2, 0, 0}));
+    EXPECT_FALSE(view()->probes().find("quick-apply"));  // the card closed
+}
+
 TEST_F(SettingsTabDisplay, TypedBaiduCredentialsAreAppliedWithTheKeyEncrypted) {
     const auto tab = SettingsTab::translation;
     click(tab, "settings-translation-image-row");

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "clipboard/clipboard_write.hpp"
+#include "core/error.hpp"
+#include "ui/app.hpp"
+
+// The QR generator window: a text or link typed in becomes a QR code shortly after typing stops,
+// in one of four module sizes, which Copy image puts on the clipboard.
+namespace brivanta::main_window {
+
+core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard::ClipboardKeeper keeper);
+
+}  // namespace brivanta::main_window

@@ -1,0 +1,153 @@
+#include "main_window/state/qr_generator_state.hpp"
+
+#include <algorithm>
+#include <string>
+
+namespace brivanta::main_window {
+namespace {
+
+bool in_range(std::size_t bytes) { return bytes >= 1 && bytes <= kQrTextMaxBytes; }
+
+const std::string kLimit = std::to_string(kQrTextMaxBytes);
+
+}  // namespace
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> QrGeneratorState::current_size() const {
+    if (!result_size_ || result_generation_ != options_generation_) return std::nullopt;
+    return result_size_;
+}
+
+void QrGeneratorState::retire() {
+    result_size_.reset();
+    result_generation_ = 0;
+}
+
+void QrGeneratorState::say(core::BilingualText text, bool error) {
+    status_ = std::move(text);
+    status_is_error_ = error;
+}
+
+bool QrGeneratorState::holds(const core::CancelToken& token) const {
+    return job_ && job_->identity() == token.identity();
+}
+
+QrJobTicket QrGeneratorState::begin(QrJobState state) {
+    job_.emplace();
+    job_generation_ = options_generation_;
+    state_ = state;
+    status_.reset();
+    status_is_error_ = false;
+    return {job_->token(), job_generation_, scale_};
+}
+
+bool QrGeneratorState::edit(std::size_t bytes) {
+    if (closing_) return false;
+    ++options_generation_;
+    retire();
+    status_.reset();
+    status_is_error_ = false;
+    return in_range(bytes);
+}
+
+std::optional<QrJobTicket> QrGeneratorState::start_generation(std::size_t bytes, bool composing) {
+    if (closing_ || state_ != QrJobState::idle || composing) return std::nullopt;
+    if (!in_range(bytes)) {
+        say({"请输入不超过 " + kLimit + " UTF-8 字节的内容", "Enter at most " + kLimit + " UTF-8 bytes"}, true);
+        return std::nullopt;
+    }
+    retire();
+    return begin(QrJobState::generating);
+}
+
+bool QrGeneratorState::set_scale(std::uint32_t scale, std::size_t bytes) {
+    if (busy() || scale == scale_ || std::ranges::find(kQrScales, scale) == std::end(kQrScales)) return false;
+    scale_ = scale;
+    ++options_generation_;
+    retire();
+    status_.reset();
+    status_is_error_ = false;
+    return in_range(bytes);
+}
+
+QrNext QrGeneratorState::finish_generation(const core::CancelToken& token,
+                                           const core::Result<std::pair<std::uint32_t, std::uint32_t>>& made,
+                                           std::size_t bytes, bool debounce_pending) {
+    if (!holds(token)) return QrNext::nothing;
+    state_ = QrJobState::idle;
+    const auto generation = job_generation_;
+    job_.reset();
+    if (closing_) return QrNext::close;
+    if (token.is_cancelled()) {
+        say({"已取消生成", "Generation cancelled"}, false);
+        return QrNext::nothing;
+    }
+    if (generation != options_generation_) return in_range(bytes) && !debounce_pending ? QrNext::generate : QrNext::nothing;
+    if (made) {
+        result_size_ = *made;
+        result_generation_ = generation;
+    } else {
+        say(made.error().message(), !core::is_cancelled_error(made.error()));
+    }
+    return QrNext::nothing;
+}
+
+std::optional<QrJobTicket> QrGeneratorState::start_copy(bool clipboard_state_read, bool composing) {
+    if (busy() || composing || !current_size()) return std::nullopt;
+    if (!clipboard_state_read) {
+        say({"无法读取剪贴板状态，请重试", "Cannot read clipboard state; try again"}, true);
+        return std::nullopt;
+    }
+    return begin(QrJobState::copying);
+}
+
+bool QrGeneratorState::copy_still_wanted(const core::CancelToken& token) const {
+    return holds(token) && !closing_ && !token.is_cancelled() && job_generation_ == options_generation_;
+}
+
+QrNext QrGeneratorState::finish_copy(const core::CancelToken& token, const std::optional<core::Result<void>>& written) {
+    if (!holds(token)) return QrNext::nothing;
+    const bool wanted = copy_still_wanted(token);
+    state_ = QrJobState::idle;
+    job_.reset();
+    if (closing_) return QrNext::close;
+    if (!wanted || !written) say({"已取消复制", "Copy cancelled"}, false);
+    else if (*written) say({"已复制二维码图片", "QR image copied"}, false);
+    else say(written->error().message(), true);
+    return QrNext::nothing;
+}
+
+void QrGeneratorState::cancel() {
+    if (job_) job_->cancel_and_drop();
+    say({"已请求取消，等待当前任务返回", "Cancellation requested; waiting for the current task"}, false);
+}
+
+bool QrGeneratorState::request_close() {
+    closing_ = true;
+    if (!job_) return true;
+    job_->cancel_and_drop();
+    say({"正在取消并关闭…", "Cancelling and closing…"}, false);
+    return false;
+}
+
+QrStatusRow QrGeneratorState::status_row(std::size_t bytes, bool composing) const {
+    if (status_) return {*status_, status_is_error_ ? QrStatusKind::error : QrStatusKind::information};
+    if (bytes > kQrTextMaxBytes)
+        return {{"内容超过 " + kLimit + " 字节，请缩短", "Content exceeds " + kLimit + " bytes; shorten it"}, QrStatusKind::error};
+    if (const auto size = current_size(); size && !busy() && !composing) {
+        const auto w = std::to_string(size->first), h = std::to_string(size->second);
+        return {{"已生成 · " + w + " × " + h + " 像素", "Ready · " + w + " × " + h + " px"}, QrStatusKind::information};
+    }
+    if (closing_) return {{"正在取消并关闭…", "Cancelling and closing…"}, QrStatusKind::busy};
+    if (state_ == QrJobState::copying) return {{"正在准备复制图片…", "Preparing image copy…"}, QrStatusKind::busy};
+    if (state_ == QrJobState::generating) return {{"正在生成二维码…", "Generating QR code…"}, QrStatusKind::busy};
+    return {{"输入文字或链接后自动生成", "Type text or a link to generate"}, QrStatusKind::idle};
+}
+
+core::BilingualText QrGeneratorState::placeholder() const {
+    if (closing_) return {"正在取消并关闭…", "Cancelling and closing…"};
+    if (state_ == QrJobState::copying) return {"正在准备复制图片…", "Preparing image copy…"};
+    if (state_ == QrJobState::generating) return {"正在生成二维码…", "Generating QR code…"};
+    return {"在上方输入文字或链接，二维码会自动生成", "Type text or a link above; the QR code appears here"};
+}
+
+}  // namespace brivanta::main_window
