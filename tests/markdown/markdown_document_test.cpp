@@ -107,6 +107,7 @@ TEST_F(MarkdownDocumentTest, FormulasTablesAndFallbacks) {
         {"\\[x\\]", {{B::MathBlock, "\\[x\\]"}}, {}},
         {"Price $5 and $6", {{B::Paragraph, "Price $5 and $6"}}, {}},
         {"a `$x$` b [$y$](u)", {{B::Paragraph, "a `$x$` b [$y$](u)"}}, {}},
+        {"![$a$](u) <i>$b$</i>\n\n<div>$c$</div>", {{B::Paragraph, "![$a$](u) <i>$b$</i>"}, {B::Paragraph, "<div>$c$</div>"}}, {}},
         // A display formula across lines is joined by the masking and stays whole.
         {"$$a\n\nb$$", {{B::MathBlock, "$$a\n\nb$$"}}, {}},
         {"\\(x\n\n| a |\n|---|\n| b |\n", {{B::Paragraph, "\\(x"}, {B::Table, "| a |\n|---|\n| b |"}}, {{kNotClosed, 0, 2}}},
@@ -116,6 +117,14 @@ TEST_F(MarkdownDocumentTest, FormulasTablesAndFallbacks) {
         EXPECT_EQ(shapes(document.blocks), c.blocks) << c.source;
         EXPECT_EQ(document.notes, c.notes) << c.source;
     }
+}
+
+// Dollars in image text and HTML tags start no formula (text between two tags is ordinary text);
+// the image keeps its source text, and a display formula inside a heading stays inline.
+TEST_F(MarkdownDocumentTest, VerbatimPartsKeepTheirDollarsAndHeadingsKeepFormulasInline) {
+    EXPECT_EQ(parse("![$a$](u) <i>$b$</i> <b x=\"$c$\">").blocks.at(0).inlines,
+              (std::vector{text("![$a$](u) <i>"), math("b"), text("</i> <b x=\"$c$\">")}));
+    EXPECT_EQ(parse("# h $$x$$").blocks.at(0).inlines, (std::vector{text("h "), math("x")}));
 }
 
 TEST_F(MarkdownDocumentTest, TableCellsAlignmentsAndInlines) {
