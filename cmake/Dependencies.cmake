@@ -37,7 +37,7 @@ set_target_properties(deps::curl_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIE
 lumetra_pkg_library(crypto libcrypto)
 lumetra_pkg_library(ssl libssl)
 lumetra_pkg_library(zip libzip)
-lumetra_pkg_library(md4c md4c)
+lumetra_pkg_library(cmark_gfm libcmark-gfm)
 # images, colour and codes
 lumetra_pkg_library(png libpng)
 lumetra_pkg_library(zlib zlib)

@@ -5,6 +5,7 @@
 
 #include "canvas/result_panel_placement.hpp"
 #include "capture_view/formula_panel/formula_panel_actions.hpp"
+#include "capture_window/formula_panel_markdown.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 
@@ -109,18 +110,8 @@ std::optional<ui::Element> FormulaPanelView::render(capture_view::CaptureView& v
                                .child(ui::div().font_size(11).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::string(
                                    pick_ui_text("支持 Markdown、LaTeX；Ctrl+Enter 更新预览", "Markdown and LaTeX · Ctrl+Enter refreshes preview"))))));
     } else if (const auto& shown = state.preview()) {
-        auto scroll = ui::div().id_as("formula-markdown-scroll").w(ui::Length::full()).h(ui::Length::full()).overflow_y_scroll().flex_col().items(ui::Align::center);
-        if (!shown->image.is_empty()) {
-            const auto& formula = shown->preview.formula;
-            scroll = ui::Element(std::move(scroll).child(
-                ui::img(shown->image).w(ui::Length::px(formula.width)).h(ui::Length::px(formula.height))));
-        } else {
-            // A formula that cannot be typeset shows its source and why.
-            scroll = ui::Element(std::move(scroll)
-                                   .child(ui::div().font_family("monospace").font_size(13).child(ui::text(shown->preview.formula.source)))
-                                   .child(ui::div().font_size(12).text_color(ui::rgb(kAlert)).child(
-                                       ui::text(shown->preview.formula.error.value_or(std::string())))));
-        }
+        auto scroll = ui::div().id_as("formula-markdown-scroll").w(ui::Length::full()).h(ui::Length::full()).overflow_y_scroll().flex_col();
+        scroll = ui::Element(std::move(scroll).child(render_markdown_preview(*shown, palette)));
         body = ui::Element(std::move(body).child(std::move(scroll)));
     } else {
         const auto placeholder = recognising ? pick_ui_text("正在识别当前选区…", "Recognizing this selection…")

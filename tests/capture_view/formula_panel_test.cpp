@@ -212,7 +212,8 @@ TEST_F(CaptureFormulaPanel, TheSourceIsTypesetLocallyAndItsLatexAndPictureCopy) 
     EXPECT_EQ(typesetter.run_all(capture.view, capture.host), 1u);
     ASSERT_TRUE(panel().preview());
     EXPECT_TRUE(panel().preview()->preview.dark);
-    EXPECT_FALSE(panel().preview()->image.is_empty());
+    ASSERT_EQ(panel().preview()->images.size(), 1u);
+    EXPECT_FALSE(panel().preview()->images[0].second.is_empty());
     EXPECT_FALSE(panel().status_is_error());
     EXPECT_EQ(panel().status().en, "Edits stay local; check formulas before copying");
     copy_formula_output(capture.view, capture.host, FormulaCopyKind::Latex);
@@ -291,23 +292,29 @@ TEST_F(CaptureFormulaPanel, AnEmptyReplyShowsItsNoteAndTypesetsNothing) {
 }
 
 // A formula that cannot be typeset shows why and offers no copies of its output; a Markdown text
-// around formulas is not previewed yet and sends the user to the source.
-TEST_F(CaptureFormulaPanel, WhatCannotBeTypesetSaysWhy) {
+// around formulas is previewed with its formula typeset, and its LaTeX copies.
+TEST_F(CaptureFormulaPanel, WhatCannotBeTypesetSaysWhyAndMarkdownIsPreviewed) {
     recognise(kFencedReply);
     typesetter.run_all(capture.view, capture.host);
     edit_source("\\frac{a}");
     typesetter.run_all(capture.view, capture.host);
     ASSERT_TRUE(panel().preview());
-    EXPECT_TRUE(panel().preview()->image.is_empty());
+    EXPECT_TRUE(panel().preview()->images.empty());
     EXPECT_TRUE(panel().status_is_error());
     EXPECT_EQ(panel().status().en, "This formula syntax cannot be rendered; edit the LaTeX and retry");
     EXPECT_FALSE(panel().image());
 
-    edit_source("The area is $\\pi r^2$ here.");
+    edit_source("The area is $\\pi r^2$ here.\n\n$$\\frac{1}{2}$$");
     typesetter.run_all(capture.view, capture.host);
-    EXPECT_FALSE(panel().preview());
-    EXPECT_EQ(panel().tab(), FormulaTab::Source);
-    EXPECT_EQ(panel().status().en, "This feature is not built yet");
+    ASSERT_TRUE(panel().preview());
+    const auto& blocks = panel().preview()->preview.blocks;
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].kind, markdown::PreviewBlock::Kind::MathBlock);
+    EXPECT_EQ(panel().preview()->images.size(), 2u);
+    EXPECT_FALSE(panel().status_is_error());
+    EXPECT_EQ(panel().latex(), "\\pi r^2\n\n\\frac{1}{2}");
+    copy_formula_output(capture.view, capture.host, FormulaCopyKind::Latex);
+    EXPECT_EQ(capture.host.copied_text, "\\pi r^2\n\n\\frac{1}{2}");
 }
 
 // The preview follows the window's theme, but not while a recognition runs.

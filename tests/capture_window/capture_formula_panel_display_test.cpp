@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -34,25 +35,31 @@ protected:
         spin(50);
         draw_frame(window);
     }
+
+    // The capture window over a plain canvas whose settings name `server` as the formula service,
+    // with the formula chosen from the recognition flyout.
+    ui::Window& recognise_formula(const formula::ReplyServer& server, CaptureWindowServices& services) {
+        std::ofstream(data_.path() / "settings.json") << R"({"service_profiles":[{"id":"vision","endpoint":")" << server.endpoint()
+                                                      << R"(","model":"m"}],"formula_profile":"vision"})";
+        services.places = {data_.path(), data_.path()};
+        ui::Window& window = open_capture_window(plain_canvas(), image::PixelRect{60, 120, 220, 120}, services,
+                                                 [&](capture_view::CaptureViewInput& input) {
+                                                     input.settings_places = services.places;
+                                                 });
+        view().switches.set_key_hints_setting(false);
+        draw_frame(window);
+        choose_recognition_row(window, "recognize-formula");
+        return window;
+    }
 };
 
 TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
     formula::ReplyServer server("application/json",
                                 R"({"choices":[{"message":{"content":"```latex\n\\frac{a^2}{b}\n```"},"finish_reason":"stop"}]})");
-    std::ofstream(data_.path() / "settings.json") << R"({"service_profiles":[{"id":"vision","endpoint":")" << server.endpoint()
-                                                  << R"(","model":"m"}],"formula_profile":"vision"})";
     pin_window::RecordingClipboard clipboard;
     CaptureWindowServices services;
-    services.places = {data_.path(), data_.path()};
     services.resident_clipboard = &clipboard;
-    ui::Window& window = open_capture_window(plain_canvas(), image::PixelRect{60, 120, 220, 120}, services,
-                                             [&](capture_view::CaptureViewInput& input) {
-                                                 input.settings_places = services.places;
-                                             });
-    view().switches.set_key_hints_setting(false);
-    draw_frame(window);
-
-    choose_recognition_row(window, "recognize-formula");
+    ui::Window& window = recognise_formula(server, services);
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         const auto& panel = view().formula.panel();
@@ -98,7 +105,7 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
         const auto& panel = view().formula.panel();
         return panel && panel->preview() && panel->preview()->preview.source == "\\frac{a^2}{b}+1";
     })) << view().formula.panel()->source();
-    EXPECT_FALSE(view().formula.panel()->preview()->image.is_empty());
+    ASSERT_EQ(view().formula.panel()->preview()->images.size(), 1u);
     click(window, root().formula_panel().registry(), "formula-copy-source");
     ASSERT_TRUE(wait_until([&] { return !clipboard.texts().empty(); }));
     EXPECT_EQ(clipboard.texts().back(), "\\frac{a^2}{b}+1");
@@ -107,6 +114,33 @@ TEST_F(CaptureFormulaPanelDisplay, TheRecognisedSourceShowsAndCopies) {
 
     click(window, root().formula_panel().registry(), "formula-close");
     EXPECT_FALSE(view().formula.panel());
+}
+
+// A recognised Markdown text shows as a rendered document: the heading, the list, the table's
+// cells and the typeset formula.
+TEST_F(CaptureFormulaPanelDisplay, ARecognisedMarkdownTextIsRendered) {
+    formula::ReplyServer server("application/json",
+                                R"({"choices":[{"message":{"content":"## Area\n\n- circle $\\pi r^2$\n- square\n\n| shape | sides |\n|:--|--:|\n| tri | 3 |\n"},"finish_reason":"stop"}]})");
+    CaptureWindowServices services;
+    ui::Window& window = recognise_formula(server, services);
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& panel = view().formula.panel();
+        return panel && panel->preview();
+    })) << (view().formula.panel() ? view().formula.panel()->status().en : view().output.status_message());
+    EXPECT_EQ(view().formula.panel()->status().en, "Edits stay local; check formulas before copying");
+    EXPECT_EQ(view().formula.panel()->latex(), "\\pi r^2");
+    EXPECT_EQ(view().formula.panel()->preview()->images.size(), 1u);
+    draw_frame(window);
+    const auto texts = texts_under(window, "capture-formula-panel");
+    // A narrow column's words are cut into pieces of three clusters, so that they wrap inside it.
+    for (const char* expected_text : {"Area", "\u2022", "circle", "square", "sha", "pe", "sid", "es", "tri", "3"})
+        EXPECT_NE(std::ranges::find(texts, expected_text), texts.end()) << expected_text;
+    if (const char* shot = std::getenv("LUMETRA_FORMULA_MARKDOWN_SHOT")) {
+        spin(100);
+        draw_frame(window);
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void apply_typeset_result(CaptureView& view, CaptureHost& host, std::uint64_t in
         panel.set_typeset_task(ui::Task());
         return host.redraw();
     }
-    auto& preview = std::get<FormulaPanelPreview>(output.preview);
+    auto& preview = std::get<markdown::MarkdownPreview>(output.preview);
     const bool has_notes = !preview.notes.empty();
     if (panel.review()) panel.set_status(panel.review()->second, true);
     else if (has_notes) panel.set_status({preview.notes.front(), preview.notes.front()}, true);
@@ -66,7 +66,7 @@ void apply_typeset_result(CaptureView& view, CaptureHost& host, std::uint64_t in
     if (const auto* message = std::get_if<core::BilingualText>(&output.image)) panel.set_status(*message, true);
     if (auto* made = std::get_if<image::BgraImage>(&output.image)) picture = std::move(*made);
     FormulaPanelShown shown;
-    if (preview.formula.image) shown.image = ui::RenderImage::create({preview.formula.image});
+    for (const auto& formula : preview.images) shown.images.emplace_back(formula.get(), ui::RenderImage::create({formula}));
     shown.preview = std::move(preview);
     panel.store_output(std::move(shown), std::move(output.latex), std::move(picture));
     host.redraw();

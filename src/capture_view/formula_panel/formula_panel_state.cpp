@@ -2,6 +2,12 @@
 
 namespace brivanta::capture_view {
 
+ui::RenderImage FormulaPanelShown::image_of(const image::BgraImage* formula) const {
+    for (const auto& [source, drawn] : images)
+        if (source == formula) return drawn;
+    return {};
+}
+
 bool FormulaPanelState::preview_is_current() const {
     return preview_ && preview_->preview.notes.empty() && preview_->preview.source == source();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "capture_view/formula_panel/formula_typesetting.hpp"
 #include "core/bilingual_text.hpp"
@@ -41,10 +42,12 @@ using FormulaTypesetReceipt = std::function<void(CaptureView&, CaptureHost&, For
 using FormulaTypesetter =
     std::function<ui::Task(int delay_ms, std::function<FormulaTypesetOutput()> work, FormulaTypesetReceipt receipt)>;
 
-// A typeset preview as the panel keeps it, with the image the window draws.
+// A typeset preview as the panel keeps it, with the images the window draws for its formulas.
 struct FormulaPanelShown {
-    FormulaPanelPreview preview;
-    ui::RenderImage image;  // empty when the formula failed
+    markdown::MarkdownPreview preview;
+    std::vector<std::pair<const image::BgraImage*, ui::RenderImage>> images;  // one per preview image
+    // The drawable image of a formula of this preview; empty for one it does not hold.
+    ui::RenderImage image_of(const image::BgraImage* formula) const;
 };
 
 class FormulaPanelState {
