@@ -153,11 +153,15 @@ TEST(OcrPanelMenu, RecognizeAgainSaysItRunsWhileTheRecognitionIsPending) {
     EXPECT_EQ(view.recognised.ocr()->shown.result->text, "second");
     EXPECT_EQ(retry_label(), idle);
 
-    // A cancel ends it too.
+    // A cancel ends it too. A table is still offered while text is read again, not while a table is.
     ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{false}, host));
     EXPECT_EQ(retry_label(), running);
+    EXPECT_TRUE(capture_view::can_offer_table_recognition(view));
     capture_view::cancel_capture_recognition(view, "test");
     EXPECT_EQ(retry_label(), idle);
+    ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{true}, host));
+    EXPECT_EQ(retry_label(), running);
+    EXPECT_FALSE(capture_view::can_offer_table_recognition(view));
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
 }
 
 bool can_offer_table_recognition(const CaptureView& view) {
-    return view.recognised.ocr() && !running_recognition(view) && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
+    return view.recognised.ocr() && running_recognition(view) != RecognitionKind::Table && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
 }
 
 std::size_t non_blank_line_count(const CaptureOcrState& state) {
