@@ -36,7 +36,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     const auto& settings = input.settings;
     view.switches.load(settings, std::move(input.settings_places));
     view.frozen.set_include_cursor(settings.include_cursor);
-    view.recognition.profile = settings.ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small : ocr::OcrProfile::Tiny;
+    view.recognition.set_profile(settings.ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small : ocr::OcrProfile::Tiny);
     view.switches.trace_pin_handoffs(input.pin_handoff_qa);
     view.quick.set_recipe(input.quick_action);
     view.output.load_finish(input.finish_style, input.finish_looks, std::min<std::uint8_t>(input.finish_preset, 4));

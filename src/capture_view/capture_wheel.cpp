@@ -56,7 +56,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
     view.pointer.move_to(wheel.pixel);
     if (!selection_rect(view)) {
         // Before an area the wheel walks into and out of the controls of the hovered window.
-        if (view.wheel.target == kWheelTargetArea) view.wheel.reset();
+        if (view.wheel.target() == kWheelTargetArea) view.wheel.reset();
         if (!host.step_control_layer(wheel.notches)) return false;
         view.wheel.reset();
         return true;

@@ -112,15 +112,15 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
     previous_field_clipboard_ =
         toolbar::set_shared_text_field_clipboard({std::move(clipboard.copy), std::move(clipboard.paste), {}});
     // Recognitions run on the window's background pool; a receipt dies with the window.
-    view_.recognition.environment = services.environment;
-    view_.recognition.worker = [this](std::function<capture_view::RecognitionOutcome()> work,
-                                      capture_view::RecognitionReceipt receipt) {
+    view_.recognition.set_environment(services.environment);
+    view_.recognition.lend_worker([this](std::function<capture_view::RecognitionOutcome()> work,
+                                         capture_view::RecognitionReceipt receipt) {
         std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
         jobs_.push_back(window_.spawn_background<capture_view::RecognitionOutcome>(
             std::move(work), [this, receipt = std::move(receipt)](capture_view::RecognitionOutcome outcome, ui::Window&) {
                 receipt(view_, *this, std::move(outcome));
             }));
-    };
+    });
     // The formula panel typesets on the same pool, after its pause on the UI thread's timer.
     view_.formula.typesetter = [this](int delay_ms, std::function<capture_view::FormulaTypesetOutput()> work,
                                       capture_view::FormulaTypesetReceipt receipt) {
@@ -132,13 +132,13 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
                 }));
         });
     };
-    view_.image_translation.background = [this](std::function<capture_view::ViewStep()> work) {
+    view_.image_translation.lend_background([this](std::function<capture_view::ViewStep()> work) {
         std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
         jobs_.push_back(window_.spawn_background<capture_view::ViewStep>(
             std::move(work), [this](capture_view::ViewStep step, ui::Window&) {
                 if (step) step(view_, *this);
             }));
-    };
+    });
 }
 
 CaptureWindowRoot::~CaptureWindowRoot() {
@@ -397,7 +397,7 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
 
 void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {
     const std::string_view phase = capture_view::watch_status_text(status);
-    capture_view::append_ocr_click_trace(view_.recognition.presenting, phase, serial.value_or(0));
+    capture_view::append_ocr_click_trace(view_.recognition.presenting(), phase, serial.value_or(0));
     if (!services_.ocr_click_trace) return;
     std::string line(phase);
     if (serial) line += " serial=" + std::to_string(*serial);

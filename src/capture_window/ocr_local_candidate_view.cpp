@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_window/ocr_panel_controls.hpp"
 #include "ocr/retry/local_candidate_rules.hpp"
@@ -84,7 +85,7 @@ std::optional<ui::Element> render_local_candidate_popup(const capture_view::Capt
                                                         float viewport_height, const theme::ThemePalette& p,
                                                         const OcrPanelEvents& events) {
     if (!view.recognised.ocr() || !view.recognised.ocr()->retry || !view.recognised.ocr()->retry->shown() ||
-        !capture_view::local_retry_session_is_current(view) || view.recognised.run())
+        !capture_view::local_retry_session_is_current(view) || capture_view::running_recognition(view))
         return std::nullopt;
     const auto& retry = *view.recognised.ocr()->retry;
     const auto place = docked_candidate_card(panel, viewport_height);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "annotation/object.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
@@ -518,7 +519,7 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
     auto table = menu_item(p, "ocr-menu-table", ocr_panel_text("识别为表格", "Recognize as table"), "", offer_table);
     if (offer_table) table = ocr_panel_clickable(events, std::move(table), capture_view::OcrPanelRecognize{true});
     auto retry = menu_item(p, "ocr-menu-retry",
-                           view.recognised.run() ? ocr_panel_text("正在重新识别…", "Recognizing again…")
+                           capture_view::running_recognition(view) ? ocr_panel_text("正在重新识别…", "Recognizing again…")
                                                 : ocr_panel_text("重新识别全部", "Recognize again"),
                            "", current);
     if (current) retry = ocr_panel_clickable(events, std::move(retry), capture_view::OcrPanelRecognize{false});

@@ -10,7 +10,7 @@
 #include "capture/capture_failure.hpp"
 #include "core/time.hpp"
 #include "grab/startup_trace.hpp"
-#include "platform/named_mutex.hpp"
+#include "platform/named_mutex_watch.hpp"
 #include "platform/window_system.hpp"
 #include "resident/message_routing.hpp"
 #include "resident/pin_commands.hpp"
@@ -36,19 +36,15 @@ pin::PinControlPlaces pin_places(const ResidentState& state) { return {state.dat
 
 using settings::pick_ui_text;
 
-constexpr auto kPendingLimit = std::chrono::seconds(10);
-// A capture that has not announced its start within this time no longer holds back every later
-// request and the next standby worker; its exit is still watched.
-constexpr auto kStartNoticeLimit = std::chrono::seconds(10);
 
 void err(std::string_view zh, const core::Error& error) {
     std::fprintf(stderr, "%.*s%s\n", static_cast<int>(zh.size()), zh.data(), error.message().zh.c_str());
 }
 
 bool capture_session_running(const ResidentState& state) {
-    // The capture run holds the session mutex; taking it here succeeds only when none runs.
-    auto probe = platform::NamedMutex::try_acquire_in(state.runtime_dir, kCaptureSessionMutexName);
-    return !probe && probe.error().kind() == core::ErrorKind::busy;
+    // The capture run holds the session mutex. The probe is one the session's watch does not see.
+    auto held = platform::named_mutex_held(state.runtime_dir, kCaptureSessionMutexName);
+    return held && *held;
 }
 
 platform::SpawnOptions studio_start(const ResidentState& state, std::vector<std::string> arguments) {

@@ -14,6 +14,7 @@
 #include "mailbox/mailbox_wire.hpp"
 #include "mailbox/quick_toast_request.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/capture_health_watch.hpp"
 #include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_recording.hpp"
 #include "resident/hotkey_registration.hpp"
@@ -262,6 +263,7 @@ void drain(ResidentState& state) {
         trace.current->dispatch_end = core::qpc_now();
         trace.previous = std::exchange(trace.current, std::nullopt);
     }
+    if (state.health && !state.leaving) state.health->follow(state);
     state.draining = false;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/window_lookup.hpp"
 #include "resident/autostart_check.hpp"
 #include "resident/capture_dispatch.hpp"
+#include "resident/capture_health_watch.hpp"
 #include "resident/clipboard_keeping.hpp"
 #include "resident/hotkey_registration.hpp"
 #include "resident/mailbox.hpp"
@@ -117,7 +118,17 @@ core::Result<void> start_up(ResidentState& state, std::span<const std::string> a
     register_startup_bindings(state);
     watch_sources(state);
     ensure_standby_worker(state);
-    if (state.standby_enabled) set_timer(state, kTimerCaptureHealth, 1000);
+    if (state.standby_enabled) {
+        // The capture-health check runs when something it looks at changed, not on a clock.
+        // Without its watch a used standby worker is not replaced: later requests start the GUI
+        // program themselves.
+        if (auto health = CaptureHealthWatch::open(state)) {
+            state.health = std::move(*health);
+            state.health->follow(state);
+        } else {
+            std::fprintf(stderr, "截图进程状态监视失败：%s\n", health.error().message().zh.c_str());
+        }
+    }
     const bool normal = !state.run.idle_probe && !state.run.smoke;
     if (state.options.request_at_start() && normal) {
         post_message(state, {kActionRequest, action_word(state, state.options.quick_code.value_or(0)),
@@ -144,6 +155,7 @@ void shut_down(ResidentState& state) {
     (void)windows.set_window_property(state.window->id(), "Brivanta.Resident.Closing", 1);
     give_up_clipboard(state);
     if (state.pin_check_thread.joinable()) state.pin_check_thread.join();
+    state.health.reset();
     stop_trigger_listener(state.triggers);
     state.timers = {};
     state.anchor.reset();

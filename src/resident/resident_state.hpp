@@ -31,6 +31,9 @@
 #include "settings/quick_action.hpp"
 
 class QObject;
+namespace brivanta::resident {
+class CaptureHealthWatch;
+}
 class QSocketNotifier;
 class QSystemTrayIcon;
 class QTimer;
@@ -46,6 +49,12 @@ struct RequestRecord {
     std::int64_t request_qpc = 0;
     std::uint32_t quick_code = 0;
 };
+
+// A request that waits longer for the standby worker is dropped with a notice.
+inline constexpr auto kPendingLimit = std::chrono::seconds(10);
+// A capture that has not announced its start within this time no longer holds back every later
+// request and the next standby worker; its exit is still watched.
+inline constexpr auto kStartNoticeLimit = std::chrono::seconds(10);
 
 // The last GUI process a capture was handed to.
 struct WatchedWorker {
@@ -93,6 +102,8 @@ struct ResidentState {
     std::optional<platform::TrayManagerWatch> tray_watch;
 
     bool standby_enabled = false;
+    // What wakes the capture-health check while the standby is enabled.
+    std::unique_ptr<CaptureHealthWatch> health;
     std::optional<StandbyWorker> standby;
     std::optional<RequestRecord> pending;
     std::optional<WatchedWorker> watched;

@@ -25,7 +25,7 @@ using testing::QueuedWorker;
 struct InlineBackground {
     std::deque<std::function<ViewStep()>> queued;
     void install(CaptureView& view) {
-        view.image_translation.background = [this](std::function<ViewStep()> work) { queued.push_back(std::move(work)); };
+        view.image_translation.lend_background([this](std::function<ViewStep()> work) { queued.push_back(std::move(work)); });
     }
     void run(CaptureView& view, CaptureHost& host) {
         while (!queued.empty()) {
@@ -93,7 +93,7 @@ TEST_F(CaptureImageTranslation, WithoutAResultItRecognisesFirstThenLaysTheTransl
     EXPECT_TRUE(capture.view.output.status_message().starts_with("已翻译 1 段，Ctrl+Z 撤销，双击译文可修改；跳过 1 段"))
         << capture.view.output.status_message();
     EXPECT_FALSE((capture.view.recognised.ocr() != nullptr));
-    EXPECT_TRUE(capture.view.image_translation.last_local_translation_complete);
+    EXPECT_TRUE(capture.view.image_translation.last_local_complete());
     EXPECT_EQ(server.log().size(), 1u);
 
     // Again over the same text: the kept translation, without a request.

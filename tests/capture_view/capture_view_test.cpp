@@ -47,10 +47,11 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     EXPECT_EQ(selection_rect(view), (PixelRect{5, 5, 40, 20}));
 
     // The pointer's cancel also forgets the wheel's unspent steps and lets the pointer go.
-    view.wheel.remainder = 0.5f;
+    (void)accumulate_wheel_steps(view.wheel, kWheelTargetArea, 0.5f, std::chrono::steady_clock::now());
+    ASSERT_EQ(view.wheel.remainder(), 0.5f);
     testing::RecordingHost host;
     capture_view_cancel_pointer(view, host);
-    EXPECT_EQ(view.wheel.remainder, 0);
+    EXPECT_EQ(view.wheel.remainder(), 0);
     EXPECT_EQ(host.pointer_releases, 1);
     reset_capture_view_timers(view);
     EXPECT_FALSE(view.editing.previous_click());

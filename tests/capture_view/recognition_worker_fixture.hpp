@@ -19,9 +19,9 @@ struct QueuedWorker {
     std::vector<QueuedRecognition> queued;
 
     void install(CaptureView& view) {
-        view.recognition.worker = [this](std::function<RecognitionOutcome()> work, RecognitionReceipt receipt) {
+        view.recognition.lend_worker([this](std::function<RecognitionOutcome()> work, RecognitionReceipt receipt) {
             queued.push_back({std::move(work), std::move(receipt)});
-        };
+        });
     }
 };
 

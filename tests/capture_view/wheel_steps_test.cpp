@@ -45,7 +45,7 @@ TEST(WheelSteps, LimitsReversalsTargetsAndNonFiniteSteps) {
 
     WheelStepAccumulator nan;
     EXPECT_EQ(accumulate_wheel_steps(nan, 3, std::nanf(""), t0).whole, 0);
-    EXPECT_EQ(nan.target, kWheelTargetNone);
+    EXPECT_EQ(nan.target(), kWheelTargetNone);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ using capture_view::RecognitionReceipt;
 class HeldRecognition : public testing::CaptureWindowDisplayTest {
 protected:
     void hold_the_worker() {
-        auto original = view().recognition.worker;
-        view().recognition.worker = [this, original](std::function<RecognitionOutcome()>, RecognitionReceipt receipt) {
+        auto original = view().recognition.worker();
+        view().recognition.lend_worker([this, original](std::function<RecognitionOutcome()>, RecognitionReceipt receipt) {
             original(
                 [release = release_]() -> RecognitionOutcome {
                     release.wait();
@@ -28,7 +28,7 @@ protected:
                     return found;
                 },
                 std::move(receipt));
-        };
+        });
     }
 
     std::promise<void> gate_;

@@ -60,12 +60,13 @@ TEST(LocalLineRetryEngine, TheRetriedLineComesBackAsACandidateAndTheResultStays)
     auto view = capture_view::new_capture_view(std::move(input));
     view.session.set_activated(true);
     view.session.hold(capture_view::testing::held_session(data.path()));
-    view.recognition.environment = core::Environment::from_process();
-    view.recognition.environment.data_dir = data.path().string();
+    auto environment = core::Environment::from_process();
+    environment.data_dir = data.path().string();
+    view.recognition.set_environment(std::move(environment));
     HeldJobs held;
-    view.recognition.worker = [&held](std::function<RecognitionOutcome()> work, RecognitionReceipt receipt) {
+    view.recognition.lend_worker([&held](std::function<RecognitionOutcome()> work, RecognitionReceipt receipt) {
         held.waiting.emplace_back(std::move(work), std::move(receipt));
-    };
+    });
     capture_view::testing::RecordingHost host;
 
     capture_view::start_capture_recognition(view, capture_view::RecognitionKind::Text,

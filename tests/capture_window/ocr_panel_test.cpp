@@ -3,9 +3,13 @@
 #include <vector>
 
 #include "capture_view/recognition/capture_ocr_filter.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
+#include "capture_view/recognition/ocr_panel_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/recognition_worker_fixture.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/ocr_panel.hpp"
+#include "capture_window/ocr_panel_controls.hpp"
 #include "support/offscreen_qt.hpp"
 
 // The result panel's place on an 800 × 600 screen for a selection at each edge: always inside the
@@ -104,6 +108,60 @@ TEST(OcrPanelLines, LinesTheFilterLeftOutAreNotListedAndTheOthersKeepTheirNumber
     const auto panel = render_capture_ocr_panel(view, {100, 0, kOcrPanelWidth, kOcrPanelMinHeight}, theme::palette_for(true), events);
     ASSERT_TRUE(panel);
     EXPECT_EQ(body_rows(*panel), (std::vector<std::string>{"ocr-panel-line-0", "1", "top", "ocr-panel-line-2", "3", "end"}));
+}
+
+// The label of the element with `id`, searched depth first.
+std::optional<std::string> label_of(const ui::Element& element, const char* id) {
+    if (element.id == id) {
+        for (const auto& child : element.children) {
+            if (!child.text.empty()) return child.text;
+        }
+        return std::nullopt;
+    }
+    for (const auto& child : element.children) {
+        if (auto found = label_of(child, id)) return found;
+    }
+    return std::nullopt;
+}
+
+TEST(OcrPanelMenu, RecognizeAgainSaysItRunsWhileTheRecognitionIsPending) {
+    brivanta::testing::start_offscreen_qt();
+    auto view = capture_view::testing::pattern_view(image::PixelRect{10, 5, 60, 30});
+    capture_view::testing::QueuedWorker worker;
+    worker.install(view);
+    capture_view::testing::RecordingHost host;
+    capture_view::install_capture_ocr_result(view, capture_view::testing::found_text({"first"}).result, false);
+    OcrPanelEvents events;
+    events.run = [](const capture_view::OcrPanelAction&) {};
+    events.press = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseDownEvent&) {};
+    events.click = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&) {};
+    const auto retry_label = [&] {
+        view.recognised.ocr()->panel.set_menu_open(true);
+        const auto panel = render_capture_ocr_panel(view, {100, 0, kOcrPanelWidth, kOcrPanelMinHeight}, theme::palette_for(true), events);
+        return panel ? label_of(*panel, "ocr-menu-retry") : std::nullopt;
+    };
+    const auto idle = ocr_panel_text("重新识别全部", "Recognize again");
+    const auto running = ocr_panel_text("正在重新识别…", "Recognizing again…");
+    EXPECT_EQ(retry_label(), idle);
+
+    // The menu's own entry starts it; the result ends it.
+    ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{false}, host));
+    ASSERT_EQ(worker.queued.size(), 1u);
+    EXPECT_EQ(retry_label(), running);
+    worker.queued[0].receipt(view, host, capture_view::testing::found_text({"second"}));
+    ASSERT_TRUE(view.recognised.ocr());
+    EXPECT_EQ(view.recognised.ocr()->shown.result->text, "second");
+    EXPECT_EQ(retry_label(), idle);
+
+    // A cancel ends it too. A table is still offered while text is read again, not while a table is.
+    ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{false}, host));
+    EXPECT_EQ(retry_label(), running);
+    EXPECT_TRUE(capture_view::can_offer_table_recognition(view));
+    capture_view::cancel_capture_recognition(view, "test");
+    EXPECT_EQ(retry_label(), idle);
+    ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{true}, host));
+    EXPECT_EQ(retry_label(), running);
+    EXPECT_FALSE(capture_view::can_offer_table_recognition(view));
 }
 
 }  // namespace

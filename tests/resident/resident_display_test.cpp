@@ -19,10 +19,13 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "core/environment.hpp"
 #include "mailbox/mailbox_wire.hpp"
@@ -497,6 +500,28 @@ TEST_F(ResidentFixture, ACaptureThatNeverAnnouncesItselfStopsBlockingAfterTenSec
     ASSERT_EQ(std::system("xdotool key ctrl+1"), 0);
     EXPECT_TRUE(launched(2)) << log();
     EXPECT_NE(log().find("在 10 秒内未报告启动"), std::string::npos) << log();
+    EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
+}
+
+// The standby worker's end wakes the resident, which starts the next one; its pid is read from
+// the resident's children (the stand-in execs `sleep`).
+TEST_F(ResidentFixture, AStandbyWorkerThatEndsIsReplaced) {
+    const auto lumetra = stand_in_folder() / "lumetra";
+    auto resident = start_resident(lumetra);
+    const auto standbys = [&] {
+        return std::ranges::count_if(launches(), [](const std::string& line) { return line.starts_with("--capture-standby"); });
+    };
+    const auto standby_pid = [&]() -> pid_t {
+        const auto children = read_text(fmt::format("/proc/{0}/task/{0}/children", resident.pid()));
+        for (std::istringstream in(children); const auto pid : std::views::istream<pid_t>(in)) {
+            if (read_text(fmt::format("/proc/{}/cmdline", pid)).starts_with("sleep")) return pid;
+        }
+        return 0;
+    };
+    pid_t first = 0;
+    ASSERT_TRUE(eventually([&] { return standbys() == 1 && (first = standby_pid()) > 0; })) << log();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    EXPECT_TRUE(eventually([&] { return standbys() == 2; })) << log();
     EXPECT_EQ(start(lumetra, {"--exit"}).wait(25s), 0);
 }
 

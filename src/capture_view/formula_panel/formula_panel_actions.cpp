@@ -113,7 +113,7 @@ void start_formula_recognition(CaptureView& view, CaptureHost& host) {
         panel.set_status(picture.error().message(), true);
         return host.redraw();
     }
-    if (!view.recognition.worker) {
+    if (!view.recognition.worker()) {
         panel.set_status({"此功能尚未构建", "This feature is not built yet"}, true);
         return host.redraw();
     }
@@ -126,8 +126,8 @@ void start_formula_recognition(CaptureView& view, CaptureHost& host) {
     }
     panel.set_status({"正在识别选区… Esc 取消", "Recognizing selection… Esc cancels"}, false);
     auto outcome = std::make_shared<core::Result<formula::FormulaResult>>(core::Error::cancelled());
-    view.recognition.worker(
-        [options = translate::chat_client_options(view.recognition.environment), service = *service,
+    view.recognition.worker()(
+        [options = translate::chat_client_options(view.recognition.environment()), service = *service,
          image = std::move(picture->image), cancel = panel.start_recognition(), outcome]() -> RecognitionOutcome {
             *outcome = formula::recognize_formula(options, service, image, cancel);
             return RecognitionFound{};

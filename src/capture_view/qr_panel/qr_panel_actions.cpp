@@ -33,7 +33,7 @@ core::Result<image::BgraImage> crop_frozen_selection(const CaptureView& view, co
 void read_codes(CaptureView& view, image::BgraImage image,
                 std::function<void(CaptureView&, CaptureHost&, std::vector<barcode::DecodedQrCode>)> done) {
     auto codes = std::make_shared<std::vector<barcode::DecodedQrCode>>();
-    view.recognition.worker(
+    view.recognition.worker()(
         [image = std::move(image), codes]() mutable -> RecognitionOutcome {
             *codes = barcode::decode_qr_codes(std::move(image));
             return RecognitionFound{};
@@ -72,7 +72,7 @@ std::vector<QrPanelItem> qr_panel_items(const std::vector<barcode::DecodedQrCode
 
 void decode_qr_selection(CaptureView& view, std::uint64_t generation) {
     const auto& area = view.qr_panel.scanned_area();
-    if (!view.qr_panel.scan_is_current(generation) || !area || !view.recognition.worker) return;
+    if (!view.qr_panel.scan_is_current(generation) || !area || !view.recognition.worker()) return;
     auto crop = crop_frozen_selection(view, *area);
     if (!crop) return;
     read_codes(view, std::move(*crop), [generation, area = *area](CaptureView& live, CaptureHost& host,
@@ -87,7 +87,7 @@ void scan_qr_now(CaptureView& view) {
     if (!area) return set_status(view, {"请先选择区域", "Select an area first"});
     auto crop = crop_frozen_selection(view, *area);
     if (!crop) return set_status(view, crop.error().message());
-    if (!view.recognition.worker) return set_status(view, {"此功能尚未构建", "This feature is not built yet"});
+    if (!view.recognition.worker()) return set_status(view, {"此功能尚未构建", "This feature is not built yet"});
     // The panel follows this selection now; a scan the frame started for it is superseded.
     view.qr_panel.reset(*area);
     const std::uint64_t generation = view.qr_panel.scan_generation();
@@ -135,8 +135,8 @@ void copy_qr_text(CaptureView& view, CaptureHost& host, std::size_t index) {
 
 void open_qr_link(CaptureView& view, std::size_t index) {
     const auto link = link_of(view, index);
-    if (!link || !view.recognition.worker || !view.qr_panel.begin_link_open()) return;
-    view.recognition.worker(
+    if (!link || !view.recognition.worker() || !view.qr_panel.begin_link_open()) return;
+    view.recognition.worker()(
         [url = *link]() -> RecognitionOutcome {
             // The opener gets a thread of its own, so that a hanging start shows by its name.
             auto opened = std::make_shared<core::Result<void>>(

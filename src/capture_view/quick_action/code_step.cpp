@@ -60,7 +60,7 @@ core::BilingualText copied_code_notice(std::string_view text) {
 void run_code_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
     auto output = finished_capture_output_image(view);
     if (!output) return report_quick_action_failure(view, host, output.error().message());
-    if (!view.recognition.worker) {
+    if (!view.recognition.worker()) {
         return report_quick_action_failure(view, host, {"此功能尚未构建", "This feature is not built yet"});
     }
     // The window's worker carries recognition outcomes; the code texts travel beside it in a
@@ -68,7 +68,7 @@ void run_code_step(CaptureView& view, CaptureHost& host, std::uint8_t step) {
     auto texts = std::make_shared<core::Result<std::vector<std::string>>>(std::vector<std::string>{});
     const auto generation = view.quick.generation();
     view.jobs.start_recognition();
-    view.recognition.worker(
+    view.recognition.worker()(
         [image = std::move(output->image), texts]() mutable -> RecognitionOutcome {
             *texts = barcode::recognize_code_texts(std::move(image), {});
             return RecognitionFound{};

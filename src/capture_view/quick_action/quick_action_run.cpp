@@ -83,17 +83,17 @@ void quick_save_step(CaptureView& view, CaptureHost& host) {
 // The translation lays its text over the capture; the pin follows once it has (see
 // `maybe_start_quick_action`).
 void translate_step(CaptureView& view, CaptureHost& host) {
-    view.image_translation.last_local_translation_complete = false;
+    view.image_translation.set_last_local_complete(false);
     start_capture_image_translation(view, host);
     const auto& state = view.image_translation;
-    if (!state.running() && !state.translate_after_recognition && !view.jobs.recognising())
+    if (!state.running() && !state.translates_after_recognition() && !view.jobs.recognising())
         report_quick_action_failure(view, host, status_text(view));
 }
 
 // A translate step whose translation has ended: a complete one is pinned with its text laid over
 // the capture, any other leaves its text as the step's failure.
 void finish_translate_step(CaptureView& view, CaptureHost& host) {
-    if (std::exchange(view.image_translation.last_local_translation_complete, false)) {
+    if (view.image_translation.take_last_local_complete()) {
         pin_step(view, host);
         return;
     }
@@ -115,7 +115,7 @@ std::uint8_t current_quick_step(const CaptureView& view) {
 void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
     if (view.session.closing() || !is_plain_desktop_capture(view) || !view.session.activated()) return;
     const auto& translation = view.image_translation;
-    if (current_quick_step(view) == 8 && !translation.running() && !translation.translate_after_recognition &&
+    if (current_quick_step(view) == 8 && !translation.running() && !translation.translates_after_recognition() &&
         !view.jobs.recognising() && !view.jobs.handing_over()) {
         finish_translate_step(view, host);
         return;

@@ -117,7 +117,7 @@ bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_
     auto& retry = *session(view);
     const auto source = current_source(view);
     if (!source) return false;
-    if (!view.recognition.worker) {
+    if (!view.recognition.worker()) {
         set_status(view, {"此窗口无法在后台识别文字", "This window cannot recognize text in the background"});
         host.redraw();
         return false;
@@ -156,8 +156,8 @@ bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_
     retry.begin(request, title, ocr::line_retry_running_text());
     retry.focus(false);
     const ocr::RetryReceipt receipt{request, registration->generation};
-    LineRetryWork work{std::move(*crop), view.recognition.profile, view.recognition.environment, registration->cancel};
-    view.recognition.worker([work = std::move(work)]() mutable { return run_line_retry(std::move(work)); },
+    LineRetryWork work{std::move(*crop), view.recognition.profile(), view.recognition.environment(), registration->cancel};
+    view.recognition.worker()([work = std::move(work)]() mutable { return run_line_retry(std::move(work)); },
                             [receipt](CaptureView& live, CaptureHost& live_host, RecognitionOutcome outcome) {
                                 apply_local_retry_outcome(live, live_host, receipt, std::move(outcome));
                             });

@@ -56,15 +56,15 @@ void take_receipt(CaptureView& view, CaptureHost& host, std::uint64_t id, const 
                   RecognitionOutcome outcome, const RecognitionReceipt& receipt) {
     append_ocr_click_trace(trace, "receipt_callback");
     auto& recognition = view.recognition;
-    const auto& pending = recognition.slot.pending();
+    const auto& pending = recognition.slot().pending();
     if (!pending || pending->id != id || pending->token.is_cancelled()) {
         append_ocr_click_trace(trace, "result_not_installed");
         return;
     }
     const PendingRecognition request = pending->request;
-    (void)canvas::release_task_on_receipt(recognition.slot, id);
+    (void)canvas::release_task_on_receipt(recognition.slot(), id);
     view.jobs.end_recognition();
-    if (recognition.trace == trace) recognition.trace.reset();
+    if (recognition.trace() == trace) recognition.drop_trace();
     const auto area = selection_rect(view);
     if (!area || !(stamp_of(view, *area) == request.stamp)) {
         append_ocr_click_trace(trace, "result_not_installed");
@@ -73,7 +73,7 @@ void take_receipt(CaptureView& view, CaptureHost& host, std::uint64_t id, const 
         return;
     }
     append_ocr_click_trace(trace, "receipt_claimed");
-    recognition.presenting = trace;
+    recognition.present(trace);
     // The progress text goes; what the result leads to says its own.
     if (view.output.status_message() == settings::pick_ui_text_pair(recognition_progress_text(request.kind))) view.output.clear_status();
     receipt(view, host, std::move(outcome));
@@ -90,11 +90,11 @@ core::BilingualText recognition_progress_text(RecognitionKind kind) {
 
 bool start_recognition_job(CaptureView& view, RecognitionKind kind, RecognitionReceipt receipt) {
     auto& recognition = view.recognition;
-    if (!recognition.worker) {
+    if (!recognition.worker()) {
         set_status(view, {"此窗口无法在后台识别文字", "This window cannot recognize text in the background"});
         return false;
     }
-    auto trace = OcrClickTrace::begin(recognition.environment.ocr_click_trace, "action_dispatch");
+    auto trace = OcrClickTrace::begin(recognition.environment().ocr_click_trace, "action_dispatch");
     if (!ensure_output_ready(view)) return false;
     auto output = capture_output_image(view);
     if (!output) {
@@ -107,13 +107,13 @@ bool start_recognition_job(CaptureView& view, RecognitionKind kind, RecognitionR
     // A new reading of the whole area outdates a line's candidate.
     revoke_local_candidate(view);
     // The output exists, so the selection does; a lasso may cut the output smaller than it.
-    const auto task = recognition.slot.register_task({kind, stamp_of(view, *selection_rect(view))});
-    if (trace) trace->bind(task.id, trace_kind(kind), recognition.profile);
-    recognition.trace = trace;
+    const auto task = recognition.slot().register_task({kind, stamp_of(view, *selection_rect(view))});
+    if (trace) trace->bind(task.id, trace_kind(kind), recognition.profile());
+    recognition.follow(trace);
     view.jobs.start_recognition();
     set_status(view, recognition_progress_text(kind));
-    RecognitionWork work{std::move(output->image), kind, recognition.profile, recognition.environment, task.token, trace};
-    recognition.worker([work = std::move(work)]() mutable { return run_recognition(std::move(work)); },
+    RecognitionWork work{std::move(output->image), kind, recognition.profile(), recognition.environment(), task.token, trace};
+    recognition.worker()([work = std::move(work)]() mutable { return run_recognition(std::move(work)); },
                        [id = task.id, trace, receipt = std::move(receipt)](CaptureView& live, CaptureHost& host,
                                                                           RecognitionOutcome outcome) {
                            take_receipt(live, host, id, trace, std::move(outcome), receipt);
@@ -131,23 +131,23 @@ void start_capture_recognition(CaptureView& view, RecognitionKind kind,
 }
 
 std::optional<RecognitionKind> running_recognition(const CaptureView& view) {
-    const auto& pending = view.recognition.slot.pending();
+    const auto& pending = view.recognition.slot().pending();
     if (!pending) return std::nullopt;
     return pending->request.kind;
 }
 
 void trace_recognition_scan_paint(const CaptureView& view, std::uint64_t present_serial) {
     const auto& recognition = view.recognition;
-    const auto& pending = recognition.slot.pending();
-    if (!recognition.trace || !pending) return;
-    recognition.trace->scan_painted(pending->id, trace_kind(pending->request.kind), present_serial);
+    const auto& pending = recognition.slot().pending();
+    if (!recognition.trace() || !pending) return;
+    recognition.trace()->scan_painted(pending->id, trace_kind(pending->request.kind), present_serial);
 }
 
 void cancel_capture_recognition(CaptureView& view, const std::string& reason) {
-    auto task = view.recognition.slot.take();
+    auto task = view.recognition.slot().take();
     if (!task) return;
     canvas::cancel_ocr_task_with_reason(std::move(*task), reason);
-    view.recognition.trace.reset();
+    view.recognition.drop_trace();
     view.jobs.end_recognition();
 }
 

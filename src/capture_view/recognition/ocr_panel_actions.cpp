@@ -4,6 +4,7 @@
 
 #include "annotation/object.hpp"
 #include "capture_view/output_actions.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
@@ -154,7 +155,7 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
 }
 
 bool can_offer_table_recognition(const CaptureView& view) {
-    return view.recognised.ocr() && !view.recognised.run() && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
+    return view.recognised.ocr() && running_recognition(view) != RecognitionKind::Table && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
 }
 
 std::size_t non_blank_line_count(const CaptureOcrState& state) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "ocr/graphemes.hpp"
 #include "ocr/ocr_result_filter.hpp"
@@ -142,7 +143,7 @@ bool close_stale_ocr_result(CaptureView& view) {
 }
 
 bool ocr_layer_takes_input(const CaptureView& view) {
-    return view.recognised.ocr() && view.recognised.ocr()->shown.layer && ocr_result_is_current(view) && !view.recognised.run() &&
+    return view.recognised.ocr() && view.recognised.ocr()->shown.layer && ocr_result_is_current(view) && !running_recognition(view) &&
            view.editing.editor().tool == annotation::Tool::Crop && !view.editing.editor().text_edit &&
            std::holds_alternative<std::monostate>(view.editing.editor().gesture) && !view.popup.holds_edit();
 }

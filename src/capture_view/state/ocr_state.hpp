@@ -152,12 +152,5 @@ struct CaptureOcrState {
     std::optional<OcrLineRetry> retry;
 };
 
-// The recognition the view started and still waits for: its token, by identity (a finished job
-// whose token is not the one held here was replaced or withdrawn).
-struct OcrRecognitionRun {
-    std::shared_ptr<const int> token;
-    bool table = false;
-};
-
 }  // namespace brivanta::capture_view
 

@@ -5,14 +5,13 @@
 
 #include "capture_view/state/ocr_state.hpp"
 
-// The recognition the view shows: the run it waits for, and the result installed with its text
-// layer and panel, from its installation until it is closed or replaced.
+// The recognition the view shows: the result installed with its text layer and panel, from its
+// installation until it is closed or replaced. A recognition that runs meanwhile is the
+// recognition part's (`running_recognition`).
 namespace brivanta::capture_view {
 
 class ShownRecognition {
 public:
-    const std::optional<OcrRecognitionRun>& run() const { return run_; }
-
     // None while no result is shown.
     const CaptureOcrState* ocr() const { return ocr_ ? &*ocr_ : nullptr; }
     CaptureOcrState* ocr() { return ocr_ ? &*ocr_ : nullptr; }
@@ -20,7 +19,6 @@ public:
     void close() { ocr_.reset(); }
 
 private:
-    std::optional<OcrRecognitionRun> run_;
     std::optional<CaptureOcrState> ocr_;
 };
 

@@ -32,8 +32,8 @@ struct PictureJob {
 void apply_picture_result(CaptureView& view, CaptureHost& host, const PictureJob& job,
                           core::Result<image::BgraImage> result) {
     auto& state = view.image_translation;
-    if (!state.picture_cancel || state.picture_job_id != job.id) return;  // cancelled or replaced
-    state.picture_cancel.reset();
+    if (!state.picture_is_current(job.id)) return;  // cancelled or replaced
+    state.end_picture();
     host.redraw();
     const auto area = capture_output_rect(view);
     if (!area || !(*area == job.area)) {
@@ -66,12 +66,11 @@ void start_picture_translation(CaptureView& view, CaptureHost& host, const trans
     auto picture = render_capture_area(view, *area);
     if (!picture) return set_status(view, picture.error().message());
     auto& state = view.image_translation;
-    PictureJob job{++state.job_counter, *area, core::CancelSource{}};
-    state.picture_job_id = job.id;
-    state.picture_cancel = job.cancel;
+    PictureJob job{state.next_job_id(), *area, core::CancelSource{}};
+    state.start_picture(job.id, job.cancel);
     set_status(view, {"正在用百度图片翻译…  Esc 取消", "Translating with Baidu…  Esc cancels"});
     host.redraw();
-    state.background([options = translate::chat_client_options(view.recognition.environment), credentials,
+    state.background()([options = translate::chat_client_options(view.recognition.environment()), credentials,
                       image = std::move(picture->image), target = settings.translate_target, job]() -> ViewStep {
         auto result = translate::translate_picture_with_baidu(options, translate::kBaiduPictureHost, credentials, image,
                                                               target, job.cancel.token());
@@ -103,16 +102,16 @@ void start_capture_image_translation(CaptureView& view, CaptureHost& host) {
     if (auto key = translate::check_translation_key(*service); !key) return set_status(view, key.error().message());
     if (has_current_result(view)) return run_local_image_translation(view, host, *service);
     // The text is recognised first; the translation follows when the result arrives.
-    if (!view.image_translation.background || view.editing.editor().document.long_clip) {
+    if (!view.image_translation.background() || view.editing.editor().document.long_clip) {
         return set_status(view, {"这里暂不支持图片翻译", "Image translation is not available here"});
     }
     (void)start_toolbar_recognition(view, CaptureAction{CaptureActionKind::RecognizeText, 0}, host);
-    state.translate_after_recognition = view.jobs.recognising();
+    state.set_translate_after_recognition(view.jobs.recognising());
 }
 
 void continue_translation_after_recognition(CaptureView& view, CaptureHost& host) {
     auto& state = view.image_translation;
-    if (!std::exchange(state.translate_after_recognition, false)) return;
+    if (!state.take_translate_after_recognition()) return;
     if (has_current_result(view)) {
         if (const auto service = translate::resolve_translation_service(current_settings(view)))
             return run_local_image_translation(view, host, *service);
@@ -121,21 +120,10 @@ void continue_translation_after_recognition(CaptureView& view, CaptureHost& host
     if (view.output.status_message().empty()) set_status(view, {"没有识别到可翻译的文字", "No text found to translate"});
 }
 
-bool cancel_picture_translation(CaptureView& view) {
-    auto& state = view.image_translation;
-    if (!state.picture_cancel) return false;
-    state.picture_cancel->cancel_and_drop();
-    state.picture_cancel.reset();
-    return true;
-}
+bool cancel_picture_translation(CaptureView& view) { return view.image_translation.cancel_picture(); }
 
 bool cancel_image_translation(CaptureView& view) {
-    if (cancel_picture_translation(view)) return true;
-    auto& state = view.image_translation;
-    if (!state.local_job) return false;
-    state.local_job->cancel.cancel_and_drop();
-    state.local_job.reset();
-    return true;
+    return cancel_picture_translation(view) || view.image_translation.cancel_local();
 }
 
 }  // namespace brivanta::capture_view

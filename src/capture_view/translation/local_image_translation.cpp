@@ -50,7 +50,7 @@ std::vector<translate::RecognisedLine> canvas_lines(const ocr::OcrResult& result
 }
 
 void show_progress(CaptureView& view, CaptureHost& host) {
-    const auto& job = *view.image_translation.local_job;
+    const auto& job = *view.image_translation.local_job();
     set_status(view, translate::block_progress_text(job.entries.size() - job.pending, job.entries.size()));
     host.redraw();
 }
@@ -58,12 +58,11 @@ void show_progress(CaptureView& view, CaptureHost& host) {
 void finish_local_image_translation(CaptureView& view, CaptureHost& host);
 
 void listen(CaptureView& view, std::uint64_t job, std::shared_ptr<Results> results) {
-    view.image_translation.background([job, results]() -> ViewStep {
+    view.image_translation.background()([job, results]() -> ViewStep {
         auto result = results->receive(kListenStep);
         if (!result && result.error().kind() != core::ErrorKind::timeout) return {};  // every worker ended
         return [job, results, result = std::move(result)](CaptureView& live, CaptureHost& host) mutable {
-            const auto& current = live.image_translation.local_job;
-            if (!current || current->id != job) return;
+            if (!live.image_translation.local_job(job)) return;
             if (result && record_block_result(live, host, job, std::move(*result))) return;
             listen(live, job, results);
         };
@@ -72,8 +71,7 @@ void listen(CaptureView& view, std::uint64_t job, std::shared_ptr<Results> resul
 
 void finish_local_image_translation(CaptureView& view, CaptureHost& host) {
     auto& state = view.image_translation;
-    LocalImageJob job = std::move(*state.local_job);
-    state.local_job.reset();
+    LocalImageJob job = std::move(*state.take_local_job());
     const auto area = capture_output_rect(view);
     if (!area || !(*area == job.area)) {
         set_status(view, {"截图范围已改变，已放弃本次图片翻译", "The capture area changed; image translation discarded"});
@@ -111,7 +109,7 @@ void finish_local_image_translation(CaptureView& view, CaptureHost& host) {
     const std::size_t count = laid_out.size();
     annotation::document_insert_objects(view.editing.editor().document, std::move(laid_out));
     view.scene.invalidate();
-    state.last_local_translation_complete = failed == 0;
+    state.set_last_local_complete(failed == 0);
     set_status(view, translate::blocks_laid_out_text(count, job.skipped, overflowing, failed, first_failure));
     host.redraw();
 }
@@ -120,12 +118,13 @@ void finish_local_image_translation(CaptureView& view, CaptureHost& host) {
 
 bool record_block_result(CaptureView& view, CaptureHost& host, std::uint64_t job, translate::BlockResult result) {
     auto& state = view.image_translation;
-    if (!state.local_job || state.local_job->id != job) return true;
-    auto& current = *state.local_job;
+    auto* found = state.local_job(job);
+    if (!found) return true;
+    auto& current = *found;
     if (result.index >= current.entries.size()) return false;
     auto& entry = current.entries[result.index];
     if (result.translation) {
-        state.cache.store(current.target_language, entry.block.text, *result.translation);
+        state.cache().store(current.target_language, entry.block.text, *result.translation);
         entry.status = BlockStatus::translated;
         entry.text = std::move(*result.translation);
     } else {
@@ -167,7 +166,7 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
         return;
     }
     auto& state = view.image_translation;
-    state.cache.use_service(service);
+    state.cache().use_service(service);
 
     LocalImageJob job;
     job.target_language = service.target_language;
@@ -184,7 +183,7 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
         ImageBlockEntry entry;
         entry.colours = translate::estimate_block_colors(picture->image, static_cast<float>(area.x),
                                                          static_cast<float>(area.y), block);
-        if (auto cached = state.cache.find(job.target_language, block.text)) {
+        if (auto cached = state.cache().find(job.target_language, block.text)) {
             entry.status = BlockStatus::translated;
             entry.text = std::move(*cached);
         }
@@ -197,7 +196,7 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
         host.redraw();
         return;
     }
-    job.id = ++state.job_counter;
+    job.id = state.next_job_id();
     std::vector<std::pair<std::size_t, std::string>> items;
     for (std::size_t i = 0; i < job.entries.size(); ++i) {
         if (job.entries[i].status == BlockStatus::pending) items.emplace_back(i, job.entries[i].block.text);
@@ -205,7 +204,7 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
     job.pending = items.size();
     const std::uint64_t id = job.id;
     const core::CancelToken cancel = job.cancel.token();
-    state.local_job = std::move(job);
+    state.start_local(std::move(job));
     if (items.empty()) {
         // Everything came from the translations kept from an earlier run.
         finish_local_image_translation(view, host);
@@ -213,7 +212,7 @@ void run_local_image_translation(CaptureView& view, CaptureHost& host, const tra
     }
     show_progress(view, host);
     auto [sender, receiver] = core::Channel<translate::BlockResult>::make(core::Channel<translate::BlockResult>::kUnbounded);
-    translate::start_block_workers(translate::chat_client_options(view.recognition.environment), service,
+    translate::start_block_workers(translate::chat_client_options(view.recognition.environment()), service,
                                    std::move(items), cancel, std::move(sender));
     listen(view, id, std::make_shared<Results>(std::move(receiver)));
 }

@@ -30,7 +30,7 @@ PanelTranslation* live_request(CaptureView& view, std::uint64_t request) {
 
 // Shows what the stream gave so far, for as long as the request is pending.
 void follow_partials(CaptureView& view, std::uint64_t request, std::shared_ptr<Partials> partials) {
-    view.image_translation.background([request, partials]() -> ViewStep {
+    view.image_translation.background()([request, partials]() -> ViewStep {
         auto partial = partials->receive(kListenStep);
         if (!partial && partial.error().kind() != core::ErrorKind::timeout) return {};  // the run ended
         return [request, partials, partial = std::move(partial)](CaptureView& live, CaptureHost& host) mutable {
@@ -59,15 +59,15 @@ void start_capture_translation(CaptureView& view, CaptureHost& host, std::string
     }
     if (view.recognised.ocr()->translation) view.recognised.ocr()->translation->cancel.cancel_and_drop();
     PanelTranslation translation;
-    translation.request = ++view.image_translation.job_counter;
+    translation.request = view.image_translation.next_job_id();
     translation.result = view.recognised.ocr()->shown.result.get();
     const std::uint64_t request = translation.request;
     const core::CancelToken cancel = translation.cancel.token();
     view.recognised.ocr()->translation = std::move(translation);
 
     auto [chunks, receiver] = core::Channel<std::string>::make(core::Channel<std::string>::kUnbounded);
-    view.image_translation.background(
-        [options = translate::chat_client_options(view.recognition.environment), service = *service,
+    view.image_translation.background()(
+        [options = translate::chat_client_options(view.recognition.environment()), service = *service,
          text = std::move(text), sender = std::move(chunks), cancel, request]() -> ViewStep {
             translate::PartialTextSink sink(sender);
             auto outcome = translate::translate_text_streaming(options, service, text, sink);
@@ -100,7 +100,7 @@ const PanelTranslation* current_panel_translation(const CaptureView& view) {
 
 bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host) {
     if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result || !ocr_result_is_current(view)) return false;
-    if (!view.image_translation.background) {
+    if (!view.image_translation.background()) {
         set_status(view, {"此窗口无法在后台翻译", "This window cannot translate in the background"});
         return false;
     }

@@ -208,6 +208,24 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
     }
 };
 
+// What the canvas and rail painters read, together; none once the window state is gone. The
+// references stay good while the frame holds the state.
+struct PaintFrame {
+    std::shared_ptr<EditorWindowState> self;
+    const LongEditor& editor;
+    const EditorColours& colours;
+    const long_clip::LongDocument& document;
+    const LongEditorLayout& layout;
+    float zoom;
+};
+
+std::optional<PaintFrame> paint_frame(const std::weak_ptr<EditorWindowState>& weak) {
+    auto self = weak.lock();
+    if (!self) return std::nullopt;
+    const LongEditor& e = self->editor;
+    return PaintFrame{self, e, self->colours, e.edit().current, e.layout(), e.viewport().zoom()};
+}
+
 class EditorView final : public ui::View {
 public:
     explicit EditorView(std::weak_ptr<EditorWindowState> state) : state_(std::move(state)) {}
@@ -409,13 +427,9 @@ private:
 
     ui::Element canvas(float s) const {
         return ui::canvas([weak = state_, s](const ui::Bounds& b, ui::Painter& p) {
-            auto self = weak.lock();
-            if (!self) return;
-            const LongEditor& e = self->editor;
-            const EditorColours& c = self->colours;
-            const auto& doc = e.edit().current;
-            const LongEditorLayout& l = e.layout();
-            const float z = e.viewport().zoom();
+            const auto frame = paint_frame(weak);
+            if (!frame) return;
+            const auto& [self, e, c, doc, l, z] = *frame;
             // Device positions of the window into this canvas's logical ones.
             const auto at_x = [&](float x) { return b.left() + (x - static_cast<float>(l.canvas.x)) / s; };
             const auto at_y = [&](float y) { return b.top() + (y - static_cast<float>(l.canvas.y)) / s; };
@@ -490,14 +504,10 @@ private:
 
     ui::Element rail(float s) const {
         return ui::canvas([weak = state_, s](const ui::Bounds& b, ui::Painter& p) {
-            auto self = weak.lock();
-            if (!self) return;
-            const LongEditor& e = self->editor;
-            const EditorColours& c = self->colours;
-            const auto& doc = e.edit().current;
-            const LongEditorLayout& l = e.layout();
+            const auto frame = paint_frame(weak);
+            if (!frame) return;
+            const auto& [self, e, c, doc, l, z] = *frame;
             const bool h = doc.horizontal;
-            const float z = e.viewport().zoom();
             const float canvas_start = static_cast<float>(h ? l.canvas.x : l.canvas.y);
             const float canvas_length = static_cast<float>(h ? l.canvas.width : l.canvas.height);
             const float origin = h ? e.viewport().origin_x() : e.viewport().origin_y();

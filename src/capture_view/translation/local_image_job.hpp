@@ -2,18 +2,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/cancel_token.hpp"
 #include "image/pixel_rect.hpp"
 #include "translate/block_layout.hpp"
-#include "translate/block_translation.hpp"
 
-// The view's image translations: the one job that runs (a picture sent to the picture service,
-// or the recognised blocks translated one request each), the recognition started on behalf of a
-// translation, and the translations kept for a second run over the same text.
+// A translation of the recognised blocks, one request each, and the background steps it runs on.
 namespace brivanta::capture_view {
 
 struct CaptureView;
@@ -42,22 +38,6 @@ struct LocalImageJob {
     image::PixelRect area;
     std::size_t pending = 0;
     std::size_t skipped = 0;
-};
-
-struct ImageTranslationState {
-    BackgroundRunner background;
-    std::uint64_t job_counter = 0;
-    std::uint64_t picture_job_id = 0;
-    // Present exactly while a picture job is current.
-    std::optional<core::CancelSource> picture_cancel;
-    // Present exactly while a block job is current.
-    std::optional<LocalImageJob> local_job;
-    bool translate_after_recognition = false;
-    // Whether the last block job laid out every block; the quick action reads and clears it.
-    bool last_local_translation_complete = false;
-    translate::TranslationCache cache;
-
-    bool running() const { return picture_cancel.has_value() || local_job.has_value(); }
 };
 
 }  // namespace brivanta::capture_view
