@@ -48,7 +48,8 @@ RecordingControl::RecordingControl(RecordingControlSetup setup)
       data_dir_(std::move(setup.data_dir)),
       start_session_(std::move(setup.start_session)),
       output_path_(std::move(setup.output_path)),
-      options_(load_recording_options(data_dir_)) {
+      options_(load_recording_options(data_dir_)),
+      experimental_media_(setup.experimental_media) {
     if (!output_path_) output_path_ = [dir = data_dir_](Preset preset) { return timestamped_path(dir, preset); };
 }
 
@@ -197,6 +198,18 @@ void RecordingControl::toggle_microphone() {
     if (!std::holds_alternative<Ready>(mode_)) return;
     options_.microphone = !options_.microphone;
     save_options(ControlClock::now());
+}
+
+bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
+    const bool ticked = source == MixSource::system ? options_.system_audio : options_.microphone;
+    if (!ticked || !std::holds_alternative<Ready>(mode_) || closing_ || options_.preset == Preset::gif ||
+        !experimental_media_)
+        return false;
+    const RecordingMix stepped = step_mix_level(options_.initial_mix, source, step);
+    if (stepped == options_.initial_mix) return false;
+    options_.initial_mix = stepped;
+    save_options(ControlClock::now());
+    return true;
 }
 
 std::string RecordingControl::timer_text(ControlClock::time_point now) const {

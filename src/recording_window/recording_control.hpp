@@ -13,6 +13,7 @@
 #include "core/geometry.hpp"
 #include "recording/recording_session.hpp"
 #include "recording_window/recording_keys.hpp"
+#include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_options.hpp"
 
 // The recording control window's state without its window: the options, the mode of the take
@@ -54,6 +55,8 @@ struct RecordingControlSetup {
     SessionStarter start_session;
     // The name of the next take; the default is the recordings folder's timestamped name.
     std::function<core::Result<std::filesystem::path>(Preset)> output_path;
+    // BRIVANTA_EXPERIMENTAL_MEDIA: the mix steps and the advanced quality request.
+    bool experimental_media = false;
 };
 
 class RecordingControl {
@@ -88,6 +91,10 @@ public:
     void set_preset(Preset preset);
     void toggle_system_audio();
     void toggle_microphone();
+    // One step of the next recording's mix, only for a ticked source, while Ready, not closing,
+    // with an MP4 preset and experimental media on; true when a level changed (and was saved).
+    bool step_mix_gain(MixSource source, MixStep step);
+    bool experimental_media() const { return experimental_media_; }
 
     std::string timer_text(ControlClock::time_point now) const;
     std::uint32_t countdown_number(ControlClock::time_point now) const;
@@ -111,6 +118,7 @@ private:
     std::unique_ptr<recording::RecordingSession> session_;
     std::optional<ControlClock::time_point> session_started_;
     std::optional<StatusLine> status_;
+    bool experimental_media_ = false;
     bool closing_ = false;
     bool close_now_ = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/pointer_catcher.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
+#include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
@@ -31,6 +32,25 @@ constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
 constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
+
+// "rec-gain-system-up", "rec-gain-mic-mute", …: which source and which step.
+std::optional<std::pair<MixSource, MixStep>> mix_gain_of(std::string_view id) {
+    constexpr std::string_view prefix = "rec-gain-";
+    if (!id.starts_with(prefix)) return std::nullopt;
+    id.remove_prefix(prefix.size());
+    MixSource source = MixSource::system;
+    if (id.starts_with("system-"))
+        id.remove_prefix(7);
+    else if (id.starts_with("mic-")) {
+        source = MixSource::microphone;
+        id.remove_prefix(4);
+    } else
+        return std::nullopt;
+    if (id == "down") return std::pair{source, MixStep::down};
+    if (id == "up") return std::pair{source, MixStep::up};
+    if (id == "mute") return std::pair{source, MixStep::mute_toggle};
+    return std::nullopt;
+}
 
 template <std::size_t N>
 std::uint32_t next_of(const std::array<std::uint32_t, N>& values, std::uint32_t current) {
@@ -336,6 +356,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             c.set_preset(c.options().preset == Preset::high_quality_mp4 ? Preset::compact_mp4 : Preset::high_quality_mp4);
         else if (id == "rec-system") c.toggle_system_audio();
         else if (id == "rec-mic") c.toggle_microphone();
+        else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
         else if (id == "rec-record") record();
         else if (id == "rec-pause") c.toggle_pause();
         else if (id == "rec-draw" && window_phase(c.mode()) == WindowPhase::recording) set_drawing(!drawing);
@@ -598,10 +619,7 @@ private:
                           .padding({0, 8, 0, 8})
                           .font_size(13)
                           .child(ui::text(c.timer_text(s.now())).no_wrap()));
-        out.push_back(chip(state_, "rec-delay",
-                           o.delay > 0 ? fmt::format("{}{}", pick("延迟 ", "Delay "), o.delay) + pick(" 秒", "s")
-                                       : pick("延迟 关", "Delay off"),
-                           ready));
+        out.push_back(chip(state_, "rec-delay", (o.delay > 0 ? pick("延迟 ", "Delay ") : std::string()) + delay_choice_label(o.delay), ready));
         out.push_back(chip(state_, "rec-fps", fmt::format("{}FPS", o.fps), ready));
         out.push_back(chip(state_, "rec-preset", std::string(preset_label(o.preset)), ready));
         out.push_back(chip(state_, "rec-system", pick(o.system_audio ? "系统声音 开" : "系统声音 关",
@@ -609,6 +627,8 @@ private:
                            ready, o.system_audio));
         out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
                            ready, o.microphone));
+        if (c.experimental_media() && o.preset != Preset::gif && (o.system_audio || o.microphone))
+            mix_chips(out, o, ready);
         const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
                                          : recording                     ? pick("■ 停止 · F9", "■ Stop · F9")
                                                                          : pick("● 开始录制 · F9", "● Record · F9");
@@ -622,6 +642,18 @@ private:
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("关闭", "Close"), true));
         return out;
+    }
+
+    // The "Next recording mix" steps of each ticked source: −, its level, +, mute.
+    void mix_chips(std::vector<ui::Element>& out, const RecordingOptions& o, bool ready) const {
+        const auto source = [&](std::string_view name, std::string_view label, std::uint32_t level) {
+            const std::string id = fmt::format("rec-gain-{}-", name);
+            out.push_back(chip(state_, id + "down", fmt::format("{} −", label), ready));
+            out.push_back(chip(state_, id + "mute", fmt::format("{}%", level), ready, level == 0));
+            out.push_back(chip(state_, id + "up", "+", ready));
+        };
+        if (o.system_audio) source("system", pick("系统", "Sys"), o.initial_mix.system);
+        if (o.microphone) source("mic", pick("麦", "Mic"), o.initial_mix.microphone);
     }
 
     std::vector<ui::Element> finished_controls(const WindowState& s) const {
@@ -720,7 +752,8 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
         [frames = std::move(frames)](recording::RecordingRequest request) {
             return recording::create_recording_session(std::move(request), frames);
         },
-        {}});
+        {},
+        start.experimental_media});
     core::DesktopRect desktop{0, 0, 1920, 1080};
     if (auto root = platform::virtual_desktop_rect())
         desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};

@@ -27,6 +27,8 @@ struct RecordingWindowStart {
     std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
     // The pictures recorded; empty: the live desktop.
     recording::FrameSourceFactory frames;
+    // BRIVANTA_EXPERIMENTAL_MEDIA is "1": the next recording's mix steps are offered.
+    bool experimental_media = false;
 };
 
 // Refuses a region the recorder cannot take (with its message) before anything opens.
