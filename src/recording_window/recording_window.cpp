@@ -16,6 +16,7 @@
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
 #include "recording_window/take_actions.hpp"
+#include "recording_window/tip_bubble.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/executor.hpp"
 #include "ui/file_dialog.hpp"
@@ -25,10 +26,13 @@ namespace brivanta::recording_window {
 namespace {
 
 constexpr std::uint32_t kBarWidth = 960;
+// Room for the mix steps of both sources, offered with experimental media.
+constexpr std::uint32_t kMixStepsWidth = 300;
 constexpr std::uint32_t kBarHeight = 64;  // the bar and its status line
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
 constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
+constexpr int kSizeHintMs = 1800;
 constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
@@ -122,6 +126,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::shared_ptr<GifJob> gif;
     std::optional<std::filesystem::path> gif_done;
     std::string shown_key;
+    // The region's size, shown beside it for a moment after the window opens.
+    std::optional<TipBubble> size_hint;
+    ControlClock::time_point size_hint_until;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -138,6 +145,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         catcher.reset();
         markup_strips.clear();
         border.clear();
+        if (size_hint) destroy_tip_bubble(*size_hint), size_hint.reset();
         player.reset();
         if (gif) gif->cancel = true;
         for (auto* handle : {&countdown_window, &preview_window})
@@ -484,6 +492,39 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         border_colour = colour;
     }
 
+    void show_size_hint(float scale) {
+        ui::Window* w = native();
+        if (!w) return;
+        auto bubble = create_tip_bubble(w->native_window());
+        if (!bubble) return;
+        const auto& r = region();
+        BubbleContent content;
+        content.text = fmt::format("{} × {}", r.width, r.height);
+        content.scale = scale;
+        WorkArea work{0, 0, 1920, 1080};
+        if (auto root = platform::virtual_desktop_rect()) work = {root->x, root->y, root->width, root->height};
+        const std::int32_t gap = bubble_metrics(scale).gap;
+        if (auto shown = show_tip_bubble(*bubble, content,
+                                         [&](std::int32_t width, std::int32_t height) {
+                                             return bubble_at_point({r.x, r.y}, gap, work, width, height);
+                                         });
+            !shown) {
+            destroy_tip_bubble(*bubble);
+            return;
+        }
+        size_hint = std::move(*bubble);
+        size_hint_until = now() + std::chrono::milliseconds(kSizeHintMs);
+    }
+
+    // The hint goes when its moment is over or anything but Ready begins, before it could be
+    // recorded.
+    void sync_size_hint(WindowPhase phase) {
+        if (size_hint && (phase != WindowPhase::ready || now() >= size_hint_until)) {
+            destroy_tip_bubble(*size_hint);
+            size_hint.reset();
+        }
+    }
+
     void update() {
         if (!control || closed) return;
         // The countdown leaves the screen one turn before the take starts, so it is never recorded.
@@ -506,6 +547,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         }
         sync_countdown();
         sync_border();
+        sync_size_hint(phase);
         if (phase == WindowPhase::finished && !player && !preview_window) {
             if (drawing) set_drawing(false);
             open_preview(*control->take_file());
@@ -758,7 +800,8 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     if (auto root = platform::virtual_desktop_rect())
         desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
     ui::WindowOptions options;
-    options.bounds = physical(control_window_rect(start.region, {kBarWidth, kBarHeight}, desktop,
+    options.bounds = physical(control_window_rect(start.region,
+                                                  {kBarWidth + (start.experimental_media ? kMixStepsWidth : 0), kBarHeight}, desktop,
                                                   kGap + static_cast<std::int32_t>(kFrameThickness)));
     options.kind = ui::WindowKind::tool;
     options.title = pick("Lumetra · 录屏", "Lumetra · Recording");
@@ -772,6 +815,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     window->focus(state->focus);
     state->exclude_from_capture(state->window);
     state->place(state->window, options.bounds);
+    state->show_size_hint(window->scale_factor());
     state->update();
     // The window owns the state: the tick keeps it alive until the window closes.
     state->tick = ui::timer_repeat(15, [state] {
@@ -796,6 +840,7 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     if (const auto line = c.status(s->now())) probe.status = line->text.en;
     probe.frames = c.frames_captured();
     probe.take = c.take_file();
+    if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());
         if (ui::Window* cw = app.window(*s->countdown_window)) probe.countdown_bounds = cw->physical_bounds();

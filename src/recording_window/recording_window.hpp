@@ -53,6 +53,7 @@ struct RecordingWindowProbe {
     std::size_t markup_count = 0;
     bool gif_running = false;
     std::optional<std::filesystem::path> gif;
+    std::optional<platform::PhysicalRect> size_hint;  // the region-size bubble while it shows
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 

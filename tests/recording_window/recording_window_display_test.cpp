@@ -212,5 +212,30 @@ TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesIns
     EXPECT_FALSE(red(21, 21));             // the rectangle taken back
 }
 
+// One pixel of the screen as the X server holds it, read with ImageMagick (not our own grab).
+std::uint32_t screen_rgb(std::int32_t x, std::int32_t y) {
+    const std::string text = testing::run_output(fmt::format(
+        "import -window root -crop 1x1+{}+{} -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\\{{6\\}}' | head -n1", x, y));
+    return text.size() >= 7 ? static_cast<std::uint32_t>(std::stoul(text.substr(1, 6), nullptr, 16)) : 0xFFFFFFFFu;
+}
+
+TEST_F(RecordingWindowDisplayTest, TheRegionsSizeShowsAboveItUntilTheRecordingStarts) {
+    open("{}");
+    auto p = probe();
+    ASSERT_TRUE(p.size_hint);
+    const auto hint = *p.size_hint;
+    EXPECT_EQ(hint.x, region_.x);
+    EXPECT_LE(hint.y + hint.height, region_.y);  // outside the region, so never recorded
+    spin(300);
+    // The bubble's dark background beside its text, on the white terminal.
+    EXPECT_EQ(screen_rgb(hint.x + 3, hint.y + hint.height / 2), 0x1D222Au);
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && !q.size_hint; }, 3000));
+    spin(300);
+    EXPECT_NE(screen_rgb(hint.x + 3, hint.y + hint.height / 2), 0x1D222Au);
+    key("F9");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+}
+
 }  // namespace
 }  // namespace brivanta::recording_window

@@ -1,0 +1,116 @@
+#include "recording_window/tip_bubble.hpp"
+
+#include <cmath>
+
+#include "image/rounded_label.hpp"
+#include "platform/capture_exclusion.hpp"
+#include "platform/layered_window.hpp"
+#include "text/canvas.hpp"
+#include "text/font.hpp"
+#include "text/painter.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+constexpr std::string_view kBubbleClass = "Lumetra.Recording.Bubble";
+
+image::BgraColour opaque(std::uint32_t rgb) {
+    return {static_cast<std::uint8_t>(rgb & 0xFF), static_cast<std::uint8_t>((rgb >> 8) & 0xFF),
+            static_cast<std::uint8_t>((rgb >> 16) & 0xFF), 255};
+}
+
+std::int32_t measured(const text::Font& font, std::string_view text) {
+    return static_cast<std::int32_t>(std::ceil(font.advance(text)));
+}
+
+void draw_part(text::GlyphCanvas& canvas, const text::Font& font, std::string_view text, std::uint32_t colour,
+               float x, float y, std::int32_t width, std::int32_t line_height) {
+    text::TextPainter painter(canvas, opaque(colour));
+    painter.draw_text_box(font, text,
+                          {{x, y}, static_cast<float>(width), static_cast<float>(line_height), text::BoxLines::one_line_elided});
+}
+
+}  // namespace
+
+core::Result<BubblePixels> render_tip_bubble(const BubbleContent& content) {
+    const BubbleMetrics m = bubble_metrics(content.scale);
+    const BubblePalette palette = bubble_palette(content.light);
+    text::FontSpec spec;
+    spec.family = content.monospace ? "Consolas" : std::string(text::kDefaultFontFamily);
+    spec.fallback = text::FontFallback::cjk_and_emoji;
+    spec.pixel_size = std::max(m.font_px, 1);
+    const text::Font font(spec);
+    const auto line_height = static_cast<std::int32_t>(std::ceil(font.height()));
+    const TipParts parts = split_tip_text(content.text);
+    const TipLayout layout =
+        layout_one_line_tip(m, measured(font, parts.first),
+                            parts.second ? std::optional(measured(font, *parts.second)) : std::nullopt, line_height);
+    auto canvas = text::GlyphCanvas::create(static_cast<std::uint32_t>(layout.width),
+                                            static_cast<std::uint32_t>(layout.height), text::CanvasFormat::screen);
+    if (!canvas) return core::Error::unavailable({"分层浮层位图像素不可用", "The bubble's pixels are not available"});
+    canvas->fill(opaque(palette.background));
+    const auto top = static_cast<float>(m.margin_y);
+    draw_part(*canvas, font, parts.first, palette.text, static_cast<float>(m.margin_x), top, layout.first_width,
+              line_height);
+    if (parts.second)
+        draw_part(*canvas, font, *parts.second, palette.secondary,
+                  static_cast<float>(m.margin_x + layout.first_width + m.gap), top, layout.second_width, line_height);
+    BubblePixels out{layout.width, layout.height, canvas->to_image().pixels};
+    image::round_layered_label(out.bgra, out.width, out.height, m.radius, m.border, palette.border);
+    return out;
+}
+
+core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner) {
+    BRIVANTA_TRY(const auto window, platform::create_layered_window(kBubbleClass, owner));
+    TipBubble bubble;
+    bubble.owner = owner;
+    bubble.window = window;
+    // Like the bar, never part of what we record.
+    (void)platform::set_window_capture_excluded(window, true);
+    return bubble;
+}
+
+void hide_tip_bubble(TipBubble& bubble) {
+    if (bubble.visible && detail::check_tip_bubble(bubble)) (void)platform::hide_layered_window(bubble.window);
+    bubble.visible = false;
+}
+
+void destroy_tip_bubble(TipBubble& bubble) {
+    if (bubble.window != 0 && detail::check_tip_bubble(bubble)) (void)platform::destroy_layered_window(bubble.window);
+    bubble = TipBubble{};
+}
+
+namespace detail {
+
+core::Result<void> check_tip_bubble(const TipBubble& bubble) {
+    auto facts = platform::read_layered_window(bubble.window);
+    if (bubble.window == 0 || !facts || !facts->exists || !facts->own || facts->owner != bubble.owner ||
+        facts->class_name != kBubbleClass)
+        return core::Error::unavailable({"录屏提示窗口已失效", "The recording tip window is gone"});
+    return core::ok();
+}
+
+core::Result<void> move_tip_bubble(TipBubble& bubble, core::Point<std::int32_t> at) {
+    if (at.x == bubble.x && at.y == bubble.y) return core::ok();
+    BRIVANTA_TRY_VOID(platform::move_layered_window(bubble.window, at.x, at.y));
+    bubble.x = at.x;
+    bubble.y = at.y;
+    return core::ok();
+}
+
+core::Result<void> upload_tip_bubble(TipBubble& bubble, const BubbleContent& content, BubblePixels pixels,
+                                     core::Point<std::int32_t> at) {
+    BRIVANTA_TRY_VOID(platform::upload_layered_window(bubble.window, {at.x, at.y, pixels.width, pixels.height},
+                                                      pixels.bgra));
+    if (!bubble.visible) BRIVANTA_TRY_VOID(platform::show_layered_window_above(bubble.window, bubble.owner));
+    bubble.shown = content;
+    bubble.width = pixels.width;
+    bubble.height = pixels.height;
+    bubble.x = at.x;
+    bubble.y = at.y;
+    bubble.visible = true;
+    return core::ok();
+}
+
+}  // namespace detail
+}  // namespace brivanta::recording_window
