@@ -135,17 +135,32 @@ bool RecordingControl::tick(ControlClock::time_point now) {
         show_status(prefixed({"录屏失败：", "Recording failed: "}, outcome->error()), StatusKind::lasting, now);
     } else {
         mode_ = Finished{std::move(**outcome)};
+        if (auto adopted = adopt_session_output(outputs_, std::get<Finished>(mode_).take.output, options_.initial_mix);
+            !adopted)
+            show_status(adopted.error().message(), StatusKind::notice, now);
     }
     if (closing_) close_now_ = true;
     return true;
 }
 
 void RecordingControl::rerecord() {
+    if (!take_file()) return;
+    for (auto failed : {take_session_gif(outputs_), take_session_output(outputs_)})
+        if (failed) show_status(failed->message(), StatusKind::notice, ControlClock::now());
+    reset_output_state(outputs_);
+    mode_ = Ready{};
+}
+
+std::optional<std::filesystem::path> RecordingControl::take_gif() const {
+    const auto file = take_file();
+    return file ? find_session_gif(outputs_, *file) : std::nullopt;
+}
+
+void RecordingControl::remember_take_gif(const std::filesystem::path& gif) {
     const auto file = take_file();
     if (!file) return;
-    std::error_code ignored;
-    std::filesystem::remove(*file, ignored);
-    mode_ = Ready{};
+    if (auto remembered = remember_session_gif(outputs_, *file, gif); !remembered)
+        show_status(remembered.error().message(), StatusKind::notice, ControlClock::now());
 }
 
 bool RecordingControl::request_close() {

@@ -15,6 +15,7 @@
 #include "recording_window/recording_keys.hpp"
 #include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_options.hpp"
+#include "recording_window/recording_output_records.hpp"
 
 // The recording control window's state without its window: the options, the mode of the take
 // (one typed value), the session it drives and the status line. Everything runs on the UI thread;
@@ -78,8 +79,14 @@ public:
     void toggle_pause();
     // The countdown's end and the session's end; true when the mode changed.
     bool tick(ControlClock::time_point now);
-    // Discards the finished take (its file is deleted) and returns to Ready.
+    // Discards the finished take and returns to Ready: its file and a GIF made of it are deleted
+    // unless they changed since they were written.
     void rerecord();
+    // The GIF already made of this take while it is unchanged, or none.
+    std::optional<std::filesystem::path> take_gif() const;
+    // A GIF of this take was written.
+    void remember_take_gif(const std::filesystem::path& gif);
+    const RecordingOutputState& outputs() const { return outputs_; }
     // True when the window may close now; while a take is being recorded the session is asked to
     // stop and the window closes once the file is written (`should_close`).
     bool request_close();
@@ -118,6 +125,7 @@ private:
     std::unique_ptr<recording::RecordingSession> session_;
     std::optional<ControlClock::time_point> session_started_;
     std::optional<StatusLine> status_;
+    RecordingOutputState outputs_;
     bool experimental_media_ = false;
     bool closing_ = false;
     bool close_now_ = false;

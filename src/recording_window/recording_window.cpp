@@ -320,6 +320,12 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             gif->cancel = true;  // a second press cancels
             return;
         }
+        // A GIF of this take made before, still as it was written: no second conversion.
+        if (auto made = control->take_gif()) {
+            gif_done = *made;
+            status({"已切换到本会话的 GIF", "Switched to this session's GIF"}, StatusKind::brief);
+            return;
+        }
         auto job = std::make_shared<GifJob>();
         const std::uint32_t fps = std::min<std::uint32_t>(control->options().fps, 15);
         job->thread = core::NamedThread("brivanta-gif-export", [job = job.get(), source = *file, fps](core::CancelToken) {
@@ -349,6 +355,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         } else {
             gif_done = **result;
             status({"已转换为 GIF：" + gif_done->string(), "Converted to GIF: " + gif_done->string()}, StatusKind::brief);
+            control->remember_take_gif(*gif_done);
         }
     }
 

@@ -142,6 +142,11 @@ TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyGifAndSaveAs) {
     EXPECT_GT(decoded->ImageCount, 1);
     int error = 0;
     DGifCloseFile(decoded, &error);
+    // Asked again, the GIF already made is the answer: no second conversion.
+    click("preview-gif");
+    p = probe();
+    EXPECT_FALSE(p.gif_running);
+    EXPECT_EQ(p.status, "Switched to this session's GIF");
 
     // Save As: the user types the new file's path into the save dialog.
     const auto saved = dir_.path() / "kept.mp4";
