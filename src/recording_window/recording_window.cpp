@@ -15,6 +15,7 @@
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
+#include "recording_window/recording_tooltips.hpp"
 #include "recording_window/take_actions.hpp"
 #include "recording_window/tip_bubble.hpp"
 #include "settings/ui_language.hpp"
@@ -129,6 +130,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The region's size, shown beside it for a moment after the window opens.
     std::optional<TipBubble> size_hint;
     ControlClock::time_point size_hint_until;
+    // The control under the pointer (its bounds in the bar, logical) and the tip shown for it.
+    std::optional<std::string> hover_id;
+    ui::Bounds hover_bounds;
+    std::optional<TipBubble> tooltip;
+    std::string tooltip_key;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -146,6 +152,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         markup_strips.clear();
         border.clear();
         if (size_hint) destroy_tip_bubble(*size_hint), size_hint.reset();
+        if (tooltip) destroy_tip_bubble(*tooltip), tooltip.reset();
         player.reset();
         if (gif) gif->cancel = true;
         for (auto* handle : {&countdown_window, &preview_window})
@@ -532,6 +539,64 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         }
     }
 
+    void hover(std::string id, const ui::Bounds& bounds) {
+        hover_id = std::move(id);
+        hover_bounds = bounds;
+    }
+    void unhover(std::string_view id) {
+        if (hover_id == id) hover_id.reset();
+    }
+
+    // The hovered control's tip, beside the bar on the side away from the region.
+    void sync_tooltip(WindowPhase phase) {
+        ui::Window* w = native();
+        std::optional<std::string> text;
+        if (hover_id && w) {
+            const auto encode = recording_encode_size(region().width, region().height);
+            TooltipInput in;
+            in.phase = phase;
+            in.paused = std::holds_alternative<Paused>(control->mode());
+            in.drawing = drawing;
+            in.markup_hidden = markup->hidden();
+            in.delay = control->options().delay;
+            in.crop_right = region().width - encode.width;
+            in.crop_bottom = region().height - encode.height;
+            text = control_tooltip(*hover_id, in);
+        }
+        if (!text) {
+            tooltip_key.clear();
+            if (tooltip) hide_tip_bubble(*tooltip);
+            return;
+        }
+        const auto bar = w->physical_bounds();
+        const float scale = w->scale_factor();
+        const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
+        if (key == tooltip_key && tooltip && tooltip->visible) return;
+        if (!tooltip) {
+            auto made = create_tip_bubble(w->native_window());
+            if (!made) return;
+            tooltip = std::move(*made);
+        }
+        BubbleContent content;
+        content.text = *text;
+        content.scale = scale;
+        BesideToolbar at;
+        at.anchor_x = static_cast<float>(bar.x) + hover_bounds.center().x * scale;
+        at.work = {0, 0, 1920, 1080};
+        if (auto root = platform::virtual_desktop_rect()) at.work = {root->x, root->y, root->width, root->height};
+        at.window_top = bar.y;
+        at.window_bottom = bar.y + bar.height;
+        at.gap = bubble_metrics(scale).gap;
+        at.row_top = bar.y + static_cast<std::int32_t>(hover_bounds.top() * scale);
+        at.row_bottom = bar.y + static_cast<std::int32_t>(hover_bounds.bottom() * scale);
+        // A bar above the region opens its tips upwards, so neither side lays a tip on the region.
+        at.popups_above = bar.y + bar.height <= region().y;
+        if (show_tip_bubble(*tooltip, content, [&](std::int32_t width, std::int32_t height) {
+                return bubble_beside_toolbar(at, width, height);
+            }))
+            tooltip_key = key;
+    }
+
     void update() {
         if (!control || closed) return;
         // The countdown leaves the screen one turn before the take starts, so it is never recorded.
@@ -555,6 +620,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         sync_countdown();
         sync_border();
         sync_size_hint(phase);
+        sync_tooltip(phase);
         if (phase == WindowPhase::finished && !player && !preview_window) {
             if (drawing) set_drawing(false);
             open_preview(*control->take_file());
@@ -604,10 +670,18 @@ ui::Element chip(std::weak_ptr<WindowState> weak, std::string id, std::string la
                        .bg(selected ? ui::rgb(0x3A4350) : ui::rgba(0x00000000))
                        .hover_bg(ui::rgb(0x343B45))
                        .child(ui::text(std::move(label)).no_wrap());
-    return std::move(element).on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
-        if (auto self = weak.lock()) self->act(id);
-        cx.stop_propagation();
-    });
+    return std::move(element)
+        .on(ui::EventType::mouse_move,
+            [weak, id](const ui::InputEvent&, ui::EventContext& cx) {
+                if (auto self = weak.lock()) self->hover(id, cx.bounds());
+            })
+        .on_hover([weak, id](bool hovered, ui::Window&) {
+            if (auto self = weak.lock(); self && !hovered) self->unhover(id);
+        })
+        .on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
+            if (auto self = weak.lock()) self->act(id);
+            cx.stop_propagation();
+        });
 }
 
 class ControlView final : public ui::View {
@@ -847,6 +921,10 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     if (const auto line = c.status(s->now())) probe.status = line->text.en;
     probe.frames = c.frames_captured();
     probe.take = c.take_file();
+    if (s->tooltip && s->tooltip->visible) {
+        probe.tooltip = s->tooltip->shown->text;
+        probe.tooltip_bounds = platform::PhysicalRect{s->tooltip->x, s->tooltip->y, s->tooltip->width, s->tooltip->height};
+    }
     if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());

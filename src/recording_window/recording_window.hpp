@@ -54,6 +54,8 @@ struct RecordingWindowProbe {
     bool gif_running = false;
     std::optional<std::filesystem::path> gif;
     std::optional<platform::PhysicalRect> size_hint;  // the region-size bubble while it shows
+    std::optional<std::string> tooltip;               // the hovered control's tip while it shows
+    std::optional<platform::PhysicalRect> tooltip_bounds;
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 

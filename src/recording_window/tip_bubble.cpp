@@ -24,10 +24,18 @@ std::int32_t measured(const text::Font& font, std::string_view text) {
 }
 
 void draw_part(text::GlyphCanvas& canvas, const text::Font& font, std::string_view text, std::uint32_t colour,
-               float x, float y, std::int32_t width, std::int32_t line_height) {
+               float x, float y, std::int32_t width, std::int32_t line_height,
+               text::BoxLines cut = text::BoxLines::one_line_elided) {
     text::TextPainter painter(canvas, opaque(colour));
-    painter.draw_text_box(font, text,
-                          {{x, y}, static_cast<float>(width), static_cast<float>(line_height), text::BoxLines::one_line_elided});
+    painter.draw_text_box(font, text, {{x, y}, static_cast<float>(width), static_cast<float>(line_height), cut});
+}
+
+core::Result<text::GlyphCanvas> filled_canvas(std::int32_t width, std::int32_t height, std::uint32_t background) {
+    auto canvas = text::GlyphCanvas::create(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                            text::CanvasFormat::screen);
+    if (!canvas) return core::Error::unavailable({"分层浮层位图像素不可用", "The bubble's pixels are not available"});
+    canvas->fill(opaque(background));
+    return std::move(*canvas);
 }
 
 }  // namespace
@@ -41,21 +49,31 @@ core::Result<BubblePixels> render_tip_bubble(const BubbleContent& content) {
     spec.pixel_size = std::max(m.font_px, 1);
     const text::Font font(spec);
     const auto line_height = static_cast<std::int32_t>(std::ceil(font.height()));
-    const TipParts parts = split_tip_text(content.text);
-    const TipLayout layout =
-        layout_one_line_tip(m, measured(font, parts.first),
-                            parts.second ? std::optional(measured(font, *parts.second)) : std::nullopt, line_height);
-    auto canvas = text::GlyphCanvas::create(static_cast<std::uint32_t>(layout.width),
-                                            static_cast<std::uint32_t>(layout.height), text::CanvasFormat::screen);
-    if (!canvas) return core::Error::unavailable({"分层浮层位图像素不可用", "The bubble's pixels are not available"});
-    canvas->fill(opaque(palette.background));
+    const auto left = static_cast<float>(m.margin_x);
     const auto top = static_cast<float>(m.margin_y);
-    draw_part(*canvas, font, parts.first, palette.text, static_cast<float>(m.margin_x), top, layout.first_width,
-              line_height);
-    if (parts.second)
-        draw_part(*canvas, font, *parts.second, palette.secondary,
-                  static_cast<float>(m.margin_x + layout.first_width + m.gap), top, layout.second_width, line_height);
-    BubblePixels out{layout.width, layout.height, canvas->to_image().pixels};
+    const std::string_view text = content.text;
+    BubblePixels out;
+    if (const auto feed = text.find('\n'); feed != std::string_view::npos) {
+        // The second line (a note, a path) is cut in the middle so both its ends stay readable.
+        const std::string_view first = text.substr(0, feed), second = text.substr(feed + 1);
+        const TwoLineLayout layout = layout_two_line_tip(m, measured(font, first), measured(font, second), line_height);
+        BRIVANTA_TRY(auto canvas, filled_canvas(layout.width, layout.height, palette.background));
+        draw_part(canvas, font, first, palette.text, left, top, layout.text_width, line_height);
+        draw_part(canvas, font, second, palette.secondary, left, top + static_cast<float>(line_height + m.line_spacing),
+                  layout.text_width, line_height, text::BoxLines::one_line_elided_middle);
+        out = {layout.width, layout.height, canvas.to_image().pixels};
+    } else {
+        const TipParts parts = split_tip_text(text);
+        const TipLayout layout =
+            layout_one_line_tip(m, measured(font, parts.first),
+                                parts.second ? std::optional(measured(font, *parts.second)) : std::nullopt, line_height);
+        BRIVANTA_TRY(auto canvas, filled_canvas(layout.width, layout.height, palette.background));
+        draw_part(canvas, font, parts.first, palette.text, left, top, layout.first_width, line_height);
+        if (parts.second)
+            draw_part(canvas, font, *parts.second, palette.secondary, left + static_cast<float>(layout.first_width + m.gap),
+                      top, layout.second_width, line_height);
+        out = {layout.width, layout.height, canvas.to_image().pixels};
+    }
     image::round_layered_label(out.bgra, out.width, out.height, m.radius, m.border, palette.border);
     return out;
 }

@@ -21,7 +21,8 @@ struct BubblePixels {
 };
 
 // A tip: one line, the part after " · " (the key) in the secondary colour, each part cut with
-// "…" when the tip would pass its width limit. Needs the GUI application (text is drawn).
+// "…" when the tip would pass its width limit; or two lines split at the first line feed, the
+// second in the secondary colour. Needs the GUI application (text is drawn).
 core::Result<BubblePixels> render_tip_bubble(const BubbleContent& content);
 
 struct TipBubble {

@@ -51,6 +51,15 @@ TipLayout layout_one_line_tip(const BubbleMetrics& m, std::int32_t first_measure
     return out;
 }
 
+TwoLineLayout layout_two_line_tip(const BubbleMetrics& m, std::int32_t first_measured, std::int32_t second_measured,
+                                  std::int32_t line_height) {
+    TwoLineLayout out;
+    out.text_width = std::min(std::max(first_measured, second_measured), m.tip_width_limit - 2 * m.margin_x);
+    out.width = std::max(out.text_width + 2 * m.margin_x, 1);
+    out.height = std::max(2 * line_height + m.line_spacing + 2 * m.margin_y, 1);
+    return out;
+}
+
 core::Point<std::int32_t> bubble_at_point(core::Point<std::int32_t> point, std::int32_t gap, const WorkArea& work,
                                           std::int32_t width, std::int32_t height) {
     std::int32_t x = point.x;

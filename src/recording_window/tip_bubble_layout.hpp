@@ -57,6 +57,15 @@ struct TipLayout {
 TipLayout layout_one_line_tip(const BubbleMetrics& m, std::int32_t first_measured,
                               std::optional<std::int32_t> second_measured, std::int32_t line_height);
 
+// A tip of two lines (split at its first line feed): both share one width within the limit.
+struct TwoLineLayout {
+    std::int32_t text_width = 0;
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+};
+TwoLineLayout layout_two_line_tip(const BubbleMetrics& m, std::int32_t first_measured, std::int32_t second_measured,
+                                  std::int32_t line_height);
+
 struct WorkArea {
     std::int32_t left, top, width, height;
 };

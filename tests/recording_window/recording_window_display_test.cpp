@@ -13,6 +13,7 @@
 #include "platform/screen_grab.hpp"
 #include "recording/video_reader.hpp"
 #include "recording_window/recording_window.hpp"
+#include "settings/ui_language.hpp"
 #include "support/file_text.hpp"
 #include "support/gif_read_back.hpp"
 #include "support/command_output.hpp"
@@ -240,6 +241,29 @@ TEST_F(RecordingWindowDisplayTest, TheRegionsSizeShowsAboveItUntilTheRecordingSt
     EXPECT_NE(screen_rgb(hint.x + 3, hint.y + hint.height / 2), 0x1D222Au);
     key("F9");
     ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+}
+
+TEST_F(RecordingWindowDisplayTest, AHoveredControlsTipShowsBelowTheBarAwayFromTheRegion) {
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    open(R"({"delay":3})");
+    const auto bar = probe().bounds;
+    // Along the bar until the pointer is over the start-delay chip.
+    bool found = false;
+    for (std::int32_t x = bar.x + 8; !found && x < bar.x + 400; x += 16) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(bar.y + 20)});
+        found = wait_for([](const auto& q) { return q.tooltip == "Start delay · 3s"; }, 300);
+    }
+    ASSERT_TRUE(found);
+    const auto p = probe();
+    ASSERT_TRUE(p.tooltip_bounds);
+    const auto tip = *p.tooltip_bounds;
+    EXPECT_GE(tip.y, bar.y + bar.height);
+    EXPECT_FALSE(overlaps(tip, region_));
+    spin(300);
+    EXPECT_EQ(screen_rgb(tip.x + 3, tip.y + tip.height / 2), 0x1D222Au);
+    // Off the bar, the tip goes.
+    xdotool({"mousemove", "1500", "900"});
+    EXPECT_TRUE(wait_for([](const auto& q) { return !q.tooltip; }, 2000));
 }
 
 }  // namespace
