@@ -949,6 +949,17 @@ core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window
     return core::ok();
 }
 
+core::Result<void> hover_recording_control(ui::App& app, ui::WindowHandle window, std::optional<std::string_view> id) {
+    auto s = state_of(app, window);
+    if (!s || !s->control) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});
+    if (id)
+        s->hover(std::string(*id), ui::Bounds{});
+    else
+        s->hover_id.reset();
+    s->update();
+    return core::ok();
+}
+
 core::Result<void> show_recording_notice(ui::App& app, ui::WindowHandle window, core::BilingualText text) {
     auto s = state_of(app, window);
     if (!s || !s->control) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});

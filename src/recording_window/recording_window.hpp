@@ -61,6 +61,9 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
 
 // Acts as a click on the control with this id ("rec-record", "rec-pause", "preview-play", …).
 core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window, std::string_view id);
+// As the pointer entering the control with this id (none: leaving the bar), its tip shown at once
+// beside the bar's start.
+core::Result<void> hover_recording_control(ui::App& app, ui::WindowHandle window, std::optional<std::string_view> id);
 // Shows a notice in the window's status line for six seconds.
 core::Result<void> show_recording_notice(ui::App& app, ui::WindowHandle window, core::BilingualText text);
 // Seeks the preview to a fraction of the take.

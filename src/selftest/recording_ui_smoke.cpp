@@ -53,7 +53,7 @@ struct Scenario {
     void run_next(const std::shared_ptr<Scenario>& self) {
         if (next == steps.size()) {
             finish(fmt::format(R"({{"test":"recording_ui_smoke","frames":{},"bytes":{},"previewPositionMs":{},)"
-                               R"("idleToolbarWidth":{},"toolbarWidth":{},"notice":true,"ok":true}})",
+                               R"("idleToolbarWidth":{},"toolbarWidth":{},"tipAndNotice":true,"ok":true}})",
                                frames, bytes, preview_ms, idle_width, finished_width));
             return;
         }
@@ -87,6 +87,16 @@ std::vector<Step> scenario_steps(Scenario& s, std::int32_t work_width) {
                  return fail(fmt::format("待录工具栏宽度 {}，期望不超过 {}", p.bounds.width, work_width));
              s.idle_width = p.bounds.width;
              if (!p.border_shown) return fail("选区边框未创建：" + p.status.value_or(""));
+             // The frame rate's tip shows on hover and goes when the pointer leaves.
+             const auto tip = [&s] {
+                 const auto q = recording_window::recording_window_probe(*s.app, s.window);
+                 return q ? q->tooltip : std::nullopt;
+             };
+             (void)recording_window::hover_recording_control(*s.app, s.window, "rec-fps");
+             const bool shown = tip().has_value();
+             (void)recording_window::hover_recording_control(*s.app, s.window, std::nullopt);
+             if (!shown) return fail("悬停后没有显示说明气泡");
+             if (tip()) return fail("离开按钮后说明气泡没有收起");
              (void)recording_window::show_recording_notice(*s.app, s.window, {"冒烟消息", "Smoke notice"});
              return pass();
          }},
