@@ -29,7 +29,7 @@ namespace {
 constexpr std::uint32_t kBarWidth = 960;
 // Room for the mix steps of both sources, offered with experimental media.
 constexpr std::uint32_t kMixStepsWidth = 300;
-constexpr std::uint32_t kBarHeight = 64;  // the bar and its status line
+constexpr std::uint32_t kBarHeight = 44;
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
 constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
@@ -135,6 +135,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     ui::Bounds hover_bounds;
     std::optional<TipBubble> tooltip;
     std::string tooltip_key;
+    // The status line, in a bubble below the bar (above a bar over the region).
+    std::optional<TipBubble> notice;
+    std::string notice_key;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -153,6 +156,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         border.clear();
         if (size_hint) destroy_tip_bubble(*size_hint), size_hint.reset();
         if (tooltip) destroy_tip_bubble(*tooltip), tooltip.reset();
+        if (notice) destroy_tip_bubble(*notice), notice.reset();
         player.reset();
         if (gif) gif->cancel = true;
         for (auto* handle : {&countdown_window, &preview_window})
@@ -515,8 +519,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         BubbleContent content;
         content.text = fmt::format("{} × {}", r.width, r.height);
         content.scale = scale;
-        WorkArea work{0, 0, 1920, 1080};
-        if (auto root = platform::virtual_desktop_rect()) work = {root->x, root->y, root->width, root->height};
+        const WorkArea work = work_area();
         const std::int32_t gap = bubble_metrics(scale).gap;
         if (auto shown = show_tip_bubble(*bubble, content,
                                          [&](std::int32_t width, std::int32_t height) {
@@ -582,19 +585,61 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         content.scale = scale;
         BesideToolbar at;
         at.anchor_x = static_cast<float>(bar.x) + hover_bounds.center().x * scale;
-        at.work = {0, 0, 1920, 1080};
-        if (auto root = platform::virtual_desktop_rect()) at.work = {root->x, root->y, root->width, root->height};
+        at.work = work_area();
         at.window_top = bar.y;
         at.window_bottom = bar.y + bar.height;
         at.gap = bubble_metrics(scale).gap;
         at.row_top = bar.y + static_cast<std::int32_t>(hover_bounds.top() * scale);
         at.row_bottom = bar.y + static_cast<std::int32_t>(hover_bounds.bottom() * scale);
-        // A bar above the region opens its tips upwards, so neither side lays a tip on the region.
-        at.popups_above = bar.y + bar.height <= region().y;
+        at.popups_above = opens_above(bar);
+        // Clear of a notice on the same side.
+        if (notice && notice->visible) at.clearance = at.gap + notice->height;
         if (show_tip_bubble(*tooltip, content, [&](std::int32_t width, std::int32_t height) {
                 return bubble_beside_toolbar(at, width, height);
             }))
             tooltip_key = key;
+    }
+
+    WorkArea work_area() const {
+        if (auto root = platform::virtual_desktop_rect()) return {root->x, root->y, root->width, root->height};
+        return {0, 0, 1920, 1080};
+    }
+
+    // A bar above the region opens its bubbles upwards, so none is laid on the region.
+    bool opens_above(const platform::PhysicalRect& bar) const { return bar.y + bar.height <= region().y; }
+
+    void sync_notice() {
+        ui::Window* w = native();
+        const auto line = control->status(now());
+        if (!line || !w) {
+            notice_key.clear();
+            if (notice) hide_tip_bubble(*notice);
+            return;
+        }
+        const auto bar = w->physical_bounds();
+        const float scale = w->scale_factor();
+        BubbleContent content;
+        content.text = settings::pick_ui_text_pair(line->text);
+        content.scale = scale;
+        content.max_width = bar.width;
+        content.kind = line->kind == StatusKind::brief    ? BubbleKind::information
+                       : line->kind == StatusKind::notice ? BubbleKind::warning
+                                                          : BubbleKind::persistent;
+        const std::string key = fmt::format("{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
+                                            bar.width);
+        if (key == notice_key && notice && notice->visible) return;
+        if (!notice) {
+            auto made = create_tip_bubble(w->native_window());
+            if (!made) return;
+            notice = std::move(*made);
+        }
+        const WorkArea work = work_area();
+        const bool above = opens_above(bar);
+        const std::int32_t gap = bubble_metrics(scale).gap;
+        if (show_tip_bubble(*notice, content, [&](std::int32_t width, std::int32_t height) {
+                return bubble_below_toolbar(bar.x, bar.y, bar.height, work, above, gap, width, height);
+            }))
+            notice_key = key;
     }
 
     void update() {
@@ -620,6 +665,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         sync_countdown();
         sync_border();
         sync_size_hint(phase);
+        sync_notice();
         sync_tooltip(phase);
         if (phase == WindowPhase::finished && !player && !preview_window) {
             if (drawing) set_drawing(false);
@@ -701,7 +747,7 @@ public:
         } else {
             bar = std::move(bar).children_from(recording_controls(*state, phase));
         }
-        const auto status_line = c.status(state->now());
+        // The status line is the notice bubble below the bar (`sync_notice`).
         auto column = ui::div()
                           .flex_col()
                           .w(ui::Length::full())
@@ -709,13 +755,6 @@ public:
                           .bg(ui::rgb(0x1F2329))
                           .text_color(ui::rgb(0xE8EAED))
                           .child(std::move(bar));
-        if (status_line)
-            column = std::move(column).child(ui::div()
-                                                 .padding({0, 10, 0, 10})
-                                                 .font_size(11)
-                                                 .text_color(status_line->kind == StatusKind::brief ? ui::rgb(0x9AA0A6)
-                                                                                                    : ui::rgb(0xF2B84B))
-                                                 .child(ui::text(settings::pick_ui_text_pair(status_line->text)).no_wrap()));
         return ui::Element(std::move(root)
                                .track_focus(state->focus)
                                .on(ui::EventType::key_down,
@@ -925,6 +964,8 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
         probe.tooltip = s->tooltip->shown->text;
         probe.tooltip_bounds = platform::PhysicalRect{s->tooltip->x, s->tooltip->y, s->tooltip->width, s->tooltip->height};
     }
+    if (s->notice && s->notice->visible)
+        probe.notice_bounds = platform::PhysicalRect{s->notice->x, s->notice->y, s->notice->width, s->notice->height};
     if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());

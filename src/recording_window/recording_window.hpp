@@ -56,6 +56,7 @@ struct RecordingWindowProbe {
     std::optional<platform::PhysicalRect> size_hint;  // the region-size bubble while it shows
     std::optional<std::string> tooltip;               // the hovered control's tip while it shows
     std::optional<platform::PhysicalRect> tooltip_bounds;
+    std::optional<platform::PhysicalRect> notice_bounds;  // the status line's bubble while it shows
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 

@@ -22,7 +22,8 @@ struct BubblePixels {
 
 // A tip: one line, the part after " · " (the key) in the secondary colour, each part cut with
 // "…" when the tip would pass its width limit; or two lines split at the first line feed, the
-// second in the secondary colour. Needs the GUI application (text is drawn).
+// second in the secondary colour. A notice wraps its text to its width, after a marker when it is a
+// warning or persistent. Needs the GUI application (text is drawn).
 core::Result<BubblePixels> render_tip_bubble(const BubbleContent& content);
 
 struct TipBubble {

@@ -60,6 +60,40 @@ TwoLineLayout layout_two_line_tip(const BubbleMetrics& m, std::int32_t first_mea
     return out;
 }
 
+std::optional<std::uint32_t> notice_accent(BubbleKind kind, bool light) {
+    if (kind == BubbleKind::persistent) return light ? 0xC62828u : 0xFF737Fu;
+    if (kind == BubbleKind::warning) return light ? 0x9A6200u : 0xF2B441u;
+    return std::nullopt;
+}
+
+std::uint32_t notice_background(BubbleKind kind, bool light) {
+    const std::uint32_t background = bubble_palette(light).background;
+    const auto accent = notice_accent(kind, light);
+    if (!accent) return background;
+    std::uint32_t out = 0;
+    for (const int shift : {16, 8, 0}) {
+        const double from = (background >> shift) & 0xFF, to = (*accent >> shift) & 0xFF;
+        out |= static_cast<std::uint32_t>(std::lround(from + (to - from) * 0.12)) << shift;
+    }
+    return out;
+}
+
+std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width) {
+    const std::int32_t marker_room = notice_accent(kind, false) ? m.marker + m.gap : 0;
+    return std::max(max_width - 2 * m.margin_x - marker_room, m.min_notice_width);
+}
+
+NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t wrapped_width,
+                           std::int32_t wrapped_height, std::int32_t line_height) {
+    NoticeLayout out;
+    out.marker_room = notice_accent(kind, false) ? m.marker + m.gap : 0;
+    out.wrap_width = notice_wrap_width(m, kind, max_width);
+    out.text_width = std::min(out.wrap_width, wrapped_width);
+    out.width = std::max(2 * m.margin_x + out.marker_room + out.text_width, 1);
+    out.height = std::max(std::max(wrapped_height, line_height) + 2 * m.margin_y, 1);
+    return out;
+}
+
 core::Point<std::int32_t> bubble_at_point(core::Point<std::int32_t> point, std::int32_t gap, const WorkArea& work,
                                           std::int32_t width, std::int32_t height) {
     std::int32_t x = point.x;

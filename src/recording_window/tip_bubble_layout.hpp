@@ -66,6 +66,24 @@ struct TwoLineLayout {
 TwoLineLayout layout_two_line_tip(const BubbleMetrics& m, std::int32_t first_measured, std::int32_t second_measured,
                                   std::int32_t line_height);
 
+// The marker colour of a warning or persistent notice; none for tips and information.
+std::optional<std::uint32_t> notice_accent(BubbleKind kind, bool light);
+// A warning's or persistent notice's background moved 12 % of the way towards its accent.
+std::uint32_t notice_background(BubbleKind kind, bool light);
+
+// A notice: its text wrapped to what `max_width` leaves (never below the minimum), after the
+// marker of a warning or persistent notice.
+struct NoticeLayout {
+    std::int32_t marker_room = 0;
+    std::int32_t wrap_width = 0;  // what the text is wrapped to
+    std::int32_t text_width = 0;
+    std::int32_t width = 1;
+    std::int32_t height = 1;
+};
+std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width);
+NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t wrapped_width,
+                           std::int32_t wrapped_height, std::int32_t line_height);
+
 struct WorkArea {
     std::int32_t left, top, width, height;
 };

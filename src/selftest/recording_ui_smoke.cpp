@@ -41,6 +41,7 @@ struct Scenario {
     std::uint64_t bytes = 0;
     std::int64_t preview_ms = 0;
     std::int32_t idle_width = 0;
+    std::int32_t idle_height = 0;
     std::int32_t finished_width = 0;
     std::filesystem::path take;
 
@@ -86,6 +87,7 @@ std::vector<Step> scenario_steps(Scenario& s, std::int32_t work_width) {
              if (p.bounds.width <= 0 || p.bounds.width > work_width)
                  return fail(fmt::format("待录工具栏宽度 {}，期望不超过 {}", p.bounds.width, work_width));
              s.idle_width = p.bounds.width;
+             s.idle_height = p.bounds.height;
              if (!p.border_shown) return fail("选区边框未创建：" + p.status.value_or(""));
              // The frame rate's tip shows on hover and goes when the pointer leaves.
              const auto tip = [&s] {
@@ -102,8 +104,11 @@ std::vector<Step> scenario_steps(Scenario& s, std::int32_t work_width) {
          }},
         {200,
          [&s, click](RecordingWindowProbe& p) {
-             if (p.status != std::optional<std::string>("Smoke notice")) return fail("警告消息没有显示消息条");
+             if (p.status != std::optional<std::string>("Smoke notice") || !p.notice_bounds)
+                 return fail("警告消息没有显示消息条");
              if (p.bounds.width != s.idle_width) return fail("消息条改变了工具栏宽度");
+             if (p.bounds.height != s.idle_height)
+                 return fail(fmt::format("消息条改变了工具栏高度 {} → {}", s.idle_height, p.bounds.height));
              if (auto pressed = click("rec-record"); !pressed) return fail(pressed.error().message().zh);
              return pass();
          }},

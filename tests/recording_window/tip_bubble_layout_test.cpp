@@ -72,5 +72,34 @@ TEST(TipBubbleLayout, PlacementsFollowTheirSideRules) {
     EXPECT_EQ(bubble_below_toolbar(400, 60, 64, work, true, 6, 200, 40), (core::Point<std::int32_t>{400, 130}));
 }
 
+TEST(TipBubbleLayout, NoticesWrapToTheirWidthAfterTheirMarker) {
+    const auto m = bubble_metrics(1);  // marker 14, gap 6, margins 8 and 5, minimum text 80
+    // A narrow notice still wraps at 80 pixels of text.
+    EXPECT_EQ(notice_wrap_width(m, BubbleKind::information, 50), 80);
+    const auto info = layout_notice(m, BubbleKind::information, 300, 120, 32, 16);
+    EXPECT_EQ(info.marker_room, 0);
+    EXPECT_EQ(info.wrap_width, 300 - 16);
+    EXPECT_EQ(info.width, 8 + 120 + 8);
+    EXPECT_EQ(info.height, 32 + 10);
+    const auto warning = layout_notice(m, BubbleKind::warning, 300, 500, 0, 16);
+    EXPECT_EQ(warning.marker_room, 20);
+    EXPECT_EQ(warning.text_width, 300 - 16 - 20);  // wider lines are cut to the wrap width
+    EXPECT_EQ(warning.height, 16 + 10);            // never below one line
+
+    EXPECT_EQ(notice_background(BubbleKind::information, false), 0x1D222Au);
+    // 12 % towards the accent, per channel: dark 0x1D222A → amber 0xF2B441, light 0xFAFCFE → red 0xC62828.
+    const auto towards = [](std::uint32_t from, std::uint32_t to) {
+        std::uint32_t out = 0;
+        for (const int shift : {16, 8, 0}) {
+            const int a = static_cast<int>((from >> shift) & 0xFF), b = static_cast<int>((to >> shift) & 0xFF);
+            out |= static_cast<std::uint32_t>((a * 88 + b * 12 + 50) / 100) << shift;
+        }
+        return out;
+    };
+    EXPECT_EQ(notice_background(BubbleKind::warning, false), towards(0x1D222A, 0xF2B441));
+    EXPECT_EQ(notice_background(BubbleKind::warning, false), 0x37342Du);
+    EXPECT_EQ(notice_background(BubbleKind::persistent, true), towards(0xFAFCFE, 0xC62828));
+}
+
 }  // namespace
 }  // namespace brivanta::recording_window
