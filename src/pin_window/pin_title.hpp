@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,12 +38,5 @@ PinTitleMetrics pin_title_metrics(std::uint32_t scale, double measured_width, do
 core::Point<std::int32_t> title_strip_position(const platform::PhysicalRect& pin, const platform::PhysicalRect& work,
                                                std::uint8_t side, std::int32_t gap, std::int32_t width,
                                                std::int32_t height);
-
-// Rounds a drawn label in place (top-down B, G, R, A, opaque on entry): outside the rounded
-// rectangle the pixels vanish, along its edge they are covered in part, and a ring of
-// `border_width` pixels blends to `border_colour` (0xRRGGBB) towards the edge. The result is
-// premultiplied with the coverage as its alpha.
-void round_title_label(std::span<std::uint8_t> bgra, std::int32_t width, std::int32_t height, double radius,
-                       std::int32_t border_width, std::uint32_t border_colour);
 
 }  // namespace brivanta::pin_window

@@ -10,6 +10,7 @@
 
 #include "grab/remote_display.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "image/rounded_label.hpp"
 #include "pin_window/pin_title.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/window_system.hpp"
@@ -70,7 +71,7 @@ DrawnLabel draw_label(const PinTitleStyle& style) {
         const auto* row = image.constScanLine(y);
         std::copy(row, row + static_cast<std::size_t>(m.width) * 4, label.pixels.begin() + static_cast<std::ptrdiff_t>(y) * m.width * 4);
     }
-    round_title_label(label.pixels, m.width, m.height, m.radius, m.border_width, style.border_color);
+    image::round_layered_label(label.pixels, m.width, m.height, m.radius, m.border_width, style.border_color);
     return label;
 }
 

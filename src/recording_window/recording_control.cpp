@@ -48,7 +48,8 @@ RecordingControl::RecordingControl(RecordingControlSetup setup)
       data_dir_(std::move(setup.data_dir)),
       start_session_(std::move(setup.start_session)),
       output_path_(std::move(setup.output_path)),
-      options_(load_recording_options(data_dir_)) {
+      options_(load_recording_options(data_dir_)),
+      experimental_media_(setup.experimental_media) {
     if (!output_path_) output_path_ = [dir = data_dir_](Preset preset) { return timestamped_path(dir, preset); };
 }
 
@@ -134,17 +135,32 @@ bool RecordingControl::tick(ControlClock::time_point now) {
         show_status(prefixed({"录屏失败：", "Recording failed: "}, outcome->error()), StatusKind::lasting, now);
     } else {
         mode_ = Finished{std::move(**outcome)};
+        if (auto adopted = adopt_session_output(outputs_, std::get<Finished>(mode_).take.output, options_.initial_mix);
+            !adopted)
+            show_status(adopted.error().message(), StatusKind::notice, now);
     }
     if (closing_) close_now_ = true;
     return true;
 }
 
 void RecordingControl::rerecord() {
+    if (!take_file()) return;
+    for (auto failed : {take_session_gif(outputs_), take_session_output(outputs_)})
+        if (failed) show_status(failed->message(), StatusKind::notice, ControlClock::now());
+    reset_output_state(outputs_);
+    mode_ = Ready{};
+}
+
+std::optional<std::filesystem::path> RecordingControl::take_gif() const {
+    const auto file = take_file();
+    return file ? find_session_gif(outputs_, *file) : std::nullopt;
+}
+
+void RecordingControl::remember_take_gif(const std::filesystem::path& gif) {
     const auto file = take_file();
     if (!file) return;
-    std::error_code ignored;
-    std::filesystem::remove(*file, ignored);
-    mode_ = Ready{};
+    if (auto remembered = remember_session_gif(outputs_, *file, gif); !remembered)
+        show_status(remembered.error().message(), StatusKind::notice, ControlClock::now());
 }
 
 bool RecordingControl::request_close() {
@@ -197,6 +213,18 @@ void RecordingControl::toggle_microphone() {
     if (!std::holds_alternative<Ready>(mode_)) return;
     options_.microphone = !options_.microphone;
     save_options(ControlClock::now());
+}
+
+bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
+    const bool ticked = source == MixSource::system ? options_.system_audio : options_.microphone;
+    if (!ticked || !std::holds_alternative<Ready>(mode_) || closing_ || options_.preset == Preset::gif ||
+        !experimental_media_)
+        return false;
+    const RecordingMix stepped = step_mix_level(options_.initial_mix, source, step);
+    if (stepped == options_.initial_mix) return false;
+    options_.initial_mix = stepped;
+    save_options(ControlClock::now());
+    return true;
 }
 
 std::string RecordingControl::timer_text(ControlClock::time_point now) const {

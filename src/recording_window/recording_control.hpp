@@ -13,7 +13,9 @@
 #include "core/geometry.hpp"
 #include "recording/recording_session.hpp"
 #include "recording_window/recording_keys.hpp"
+#include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_options.hpp"
+#include "recording_window/recording_output_records.hpp"
 
 // The recording control window's state without its window: the options, the mode of the take
 // (one typed value), the session it drives and the status line. Everything runs on the UI thread;
@@ -54,6 +56,8 @@ struct RecordingControlSetup {
     SessionStarter start_session;
     // The name of the next take; the default is the recordings folder's timestamped name.
     std::function<core::Result<std::filesystem::path>(Preset)> output_path;
+    // BRIVANTA_EXPERIMENTAL_MEDIA: the mix steps and the advanced quality request.
+    bool experimental_media = false;
 };
 
 class RecordingControl {
@@ -75,8 +79,14 @@ public:
     void toggle_pause();
     // The countdown's end and the session's end; true when the mode changed.
     bool tick(ControlClock::time_point now);
-    // Discards the finished take (its file is deleted) and returns to Ready.
+    // Discards the finished take and returns to Ready: its file and a GIF made of it are deleted
+    // unless they changed since they were written.
     void rerecord();
+    // The GIF already made of this take while it is unchanged, or none.
+    std::optional<std::filesystem::path> take_gif() const;
+    // A GIF of this take was written.
+    void remember_take_gif(const std::filesystem::path& gif);
+    const RecordingOutputState& outputs() const { return outputs_; }
     // True when the window may close now; while a take is being recorded the session is asked to
     // stop and the window closes once the file is written (`should_close`).
     bool request_close();
@@ -88,6 +98,10 @@ public:
     void set_preset(Preset preset);
     void toggle_system_audio();
     void toggle_microphone();
+    // One step of the next recording's mix, only for a ticked source, while Ready, not closing,
+    // with an MP4 preset and experimental media on; true when a level changed (and was saved).
+    bool step_mix_gain(MixSource source, MixStep step);
+    bool experimental_media() const { return experimental_media_; }
 
     std::string timer_text(ControlClock::time_point now) const;
     std::uint32_t countdown_number(ControlClock::time_point now) const;
@@ -111,6 +125,8 @@ private:
     std::unique_ptr<recording::RecordingSession> session_;
     std::optional<ControlClock::time_point> session_started_;
     std::optional<StatusLine> status_;
+    RecordingOutputState outputs_;
+    bool experimental_media_ = false;
     bool closing_ = false;
     bool close_now_ = false;
 };

@@ -11,10 +11,13 @@
 #include "platform/pointer_catcher.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
+#include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
+#include "recording_window/recording_tooltips.hpp"
 #include "recording_window/take_actions.hpp"
+#include "recording_window/tip_bubble.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/executor.hpp"
 #include "ui/file_dialog.hpp"
@@ -24,13 +27,35 @@ namespace brivanta::recording_window {
 namespace {
 
 constexpr std::uint32_t kBarWidth = 960;
-constexpr std::uint32_t kBarHeight = 64;  // the bar and its status line
+// Room for the mix steps of both sources, offered with experimental media.
+constexpr std::uint32_t kMixStepsWidth = 300;
+constexpr std::uint32_t kBarHeight = 44;
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
 constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
+constexpr int kSizeHintMs = 1800;
 constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
+
+// "rec-gain-system-up", "rec-gain-mic-mute", …: which source and which step.
+std::optional<std::pair<MixSource, MixStep>> mix_gain_of(std::string_view id) {
+    constexpr std::string_view prefix = "rec-gain-";
+    if (!id.starts_with(prefix)) return std::nullopt;
+    id.remove_prefix(prefix.size());
+    MixSource source = MixSource::system;
+    if (id.starts_with("system-"))
+        id.remove_prefix(7);
+    else if (id.starts_with("mic-")) {
+        source = MixSource::microphone;
+        id.remove_prefix(4);
+    } else
+        return std::nullopt;
+    if (id == "down") return std::pair{source, MixStep::down};
+    if (id == "up") return std::pair{source, MixStep::up};
+    if (id == "mute") return std::pair{source, MixStep::mute_toggle};
+    return std::nullopt;
+}
 
 template <std::size_t N>
 std::uint32_t next_of(const std::array<std::uint32_t, N>& values, std::uint32_t current) {
@@ -102,6 +127,17 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::shared_ptr<GifJob> gif;
     std::optional<std::filesystem::path> gif_done;
     std::string shown_key;
+    // The region's size, shown beside it for a moment after the window opens.
+    std::optional<TipBubble> size_hint;
+    ControlClock::time_point size_hint_until;
+    // The control under the pointer (its bounds in the bar, logical) and the tip shown for it.
+    std::optional<std::string> hover_id;
+    ui::Bounds hover_bounds;
+    std::optional<TipBubble> tooltip;
+    std::string tooltip_key;
+    // The status line, in a bubble below the bar (above a bar over the region).
+    std::optional<TipBubble> notice;
+    std::string notice_key;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -118,6 +154,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         catcher.reset();
         markup_strips.clear();
         border.clear();
+        if (size_hint) destroy_tip_bubble(*size_hint), size_hint.reset();
+        if (tooltip) destroy_tip_bubble(*tooltip), tooltip.reset();
+        if (notice) destroy_tip_bubble(*notice), notice.reset();
         player.reset();
         if (gif) gif->cancel = true;
         for (auto* handle : {&countdown_window, &preview_window})
@@ -292,6 +331,12 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             gif->cancel = true;  // a second press cancels
             return;
         }
+        // A GIF of this take made before, still as it was written: no second conversion.
+        if (auto made = control->take_gif()) {
+            gif_done = *made;
+            status({"已切换到本会话的 GIF", "Switched to this session's GIF"}, StatusKind::brief);
+            return;
+        }
         auto job = std::make_shared<GifJob>();
         const std::uint32_t fps = std::min<std::uint32_t>(control->options().fps, 15);
         job->thread = core::NamedThread("brivanta-gif-export", [job = job.get(), source = *file, fps](core::CancelToken) {
@@ -321,6 +366,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         } else {
             gif_done = **result;
             status({"已转换为 GIF：" + gif_done->string(), "Converted to GIF: " + gif_done->string()}, StatusKind::brief);
+            control->remember_take_gif(*gif_done);
         }
     }
 
@@ -336,6 +382,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             c.set_preset(c.options().preset == Preset::high_quality_mp4 ? Preset::compact_mp4 : Preset::high_quality_mp4);
         else if (id == "rec-system") c.toggle_system_audio();
         else if (id == "rec-mic") c.toggle_microphone();
+        else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
         else if (id == "rec-record") record();
         else if (id == "rec-pause") c.toggle_pause();
         else if (id == "rec-draw" && window_phase(c.mode()) == WindowPhase::recording) set_drawing(!drawing);
@@ -463,6 +510,138 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         border_colour = colour;
     }
 
+    void show_size_hint(float scale) {
+        ui::Window* w = native();
+        if (!w) return;
+        auto bubble = create_tip_bubble(w->native_window());
+        if (!bubble) return;
+        const auto& r = region();
+        BubbleContent content;
+        content.text = fmt::format("{} × {}", r.width, r.height);
+        content.scale = scale;
+        const WorkArea work = work_area();
+        const std::int32_t gap = bubble_metrics(scale).gap;
+        if (auto shown = show_tip_bubble(*bubble, content,
+                                         [&](std::int32_t width, std::int32_t height) {
+                                             return bubble_at_point({r.x, r.y}, gap, work, width, height);
+                                         });
+            !shown) {
+            destroy_tip_bubble(*bubble);
+            return;
+        }
+        size_hint = std::move(*bubble);
+        size_hint_until = now() + std::chrono::milliseconds(kSizeHintMs);
+    }
+
+    // The hint goes when its moment is over or anything but Ready begins, before it could be
+    // recorded.
+    void sync_size_hint(WindowPhase phase) {
+        if (size_hint && (phase != WindowPhase::ready || now() >= size_hint_until)) {
+            destroy_tip_bubble(*size_hint);
+            size_hint.reset();
+        }
+    }
+
+    void hover(std::string id, const ui::Bounds& bounds) {
+        hover_id = std::move(id);
+        hover_bounds = bounds;
+    }
+    void unhover(std::string_view id) {
+        if (hover_id == id) hover_id.reset();
+    }
+
+    // The hovered control's tip, beside the bar on the side away from the region.
+    void sync_tooltip(WindowPhase phase) {
+        ui::Window* w = native();
+        std::optional<std::string> text;
+        if (hover_id && w) {
+            const auto encode = recording_encode_size(region().width, region().height);
+            TooltipInput in;
+            in.phase = phase;
+            in.paused = std::holds_alternative<Paused>(control->mode());
+            in.drawing = drawing;
+            in.markup_hidden = markup->hidden();
+            in.delay = control->options().delay;
+            in.crop_right = region().width - encode.width;
+            in.crop_bottom = region().height - encode.height;
+            text = control_tooltip(*hover_id, in);
+        }
+        if (!text) {
+            tooltip_key.clear();
+            if (tooltip) hide_tip_bubble(*tooltip);
+            return;
+        }
+        const auto bar = w->physical_bounds();
+        const float scale = w->scale_factor();
+        const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
+        if (key == tooltip_key && tooltip && tooltip->visible) return;
+        if (!tooltip) {
+            auto made = create_tip_bubble(w->native_window());
+            if (!made) return;
+            tooltip = std::move(*made);
+        }
+        BubbleContent content;
+        content.text = *text;
+        content.scale = scale;
+        BesideToolbar at;
+        at.anchor_x = static_cast<float>(bar.x) + hover_bounds.center().x * scale;
+        at.work = work_area();
+        at.window_top = bar.y;
+        at.window_bottom = bar.y + bar.height;
+        at.gap = bubble_metrics(scale).gap;
+        at.row_top = bar.y + static_cast<std::int32_t>(hover_bounds.top() * scale);
+        at.row_bottom = bar.y + static_cast<std::int32_t>(hover_bounds.bottom() * scale);
+        at.popups_above = opens_above(bar);
+        // Clear of a notice on the same side.
+        if (notice && notice->visible) at.clearance = at.gap + notice->height;
+        if (show_tip_bubble(*tooltip, content, [&](std::int32_t width, std::int32_t height) {
+                return bubble_beside_toolbar(at, width, height);
+            }))
+            tooltip_key = key;
+    }
+
+    WorkArea work_area() const {
+        if (auto root = platform::virtual_desktop_rect()) return {root->x, root->y, root->width, root->height};
+        return {0, 0, 1920, 1080};
+    }
+
+    // A bar above the region opens its bubbles upwards, so none is laid on the region.
+    bool opens_above(const platform::PhysicalRect& bar) const { return bar.y + bar.height <= region().y; }
+
+    void sync_notice() {
+        ui::Window* w = native();
+        const auto line = control->status(now());
+        if (!line || !w) {
+            notice_key.clear();
+            if (notice) hide_tip_bubble(*notice);
+            return;
+        }
+        const auto bar = w->physical_bounds();
+        const float scale = w->scale_factor();
+        BubbleContent content;
+        content.text = settings::pick_ui_text_pair(line->text);
+        content.scale = scale;
+        content.max_width = bar.width;
+        content.kind = line->kind == StatusKind::brief    ? BubbleKind::information
+                       : line->kind == StatusKind::notice ? BubbleKind::warning
+                                                          : BubbleKind::persistent;
+        const std::string key = fmt::format("{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
+                                            bar.width);
+        if (key == notice_key && notice && notice->visible) return;
+        if (!notice) {
+            auto made = create_tip_bubble(w->native_window());
+            if (!made) return;
+            notice = std::move(*made);
+        }
+        const WorkArea work = work_area();
+        const bool above = opens_above(bar);
+        const std::int32_t gap = bubble_metrics(scale).gap;
+        if (show_tip_bubble(*notice, content, [&](std::int32_t width, std::int32_t height) {
+                return bubble_below_toolbar(bar.x, bar.y, bar.height, work, above, gap, width, height);
+            }))
+            notice_key = key;
+    }
+
     void update() {
         if (!control || closed) return;
         // The countdown leaves the screen one turn before the take starts, so it is never recorded.
@@ -485,6 +664,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         }
         sync_countdown();
         sync_border();
+        sync_size_hint(phase);
+        sync_notice();
+        sync_tooltip(phase);
         if (phase == WindowPhase::finished && !player && !preview_window) {
             if (drawing) set_drawing(false);
             open_preview(*control->take_file());
@@ -534,10 +716,18 @@ ui::Element chip(std::weak_ptr<WindowState> weak, std::string id, std::string la
                        .bg(selected ? ui::rgb(0x3A4350) : ui::rgba(0x00000000))
                        .hover_bg(ui::rgb(0x343B45))
                        .child(ui::text(std::move(label)).no_wrap());
-    return std::move(element).on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
-        if (auto self = weak.lock()) self->act(id);
-        cx.stop_propagation();
-    });
+    return std::move(element)
+        .on(ui::EventType::mouse_move,
+            [weak, id](const ui::InputEvent&, ui::EventContext& cx) {
+                if (auto self = weak.lock()) self->hover(id, cx.bounds());
+            })
+        .on_hover([weak, id](bool hovered, ui::Window&) {
+            if (auto self = weak.lock(); self && !hovered) self->unhover(id);
+        })
+        .on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
+            if (auto self = weak.lock()) self->act(id);
+            cx.stop_propagation();
+        });
 }
 
 class ControlView final : public ui::View {
@@ -557,7 +747,7 @@ public:
         } else {
             bar = std::move(bar).children_from(recording_controls(*state, phase));
         }
-        const auto status_line = c.status(state->now());
+        // The status line is the notice bubble below the bar (`sync_notice`).
         auto column = ui::div()
                           .flex_col()
                           .w(ui::Length::full())
@@ -565,13 +755,6 @@ public:
                           .bg(ui::rgb(0x1F2329))
                           .text_color(ui::rgb(0xE8EAED))
                           .child(std::move(bar));
-        if (status_line)
-            column = std::move(column).child(ui::div()
-                                                 .padding({0, 10, 0, 10})
-                                                 .font_size(11)
-                                                 .text_color(status_line->kind == StatusKind::brief ? ui::rgb(0x9AA0A6)
-                                                                                                    : ui::rgb(0xF2B84B))
-                                                 .child(ui::text(settings::pick_ui_text_pair(status_line->text)).no_wrap()));
         return ui::Element(std::move(root)
                                .track_focus(state->focus)
                                .on(ui::EventType::key_down,
@@ -598,10 +781,7 @@ private:
                           .padding({0, 8, 0, 8})
                           .font_size(13)
                           .child(ui::text(c.timer_text(s.now())).no_wrap()));
-        out.push_back(chip(state_, "rec-delay",
-                           o.delay > 0 ? fmt::format("{}{}", pick("延迟 ", "Delay "), o.delay) + pick(" 秒", "s")
-                                       : pick("延迟 关", "Delay off"),
-                           ready));
+        out.push_back(chip(state_, "rec-delay", (o.delay > 0 ? pick("延迟 ", "Delay ") : std::string()) + delay_choice_label(o.delay), ready));
         out.push_back(chip(state_, "rec-fps", fmt::format("{}FPS", o.fps), ready));
         out.push_back(chip(state_, "rec-preset", std::string(preset_label(o.preset)), ready));
         out.push_back(chip(state_, "rec-system", pick(o.system_audio ? "系统声音 开" : "系统声音 关",
@@ -609,6 +789,8 @@ private:
                            ready, o.system_audio));
         out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
                            ready, o.microphone));
+        if (c.experimental_media() && o.preset != Preset::gif && (o.system_audio || o.microphone))
+            mix_chips(out, o, ready);
         const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
                                          : recording                     ? pick("■ 停止 · F9", "■ Stop · F9")
                                                                          : pick("● 开始录制 · F9", "● Record · F9");
@@ -622,6 +804,18 @@ private:
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("关闭", "Close"), true));
         return out;
+    }
+
+    // The "Next recording mix" steps of each ticked source: −, its level, +, mute.
+    void mix_chips(std::vector<ui::Element>& out, const RecordingOptions& o, bool ready) const {
+        const auto source = [&](std::string_view name, std::string_view label, std::uint32_t level) {
+            const std::string id = fmt::format("rec-gain-{}-", name);
+            out.push_back(chip(state_, id + "down", fmt::format("{} −", label), ready));
+            out.push_back(chip(state_, id + "mute", fmt::format("{}%", level), ready, level == 0));
+            out.push_back(chip(state_, id + "up", "+", ready));
+        };
+        if (o.system_audio) source("system", pick("系统", "Sys"), o.initial_mix.system);
+        if (o.microphone) source("mic", pick("麦", "Mic"), o.initial_mix.microphone);
     }
 
     std::vector<ui::Element> finished_controls(const WindowState& s) const {
@@ -720,12 +914,14 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
         [frames = std::move(frames)](recording::RecordingRequest request) {
             return recording::create_recording_session(std::move(request), frames);
         },
-        {}});
+        {},
+        start.experimental_media});
     core::DesktopRect desktop{0, 0, 1920, 1080};
     if (auto root = platform::virtual_desktop_rect())
         desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
     ui::WindowOptions options;
-    options.bounds = physical(control_window_rect(start.region, {kBarWidth, kBarHeight}, desktop,
+    options.bounds = physical(control_window_rect(start.region,
+                                                  {kBarWidth + (start.experimental_media ? kMixStepsWidth : 0), kBarHeight}, desktop,
                                                   kGap + static_cast<std::int32_t>(kFrameThickness)));
     options.kind = ui::WindowKind::tool;
     options.title = pick("Lumetra · 录屏", "Lumetra · Recording");
@@ -739,6 +935,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     window->focus(state->focus);
     state->exclude_from_capture(state->window);
     state->place(state->window, options.bounds);
+    state->show_size_hint(window->scale_factor());
     state->update();
     // The window owns the state: the tick keeps it alive until the window closes.
     state->tick = ui::timer_repeat(15, [state] {
@@ -763,6 +960,13 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     if (const auto line = c.status(s->now())) probe.status = line->text.en;
     probe.frames = c.frames_captured();
     probe.take = c.take_file();
+    if (s->tooltip && s->tooltip->visible) {
+        probe.tooltip = s->tooltip->shown->text;
+        probe.tooltip_bounds = platform::PhysicalRect{s->tooltip->x, s->tooltip->y, s->tooltip->width, s->tooltip->height};
+    }
+    if (s->notice && s->notice->visible)
+        probe.notice_bounds = platform::PhysicalRect{s->notice->x, s->notice->y, s->notice->width, s->notice->height};
+    if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());
         if (ui::Window* cw = app.window(*s->countdown_window)) probe.countdown_bounds = cw->physical_bounds();
@@ -783,6 +987,17 @@ core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window
     auto s = state_of(app, window);
     if (!s) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});
     s->act(id);
+    return core::ok();
+}
+
+core::Result<void> hover_recording_control(ui::App& app, ui::WindowHandle window, std::optional<std::string_view> id) {
+    auto s = state_of(app, window);
+    if (!s || !s->control) return core::Error::not_found({"录屏窗口已关闭", "The recording window is closed"});
+    if (id)
+        s->hover(std::string(*id), ui::Bounds{});
+    else
+        s->hover_id.reset();
+    s->update();
     return core::ok();
 }
 

@@ -27,6 +27,8 @@ struct RecordingWindowStart {
     std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
     // The pictures recorded; empty: the live desktop.
     recording::FrameSourceFactory frames;
+    // BRIVANTA_EXPERIMENTAL_MEDIA is "1": the next recording's mix steps are offered.
+    bool experimental_media = false;
 };
 
 // Refuses a region the recorder cannot take (with its message) before anything opens.
@@ -51,11 +53,18 @@ struct RecordingWindowProbe {
     std::size_t markup_count = 0;
     bool gif_running = false;
     std::optional<std::filesystem::path> gif;
+    std::optional<platform::PhysicalRect> size_hint;  // the region-size bubble while it shows
+    std::optional<std::string> tooltip;               // the hovered control's tip while it shows
+    std::optional<platform::PhysicalRect> tooltip_bounds;
+    std::optional<platform::PhysicalRect> notice_bounds;  // the status line's bubble while it shows
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 
 // Acts as a click on the control with this id ("rec-record", "rec-pause", "preview-play", …).
 core::Result<void> click_recording_control(ui::App& app, ui::WindowHandle window, std::string_view id);
+// As the pointer entering the control with this id (none: leaving the bar), its tip shown at once
+// beside the bar's start.
+core::Result<void> hover_recording_control(ui::App& app, ui::WindowHandle window, std::optional<std::string_view> id);
 // Shows a notice in the window's status line for six seconds.
 core::Result<void> show_recording_notice(ui::App& app, ui::WindowHandle window, core::BilingualText text);
 // Seeks the preview to a fraction of the take.

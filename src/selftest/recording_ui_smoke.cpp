@@ -41,6 +41,7 @@ struct Scenario {
     std::uint64_t bytes = 0;
     std::int64_t preview_ms = 0;
     std::int32_t idle_width = 0;
+    std::int32_t idle_height = 0;
     std::int32_t finished_width = 0;
     std::filesystem::path take;
 
@@ -53,7 +54,7 @@ struct Scenario {
     void run_next(const std::shared_ptr<Scenario>& self) {
         if (next == steps.size()) {
             finish(fmt::format(R"({{"test":"recording_ui_smoke","frames":{},"bytes":{},"previewPositionMs":{},)"
-                               R"("idleToolbarWidth":{},"toolbarWidth":{},"notice":true,"ok":true}})",
+                               R"("idleToolbarWidth":{},"toolbarWidth":{},"tipAndNotice":true,"ok":true}})",
                                frames, bytes, preview_ms, idle_width, finished_width));
             return;
         }
@@ -86,14 +87,28 @@ std::vector<Step> scenario_steps(Scenario& s, std::int32_t work_width) {
              if (p.bounds.width <= 0 || p.bounds.width > work_width)
                  return fail(fmt::format("待录工具栏宽度 {}，期望不超过 {}", p.bounds.width, work_width));
              s.idle_width = p.bounds.width;
+             s.idle_height = p.bounds.height;
              if (!p.border_shown) return fail("选区边框未创建：" + p.status.value_or(""));
+             // The frame rate's tip shows on hover and goes when the pointer leaves.
+             const auto tip = [&s] {
+                 const auto q = recording_window::recording_window_probe(*s.app, s.window);
+                 return q ? q->tooltip : std::nullopt;
+             };
+             (void)recording_window::hover_recording_control(*s.app, s.window, "rec-fps");
+             const bool shown = tip().has_value();
+             (void)recording_window::hover_recording_control(*s.app, s.window, std::nullopt);
+             if (!shown) return fail("悬停后没有显示说明气泡");
+             if (tip()) return fail("离开按钮后说明气泡没有收起");
              (void)recording_window::show_recording_notice(*s.app, s.window, {"冒烟消息", "Smoke notice"});
              return pass();
          }},
         {200,
          [&s, click](RecordingWindowProbe& p) {
-             if (p.status != std::optional<std::string>("Smoke notice")) return fail("警告消息没有显示消息条");
+             if (p.status != std::optional<std::string>("Smoke notice") || !p.notice_bounds)
+                 return fail("警告消息没有显示消息条");
              if (p.bounds.width != s.idle_width) return fail("消息条改变了工具栏宽度");
+             if (p.bounds.height != s.idle_height)
+                 return fail(fmt::format("消息条改变了工具栏高度 {} → {}", s.idle_height, p.bounds.height));
              if (auto pressed = click("rec-record"); !pressed) return fail(pressed.error().message().zh);
              return pass();
          }},

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
@@ -19,6 +21,9 @@ capture_window::LongCaptureOpener recording_window_opener(const core::Environmen
     return [&environment, resident](ui::App& app, const core::DesktopRect& area) -> core::Result<void> {
         BRIVANTA_TRY(auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
         recording_window::RecordingWindowStart start{area, std::move(data_dir), {}, {}};
+        // Read at each opening: the switch is meant to be flipped without restarting the resident.
+        const char* experimental = std::getenv("BRIVANTA_EXPERIMENTAL_MEDIA");
+        start.experimental_media = experimental && std::string_view(experimental) == "1";
         start.copy_file = [resident](const std::filesystem::path& file) -> core::Result<void> {
             BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
             return clipboard::write_clipboard_items(recording_window::take_clipboard_items(file),

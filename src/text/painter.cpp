@@ -76,6 +76,8 @@ void TextPainter::draw_text_box(const Font& font, std::string_view text, const T
         QString line = to_qstring(text);
         if (box.lines == BoxLines::one_line_elided)
             line = metrics.elidedText(line, Qt::ElideRight, box.width);
+        else if (box.lines == BoxLines::one_line_elided_middle)
+            line = metrics.elidedText(line, Qt::ElideMiddle, box.width);
         painter.drawText(QPointF(box.origin.x, baseline_at(box.origin.y)), line);
         return;
     }

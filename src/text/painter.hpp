@@ -24,6 +24,7 @@ enum class BoxLines {
     wrapped,         // broken to the width (half a pixel to spare)
     one_line,        // one line, however long
     one_line_elided, // one line cut with "…" to fit
+    one_line_elided_middle, // one line cut in the middle with "…" (a path keeps both ends)
 };
 
 // A text box drawn line by line: each line is `line_height` tall with the font's ascent and

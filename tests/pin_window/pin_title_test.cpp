@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "image/rounded_label.hpp"
 #include "pin_window/pin_title.hpp"
 
 namespace brivanta::pin_window {
@@ -67,7 +68,7 @@ TEST(PinTitle, RoundedLabelClearsCornersAndDrawsItsBorder) {
         pixels[i + 2] = 0x30;
         pixels[i + 3] = 255;
     }
-    round_title_label(pixels, w, h, 6, 1, 0xC0B0A0);
+    image::round_layered_label(pixels, w, h, 6, 1, 0xC0B0A0);
     auto at = [&](int x, int y) { return &pixels[static_cast<std::size_t>((y * w + x) * 4)]; };
     EXPECT_EQ(at(0, 0)[3], 0);  // outside the corner's curve
     EXPECT_EQ(at(w - 1, h - 1)[3], 0);

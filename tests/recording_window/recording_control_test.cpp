@@ -106,6 +106,42 @@ TEST(RecordingControl, RecordPauseStopFinishRerecord) {
     EXPECT_FALSE(std::filesystem::exists(*file));
 }
 
+// A short take, finished.
+void record_take(RecordingControl& control) {
+    control.press_record(ControlClock::now());
+    std::this_thread::sleep_for(300ms);
+    control.press_record(ControlClock::now());
+    tick_until_not(control, WindowPhase::recording);
+}
+
+TEST(RecordingControl, RerecordDeletesOnlyFilesUnchangedSinceTheyWereWritten) {
+    testing::TempDataDir dir;
+    Engine engine;
+    RecordingControl control(setup(dir, engine));
+    record_take(control);
+    const auto take = control.take_file();
+    ASSERT_TRUE(take);
+    EXPECT_EQ(control.outputs().session_output->path, *take);
+    const auto gif = dir.path() / "take.gif";
+    testing::write_file(gif, "GIF89a frames");
+    control.remember_take_gif(gif);
+    EXPECT_EQ(control.take_gif(), gif);
+    // Edited outside: the GIF is no longer this take's, and the re-record leaves it.
+    testing::write_file(gif, "GIF89a frames, edited");
+    EXPECT_FALSE(control.take_gif());
+    control.rerecord();
+    EXPECT_TRUE(std::filesystem::exists(gif));
+    EXPECT_FALSE(std::filesystem::exists(*take));
+
+    record_take(control);
+    const auto second = control.take_file();
+    ASSERT_TRUE(second);
+    testing::write_file(*second, "replaced by the user");
+    control.rerecord();
+    EXPECT_TRUE(std::holds_alternative<Ready>(control.mode()));
+    EXPECT_EQ(testing::read_file(*second), "replaced by the user");
+}
+
 TEST(RecordingControl, ClosingWhileRecordingWaitsForTheFile) {
     testing::TempDataDir dir;
     Engine engine;

@@ -13,6 +13,7 @@
 #include "platform/screen_grab.hpp"
 #include "recording/video_reader.hpp"
 #include "recording_window/recording_window.hpp"
+#include "settings/ui_language.hpp"
 #include "support/file_text.hpp"
 #include "support/gif_read_back.hpp"
 #include "support/command_output.hpp"
@@ -142,6 +143,11 @@ TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyGifAndSaveAs) {
     EXPECT_GT(decoded->ImageCount, 1);
     int error = 0;
     DGifCloseFile(decoded, &error);
+    // Asked again, the GIF already made is the answer: no second conversion.
+    click("preview-gif");
+    p = probe();
+    EXPECT_FALSE(p.gif_running);
+    EXPECT_EQ(p.status, "Switched to this session's GIF");
 
     // Save As: the user types the new file's path into the save dialog.
     const auto saved = dir_.path() / "kept.mp4";
@@ -210,6 +216,54 @@ TEST_F(RecordingWindowDisplayTest, ARectangleDrawnWhileRecordingIsInTheFramesIns
     EXPECT_FALSE(red(100 + 40, 60 + 40));  // inside the outline
     EXPECT_FALSE(red(60, 30));             // before it
     EXPECT_FALSE(red(21, 21));             // the rectangle taken back
+}
+
+// One pixel of the screen as the X server holds it, read with ImageMagick (not our own grab).
+std::uint32_t screen_rgb(std::int32_t x, std::int32_t y) {
+    const std::string text = testing::run_output(fmt::format(
+        "import -window root -crop 1x1+{}+{} -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\\{{6\\}}' | head -n1", x, y));
+    return text.size() >= 7 ? static_cast<std::uint32_t>(std::stoul(text.substr(1, 6), nullptr, 16)) : 0xFFFFFFFFu;
+}
+
+TEST_F(RecordingWindowDisplayTest, TheRegionsSizeShowsAboveItUntilTheRecordingStarts) {
+    open("{}");
+    auto p = probe();
+    ASSERT_TRUE(p.size_hint);
+    const auto hint = *p.size_hint;
+    EXPECT_EQ(hint.x, region_.x);
+    EXPECT_LE(hint.y + hint.height, region_.y);  // outside the region, so never recorded
+    spin(300);
+    // The bubble's dark background beside its text, on the white terminal.
+    EXPECT_EQ(screen_rgb(hint.x + 3, hint.y + hint.height / 2), 0x1D222Au);
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && !q.size_hint; }, 3000));
+    spin(300);
+    EXPECT_NE(screen_rgb(hint.x + 3, hint.y + hint.height / 2), 0x1D222Au);
+    key("F9");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+}
+
+TEST_F(RecordingWindowDisplayTest, AHoveredControlsTipShowsBelowTheBarAwayFromTheRegion) {
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    open(R"({"delay":3})");
+    const auto bar = probe().bounds;
+    // Along the bar until the pointer is over the start-delay chip.
+    bool found = false;
+    for (std::int32_t x = bar.x + 8; !found && x < bar.x + 400; x += 16) {
+        xdotool({"mousemove", std::to_string(x), std::to_string(bar.y + 20)});
+        found = wait_for([](const auto& q) { return q.tooltip == "Start delay · 3s"; }, 300);
+    }
+    ASSERT_TRUE(found);
+    const auto p = probe();
+    ASSERT_TRUE(p.tooltip_bounds);
+    const auto tip = *p.tooltip_bounds;
+    EXPECT_GE(tip.y, bar.y + bar.height);
+    EXPECT_FALSE(overlaps(tip, region_));
+    spin(300);
+    EXPECT_EQ(screen_rgb(tip.x + 3, tip.y + tip.height / 2), 0x1D222Au);
+    // Off the bar, the tip goes.
+    xdotool({"mousemove", "1500", "900"});
+    EXPECT_TRUE(wait_for([](const auto& q) { return !q.tooltip; }, 2000));
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "recording_window/recording_tooltips.hpp"
+#include "recording_window/tip_bubble_layout.hpp"
+#include "settings/ui_language.hpp"
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST(RecordingTooltips, EachControlSaysWhatItDoesNow) {
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    TooltipInput ready;
+    ready.delay = 3;
+    TooltipInput recording;
+    recording.phase = WindowPhase::recording;
+    recording.paused = true;
+    recording.drawing = true;
+    recording.markup_hidden = true;
+    struct Case {
+        std::string_view id;
+        const TooltipInput& in;
+        std::optional<std::string> tip;
+    };
+    const Case cases[] = {
+        {"rec-delay", ready, "Start delay · 3s"},
+        {"rec-delay", recording, "Start delay · Off"},
+        {"rec-record", ready, "Start recording · F9"},
+        {"rec-record", recording, "Stop recording · F9"},
+        {"rec-pause", recording, "Resume · F10"},
+        {"rec-draw", recording, "Close markup · Esc"},
+        {"rec-eye", ready, "Hide markup · also hidden in the video"},
+        {"rec-eye", recording, "Show markup"},
+        {"rec-close", ready, "Close · Esc"},
+        {"rec-close", recording, "Stop and close · kept in history"},
+        {"rec-timer", ready, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(control_tooltip(c.id, c.in), c.tip) << c.id;
+    TooltipInput countdown;
+    countdown.phase = WindowPhase::countdown;
+    EXPECT_EQ(control_tooltip("rec-record", countdown), "Cancel countdown · F9");
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
+    EXPECT_EQ(control_tooltip("rec-delay", ready), "延迟开始 · 3 秒");
+}
+
+TEST(RecordingTooltips, AnOddRegionAddsItsCropNoteOnASecondLine) {
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    TooltipInput odd;
+    odd.crop_right = 1;
+    EXPECT_EQ(control_tooltip("rec-preset", odd),
+              "Format\nCrop right 1 px / bottom 0 px; selection and origin unchanged.");
+    EXPECT_EQ(control_tooltip("rec-preset", TooltipInput{}), "Format");
+    // Two lines share one width, within the tip's limit.
+    const auto m = bubble_metrics(1);
+    const auto two = layout_two_line_tip(m, 40, 600, 16);
+    EXPECT_EQ(two.text_width, 404);
+    EXPECT_EQ(two.width, 420);
+    EXPECT_EQ(two.height, 2 * 16 + 1 + 10);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
