@@ -16,6 +16,7 @@
 #include "recording/recording_clock.hpp"
 #include "recording/recording_recovery.hpp"
 #include "recording/recording_staging.hpp"
+#include "recording/recording_stop.hpp"
 
 namespace brivanta::recording {
 namespace {
@@ -108,30 +109,26 @@ struct AudioTrack {
 };
 
 struct TakeResult {
-    core::Result<void> status;
     std::uint64_t frames = 0;
     nanoseconds active{0};
 };
 
-TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
-                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio) {
-    TakeResult result;
+// Records frames and sound until the stop; `result` follows the take as it goes.
+core::Result<void> record_frames(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
+                                 EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio,
+                                 TakeResult& result) {
     RecordingClock clock;
     clock.start(Clock::now());
     if (audio != nullptr) audio->capture->discard();
     state.phase = RecordingPhase::recording;
     std::vector<std::uint8_t> picture;
     std::int64_t last_slot = -1;
-    auto fail = [&](core::Error error) {
-        result.status = std::unexpected(std::move(error));
-        return std::move(result);
-    };
     for (;;) {
         const auto now = Clock::now();
         const bool want_pause = state.paused.load();
         if (want_pause != clock.paused()) {
             if (want_pause && audio != nullptr) {
-                if (auto pumped = audio->pump(encoder, clock.active_at(now), false); !pumped) return fail(std::move(pumped).error());
+                if (auto pumped = audio->pump(encoder, clock.active_at(now), false); !pumped) return std::unexpected(std::move(pumped).error());
             }
             clock.set_paused(want_pause, now);
             // Sound captured while paused belongs to no frame.
@@ -143,32 +140,39 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
         state.elapsed_ms = static_cast<std::uint64_t>(active.count() / 1'000'000);
         // A stop asked for before the first frame still keeps that frame: the capture gave one,
         // and a take stopped at once is a short take, not a failed one.
-        if (state.stop.load() && (last_slot >= 0 || clock.paused())) break;
+        if (state.stop.load() && (last_slot >= 0 || clock.paused())) return {};
         if (clock.paused()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
         const std::int64_t slot = frame_slot_at(active, request.fps);
         if (slot > last_slot) {
-            if (auto read = source.read(picture); !read) return fail(std::move(read).error());
+            if (auto read = source.read(picture); !read) return std::unexpected(std::move(read).error());
             if (picture.size() < static_cast<std::size_t>(width) * height * 4)
-                return fail(core::Error::internal("录屏画面尺寸不符"));
-            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return fail(std::move(queued).error());
+                return std::unexpected(core::Error::internal("录屏画面尺寸不符"));
+            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return std::unexpected(std::move(queued).error());
             picture = encoder.spare_picture();
             last_slot = slot;
             result.frames = ++state.frames;
         }
         if (audio != nullptr) {
-            if (auto pumped = audio->pump(encoder, active, false); !pumped) return fail(std::move(pumped).error());
+            if (auto pumped = audio->pump(encoder, active, false); !pumped) return std::unexpected(std::move(pumped).error());
             if (auto fault = audio->capture->fault()) state.notice(fault->message());
         }
         const nanoseconds next = frame_slot_start(last_slot + 1, request.fps);
         const auto wait = next - clock.active_at(Clock::now());
         if (wait > nanoseconds(0)) std::this_thread::sleep_for(std::min<nanoseconds>(wait, std::chrono::milliseconds(20)));
     }
-    if (audio != nullptr) {
-        if (auto pumped = audio->pump(encoder, result.active, true); !pumped) return fail(std::move(pumped).error());
-    }
+}
+
+// The take up to its tail audio, which is written whatever happened before it; every failure goes
+// to `stages`.
+TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
+                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio,
+                    StageErrors& stages) {
+    TakeResult result;
+    stages.record_result(stage_label::recording, record_frames(state, request, source, encoder, width, height, audio, result));
+    if (audio != nullptr) stages.record_result(stage_label::tail_audio, audio->pump(encoder, result.active, true));
     return result;
 }
 
@@ -228,26 +232,24 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     if (auto marked = staging.mark(StagingPhase::recording); !marked) return discard(std::move(marked).error());
 
     TakeResult take;
-    core::Result<void> status;
+    StageErrors stages;
     {
         EncoderPipe encoder(writer);
-        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr);
+        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr, stages);
         state.phase = RecordingPhase::stopping;
         audio.reset();
-        status = std::move(take.status);
         // Whatever was captured reaches the file, also after a failure, so recovery finds it.
-        auto drained = encoder.close();
-        if (status) status = std::move(drained);
+        stages.record_result(stage_label::encoder_handoff, encoder.close());
     }
-    if (status) status = writer.finish();
-    if (!status) {
+    stages.record_result(stage_label::mp4_finalization, writer.finish());
+    if (auto failure = combine_stage_errors(stages)) {
         // Frames already staged are kept for the next start to recover; without any there is
         // nothing worth keeping.
         if (take.frames > 0) {
             (void)staging.keep_for_recovery();
-            return std::unexpected(std::move(status).error());
+            return std::unexpected(std::move(*failure));
         }
-        return discard(std::move(status).error());
+        return discard(std::move(*failure));
     }
     if (take.frames == 0) return discard(core::Error::bad_input({"没有采集到画面", "No frames were captured"}));
     // The staged fragments become one plain MP4 whose header knows the whole duration.
