@@ -1,9 +1,6 @@
 #include "video/media_playback_sync.hpp"
 
 #include <limits>
-#include <time.h>
-
-#include "core/checked_math.hpp"
 
 namespace brivanta::video {
 
@@ -26,14 +23,6 @@ void push_bounded(Ring& ring, std::size_t capacity, Value value) {
 }
 
 }  // namespace
-
-std::optional<QpcInstant> monotonic_now_qpc() {
-    timespec now{};
-    if (clock_gettime(CLOCK_MONOTONIC, &now) != 0 || now.tv_sec < 0 || now.tv_nsec < 0) return std::nullopt;
-    const auto whole = core::checked_mul(static_cast<std::uint64_t>(now.tv_sec), std::uint64_t{10'000'000});
-    if (!whole) return std::nullopt;
-    return core::checked_add(*whole, static_cast<std::uint64_t>(now.tv_nsec) / 100u);
-}
 
 std::uint64_t PlaybackSyncStats::accepted(SyncStage stage, std::uint8_t kind) const {
     if (kind >= kSyncKinds) return 0;

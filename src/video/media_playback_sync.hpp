@@ -11,11 +11,8 @@
 
 namespace brivanta::video {
 
-// 100-nanosecond ticks of the monotonic clock.
+// 100-nanosecond ticks of the monotonic clock (`core::monotonic_now_qpc`).
 using QpcInstant = std::uint64_t;
-
-// None when the clock cannot be read or its value does not fit in 64 bits of ticks.
-std::optional<QpcInstant> monotonic_now_qpc();
 
 struct MediaTimestamp {
     std::int64_t seconds = 0;
