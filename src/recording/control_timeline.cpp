@@ -17,7 +17,7 @@ core::Error queue_error(ControlQueueError error) {
 }
 
 // The clock's active time at an instant; none before its start.
-std::optional<nanoseconds> active_at(const RecordingClock& clock, const RecordingClock::Instant& start,
+std::optional<nanoseconds> clock_active_at(const RecordingClock& clock, const RecordingClock::Instant& start,
                                      const MonotonicInstant& instant) {
     const RecordingClock::Instant at = clock_instant(instant);
     if (at < start) return std::nullopt;
@@ -61,6 +61,10 @@ core::Result<void> ControlTimeline::check_begin_state() const {
     return {};
 }
 
+std::optional<nanoseconds> ControlTimeline::active_at(const MonotonicInstant& instant) const {
+    return recording::clock_active_at(clock_, clock_start_, instant);
+}
+
 core::Result<void> ControlTimeline::check_begin() const { return check_begin_state(); }
 
 core::Result<ControlFence> ControlTimeline::apply(const ControlBatch& batch, const PauseListener& listener) {
@@ -75,7 +79,7 @@ core::Result<ControlFence> ControlTimeline::apply(const ControlBatch& batch, con
                                              "Recording control batch exceeds its 64-receipt bound"));
     const auto fence_at = [&](const RecordingClock& clock, const ControlTimePoint& time,
                               nanoseconds floor) -> core::Result<ControlFence> {
-        const auto active = active_at(clock, clock_start_, time.instant);
+        const auto active = clock_active_at(clock, clock_start_, time.instant);
         if (!active || *active < floor)
             return std::unexpected(control_error("录屏控制边界没有有效的活动时间", "Recording control fence has no valid active time"));
         return ControlFence{time, *active, false};
@@ -111,7 +115,7 @@ core::Result<ControlFence> ControlTimeline::apply(const ControlBatch& batch, con
         if (receipt.time.instant < previous || batch.fence_time.instant < receipt.time.instant)
             return std::unexpected(control_error("录屏控制收据时间逆序或超出批次边界",
                                                  "Recording control receipt is reversed or beyond its batch fence"));
-        const auto d = active_at(clock, clock_start_, receipt.time.instant);
+        const auto d = clock_active_at(clock, clock_start_, receipt.time.instant);
         if (!d || *d < last_active)
             return std::unexpected(control_error("录屏控制收据没有有效的活动时间", "Recording control receipt has no valid active time"));
         const RecordingClock::Instant at = clock_instant(receipt.time.instant);
@@ -159,7 +163,7 @@ core::Result<ControlFence> ControlTimeline::close() {
     BRIVANTA_TRY_VOID(check_begin_state());
     if (finished_) return last_fence_;
     RecordingClock clock = clock_;
-    const auto before = active_at(clock, clock_start_, last_fence_.time.instant);
+    const auto before = clock_active_at(clock, clock_start_, last_fence_.time.instant);
     if (!before || *before != last_fence_.active)
         return std::unexpected(control_error("录屏时钟无法在最后接纳的边界封口",
                                              "Recording clock cannot close at its last accepted fence"));

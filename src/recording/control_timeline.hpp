@@ -37,6 +37,8 @@ public:
     core::Result<ControlFence> close();
 
     bool paused() const { return paused_; }
+    // The clock's active time at an instant; none before the clock start.
+    std::optional<std::chrono::nanoseconds> active_at(const MonotonicInstant& instant) const;
     const ControlFence& last_fence() const { return last_fence_; }
 
 private:

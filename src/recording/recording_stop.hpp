@@ -14,6 +14,8 @@ namespace brivanta::recording {
 
 namespace stage_label {
 inline const core::BilingualText recording{"录制", "recording"};
+inline const core::BilingualText stop_boundary{"停止边界", "stop boundary"};
+inline const core::BilingualText clock_closure{"时钟封口", "clock closure"};
 inline const core::BilingualText tail_audio{"尾部音频", "tail audio"};
 inline const core::BilingualText encoder_handoff{"编码器交接", "encoder handoff"};
 inline const core::BilingualText mp4_finalization{"MP4 收尾", "MP4 finalization"};
