@@ -9,6 +9,7 @@
 #include "core/display_text.hpp"
 #include "core/named_thread.hpp"
 #include "grab/live_capture.hpp"
+#include "recording/control_timeline.hpp"
 #include "recording/encoder_pipe.hpp"
 #include "recording/mp4_writer.hpp"
 #include "recording/playable_remux.hpp"
@@ -16,11 +17,11 @@
 #include "recording/recording_clock.hpp"
 #include "recording/recording_recovery.hpp"
 #include "recording/recording_staging.hpp"
+#include "recording/recording_stop.hpp"
 
 namespace brivanta::recording {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::nanoseconds;
 
 // How far the sound may trail the pictures before the missing part is filled with silence: the
@@ -62,8 +63,9 @@ struct RecordingSession::State {
     std::atomic<RecordingPhase> phase{RecordingPhase::preparing};
     std::atomic<std::uint64_t> frames{0};
     std::atomic<std::uint64_t> elapsed_ms{0};
-    std::atomic<bool> paused{false};
-    std::atomic<bool> stop{false};
+    // Pause, resume and stop as receipts; each push and take with a time point taken under the lock.
+    std::mutex control_lock;
+    ControlQueue controls;
     mutable std::mutex lock;  // guards the fields below
     std::condition_variable ended;
     std::optional<core::Result<RecordingOutcome>> outcome;
@@ -108,67 +110,93 @@ struct AudioTrack {
 };
 
 struct TakeResult {
-    core::Result<void> status;
     std::uint64_t frames = 0;
     nanoseconds active{0};
 };
 
-TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
-                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio) {
-    TakeResult result;
-    RecordingClock clock;
-    clock.start(Clock::now());
+ControlBatch take_controls(RecordingSession::State& state) {
+    const std::lock_guard guard(state.control_lock);
+    return state.controls.take(control_time_point_now());
+}
+
+// Records frames and sound until the fence of the first Stop; `result` follows the take's active
+// time fence by fence.
+core::Result<void> record_frames(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
+                                 EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio,
+                                 ControlTimeline& timeline, TakeResult& result) {
+    BRIVANTA_TRY_VOID(timeline.check_begin());
     if (audio != nullptr) audio->capture->discard();
     state.phase = RecordingPhase::recording;
     std::vector<std::uint8_t> picture;
     std::int64_t last_slot = -1;
-    auto fail = [&](core::Error error) {
-        result.status = std::unexpected(std::move(error));
-        return std::move(result);
-    };
     for (;;) {
-        const auto now = Clock::now();
-        const bool want_pause = state.paused.load();
-        if (want_pause != clock.paused()) {
-            if (want_pause && audio != nullptr) {
-                if (auto pumped = audio->pump(encoder, clock.active_at(now), false); !pumped) return fail(std::move(pumped).error());
+        // The sound up to a pause belongs to the take; what is captured while paused to no frame.
+        std::optional<core::Error> sound_fault;
+        const PauseListener heard = [&](bool paused, const MonotonicInstant& at) {
+            if (audio == nullptr) return;
+            if (paused && !sound_fault) {
+                if (auto pumped = audio->pump(encoder, timeline.active_at(at).value_or(result.active), false); !pumped)
+                    sound_fault = std::move(pumped).error();
             }
-            clock.set_paused(want_pause, now);
-            // Sound captured while paused belongs to no frame.
-            if (audio != nullptr) audio->capture->discard();
-            state.phase = want_pause ? RecordingPhase::paused : RecordingPhase::recording;
-        }
-        const nanoseconds active = clock.active_at(now);
-        result.active = active;
-        state.elapsed_ms = static_cast<std::uint64_t>(active.count() / 1'000'000);
-        // A stop asked for before the first frame still keeps that frame: the capture gave one,
-        // and a take stopped at once is a short take, not a failed one.
-        if (state.stop.load() && (last_slot >= 0 || clock.paused())) break;
-        if (clock.paused()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
-        }
-        const std::int64_t slot = frame_slot_at(active, request.fps);
-        if (slot > last_slot) {
-            if (auto read = source.read(picture); !read) return fail(std::move(read).error());
+            audio->capture->discard();
+        };
+        BRIVANTA_TRY(const ControlFence fence, timeline.apply(take_controls(state), heard));
+        if (sound_fault) return std::unexpected(std::move(*sound_fault));
+        result.active = fence.active;
+        state.elapsed_ms = static_cast<std::uint64_t>(fence.active.count() / 1'000'000);
+        if (!fence.closed) state.phase = timeline.paused() ? RecordingPhase::paused : RecordingPhase::recording;
+        // A stop before the first frame still keeps that frame (its slot starts at zero): the
+        // capture gave one, and a take stopped at once is a short take, not a failed one.
+        const std::int64_t slot = frame_slot_at(fence.active, request.fps);
+        if (slot > last_slot && !timeline.paused()) {
+            if (auto read = source.read(picture); !read) return std::unexpected(std::move(read).error());
             if (picture.size() < static_cast<std::size_t>(width) * height * 4)
-                return fail(core::Error::internal("录屏画面尺寸不符"));
-            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return fail(std::move(queued).error());
+                return std::unexpected(core::Error::internal("录屏画面尺寸不符"));
+            if (auto queued = encoder.video(std::move(picture), width * 4, slot); !queued) return std::unexpected(std::move(queued).error());
             picture = encoder.spare_picture();
             last_slot = slot;
             result.frames = ++state.frames;
         }
         if (audio != nullptr) {
-            if (auto pumped = audio->pump(encoder, active, false); !pumped) return fail(std::move(pumped).error());
+            if (auto pumped = audio->pump(encoder, fence.active, false); !pumped) return std::unexpected(std::move(pumped).error());
             if (auto fault = audio->capture->fault()) state.notice(fault->message());
         }
+        if (fence.closed) return {};
+        if (timeline.paused()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         const nanoseconds next = frame_slot_start(last_slot + 1, request.fps);
-        const auto wait = next - clock.active_at(Clock::now());
+        const auto now = timeline.active_at(control_time_point_now().instant).value_or(fence.active);
+        const auto wait = next - now;
         if (wait > nanoseconds(0)) std::this_thread::sleep_for(std::min<nanoseconds>(wait, std::chrono::milliseconds(20)));
     }
-    if (audio != nullptr) {
-        if (auto pumped = audio->pump(encoder, result.active, true); !pumped) return fail(std::move(pumped).error());
+}
+
+// The take up to its tail audio: the clock starts as the controls begin; at the end the last batch
+// and the clock closure fix the take's length, and the tail audio is written whatever happened
+// before it. Every failure goes to `stages`.
+TakeResult run_take(RecordingSession::State& state, const RecordingRequest& request, FrameSource& source,
+                    EncoderPipe& encoder, std::uint32_t width, std::uint32_t height, AudioTrack* audio,
+                    StageErrors& stages) {
+    TakeResult result;
+    ControlTimeline timeline = [&] {
+        const std::lock_guard guard(state.control_lock);
+        return ControlTimeline(state.controls.begin(control_time_point_now()));
+    }();
+    stages.record_result(stage_label::recording,
+                         record_frames(state, request, source, encoder, width, height, audio, timeline, result));
+    if (!timeline.last_fence().closed) {
+        if (auto last = timeline.apply(take_controls(state), {}); !last)
+            stages.record(stage_label::stop_boundary, std::move(last).error());
     }
+    if (auto closed = timeline.close(); closed) {
+        result.active = closed->active;
+    } else {
+        stages.record(stage_label::clock_closure, std::move(closed).error());
+    }
+    state.elapsed_ms = static_cast<std::uint64_t>(result.active.count() / 1'000'000);
+    if (audio != nullptr) stages.record_result(stage_label::tail_audio, audio->pump(encoder, result.active, true));
     return result;
 }
 
@@ -228,26 +256,24 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     if (auto marked = staging.mark(StagingPhase::recording); !marked) return discard(std::move(marked).error());
 
     TakeResult take;
-    core::Result<void> status;
+    StageErrors stages;
     {
         EncoderPipe encoder(writer);
-        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr);
+        take = run_take(state, request, **source, encoder, width, height, audio ? &*audio : nullptr, stages);
         state.phase = RecordingPhase::stopping;
         audio.reset();
-        status = std::move(take.status);
         // Whatever was captured reaches the file, also after a failure, so recovery finds it.
-        auto drained = encoder.close();
-        if (status) status = std::move(drained);
+        stages.record_result(stage_label::encoder_handoff, encoder.close());
     }
-    if (status) status = writer.finish();
-    if (!status) {
+    stages.record_result(stage_label::mp4_finalization, writer.finish());
+    if (auto failure = combine_stage_errors(stages)) {
         // Frames already staged are kept for the next start to recover; without any there is
         // nothing worth keeping.
         if (take.frames > 0) {
             (void)staging.keep_for_recovery();
-            return std::unexpected(std::move(status).error());
+            return std::unexpected(std::move(*failure));
         }
-        return discard(std::move(status).error());
+        return discard(std::move(*failure));
     }
     if (take.frames == 0) return discard(core::Error::bad_input({"没有采集到画面", "No frames were captured"}));
     // The staged fragments become one plain MP4 whose header knows the whole duration.
@@ -284,8 +310,15 @@ RecordingSession::~RecordingSession() {
 RecordingPhase RecordingSession::phase() const { return state_->phase.load(); }
 std::uint64_t RecordingSession::frames_captured() const { return state_->frames.load(); }
 std::uint64_t RecordingSession::elapsed_ms() const { return state_->elapsed_ms.load(); }
-void RecordingSession::set_paused(bool paused) { state_->paused = paused; }
-void RecordingSession::request_stop() { state_->stop = true; }
+void RecordingSession::set_paused(bool paused) {
+    const std::lock_guard guard(state_->control_lock);
+    (void)state_->controls.push(paused ? ControlAction::Pause : ControlAction::Resume, control_time_point_now());
+}
+
+void RecordingSession::request_stop() {
+    const std::lock_guard guard(state_->control_lock);
+    (void)state_->controls.push(ControlAction::Stop, control_time_point_now());
+}
 
 std::optional<core::Result<RecordingOutcome>> RecordingSession::outcome() const {
     const std::lock_guard guard(state_->lock);

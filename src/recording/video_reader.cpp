@@ -99,8 +99,8 @@ VideoSourceInfo VideoReader::source_info() const {
                    : p->codec_type == AVMEDIA_TYPE_VIDEO    ? MediaStreamKind::Video
                    : p->codec_type == AVMEDIA_TYPE_SUBTITLE ? MediaStreamKind::Subtitle
                                                             : MediaStreamKind::Other;
-        if (const AVDictionaryEntry* title = av_dict_get(stream->metadata, "title", nullptr, 0)) one.name = title->value;
-        if (const AVDictionaryEntry* language = av_dict_get(stream->metadata, "language", nullptr, 0)) one.language = language->value;
+        one.name = read_stream_text_attribute(one.index, stream->metadata, "title", info.inspection).value_or("");
+        one.language = read_stream_text_attribute(one.index, stream->metadata, "language", info.inspection).value_or("");
         if (const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id)) one.codec = codec->name;
         if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
             if (p->sample_rate > 0) one.sample_rate = static_cast<std::uint32_t>(p->sample_rate);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/error.hpp"
+#include "recording/media_attribute_read.hpp"
 
 namespace brivanta::recording {
 
@@ -33,6 +34,8 @@ struct VideoSourceInfo {
     std::uint32_t frame_rate_den = 0;
     int rotation = 0;
     std::vector<MediaStreamInfo> streams;
+    // Attributes of the streams that could not be read.
+    InspectionErrors inspection{};
 };
 
 struct VideoFrame {

@@ -329,7 +329,7 @@ void coverage_span_image_replace(const Span& span, BgraImage& target, const Outp
         const float t = coverage * strength;
         if (t == 0.0f) return;
         const core::PointF p = to_document(projection, c, span.row);
-        const BgraColour s = sample_tile_source_point(source, p.x, p.y);
+        const BgraColour s = sample_tiled_image_pixel(source, p.x, p.y);
         replace_blend_pixel(pixel_at(target, c, span.row), s.data(), t);
     });
 }

@@ -42,7 +42,7 @@ core::Result<BgraImage> new_output_projection(const OutputProjection& projection
         const float sy = (static_cast<float>(j) + 0.5f + projection.offset_y) / projection.scale_y +
                          static_cast<float>(projection.source.y);
         for (std::uint32_t i = 0; i < projection.output_width; ++i, to += 4) {
-            const BgraColour colour = sample_tile_source_point(source, sample_x[i], sy);
+            const BgraColour colour = sample_tiled_image_pixel(source, sample_x[i], sy);
             std::memcpy(to, colour.data(), 4);
         }
     }

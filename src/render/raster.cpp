@@ -135,17 +135,22 @@ BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect) {
     return out;
 }
 
-BgraColour sample_tile_source_point(const TileSet& set, float x, float y) {
+BgraColour sample_tiled_image_pixel(const TileSet& set, float x, float y) {
     BgraColour colour = set.background.value_or(BgraColour{0, 0, 0, 255});
     if (!std::isfinite(x) || !std::isfinite(y) || x < 0.0f || y < 0.0f) return colour;
-    const double fx = std::floor(static_cast<double>(x)), fy = std::floor(static_cast<double>(y));
-    if (fx > 4294967295.0 || fy > 4294967295.0) return colour;
-    const auto px = static_cast<std::uint32_t>(fx), py = static_cast<std::uint32_t>(fy);
+    // A point beyond the 32-bit canvas stands on its last pixel, as the saturating conversion puts it.
+    const auto saturate = [](float v) {
+        const double floored = std::floor(static_cast<double>(v));
+        return floored >= 4294967295.0 ? std::uint32_t{4294967295u} : static_cast<std::uint32_t>(floored);
+    };
+    const std::uint32_t px = saturate(x), py = saturate(y);
     const auto probe = [&](const Tile& tile) {
         const PixelRect& r = tile.rect;
         if (px < r.x || py < r.y || px - r.x >= r.width || py - r.y >= r.height) return;
-        if (tile.pixels.size() < r.area() * 4) return;
-        std::memcpy(colour.data(), tile.pixels.data() + pixel_offset(px - r.x, py - r.y, r.width), 4);
+        // A tile shorter than its rectangle still answers for the pixels its bytes hold.
+        const std::size_t offset = pixel_offset(px - r.x, py - r.y, r.width);
+        if (offset + 4 > tile.pixels.size()) return;
+        std::memcpy(colour.data(), tile.pixels.data() + offset, 4);
     };
     for (const Tile& tile : set.tiles) probe(tile);
     if (set.base) probe(*set.base);

@@ -67,8 +67,9 @@ BgraImage compose_tile_canvas(const TileSet& set, const PixelRect& rect);
 
 // The colour of a tile canvas at a canvas point: the background (opaque black without one) unless
 // the floored point lies in a tile or the base image, the last of them winning. Negative or
-// non-finite points give the background.
-BgraColour sample_tile_source_point(const TileSet& set, float x, float y);
+// non-finite points give the background; a tile shorter than its rectangle answers only for the
+// pixels its bytes hold.
+BgraColour sample_tiled_image_pixel(const TileSet& set, float x, float y);
 
 struct PlacedImage {
     std::shared_ptr<const BgraImage> image;

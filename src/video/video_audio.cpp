@@ -8,6 +8,7 @@
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
+#include "core/time.hpp"
 #include "recording/audio_reader.hpp"
 
 namespace brivanta::video {
@@ -19,6 +20,13 @@ constexpr std::size_t kPieceFrames = recording::kAudioReaderRate / 50;  // 20 ms
 struct SimpleDeleter {
     void operator()(pa_simple* s) const { pa_simple_free(s); }
 };
+
+// The server's 100 ms target buffer, which it fills before it starts playing, and one piece more.
+constexpr MediaTime kPrebuffer = std::chrono::milliseconds(100) + std::chrono::milliseconds(20);
+
+MediaTime written_duration(std::uint64_t frames) {
+    return MediaTime(static_cast<MediaTime::rep>(frames * 1'000'000'000ull / recording::kAudioReaderRate));
+}
 
 }  // namespace
 
@@ -35,6 +43,13 @@ struct VideoAudio::Shared {
     std::optional<core::BilingualText> text;
     std::optional<bool> output;
     std::uint64_t written = 0;
+    // The clock of the sound heard: the position the last play started at, what was written since,
+    // and the position heard at an instant, measured after each piece.
+    std::uint64_t epoch = 0;
+    std::int64_t clock_serial = 0;
+    MediaTime anchor_from{0};
+    std::uint64_t written_since_anchor = 0;
+    std::optional<std::pair<MediaTime, QpcInstant>> heard;
     AudioTrackChoice choice;
     std::optional<std::pair<AudioTrackChoice, MediaTime>> wanted;  // a switch not yet made
     std::optional<std::vector<int>> streams;
@@ -123,6 +138,9 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         if (s.start_at) {
             const MediaTime from = *s.start_at;
             s.start_at.reset();
+            s.anchor_from = from;
+            s.written_since_anchor = 0;
+            s.heard.reset();
             lock.unlock();
             pending.clear();
             (void)pa_simple_flush(server.get(), &error);
@@ -134,6 +152,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             }
             continue;
         }
+        const std::uint64_t since_anchor = s.written_since_anchor;
         const float gain = s.muted || s.rate != 1.0f || s.choice.kind == AudioChoiceKind::Off ? 0.0f : s.volume;
         lock.unlock();
         if (pending.size() < kPieceFrames * recording::kAudioReaderChannels) {
@@ -151,6 +170,11 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
         for (std::int16_t& sample : piece) sample = static_cast<std::int16_t>(std::lround(static_cast<float>(sample) * gain));
         const bool written = pa_simple_write(server.get(), piece.data(), piece.size() * sizeof(std::int16_t), &error) == 0;
+        // The server reports its latency once the stream plays: asked while it still fills its
+        // first buffer after a start or a flush, the call would wait for that.
+        const bool started = written_duration(since_anchor + count / recording::kAudioReaderChannels) > kPrebuffer;
+        const pa_usec_t latency = written && started ? pa_simple_get_latency(server.get(), &error) : 0;
+        const std::optional<QpcInstant> measured = core::monotonic_now_qpc();
         lock.lock();
         if (!written) {
             const std::string why = pa_strerror(error);
@@ -159,6 +183,11 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             continue;
         }
         s.written += count / recording::kAudioReaderChannels;
+        if (generation != s.generation) continue;
+        s.written_since_anchor += count / recording::kAudioReaderChannels;
+        if (started && measured && latency != static_cast<pa_usec_t>(-1))
+            s.heard = std::pair{s.anchor_from + written_duration(s.written_since_anchor) - std::chrono::microseconds(latency),
+                                *measured};
     }
     lock.unlock();
     (void)pa_simple_flush(server.get(), &error);
@@ -189,10 +218,13 @@ VideoAudio::~VideoAudio() {
     thread_.join();
 }
 
-void VideoAudio::play(MediaTime from) {
+void VideoAudio::play(MediaTime from, std::uint64_t epoch) {
     std::lock_guard lock(shared_->mutex);
     shared_->playing = true;
     shared_->start_at = from;
+    shared_->epoch = epoch;
+    ++shared_->clock_serial;
+    shared_->heard.reset();
     ++shared_->generation;
     shared_->wake.notify_all();
 }
@@ -250,6 +282,29 @@ std::optional<std::vector<int>> VideoAudio::audio_streams() const {
 std::optional<bool> VideoAudio::has_output() const {
     std::lock_guard lock(shared_->mutex);
     return shared_->output;
+}
+
+AudioClockSnapshot VideoAudio::clock_snapshot(QpcInstant instant) const {
+    std::lock_guard lock(shared_->mutex);
+    const Shared& s = *shared_;
+    AudioClockSnapshot snapshot;
+    snapshot.serial = s.clock_serial;
+    snapshot.instant = instant;
+    snapshot.state = s.playing ? 1 : 2;
+    snapshot.epoch = s.epoch;
+    if (!s.heard) return snapshot;
+    const auto [heard, at] = *s.heard;
+    const MediaTime limit = s.anchor_from + written_duration(s.written_since_anchor);
+    MediaTime position = heard;
+    if (s.playing) {
+        const auto since = static_cast<std::int64_t>(instant) - static_cast<std::int64_t>(at);
+        position += MediaTime(since * 100);
+    }
+    snapshot.advancing = s.playing && position < limit;
+    position = std::max(std::min(position, limit), MediaTime(0));
+    snapshot.position = MediaTimestamp{position.count() / 1'000'000'000,
+                                       static_cast<std::uint32_t>(position.count() % 1'000'000'000)};
+    return snapshot;
 }
 
 std::uint64_t VideoAudio::written_frames() const {

@@ -12,6 +12,7 @@
 
 #include "core/bilingual_text.hpp"
 #include "core/named_thread.hpp"
+#include "video/media_playback_sync.hpp"
 #include "video/playback_clock.hpp"
 
 namespace brivanta::video {
@@ -32,7 +33,8 @@ public:
     VideoAudio(const VideoAudio&) = delete;
     VideoAudio& operator=(const VideoAudio&) = delete;
 
-    void play(MediaTime from);
+    // `epoch` is the player's seek count the sound plays for; its clock re-anchors at `from`.
+    void play(MediaTime from, std::uint64_t epoch);
     void pause();
     void set_rate(float rate);
     void set_volume(float volume);  // clamped to 0 … 1
@@ -50,6 +52,11 @@ public:
     // The output playing to the sound server: none while the thread has not looked yet, false for
     // a file without sound or a server that refused it, else true (48 kHz, 2 channels).
     std::optional<bool> has_output() const;
+    // Where the sound heard at `instant` is: the last written piece's position less the server's
+    // latency, advanced since then and held at the end of what was written; no position before
+    // the first piece after a play. Runs (state 1) while playing, else state 2.
+    AudioClockSnapshot clock_snapshot(QpcInstant instant) const;
+
     // Samples written to the sound server so far (for the tests).
     std::uint64_t written_frames() const;
 

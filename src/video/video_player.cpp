@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "core/time.hpp"
+
 
 namespace brivanta::video {
 
@@ -42,7 +44,7 @@ struct VideoPlayer::Shared {
         image->height = height;
         image->pixels = std::move(frame.pixels);
         for (std::size_t i = 3; i < image->pixels.size(); i += 4) image->pixels[i] = 255;
-        slot = PlayerFrame{std::move(image), frame.time, ++serial};
+        slot = PlayerFrame{std::move(image), frame.time, ++serial, seek_generation};
     }
 };
 
@@ -166,7 +168,7 @@ void run_player(VideoPlayer::Shared& s, const std::filesystem::path& path) {
 VideoPlayer::VideoPlayer(std::filesystem::path path, bool autoplay) : shared_(std::make_shared<Shared>()), audio_(path) {
     if (autoplay) {
         shared_->clock.play(Clock::now());
-        audio_.play(MediaTime(0));
+        audio_.play(MediaTime(0), 0);
     }
     try {
         thread_ = core::NamedThread("brivanta-recording-preview",
@@ -193,14 +195,16 @@ VideoPlayer::~VideoPlayer() {
 
 void VideoPlayer::play() {
     MediaTime from{0};
+    std::uint64_t epoch = 0;
     {
         std::lock_guard lock(shared_->mutex);
         if (shared_->text || shared_->clock.playing()) return;
         shared_->clock.play(Clock::now());
         from = shared_->position_now();
+        epoch = shared_->seek_generation;
         shared_->wake.notify_all();
     }
-    audio_.play(from);
+    audio_.play(from, epoch);
 }
 
 void VideoPlayer::pause() {
@@ -233,9 +237,10 @@ void VideoPlayer::seek(MediaTime target) {
     shared_->clock.set_position(target, Clock::now());
     shared_->wake.notify_all();
     const bool playing = shared_->clock.playing();
+    const std::uint64_t epoch = shared_->seek_generation;
     lock.unlock();
     // The sound starts again at the target; while paused the next play starts it there.
-    if (playing) audio_.play(target);
+    if (playing) audio_.play(target, epoch);
 }
 
 void VideoPlayer::seek_fraction(float fraction) {
@@ -307,11 +312,44 @@ std::pair<std::uint32_t, std::uint32_t> VideoPlayer::frame_size() const {
     return {shared_->width, shared_->height};
 }
 
-std::optional<PlayerFrame> VideoPlayer::take_frame() {
+std::uint64_t VideoPlayer::epoch() const {
     std::lock_guard lock(shared_->mutex);
-    std::optional<PlayerFrame> taken = std::move(shared_->slot);
-    shared_->slot.reset();
+    return shared_->seek_generation;
+}
+
+std::optional<PlayerFrame> VideoPlayer::take_frame() {
+    std::optional<PlayerFrame> taken;
+    std::uint64_t epoch = 0;
+    {
+        std::lock_guard lock(shared_->mutex);
+        taken = std::move(shared_->slot);
+        shared_->slot.reset();
+        epoch = shared_->seek_generation;
+    }
+    const std::optional<QpcInstant> now = core::monotonic_now_qpc();
+    if (!taken || !now) return taken;
+    const AudioClockSnapshot clock = audio_.clock_snapshot(*now);
+    const auto ns = taken->time.count();
+    const FrameSyncRecord record{.presentation = {ns / 1'000'000'000, static_cast<std::uint32_t>(ns % 1'000'000'000)},
+                                 .frame_epoch = taken->epoch,
+                                 .instant = *now};
+    std::lock_guard lock(sync_mutex_);
+    sync_.record_presented_frame(taken->serial, record, epoch, clock);
     return taken;
+}
+
+void VideoPlayer::report_presented_frame(std::uint64_t serial) {
+    const std::optional<QpcInstant> now = core::monotonic_now_qpc();
+    if (!now) return;
+    const std::uint64_t current = epoch();
+    const AudioClockSnapshot clock = audio_.clock_snapshot(*now);
+    std::lock_guard lock(sync_mutex_);
+    sync_.record_painted_frame(serial, *now, current, clock);
+}
+
+PlaybackSyncStats VideoPlayer::sync_stats() const {
+    std::lock_guard lock(sync_mutex_);
+    return sync_;
 }
 
 }  // namespace brivanta::video

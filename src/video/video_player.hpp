@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "core/named_thread.hpp"
 #include "image/bgra_image.hpp"
 #include "recording/video_reader.hpp"
+#include "video/media_playback_sync.hpp"
 #include "video/playback_clock.hpp"
 #include "video/video_audio.hpp"
 
@@ -23,6 +25,7 @@ struct PlayerFrame {
     std::shared_ptr<const image::BgraImage> image;  // B, G, R, A, opaque
     MediaTime time{0};
     std::uint64_t serial = 0;
+    std::uint64_t epoch = 0;  // the seek count it was decoded in
 };
 
 struct PlayerPosition {
@@ -71,14 +74,22 @@ public:
     std::pair<std::uint32_t, std::uint32_t> frame_size() const;
     // The file's frame rate and streams, once the thread has opened it.
     std::optional<recording::VideoSourceInfo> source_info() const;
-    // The newest decoded frame, taken out of the slot.
+    // The newest decoded frame, taken out of the slot; measured against the sound as handed over.
     std::optional<PlayerFrame> take_frame();
+    // The window painted that frame: measured against the sound again.
+    void report_presented_frame(std::uint64_t serial);
+    // How the frames shown agreed with the sound heard, so far.
+    PlaybackSyncStats sync_stats() const;
 
     struct Shared;
 
 private:
+    std::uint64_t epoch() const;
+
     std::shared_ptr<Shared> shared_;
     VideoAudio audio_;
+    mutable std::mutex sync_mutex_;
+    PlaybackSyncStats sync_;
     core::NamedThread thread_;
 };
 

@@ -182,6 +182,7 @@ void VideoView::on_frame_painted(std::uint64_t serial) {
     if (!frames_.newest || frames_.newest->serial != serial) return;
     if (frames_.painted && frames_.painted->serial == serial) return;
     frames_.painted = frames_.newest;
+    if (video::VideoPlayer* shown = player()) shown->report_presented_frame(serial);
     if (frames_.recorded_in_recent || !recent_updates_) return;
     frames_.recorded_in_recent = true;
     if (const auto path = current_path()) update_recent(video::RecentVideoRecord{*path});

@@ -1,9 +1,9 @@
 // fuzz-links: lumetra_recording lumetra_video
 // Feeds arbitrary bytes to the readers of video-side files: the video reader (as a file a user
-// opens or converts), which must refuse or list its streams and decode frames of the size it
-// reported, and the audio reader of the same file, whose samples must come in whole stereo
-// frames; the GIF key cache's spill file (as a damaged disk could leave it), which must refuse or
-// return frames of its own pixel count; the subtitle loader, whose cues must come back sorted,
+// opens or converts), which must refuse or list its streams (their texts within their limits) and
+// decode frames of the size it reported, and the audio reader of the same file, whose samples must
+// come in whole stereo frames; the GIF key cache's spill file (as a damaged disk could leave
+// it), which must refuse or return frames of its own pixel count; the subtitle loader, whose cues must come back sorted,
 // non-empty, within their limits and with start before end; and the recent-videos file, which
 // must refuse or give at most 16 absolute paths; and the viewer's player, which opens the file on
 // its own thread and must refuse it with a text or hand over frames of the size it reports, also
@@ -30,6 +30,10 @@ void read_video(const std::filesystem::path& file) {
     if (!reader) return;
     const auto source = (*reader)->source_info();
     if (source.streams.empty() || (source.frame_rate_num == 0) != (source.frame_rate_den == 0)) std::abort();
+    // Stream titles and languages come within their limit; what was refused is a bounded list.
+    if (source.inspection.texts().size() > brivanta::recording::InspectionErrors::kCapacity) std::abort();
+    for (const auto& stream : source.streams)
+        if (stream.name.size() > 4096 * 3 || stream.language.size() > 4096 * 3) std::abort();
     const std::size_t frame_bytes = static_cast<std::size_t>((*reader)->width()) * (*reader)->height() * 4;
     for (int i = 0; i < 8; ++i) {
         auto frame = brivanta::recording::read_video_frame(**reader);

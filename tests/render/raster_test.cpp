@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace brivanta::render {
 namespace {
@@ -109,6 +110,57 @@ TEST(ComposeTileCanvas, UncoveredRectangleIsBackground) {
     for (std::size_t i = 0; i < out.pixels.size(); i += 4)
         EXPECT_EQ((BgraColour{out.pixels[i], out.pixels[i + 1], out.pixels[i + 2], out.pixels[i + 3]}),
                   (BgraColour{1, 2, 3, 4}));
+}
+
+TEST(SampleTiledImagePixel, AgreesWithTheComposedCanvasAndItsEdgeRules) {
+    // Distinct bytes per pixel and per tile, so a wrong tile, row, column or byte order shows.
+    const auto ramp = [](std::uint32_t w, std::uint32_t h, std::uint8_t tag) {
+        BgraImage image = solid(w, h, {0, 0, 0, 0});
+        for (std::size_t i = 0; i < image.pixels.size(); ++i)
+            image.pixels[i] = static_cast<std::uint8_t>(tag + i * 7);
+        return image;
+    };
+    const BgraImage a = ramp(5, 3, 10), b = ramp(3, 4, 90), base = ramp(2, 2, 200);
+    TileSet set;
+    set.tiles = {{a.pixels, {1, 0, 5, 3}}, {b.pixels, {4, 1, 3, 4}}};
+    set.base = Tile{base.pixels, {5, 3, 2, 2}};
+    set.background = BgraColour{11, 22, 33, 44};
+    const PixelRect whole{0, 0, 8, 6};
+    const BgraImage canvas = compose_tile_canvas(set, whole);
+    for (std::uint32_t y = 0; y < whole.height; ++y)
+        for (std::uint32_t x = 0; x < whole.width; ++x) {
+            const auto* p = &canvas.pixels[(y * whole.width + x) * 4];
+            const float fx = static_cast<float>(x) + 0.9f, fy = static_cast<float>(y) + 0.25f;
+            EXPECT_EQ(sample_tiled_image_pixel(set, fx, fy), (BgraColour{p[0], p[1], p[2], p[3]}))
+                << x << "," << y;
+        }
+
+    // A tile two and a half pixels short still answers for the pixels before its bytes run out.
+    const BgraImage c = ramp(3, 2, 50);
+    TileSet short_set;
+    short_set.tiles = {{std::span(c.pixels).first(c.pixels.size() - 10), {2, 2, 3, 2}}};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const TileSet* set;
+        float x, y;
+        BgraColour expected;
+    };
+    const auto at = [&](const BgraImage& image, std::size_t index) {
+        return BgraColour{image.pixels[index * 4], image.pixels[index * 4 + 1], image.pixels[index * 4 + 2],
+                          image.pixels[index * 4 + 3]};
+    };
+    const Case cases[] = {
+        {&set, 3.9f, 0.0f, at(a, 2)},                      // 3.9 is pixel 3
+        {&set, -0.0f, -0.0f, set.background.value()},       // negative zero is zero: uncovered
+        {&set, -0.5f, 1.0f, set.background.value()},
+        {&set, nan, 1.0f, set.background.value()},
+        {&set, 2.0f, inf, set.background.value()},
+        {&set, 4.5e9f, 1.0f, set.background.value()},     // saturates onto the canvas's last column
+        {&short_set, 4.0f, 2.0f, at(c, 2)},
+        {&short_set, 2.0f, 3.0f, BgraColour{0, 0, 0, 255}},  // its bytes ran out; opaque black
+    };
+    for (const Case& c_ : cases)
+        EXPECT_EQ(sample_tiled_image_pixel(*c_.set, c_.x, c_.y), c_.expected) << c_.x << "," << c_.y;
 }
 
 TEST(ComposeSourceRegion, RefusesRegionsOutsideOrOverBudget) {

@@ -113,6 +113,28 @@ TEST_F(VideoPlayerTest, ASeekBetweenFramesShowsTheFrameThatCoversIt) {
     EXPECT_EQ(last->time, milliseconds(900));
 }
 
+// A clip without sound has no audio clock: every frame handed over and painted is counted as such,
+// and the kept frames are the ones taken, each with the seek count it was decoded in.
+TEST_F(VideoPlayerTest, FramesOfASilentClipAreMeasuredWithoutAnAudioClock) {
+    VideoPlayer player(clip_, false);
+    auto first = next_frame(player);
+    ASSERT_TRUE(first.has_value());
+    player.report_presented_frame(first->serial);
+    player.seek(milliseconds(500));
+    auto sought = next_frame(player);
+    ASSERT_TRUE(sought.has_value());
+    EXPECT_GT(sought->epoch, first->epoch);
+    player.report_presented_frame(sought->serial);
+    player.report_presented_frame(sought->serial + 100);  // never handed over: nothing
+    const PlaybackSyncStats stats = player.sync_stats();
+    ASSERT_EQ(stats.presented().size(), 2u);
+    EXPECT_EQ(stats.presented()[0].first, first->serial);
+    EXPECT_EQ(stats.presented()[1].first, sought->serial);
+    EXPECT_EQ(stats.presented()[1].second.frame_epoch, sought->epoch);
+    EXPECT_EQ(stats.no_clock(), 4u);
+    EXPECT_TRUE(stats.samples().empty());
+}
+
 TEST_F(VideoPlayerTest, PlaysToTheEndAndRestartsFromThere) {
     VideoPlayer player(clip_, true);
     player.set_rate(4.0f);
