@@ -27,7 +27,7 @@ std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> 
             return theme::theme_settings_of(settings::load_settings(places));
         };
     }
-    return tools::run_tool_application(tool->tool, tool->paths, theme_settings);
+    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, environment.startup_trace.has_value());
 }
 
 }  // namespace brivanta::studio

@@ -10,6 +10,7 @@
 #include "toolbar/theme.hpp"
 #include "tools/compare_pair.hpp"
 #include "tools/compare_view.hpp"
+#include "tools/tool_host.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
 #include "ui/window.hpp"
@@ -28,9 +29,13 @@ struct Side {
     image::BgraImage image;
 };
 
-class CompareWindowView final : public ui::View {
+class CompareWindowView final : public ToolView {
 public:
     CompareWindowView(ui::App& app, std::array<Side, 2> sides) : app_(app), sides_(std::move(sides)) {}
+
+    // The panes are sampled on the UI thread: nothing runs that a new content would cut short.
+    bool tool_idle() const override { return true; }
+    bool tool_close_requested(ui::Window&) override { return true; }
 
     ui::Element render(ui::Window& window) override {
         const theme::ThemePalette& palette = theme::theme_palette(app_);
@@ -187,10 +192,9 @@ core::Result<void> open_compare_window(ui::App& app, const fs::path& first, cons
         remaining -= loaded.pixels;
         sides[i] = {name, std::move(loaded.image.pixels)};
     }
-    ui::WindowOptions options;
-    options.bounds = {120, 80, 1080, 760};
-    options.title = std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images"));
-    BRIVANTA_TRY_VOID(app.open_window(options, [&app, sides = std::move(sides)](ui::Window&) mutable {
+    const ToolWindowSpec spec{"compare", std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images")),
+                              {1080, 760}, {420, 340}};
+    BRIVANTA_TRY_VOID(open_tool_window<CompareWindowView>(app, spec, [&app, sides = std::move(sides)](ui::Window&) mutable {
         return std::make_shared<CompareWindowView>(app, std::move(sides));
     }));
     return {};

@@ -15,6 +15,7 @@
 #include "tools/compare_window.hpp"
 #include "tools/measure_window.hpp"
 #include "tools/split_plan.hpp"
+#include "tools/tool_host.hpp"
 #include "tools/tool_job_window.hpp"
 #include "tools/tool_source.hpp"
 #include "ui/app.hpp"
@@ -97,8 +98,12 @@ core::Result<BilingualText> run_collage(const std::vector<fs::path>& sources, co
 }
 
 core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::vector<fs::path>& sources) {
-    const auto job = [&](BilingualText zh_en, std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
-        BRIVANTA_TRY_VOID(open_tool_job_window(app, {std::string(settings::pick_ui_text_pair(zh_en)), sources, std::move(run)}));
+    // The window keys and size bounds of the tool host's table.
+    const auto job = [&](const char* key, BilingualText zh_en, core::Size<float> largest, core::Size<float> smallest,
+                         std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
+        std::string title(settings::pick_ui_text_pair(zh_en));
+        const ToolWindowSpec spec{key, title, largest, smallest};
+        BRIVANTA_TRY_VOID(open_tool_job_window(app, spec, {std::move(title), sources, std::move(run)}));
         return {};
     };
     switch (kind) {
@@ -109,15 +114,15 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         if (sources.size() > kCollageLimits.item_limit) {
             return Error::bad_input({"最多添加 128 张图片", "Add at most 128 images"});
         }
-        return job({"Lumetra · 图片拼接", "Lumetra · Image collage"}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
+        return job("collage", {"Lumetra · 图片拼接", "Lumetra · Image collage"}, {1120, 780}, {640, 480}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
     case ToolKind::pdf:
         if (sources.size() > 128) return Error::bad_input({"PDF 图片数量超过上限", "Too many PDF images"});
-        return job({"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
+        return job("pdf", {"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, {1040, 760}, {640, 480}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
     case ToolKind::batch:
         if (sources.size() > kToolWindowLimits.item_limit) {
             return Error::bad_input({"批处理图片数量超过上限", "Too many batch images"});
         }
-        return job({"Lumetra · 批量导出", "Lumetra · Batch export"},
+        return job("batch", {"Lumetra · 批量导出", "Lumetra · Batch export"}, {1120, 800}, {680, 480},
                    [session = std::make_shared<BatchSession>(sources), folder = folder_of(sources.front())](
                        const core::CancelToken& cancel) { return run_batch(*session, folder, cancel); });
     default:
@@ -130,7 +135,7 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
     if (kind == ToolKind::measure) return open_measure_window(app, sources.front());
     BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
     if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
-    return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
+    return job("single", {"Lumetra · 图片分割", "Lumetra · Split image"}, {1060, 904}, {440, 464}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
 }
 
 }  // namespace
@@ -153,11 +158,12 @@ BilingualText tool_title(ToolKind kind) {
 }
 
 core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings) {
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
+        running.set_global(ToolWindowRegistry{{}, startup_trace});
         if (auto launched = launch_tool_by_kind(running, kind, sources); !launched) {
             failure = std::move(launched).error();
             running.quit();
