@@ -13,6 +13,7 @@
 #include "tools/batch_run.hpp"
 #include "tools/collage_layout.hpp"
 #include "tools/compare_window.hpp"
+#include "tools/image_tool_window.hpp"
 #include "tools/measure_window.hpp"
 #include "tools/split_plan.hpp"
 #include "tools/tool_host.hpp"
@@ -157,14 +158,16 @@ BilingualText tool_title(ToolKind kind) {
     return {"", ""};
 }
 
-core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
+namespace {
+
+core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
+                                    const std::function<core::Result<void>(ui::App&)>& launch) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
         running.set_global(ToolWindowRegistry{{}, startup_trace});
-        if (auto launched = launch_tool_by_kind(running, kind, sources); !launched) {
+        if (auto launched = launch(running); !launched) {
             failure = std::move(launched).error();
             running.quit();
         }
@@ -173,6 +176,24 @@ core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sou
     app.reset();
     if (failure) return std::move(*failure);
     return {};
+}
+
+}  // namespace
+
+core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
+    return run_tool_process(theme_settings, startup_trace,
+                            [&](ui::App& app) { return launch_tool_by_kind(app, kind, sources); });
+}
+
+core::Result<void> run_image_tool_application(const fs::path& source, const theme::ThemeSettingsReader& theme_settings,
+                                              bool startup_trace) {
+    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(source));
+    auto shared = std::make_shared<const image::BgraImage>(std::move(image));
+    return run_tool_process(theme_settings, startup_trace, [&](ui::App& app) -> core::Result<void> {
+        BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}));
+        return {};
+    });
 }
 
 }  // namespace brivanta::tools

@@ -20,4 +20,9 @@ core::BilingualText tool_title(settings::ToolKind kind);
 core::Result<void> run_tool_application(settings::ToolKind kind, std::vector<std::filesystem::path> sources,
                                         const theme::ThemeSettingsReader& theme_settings, bool startup_trace);
 
+// `lumetra-studio --image-tools file`: the image tools window on one file, which no output may
+// replace.
+core::Result<void> run_image_tool_application(const std::filesystem::path& source,
+                                              const theme::ThemeSettingsReader& theme_settings, bool startup_trace);
+
 }  // namespace brivanta::tools
