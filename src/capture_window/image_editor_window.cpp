@@ -50,6 +50,7 @@ core::Result<ui::WindowHandle> open_image_editor_window_at(ui::App& app, ImageEd
     const double scale = std::max(platform::monitor_scale_at(0, 0), 1.0);
     const EditorFrame frame = request.placement.value_or(
         default_image_editor_frame(request.image.width, request.image.height, primary_display(scale), scale * 96.0));
+    if (request.seed) BRIVANTA_TRY_VOID(check_image_editor_seed(request.image, *request.seed));
     BRIVANTA_TRY_VOID(check_editor_picture(request.image));
 
     const image::PixelRect whole{0, 0, request.image.width, request.image.height};
