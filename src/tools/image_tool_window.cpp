@@ -18,6 +18,7 @@
 #include "tools/image_tool_state.hpp"
 #include "tools/processing_limits.hpp"
 #include "tools/tool_host.hpp"
+#include "tools/tool_window_chrome.hpp"
 #include "tools/tool_services.hpp"
 #include "tools/transform_plan.hpp"
 #include "ui/element.hpp"
@@ -72,18 +73,12 @@ public:
 
     ui::Element render(ui::Window& window) override {
         window_ = window.handle();
-        const auto& palette = theme::theme_palette(app_);
-        return ui::div()
-            .w(ui::Length::full())
-            .h(ui::Length::full())
-            .flex_col()
-            .bg(ui::rgb(palette.surface))
-            .text_color(ui::rgb(palette.text_primary))
-            .font_size(14)
+        const ToolWindowPalette p = fill_tool_window_palette(app_);
+        return build_tool_window_root(p)
             .track_focus(focus_)
             .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) { key(event, cx); })
-            .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(sidebar(window, palette)).child(main_area(palette)))
-            .child(status_bar(palette));
+            .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(sidebar(window, p)).child(main_area(p)))
+            .child(status_bar(p));
     }
 
 private:
@@ -311,143 +306,133 @@ private:
 
     // ---- drawing
 
-    ui::Element button(std::string id, std::string label, bool selected, bool active, const theme::ThemePalette& palette,
-                       ImageToolAction action) {
-        auto b = ui::div().id_as(std::move(id)).padding(ui::Edges::xy(8, 4)).rounded(ui::Corners::all(6)).font_size(13)
-                     .border(ui::Edges::all(1)).border_color(ui::rgb(selected ? palette.accent : palette.border))
-                     .bg(ui::rgb(selected ? palette.selected : palette.surface)).shrink(0)
+    // The toggle and plain buttons of the sidebar: selected or idle colours, faded and inert
+    // while disabled.
+    ui::Element toggle_button(std::string id, std::string label, bool selected, bool active, const ToolWindowPalette& p,
+                              ImageToolAction action) {
+        auto b = ui::div().id_as(std::move(id)).shrink(0).h(ui::Length::px(32)).flex_row().items(ui::Align::center)
+                     .padding(ui::Edges::xy(10, 0)).rounded(ui::Corners::all(6)).font_size(13).border(ui::Edges::all(1))
+                     .border_color(ui::rgb(selected ? p.accent : p.border)).bg(ui::rgb(selected ? p.selected_background : p.panel))
                      .child(ui::div().no_wrap(false).child(ui::text(std::move(label))));
-        if (!active) return std::move(b).opacity(0.45f);
-        return std::move(b).hover_bg(ui::rgb(palette.hover)).cursor(ui::CursorKind::pointing_hand)
+        if (!active) return std::move(b).opacity(0.45F);
+        return std::move(b).hover_bg(ui::rgb(p.hover)).cursor(ui::CursorKind::pointing_hand)
             .on_click([this, action](const ui::MouseUpEvent&, ui::EventContext& cx) { dispatch(action, cx.window()); });
     }
 
-    ui::Element group(std::string title, const theme::ThemePalette& palette) {
-        return ui::div().flex_col().gap(8).child(
-            ui::div().font_size(12).font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::move(title))));
+    ToolStepHandler step_by_ten(Kind kind) {
+        return [this, kind](int direction, ui::EventContext& cx) {
+            dispatch({kind, 0, static_cast<std::int16_t>(direction * 10)}, cx.window());
+        };
     }
 
-    ui::Element row(std::string label, const theme::ThemePalette& palette) {
-        return ui::div().flex_row().items(ui::Align::center).gap(8).min_h(ui::Length::px(32)).child(
-            ui::div().min_w(ui::Length::px(64)).shrink(0).font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(std::move(label))));
+    ui::Element quality_stepper(const char* id, std::uint8_t value, Kind kind, const ToolWindowPalette& p) {
+        return build_tool_label_row(pick_ui_text_pair({"质量", "Quality"}), p)
+            .child(build_tool_stepper(id, std::to_string(value), enabled() && value > 1, enabled() && value < 100, p, step_by_ten(kind)));
     }
 
-    // − value + in steps of 10 within −100..100 (the value with its sign).
-    ui::Element signed_stepper(const char* id, core::BilingualText label, std::int16_t value, Kind kind, const theme::ThemePalette& palette) {
-        const bool on = enabled();
-        return row(pick_ui_text_pair(label), palette)
-            .child(button(std::string(id) + "0", "\u2212", false, on && value > -100, palette, {kind, 0, -10}))
-            .child(ui::div().min_w(ui::Length::px(48)).font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(fmt::format("{:+}", value))))
-            .child(button(std::string(id) + "1", "+", false, on && value < 100, palette, {kind, 0, 10}));
-    }
-
-    ui::Element quality_stepper(const char* id, std::uint8_t value, Kind kind, const theme::ThemePalette& palette) {
-        const bool on = enabled();
-        return row(pick_ui_text_pair({"质量", "Quality"}), palette)
-            .child(button(std::string(id) + "0", "\u2212", false, on && value > 1, palette, {kind, 0, -10}))
-            .child(ui::div().min_w(ui::Length::px(48)).font_size(13).font_weight(ui::FontWeight::semibold).child(ui::text(std::to_string(value))))
-            .child(button(std::string(id) + "1", "+", false, on && value < 100, palette, {kind, 0, 10}));
-    }
-
-    ui::Element choices(const char* prefix, std::initializer_list<std::pair<core::BilingualText, ImageToolAction>> options,
-                        std::function<bool(const ImageToolAction&)> selected, const theme::ThemePalette& palette) {
-        auto frame = ui::div().flex_row().flex_wrap().gap(2);
-        int index = 0;
-        for (const auto& [label, action] : options) {
-            frame = std::move(frame).child(button(fmt::format("{}{}", prefix, index++), pick_ui_text_pair(label), selected(action), enabled(), palette, action));
+    // One choice row: each option is an action; `selected` picks the one shown chosen.
+    ui::Element choices(const char* prefix, std::vector<std::pair<core::BilingualText, ImageToolAction>> options,
+                        const std::function<bool(const ImageToolAction&)>& selected, const ToolWindowPalette& p) {
+        std::vector<std::string> labels;
+        std::optional<std::size_t> chosen;
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            labels.push_back(pick_ui_text_pair(options[i].first));
+            if (!chosen && selected(options[i].second)) chosen = i;
         }
-        return frame;
+        return build_tool_choice_group(prefix, labels, chosen, enabled(), p,
+                                       [this, options = std::move(options)](std::size_t index, ui::EventContext& cx) {
+                                           dispatch(options[index].second, cx.window());
+                                       });
     }
 
-    ui::Element sidebar(ui::Window& window, const theme::ThemePalette& palette) {
+    ui::Element sidebar(ui::Window& window, const ToolWindowPalette& p) {
         const ImageToolOptions& o = state_.options();
         const bool on = enabled();
-        auto side = ui::div().id_as("image-tool-sidebar").w(ui::Length::px(312)).shrink(0).flex_col().gap(20).p(20)
-                        .overflow_y_scroll().bg(ui::rgb(palette.control));
+        const theme::ThemePalette& fields = theme::theme_palette(app_);  // the text fields' own palette
+        auto side = build_tool_sidebar("image-tool-sidebar", p);
         side = std::move(side).child(
-            group(pick_ui_text_pair({"变换", "Transform"}), palette)
-                .child(ui::div().flex_row().gap(6)
-                           .child(button("tool-rotate-left", pick_ui_text_pair({"左转", "Left"}), false, on, palette, {Kind::Rotate, 255}))
-                           .child(button("tool-rotate-right", pick_ui_text_pair({"右转", "Right"}), false, on, palette, {Kind::Rotate, 1}))
-                           .child(button("tool-flip-x", pick_ui_text_pair({"水平翻转", "Flip H"}), o.adjustments.flip_x, on, palette, {Kind::FlipX}))
-                           .child(button("tool-flip-y", pick_ui_text_pair({"垂直翻转", "Flip V"}), o.adjustments.flip_y, on, palette, {Kind::FlipY}))));
+            build_tool_group_title(pick_ui_text_pair({"变换", "Transform"}), p)
+                .child(ui::div().flex_row().flex_wrap().gap(6)
+                           .child(toggle_button("tool-rotate-left", pick_ui_text_pair({"左转", "Left"}), false, on, p, {Kind::Rotate, 255}))
+                           .child(toggle_button("tool-rotate-right", pick_ui_text_pair({"右转", "Right"}), false, on, p, {Kind::Rotate, 1}))
+                           .child(toggle_button("tool-flip-x", pick_ui_text_pair({"水平翻转", "Flip H"}), o.adjustments.flip_x, on, p, {Kind::FlipX}))
+                           .child(toggle_button("tool-flip-y", pick_ui_text_pair({"垂直翻转", "Flip V"}), o.adjustments.flip_y, on, p, {Kind::FlipY}))));
         side = std::move(side).child(
-            group(pick_ui_text_pair({"颜色", "Color"}), palette)
+            build_tool_group_title(pick_ui_text_pair({"颜色", "Color"}), p)
                 .child(ui::div().flex_row().gap(6)
-                           .child(button("tool-gray", pick_ui_text_pair({"灰度", "Grayscale"}), o.adjustments.grayscale, on, palette, {Kind::Grayscale}))
-                           .child(button("tool-invert", pick_ui_text_pair({"反色", "Invert"}), o.adjustments.invert, on, palette, {Kind::Invert})))
-                .child(signed_stepper("tool-brightness", {"亮度", "Brightness"}, o.adjustments.brightness, Kind::Brightness, palette))
-                .child(signed_stepper("tool-contrast", {"对比度", "Contrast"}, o.contrast, Kind::Contrast, palette))
-                .child(signed_stepper("tool-saturation", {"饱和度", "Saturation"}, o.saturation, Kind::Saturation, palette))
-                .child(row(pick_ui_text_pair({"锐化", "Sharpen"}), palette)
+                           .child(toggle_button("tool-gray", pick_ui_text_pair({"灰度", "Grayscale"}), o.adjustments.grayscale, on, p, {Kind::Grayscale}))
+                           .child(toggle_button("tool-invert", pick_ui_text_pair({"反色", "Invert"}), o.adjustments.invert, on, p, {Kind::Invert})))
+                .child(build_tool_signed_stepper("tool-brightness", pick_ui_text_pair({"亮度", "Brightness"}), o.adjustments.brightness, on, p,
+                                                 step_by_ten(Kind::Brightness)))
+                .child(build_tool_signed_stepper("tool-contrast", pick_ui_text_pair({"对比度", "Contrast"}), o.contrast, on, p,
+                                                 step_by_ten(Kind::Contrast)))
+                .child(build_tool_signed_stepper("tool-saturation", pick_ui_text_pair({"饱和度", "Saturation"}), o.saturation, on, p,
+                                                 step_by_ten(Kind::Saturation)))
+                .child(build_tool_label_row(pick_ui_text_pair({"锐化", "Sharpen"}), p)
                            .child(choices("tool-sharpen", {{{"关", "Off"}, {Kind::Sharpen, 0, 0}}, {{"25%", "25%"}, {Kind::Sharpen, 0, 25}},
                                                            {{"50%", "50%"}, {Kind::Sharpen, 0, 50}}, {{"100%", "100%"}, {Kind::Sharpen, 0, 100}}},
-                                          [&o](const ImageToolAction& a) { return a.d == o.sharpen_amount; }, palette))));
-        auto size = group(pick_ui_text_pair({"尺寸", "Size"}), palette)
-                        .child(ui::div().flex_row().gap(6)
+                                          [&o](const ImageToolAction& a) { return a.d == o.sharpen_amount; }, p))));
+        auto size = build_tool_group_title(pick_ui_text_pair({"尺寸", "Size"}), p)
+                        .child(ui::div().flex_row().items(ui::Align::center).gap(6)
                                    .child(choices("tool-scale", {{{"50%", "50%"}, {Kind::Scale, 0, 50}}, {{"100%", "100%"}, {Kind::Scale, 0, 100}},
                                                                  {{"200%", "200%"}, {Kind::Scale, 0, 200}}},
-                                                  [&o](const ImageToolAction& a) { return !o.typed_size && a.d == o.scale_percent; }, palette))
-                                   .child(button("tool-apply-size", pick_ui_text_pair({"应用", "Apply"}), !state_.size_fields_edited(), on, palette,
-                                                 {Kind::ApplySize})))
+                                                  [&o](const ImageToolAction& a) { return !o.typed_size && a.d == o.scale_percent; }, p))
+                                   .child(toggle_button("tool-apply-size", pick_ui_text_pair({"应用", "Apply"}), !state_.size_fields_edited(), on, p,
+                                                        {Kind::ApplySize})))
                         .child(ui::div().flex_row().items(ui::Align::center).gap(6)
-                                   .child(ui::div().w(ui::Length::px(84)).child(width_field_->render(window, "tool-width", palette)))
+                                   .child(ui::div().w(ui::Length::px(84)).child(width_field_->render(window, "tool-width", fields)))
                                    .child(ui::text("×"))
-                                   .child(ui::div().w(ui::Length::px(84)).child(height_field_->render(window, "tool-height", palette))))
-                        .child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted)).child(ui::text(pick_ui_text_pair(state_.size_hint()))));
+                                   .child(ui::div().w(ui::Length::px(84)).child(height_field_->render(window, "tool-height", fields))))
+                        .child(build_tool_hint_text(pick_ui_text_pair(state_.size_hint()), p));
         side = std::move(side).child(std::move(size));
         const ToolEncoding& e = o.encoding;
-        auto format = group(pick_ui_text_pair({"保存格式", "Format"}), palette)
+        auto format = build_tool_group_title(pick_ui_text_pair({"保存格式", "Format"}), p)
                           .child(choices("tool-format", {{{"PNG", "PNG"}, {Kind::Format, 0}}, {{"JPEG", "JPEG"}, {Kind::Format, 1}},
                                                          {{"BMP", "BMP"}, {Kind::Format, 2}}, {{"WebP", "WebP"}, {Kind::Format, 3}}},
-                                         [&e](const ImageToolAction& a) { return a.c == static_cast<std::uint8_t>(e.format); }, palette));
+                                         [&e](const ImageToolAction& a) { return a.c == static_cast<std::uint8_t>(e.format); }, p));
         if (e.format == ToolFormat::Png) {
-            format = std::move(format).child(row(pick_ui_text_pair({"压缩", "Compression"}), palette).child(
+            format = std::move(format).child(build_tool_label_row(pick_ui_text_pair({"压缩", "Compression"}), p).child(
                 choices("tool-png", {{{"快速", "Fast"}, {Kind::PngCompression, 0}}, {{"均衡", "Balanced"}, {Kind::PngCompression, 1}},
                                      {{"最小", "Smallest"}, {Kind::PngCompression, 2}}},
-                        [&e](const ImageToolAction& a) { return a.c == e.png_compression; }, palette)));
+                        [&e](const ImageToolAction& a) { return a.c == e.png_compression; }, p)));
         } else if (e.format == ToolFormat::Jpeg) {
-            format = std::move(format).child(quality_stepper("tool-quality", e.jpeg_quality, Kind::JpegQuality, palette));
+            format = std::move(format).child(quality_stepper("tool-quality", e.jpeg_quality, Kind::JpegQuality, p));
         } else if (e.format == ToolFormat::Webp) {
-            format = std::move(format).child(row(pick_ui_text_pair({"方式", "Mode"}), palette).child(
+            format = std::move(format).child(build_tool_label_row(pick_ui_text_pair({"方式", "Mode"}), p).child(
                 choices("tool-webp", {{{"无损", "Lossless"}, {Kind::WebpMode, 0}}, {{"有损", "Lossy"}, {Kind::WebpMode, 1}}},
-                        [&e](const ImageToolAction& a) { return (a.c == 1) == e.webp_lossy; }, palette)));
-            if (e.webp_lossy) format = std::move(format).child(quality_stepper("tool-webp-quality", e.webp_quality, Kind::WebpQuality, palette));
+                        [&e](const ImageToolAction& a) { return (a.c == 1) == e.webp_lossy; }, p)));
+            if (e.webp_lossy) format = std::move(format).child(quality_stepper("tool-webp-quality", e.webp_quality, Kind::WebpQuality, p));
         }
         if (e.format == ToolFormat::Jpeg || e.format == ToolFormat::Bmp) {
-            format = std::move(format).child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted))
-                                                 .child(ui::text(pick_ui_text_pair({"透明部分会变成白色。", "Transparent areas become white."}))));
+            format = std::move(format).child(build_tool_hint_text(pick_ui_text_pair({"透明部分会变成白色。", "Transparent areas become white."}), p));
         }
         side = std::move(side).child(std::move(format));
         // Without a decoded-image record of the source only stripping is offered.
         side = std::move(side).child(
-            group(pick_ui_text_pair({"元数据", "Metadata"}), palette)
+            build_tool_group_title(pick_ui_text_pair({"元数据", "Metadata"}), p)
                 .child(choices("tool-metadata", {{{"去除", "Strip"}, {Kind::Metadata, 0}}},
-                               [&o](const ImageToolAction& a) { return a.c == o.metadata; }, palette))
-                .child(ui::div().font_size(12).text_color(ui::rgb(palette.text_muted))
-                           .child(ui::text(pick_ui_text_pair({"不带颜色配置和拍摄信息，体积最小。", "No color profile or EXIF; smallest file."})))));
+                               [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
+                .child(build_tool_hint_text(pick_ui_text_pair({"不带颜色配置和拍摄信息，体积最小。", "No color profile or EXIF; smallest file."}), p)));
         return side;
     }
 
-    ui::Element main_area(const theme::ThemePalette& palette) {
+    ui::Element main_area(const ToolWindowPalette& p) {
         std::string info = pick_ui_text_pair({"源图 ", "Source "}) + fmt::format("{} × {}", source_->width, source_->height);
         if (processed_ && encoded_) {
             info += "   " + pick_ui_text_pair({"结果 ", "Result "}) +
                     fmt::format("{} × {} · {}", processed_->image.width, processed_->image.height, format_encoded_size(encoded_->bytes.size()));
         }
-        auto stage = ui::div().grow(1).min_h(ui::Length::px(0)).rounded(ui::Corners::all(8)).border(ui::Edges::all(1))
-                         .border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.control)).overflow_hidden();
+        auto stage = build_tool_preview_stage(p).grow(1).min_h(ui::Length::px(0));
         if (picture_) {
             stage = std::move(stage).child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) { paint_picture(bounds, painter); })
                                                .id_as("image-tool-preview").w(ui::Length::full()).h(ui::Length::full()));
         } else {
-            stage = std::move(stage).flex_col().items(ui::Align::center).justify(ui::Justify::center).child(
-                ui::div().font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(pick_ui_text_pair(jobs_.status_text()))));
+            stage = std::move(stage).child(build_tool_placeholder(pick_ui_text_pair(jobs_.status_text()), p));
         }
         return ui::div().flex_col().grow(1).min_w(ui::Length::px(0)).gap(10).p(16)
-            .child(ui::div().flex_row().items(ui::Align::center).gap(10)
-                       .child(ui::div().grow(1).min_w(ui::Length::px(0)).font_size(13).text_color(ui::rgb(palette.text_muted)).child(ui::text(info)))
-                       .child(button("tool-reset", pick_ui_text_pair({"全部还原", "Reset all"}), false, enabled(), palette, {Kind::ResetAll})))
+            .child(build_tool_caption_row(p)
+                       .child(ui::div().grow(1).min_w(ui::Length::px(0)).no_wrap().child(ui::text(info)))
+                       .child(toggle_button("tool-reset", pick_ui_text_pair({"全部还原", "Reset all"}), false, enabled(), p, {Kind::ResetAll})))
             .child(std::move(stage));
     }
 
@@ -461,22 +446,15 @@ private:
         painter.paint_image(*picture_, ui::Bounds{{bounds.left() + (bounds.size.width - w) / 2, bounds.top() + (bounds.size.height - h) / 2}, {w, h}});
     }
 
-    ui::Element status_bar(const theme::ThemePalette& palette) {
+    ui::Element status_bar(const ToolWindowPalette& p) {
         const bool working = !jobs_.idle() || jobs_.preview_pending();
         const std::string message = pick_ui_text_pair(status_ ? *status_ : jobs_.status_text());
-        const bool error = status_ && status_is_error_;
-        const std::uint32_t dot = error ? palette.danger : status_ ? palette.accent : working ? palette.accent : palette.text_muted;
-        auto actions = ui::div().flex_row().gap(8).shrink(0);
-        if (working) {
-            actions = std::move(actions).child(button("tool-cancel", pick_ui_text_pair({"取消", "Cancel"}), false, true, palette, {Kind::Cancel}));
-        }
-        actions = std::move(actions).child(button("tool-save", pick_ui_text_pair({"另存为…", "Save as…"}), true, current(), palette, {Kind::SaveAs}));
-        return ui::div().id_as("image-tool-status").shrink(0).flex_row().items(ui::Align::center).gap(12).padding(ui::Edges::xy(20, 12))
-            .border(ui::Edges{1, 0, 0, 0}).border_color(ui::rgb(palette.border)).bg(ui::rgb(palette.control))
-            .child(ui::div().flex_row().items(ui::Align::center).gap(8).grow(1).min_w(ui::Length::px(0))
-                       .child(ui::div().size(7, 7).rounded(ui::Corners::all(4)).shrink(0).bg(ui::rgb(dot)))
-                       .child(ui::div().font_size(12).text_color(ui::rgb(error ? palette.danger : palette.text_muted)).child(ui::text(message))))
-            .child(std::move(actions));
+        const ToolStatusKind kind = status_ ? (status_is_error_ ? ToolStatusKind::Error : ToolStatusKind::Done)
+                                            : (working ? ToolStatusKind::Working : ToolStatusKind::Idle);
+        std::vector<ui::Element> actions;
+        if (working) actions.push_back(toggle_button("tool-cancel", pick_ui_text_pair({"取消", "Cancel"}), false, true, p, {Kind::Cancel}));
+        actions.push_back(toggle_button("tool-save", pick_ui_text_pair({"另存为…", "Save as…"}), true, current(), p, {Kind::SaveAs}));
+        return build_tool_status_bar(message, kind, std::move(actions), p);
     }
 
     ui::App& app_;
