@@ -180,6 +180,16 @@ private:
     ui::FocusHandle focus_;
 };
 
+
+core::Result<void> open_compare_sides(ui::App& app, std::array<Side, 2> sides) {
+    const ToolWindowSpec spec{"compare", std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images")),
+                              {1080, 760}, {420, 340}};
+    BRIVANTA_TRY_VOID(open_tool_window<CompareWindowView>(app, spec, [&app, sides = std::move(sides)](ui::Window&) mutable {
+        return std::make_shared<CompareWindowView>(app, std::move(sides));
+    }));
+    return {};
+}
+
 }  // namespace
 
 core::Result<void> open_compare_window(ui::App& app, const fs::path& first, const fs::path& second) {
@@ -192,12 +202,15 @@ core::Result<void> open_compare_window(ui::App& app, const fs::path& first, cons
         remaining -= loaded.pixels;
         sides[i] = {name, std::move(loaded.image.pixels)};
     }
-    const ToolWindowSpec spec{"compare", std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images")),
-                              {1080, 760}, {420, 340}};
-    BRIVANTA_TRY_VOID(open_tool_window<CompareWindowView>(app, spec, [&app, sides = std::move(sides)](ui::Window&) mutable {
-        return std::make_shared<CompareWindowView>(app, std::move(sides));
-    }));
-    return {};
+    return open_compare_sides(app, std::move(sides));
+}
+
+core::Result<void> open_compare_images(ui::App& app, CompareSide first, CompareSide second) {
+    const std::uint64_t pixels = std::uint64_t{first.image.width} * first.image.height + std::uint64_t{second.image.width} * second.image.height;
+    if (pixels > kPairPixelBudget) {
+        return core::Error::bad_input({"两张图片合计超过 3200 万像素", "The two images exceed 32,000,000 pixels together"});
+    }
+    return open_compare_sides(app, {Side{std::move(first.name), std::move(first.image)}, Side{std::move(second.name), std::move(second.image)}});
 }
 
 }  // namespace brivanta::tools

@@ -12,10 +12,13 @@
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
+#include "image/decode/entries.hpp"
+#include "tools/compare_window.hpp"
 #include "tools/compressor_save.hpp"
 #include "tools/image_tool_jobs.hpp"
 #include "tools/image_tool_preview.hpp"
 #include "tools/image_tool_state.hpp"
+#include "tools/measure_window.hpp"
 #include "tools/processing_limits.hpp"
 #include "tools/tool_host.hpp"
 #include "tools/tool_window_chrome.hpp"
@@ -117,7 +120,7 @@ private:
         case ImageToolEffect::Close:
             if (cancel_and_close(window)) window.close();
             break;
-        case ImageToolEffect::HandOver: break;
+        case ImageToolEffect::HandOver: hand_over(action.kind); break;
         }
         window.refresh();
     }
@@ -215,6 +218,29 @@ private:
         set_status({"正在取消并关闭…", "Cancelling and closing…"}, false);
         window.refresh();
         return false;
+    }
+
+    // ---- hand-over
+
+    // The result goes on to another tool only while it is the preview on screen. The compare
+    // window shows the file as it will be saved: the encoded bytes decoded again.
+    void hand_over(Kind kind) {
+        if (!current() || !processed_ || !encoded_) return;
+        core::Result<void> opened;
+        if (kind == Kind::BeforeAfter) {
+            auto decoded = image::decode_image_bytes(encoded_->bytes);
+            if (!decoded) {
+                opened = std::unexpected(std::move(decoded).error());
+            } else {
+                opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
+                                             {pick_ui_text_pair({"结果", "Result"}), std::move(decoded->pixels)});
+            }
+        } else if (kind == Kind::Measure) {
+            opened = open_measure_window(app_, processed_->image);
+        } else {
+            return;
+        }
+        if (!opened) set_status(opened.error().message(), true);
     }
 
     // ---- save
@@ -413,6 +439,12 @@ private:
                 .child(choices("tool-metadata", {{{"去除", "Strip"}, {Kind::Metadata, 0}}},
                                [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
                 .child(build_tool_hint_text(pick_ui_text_pair({"不带颜色配置和拍摄信息，体积最小。", "No color profile or EXIF; smallest file."}), p)));
+        const bool ready = current();
+        side = std::move(side).child(
+            build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p)
+                .child(ui::div().flex_row().flex_wrap().gap(6)
+                           .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
+                           .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}))));
         return side;
     }
 

@@ -8,12 +8,14 @@
 #include <fmt/format.h>
 
 #include "clipboard/clipboard_write.hpp"
+#include "image/image_limits.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/measure_state.hpp"
 #include "tools/preview_picture.hpp"
+#include "tools/processing_limits.hpp"
 #include "tools/tool_host.hpp"
 #include "tools/tool_source.hpp"
 #include "ui/element.hpp"
@@ -519,8 +521,8 @@ private:
 
 }  // namespace
 
-core::Result<void> open_measure_window(ui::App& app, const fs::path& source) {
-    BRIVANTA_TRY(auto image, load_tool_source_image(source));
+core::Result<void> open_measure_window(ui::App& app, image::BgraImage image) {
+    BRIVANTA_TRY_VOID(image::check_bgra_buffer(image, kToolWindowLimits.input()));
     clipboard::ClipboardKeeper keeper;
     BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
     const ToolWindowSpec spec{"single", pick_ui_text_pair({"Lumetra · 取色与测量", "Lumetra · Color & measure"}), {1060, 904}, {440, 464}};
@@ -531,6 +533,11 @@ core::Result<void> open_measure_window(ui::App& app, const fs::path& source) {
         return view;
     }));
     return {};
+}
+
+core::Result<void> open_measure_window(ui::App& app, const fs::path& source) {
+    BRIVANTA_TRY(auto image, load_tool_source_image(source));
+    return open_measure_window(app, std::move(image));
 }
 
 }  // namespace brivanta::tools

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/error.hpp"
+#include "image/bgra_image.hpp"
 #include "ui/app.hpp"
 
 // The colour and measure window: one image fitted on a canvas with pixel rulers; a click keeps
@@ -11,5 +12,7 @@
 namespace brivanta::tools {
 
 core::Result<void> open_measure_window(ui::App& app, const std::filesystem::path& source);
+// On an image already decoded (another tool's result).
+core::Result<void> open_measure_window(ui::App& app, image::BgraImage image);
 
 }  // namespace brivanta::tools
