@@ -18,7 +18,7 @@
 #include "tools/image_tool_jobs.hpp"
 #include "tools/image_tool_preview.hpp"
 #include "tools/image_tool_state.hpp"
-#include "tools/measure_window.hpp"
+#include "tools/single_tool_window.hpp"
 #include "tools/processing_limits.hpp"
 #include "tools/tool_host.hpp"
 #include "tools/tool_window_chrome.hpp"
@@ -235,8 +235,12 @@ private:
                 opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
                                              {pick_ui_text_pair({"结果", "Result"}), std::move(decoded->pixels)});
             }
-        } else if (kind == Kind::Measure) {
-            opened = open_measure_window(app_, processed_->image);
+        } else if (kind == Kind::Measure || kind == Kind::Split) {
+            const auto tool = kind == Kind::Measure ? settings::ToolKind::measure : settings::ToolKind::split;
+            auto image = std::make_shared<const image::BgraImage>(processed_->image);
+            if (auto shown = open_single_tool_window(app_, tool, std::move(image), protected_); !shown) {
+                opened = std::unexpected(std::move(shown).error());
+            }
         } else {
             return;
         }
@@ -444,6 +448,7 @@ private:
             build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p)
                 .child(ui::div().flex_row().flex_wrap().gap(6)
                            .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
+                           .child(toggle_button("tool-split", pick_ui_text_pair({"分割", "Split"}), false, ready, p, {Kind::Split}))
                            .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}))));
         return side;
     }

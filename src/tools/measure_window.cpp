@@ -521,23 +521,13 @@ private:
 
 }  // namespace
 
-core::Result<void> open_measure_window(ui::App& app, image::BgraImage image) {
+core::Result<std::shared_ptr<ToolView>> new_measure_view(ui::App& app, image::BgraImage image, ui::Window& window) {
     BRIVANTA_TRY_VOID(image::check_bgra_buffer(image, kToolWindowLimits.input()));
     clipboard::ClipboardKeeper keeper;
     BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
-    const ToolWindowSpec spec{"single", pick_ui_text_pair({"Lumetra · 取色与测量", "Lumetra · Color & measure"}), {1060, 904}, {440, 464}};
-    auto shared_keeper = std::make_shared<clipboard::ClipboardKeeper>(std::move(keeper));
-    BRIVANTA_TRY_VOID(open_tool_window<MeasureWindowView>(app, spec, [&app, image = std::move(image), shared_keeper](ui::Window& window) mutable {
-        auto view = std::make_shared<MeasureWindowView>(app, std::move(image), std::move(*shared_keeper));
-        view->start_preview(window);
-        return view;
-    }));
-    return {};
-}
-
-core::Result<void> open_measure_window(ui::App& app, const fs::path& source) {
-    BRIVANTA_TRY(auto image, load_tool_source_image(source));
-    return open_measure_window(app, std::move(image));
+    auto view = std::make_shared<MeasureWindowView>(app, std::move(image), std::move(keeper));
+    view->start_preview(window);
+    return std::shared_ptr<ToolView>(std::move(view));
 }
 
 }  // namespace brivanta::tools

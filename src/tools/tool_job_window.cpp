@@ -121,6 +121,8 @@ private:
 
 }  // namespace
 
+std::shared_ptr<ToolView> new_tool_job_view(ui::App& app, ToolJob job) { return std::make_shared<ToolJobView>(app, std::move(job)); }
+
 core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, const ToolWindowSpec& spec, ToolJob job) {
     return open_tool_window<ToolJobView>(app, spec, [&app, job = std::move(job)](ui::Window&) mutable {
         return std::make_shared<ToolJobView>(app, std::move(job));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,7 @@ struct ToolJob {
 };
 
 core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, const ToolWindowSpec& spec, ToolJob job);
+// The same view, for a window that shows it among other tools.
+std::shared_ptr<ToolView> new_tool_job_view(ui::App& app, ToolJob job);
 
 }  // namespace brivanta::tools

@@ -14,8 +14,7 @@
 #include "tools/collage_layout.hpp"
 #include "tools/compare_window.hpp"
 #include "tools/image_tool_window.hpp"
-#include "tools/measure_window.hpp"
-#include "tools/split_plan.hpp"
+#include "tools/single_tool_window.hpp"
 #include "tools/tool_host.hpp"
 #include "tools/tool_job_window.hpp"
 #include "tools/tool_source.hpp"
@@ -61,18 +60,6 @@ core::Result<BilingualText> run_batch(BatchSession& session, const fs::path& fol
     settings.options.encoding.format = image::ImageFormat::Jpeg;
     settings.threads = std::thread::hardware_concurrency();
     return session.start(settings, 1, cancel);
-}
-
-core::Result<BilingualText> run_split(const fs::path& source, const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const image::BgraImage image, load_tool_source_image(source));
-    BRIVANTA_TRY(const SplitPlan plan,
-                 build_split_plan(image, EqualCount{std::min(image.width, 2U)}, EqualCount{std::min(image.height, 2U)},
-                                  kToolWindowLimits, 1));
-    BRIVANTA_TRY(const SplitOutput output, prepare_split_output(folder_of(source), source.stem().string() + "_split", {}));
-    SplitProgress progress;
-    const fs::path sources[] = {source};
-    BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, cancel, progress));
-    return batch_finish_message({progress.saved, progress.failed, progress.cancelled});
 }
 
 core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
@@ -133,10 +120,9 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         const BilingualText title = tool_title(kind);
         return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
     }
-    if (kind == ToolKind::measure) return open_measure_window(app, sources.front());
-    BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
-    if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
-    return job("single", {"Lumetra · 图片分割", "Lumetra · Split image"}, {1060, 904}, {440, 464}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
+    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(sources.front()));
+    BRIVANTA_TRY_VOID(open_single_tool_window(app, kind, std::make_shared<const image::BgraImage>(std::move(image)), {sources.front()}));
+    return {};
 }
 
 }  // namespace
