@@ -36,6 +36,7 @@ public:
     // The panes are sampled on the UI thread: nothing runs that a new content would cut short.
     bool tool_idle() const override { return true; }
     bool tool_close_requested(ui::Window&) override { return true; }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
     ui::Element render(ui::Window& window) override {
         const theme::ThemePalette& palette = theme::theme_palette(app_);

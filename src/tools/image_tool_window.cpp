@@ -67,6 +67,7 @@ public:
 
     bool tool_idle() const override { return jobs_.idle() && !jobs_.choosing_location(); }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
     void start(ui::Window& window) {
         window_ = window.handle();

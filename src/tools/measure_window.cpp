@@ -56,6 +56,7 @@ public:
 
     bool tool_idle() const override { return !preview_job_ && !closing_; }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
     // The preview is scaled on a worker; pointer mapping and colour reads use the full source.
     void start_preview(ui::Window& window) {

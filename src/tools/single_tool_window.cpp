@@ -61,12 +61,14 @@ public:
         if (!built) return std::unexpected(std::move(built).error());
         kind_ = kind;
         tool_ = std::move(*built);
+        window.focus(tool_->tool_focus());
         return {};
     }
 
     bool busy() const { return tool_ && !tool_->tool_idle(); }
     bool tool_idle() const override { return !busy(); }
     bool tool_close_requested(ui::Window& window) override { return !tool_ || tool_->tool_close_requested(window); }
+    ui::FocusHandle tool_focus() const override { return tool_ ? tool_->tool_focus() : focus_; }
 
     ui::Element render(ui::Window& window) override {
         const ToolWindowPalette p = fill_tool_window_palette(app_);
@@ -112,6 +114,7 @@ private:
         tool_ = std::move(*built);
         kind_ = kind;
         notice_.reset();
+        window.focus(tool_->tool_focus());
         window.set_title(pick_ui_text_pair(single_tool_title(kind)));
         window.refresh();
     }
@@ -122,6 +125,7 @@ private:
     ToolKind kind_ = ToolKind::measure;
     std::shared_ptr<ToolView> tool_;
     std::optional<core::BilingualText> notice_;
+    ui::FocusHandle focus_;
 };
 
 }  // namespace

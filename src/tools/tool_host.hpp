@@ -25,6 +25,8 @@ public:
     // Asked when the user closes the window: true lets it close now; false keeps it open (the view
     // cancels its work first and closes its window itself later).
     virtual bool tool_close_requested(ui::Window& window) = 0;
+    // Where the keyboard goes when a window that shows this view among others switches to it.
+    virtual ui::FocusHandle tool_focus() const = 0;
 };
 
 // The window last opened under each key, for the life of the process. Entries are only added or

@@ -89,6 +89,7 @@ public:
     // to go.
     bool tool_idle() const override { return !state_.running; }
     bool tool_close_requested(ui::Window&) override { return !state_.running; }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
 private:
     void start(ui::Window& window) {

@@ -14,9 +14,11 @@ public:
     ui::Element render(ui::Window&) override { return ui::div(); }
     bool tool_idle() const override { return idle; }
     bool tool_close_requested(ui::Window&) override { return true; }
+    ui::FocusHandle tool_focus() const override { return focus; }
 
     int request;
     bool idle = true;
+    ui::FocusHandle focus;
 };
 
 class OtherToolView final : public FakeToolView {
