@@ -464,6 +464,13 @@ private:
         if (picture_) {
             stage = std::move(stage).child(ui::canvas([this](const ui::Bounds& bounds, ui::Painter& painter) { paint_picture(bounds, painter); })
                                                .id_as("image-tool-preview").w(ui::Length::full()).h(ui::Length::full()));
+            // The picture shown is an older one while the next is made.
+            if (!jobs_.idle() || jobs_.preview_pending()) {
+                stage = std::move(stage).child(ui::div().absolute().top(12).left(12).padding(ui::Edges::xy(10, 4))
+                                                   .rounded(ui::Corners::all(12)).bg(ui::rgb(p.panel)).border(ui::Edges::all(1))
+                                                   .border_color(ui::rgb(p.border)).font_size(12).text_color(ui::rgb(p.secondary_text))
+                                                   .child(ui::text(pick_ui_text_pair(jobs_.status_text()))));
+            }
         } else {
             stage = std::move(stage).child(build_tool_placeholder(pick_ui_text_pair(jobs_.status_text()), p));
         }

@@ -83,20 +83,6 @@ ui::Element build_tool_caption_row(const ToolWindowPalette& p) {
         .text_color(ui::rgb(p.secondary_text));
 }
 
-ui::Element build_tool_numbered_row(std::string id, std::size_t number, ui::Element leading, std::string title,
-                                    std::string subtitle, const ToolWindowPalette& p) {
-    auto text = ui::div().grow(1).shrink(1).min_w(ui::Length::px(0)).flex_col()
-                    .child(ui::div().font_size(13).no_wrap().child(ui::text(std::move(title))));
-    if (!subtitle.empty()) {
-        text = std::move(text).child(ui::div().font_size(11).no_wrap().text_color(ui::rgb(p.secondary_text)).child(ui::text(std::move(subtitle))));
-    }
-    return ui::div().id_as(std::move(id)).flex_row().items(ui::Align::center).gap(0.5F * kRem).min_h(ui::Length::px(40))
-        .padding(ui::Edges::xy(0.5F * kRem, 0)).rounded(ui::Corners::all(0.375F * kRem)).hover_bg(ui::rgb(p.row_hover))
-        .child(ui::div().min_w(ui::Length::px(22)).shrink(0).font_size(12).text_color(ui::rgb(p.secondary_text)).child(ui::text(std::to_string(number))))
-        .child(std::move(leading))
-        .child(std::move(text));
-}
-
 ui::Element build_tool_status_bar(std::string message, ToolStatusKind kind, std::vector<ui::Element> actions,
                                   const ToolWindowPalette& p) {
     const std::uint32_t dot = kind == ToolStatusKind::Idle ? p.faint : kind == ToolStatusKind::Error ? p.danger : p.accent;

@@ -10,7 +10,7 @@
 
 // The one look of every image tool window: its palette for the light or dark theme, and pure
 // builders of the root, the sidebar, the preview stage, labelled rows, groups, choice groups, − / +
-// steppers, numbered rows, placeholders and the status bar. Nothing here keeps state; the caller
+// steppers, placeholders and the status bar. Nothing here keeps state; the caller
 // adds children, ids and handlers where a builder leaves them open.
 namespace brivanta::tools {
 
@@ -36,9 +36,6 @@ ui::Element build_tool_group_title(std::string title, const ToolWindowPalette& p
 ui::Element build_tool_title_text(std::string text, const ToolWindowPalette& palette);
 ui::Element build_tool_hint_text(std::string text, const ToolWindowPalette& palette);
 ui::Element build_tool_caption_row(const ToolWindowPalette& palette);
-// `number` is the caller's 1-based position; the subtitle line shows only when not empty.
-ui::Element build_tool_numbered_row(std::string id, std::size_t number, ui::Element leading, std::string title,
-                                    std::string subtitle, const ToolWindowPalette& palette);
 ui::Element build_tool_status_bar(std::string message, ToolStatusKind kind, std::vector<ui::Element> actions,
                                   const ToolWindowPalette& palette);
 
