@@ -19,6 +19,7 @@
 #include "tools/tool_job_window.hpp"
 #include "tools/tool_source.hpp"
 #include "ui/app.hpp"
+#include "ui/executor.hpp"
 
 namespace brivanta::tools {
 
@@ -146,10 +147,13 @@ BilingualText tool_title(ToolKind kind) {
 
 namespace {
 
+constexpr int kLastWindowPollMs = 100;
+
 core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
                                     const std::function<core::Result<void>(ui::App&)>& launch) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
+    ui::Task last_window;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
         running.set_global(ToolWindowRegistry{{}, startup_trace});
@@ -158,6 +162,10 @@ core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_sett
             running.quit();
         }
         running.activate();
+        // The process lives for its tool windows: it ends once the last of them has closed.
+        last_window = ui::timer_repeat(kLastWindowPollMs, [&running] {
+            if (running.windows().empty()) running.quit();
+        });
     });
     app.reset();
     if (failure) return std::move(*failure);
