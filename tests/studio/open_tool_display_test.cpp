@@ -95,6 +95,31 @@ TEST(OpenToolDisplay, SplitPiecesRebuildTheSourcePixelForPixel) {
     EXPECT_EQ(mosaic.pixels, source.pixels);
 }
 
+// The image tools window opens on its file, draws once (one trace line of its first draw), and
+// the process ends with the window: Escape closes it while nothing runs.
+TEST(OpenToolDisplay, ImageToolsProcessEndsWithItsWindow) {
+    brivanta::testing::TempDataDir dir;
+    write_png(dir.path() / "cat.png", brivanta::testing::asymmetric_pattern(64, 40));
+    display::Studio studio(dir.path(), "tools", {"--image-tools", (dir.path() / "cat.png").string()}, {"BRIVANTA_STARTUP_TRACE=1"});
+    std::string id;
+    for (int i = 0; i < 1000 && id.empty(); ++i) {
+        id = shell("xdotool search --name 'Image tools' 2>/dev/null | head -1");
+        if (id.empty()) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(id.empty()) << studio.errors();
+    while (!id.empty() && id.back() == '\n') id.pop_back();
+    std::this_thread::sleep_for(1s);  // the first preview is made
+    shell("xdotool windowactivate --sync " + id + " key --window " + id + " Escape");
+    const auto status = studio.wait(5s);
+    ASSERT_TRUE(status) << "the process outlived its window";
+    EXPECT_EQ(*status, 0) << studio.errors();
+    const std::string out = studio.output();
+    const std::string stage = R"("stage":"ui_initial_draw")";
+    const auto first = out.find(stage);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(stage, first + 1), std::string::npos) << out;
+}
+
 // The editor opens the file in the annotation editor named after it; an arrow drawn and saved
 // with Ctrl+S lands in a copy beside the file, which itself stays as it was.
 TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
