@@ -31,6 +31,20 @@ settings::SelectionFinishStyle merged_finish_style(const settings::SelectionFini
     return selection_finish::copy_clamped_selection_finish_style(merged);
 }
 
+core::Result<void> check_image_editor_seed(const image::BgraImage& image, const ImageEditorSeed& seed) {
+    constexpr std::uint32_t kMaxSide = 65535;
+    constexpr std::uint64_t kMaxPixels = 32'000'000;
+    const std::uint64_t pixels = std::uint64_t{image.width} * image.height;
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide || pixels > kMaxPixels) {
+        return core::Error::untranslated(core::ErrorKind::bad_input, "文字贴图尺寸无效");
+    }
+    const auto& canvas = seed.editor.canvas;
+    if (canvas.width != image.width || canvas.height != image.height || image.pixels.size() != pixels * 4) {
+        return core::Error::untranslated(core::ErrorKind::bad_input, "贴图编辑来源与完整内容文档尺寸不匹配");
+    }
+    return core::ok();
+}
+
 void apply_image_editor_seed(capture_view::CaptureView& view, std::optional<ImageEditorSeed> seed,
                              annotation::Tool tool) {
     auto& editor = view.editing.editor();

@@ -4,6 +4,8 @@
 
 #include "annotation/editor/editor.hpp"
 #include "annotation/tool.hpp"
+#include "core/error.hpp"
+#include "image/bgra_image.hpp"
 #include "capture_view/capture_view.hpp"
 #include "selection_finish/style.hpp"
 
@@ -24,6 +26,11 @@ selection_finish::SelectionFinishPreset seed_finish_preset(const settings::Selec
 // keeps the view's value, then the whole is clamped.
 settings::SelectionFinishStyle merged_finish_style(const settings::SelectionFinishStyle& current,
                                                    const settings::SelectionFinishStyle& style);
+
+// A drawing handed over with its picture was made for exactly that picture: the picture 1 to
+// 65535 a side and at most 32,000,000 pixels ("文字贴图尺寸无效"), of the drawing's canvas size
+// with a buffer of four bytes a pixel ("贴图编辑来源与完整内容文档尺寸不匹配").
+core::Result<void> check_image_editor_seed(const image::BgraImage& image, const ImageEditorSeed& seed);
 
 // Takes the seed into a fresh view: the view's tool styles over the seed's remembered ones (entry
 // by entry), the seed's document and history in place of the view's, the seed's finish with its

@@ -9,7 +9,7 @@
 #include "capture_window/capture_window_root.hpp"
 #include "capture_window/image_editor_session.hpp"
 #include "platform/monitor_metrics.hpp"
-#include "platform/window_system.hpp"
+#include "platform/primary_monitor.hpp"
 #include "settings/preferences.hpp"
 
 namespace brivanta::capture_window {
@@ -21,13 +21,9 @@ constexpr std::uint64_t kMaxPixels = 32'000'000;
 
 // The primary display in logical pixels, and the system's DPI.
 std::optional<EditorFrame> primary_display(double scale) {
-    auto monitors = platform::window_system().monitors();
-    if (!monitors || monitors->empty()) return std::nullopt;
-    const platform::Monitor* primary = &monitors->front();
-    for (const auto& monitor : *monitors) {
-        if (monitor.primary) primary = &monitor;
-    }
-    const auto& r = primary->rect;
+    const auto primary = platform::primary_monitor_rect();
+    if (!primary) return std::nullopt;
+    const auto& r = *primary;
     return EditorFrame{r.x / scale, r.y / scale, r.width / scale, r.height / scale};
 }
 
@@ -54,6 +50,7 @@ core::Result<ui::WindowHandle> open_image_editor_window_at(ui::App& app, ImageEd
     const double scale = std::max(platform::monitor_scale_at(0, 0), 1.0);
     const EditorFrame frame = request.placement.value_or(
         default_image_editor_frame(request.image.width, request.image.height, primary_display(scale), scale * 96.0));
+    if (request.seed) BRIVANTA_TRY_VOID(check_image_editor_seed(request.image, *request.seed));
     BRIVANTA_TRY_VOID(check_editor_picture(request.image));
 
     const image::PixelRect whole{0, 0, request.image.width, request.image.height};

@@ -10,7 +10,7 @@
 
 #include "capture/startup_records.hpp"
 #include "platform/window_at_point.hpp"
-#include "platform/window_system.hpp"
+#include "platform/primary_monitor.hpp"
 #include "save_panel/folder_picker.hpp"
 #include "save_panel/save_panel_view.hpp"
 #include "settings/ui_language.hpp"
@@ -22,14 +22,6 @@ namespace {
 
 constexpr float kPreferredWidth = 680;
 constexpr float kPreferredHeight = 760;
-
-std::optional<platform::PhysicalRect> primary_display() {
-    auto monitors = platform::window_system().monitors();
-    if (!monitors || monitors->empty()) return std::nullopt;
-    for (const auto& monitor : *monitors)
-        if (monitor.primary) return monitor.rect;
-    return monitors->front().rect;
-}
 
 float primary_scale() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -72,7 +64,7 @@ core::Result<ui::WindowHandle> open_save_panel_window(ui::App& app, SavePanelWin
     BRIVANTA_TRY_VOID(check_save_image(*request.image));
     // X11 reports the display in physical pixels; the window's size is logical, so both go through
     // the primary screen's device pixels per logical pixel (1 unless Qt is told to scale).
-    const auto display = primary_display();
+    const auto display = platform::primary_monitor_rect();
     const float scale = primary_scale();
     std::optional<core::SizeF> display_size;
     if (display) {

@@ -54,7 +54,8 @@ constexpr std::array<std::string_view, 6> kPinOptions = {"--pin-restore", "--pin
                                                          "--pin-smoke",   "--pin-workspace", "--pin-session-restore"};
 
 // The options that take the next argument as their value.
-constexpr std::array<std::string_view, 4> kValueOptions = {"--quick", "--page", "--pin-record", "--long-clip-preview"};
+constexpr std::array<std::string_view, 5> kValueOptions = {"--quick", "--page", "--pin-record", "--long-clip-preview",
+                                                           "--image-tools"};
 
 // The options without a value besides the tables above. "--region" is the plain capture the
 // resident and the console ask for by name.
@@ -185,6 +186,7 @@ std::string studio_usage_text() {
            line("--edit-file image.png", "在图片编辑器中标注，保存为旁边的副本", "annotate an image; saving writes a copy beside it") +
            line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split measure",
                 "open an image tool: compare collage pdf batch split measure") +
+           line("--image-tools image", "在图片处理窗口中调整并另存", "adjust an image in the image tools window and save a copy") +
            line("--history", "打开主窗口的历史页", "open the main window's History page") +
            line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +
            line("--tray-popup-bench [--runs n]", "测量托盘弹层的打开时间",

@@ -13,11 +13,21 @@ namespace brivanta::studio {
 std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> args,
                                                    const core::Environment& environment) {
     const std::vector<std::string> arguments(args.begin(), args.end());
-    if (arguments.empty() || arguments.front() != "--open-tool") return std::nullopt;
-    auto parsed = settings::parse_file_launch_command(arguments);
-    if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
-    const auto* tool = *parsed ? std::get_if<settings::OpenTool>(&**parsed) : nullptr;
-    if (!tool) return std::nullopt;
+    if (arguments.empty()) return std::nullopt;
+    const bool image_tools = arguments.front() == "--image-tools";
+    if (!image_tools && arguments.front() != "--open-tool") return std::nullopt;
+    const settings::OpenTool* tool = nullptr;
+    core::Result<std::optional<settings::FileLaunchRequest>> parsed = std::nullopt;
+    if (image_tools) {
+        if (arguments.size() != 2) {
+            return core::Result<void>(core::Error::bad_input({"--image-tools 只接受 1 张图片", "--image-tools takes exactly 1 image"}));
+        }
+    } else {
+        parsed = settings::parse_file_launch_command(arguments);
+        if (!parsed) return core::Result<void>(std::unexpected(std::move(parsed).error()));
+        tool = *parsed ? std::get_if<settings::OpenTool>(&**parsed) : nullptr;
+        if (!tool) return std::nullopt;
+    }
     settings::resolve_ui_language_at_start(environment);
     // The windows follow the theme setting when the data folder can be found, else the defaults.
     const auto data_dir = core::resolve_data_dir(core::data_directory_inputs(environment));
@@ -27,7 +37,9 @@ std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> 
             return theme::theme_settings_of(settings::load_settings(places));
         };
     }
-    return tools::run_tool_application(tool->tool, tool->paths, theme_settings);
+    const bool trace = environment.startup_trace.has_value();
+    if (image_tools) return tools::run_image_tool_application(arguments[1], theme_settings, trace);
+    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, trace);
 }
 
 }  // namespace brivanta::studio

@@ -7,7 +7,8 @@
 #include "core/environment.hpp"
 #include "core/error.hpp"
 
-// The file option that opens an image tool: `--open-tool <kind> files…` runs one tool window.
+// The file options that open an image tool: `--open-tool <kind> files…` runs one tool window,
+// `--image-tools file` the image tools window on one file.
 namespace brivanta::studio {
 
 // None when the arguments name no tool; otherwise the tool application's outcome.

@@ -10,6 +10,7 @@
 #include "toolbar/theme.hpp"
 #include "tools/compare_pair.hpp"
 #include "tools/compare_view.hpp"
+#include "tools/tool_host.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
 #include "ui/window.hpp"
@@ -28,9 +29,14 @@ struct Side {
     image::BgraImage image;
 };
 
-class CompareWindowView final : public ui::View {
+class CompareWindowView final : public ToolView {
 public:
     CompareWindowView(ui::App& app, std::array<Side, 2> sides) : app_(app), sides_(std::move(sides)) {}
+
+    // The panes are sampled on the UI thread: nothing runs that a new content would cut short.
+    bool tool_idle() const override { return true; }
+    bool tool_close_requested(ui::Window&) override { return true; }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
     ui::Element render(ui::Window& window) override {
         const theme::ThemePalette& palette = theme::theme_palette(app_);
@@ -175,6 +181,16 @@ private:
     ui::FocusHandle focus_;
 };
 
+
+core::Result<void> open_compare_sides(ui::App& app, std::array<Side, 2> sides) {
+    const ToolWindowSpec spec{"compare", std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images")),
+                              {1080, 760}, {420, 340}};
+    BRIVANTA_TRY_VOID(open_tool_window<CompareWindowView>(app, spec, [&app, sides = std::move(sides)](ui::Window&) mutable {
+        return std::make_shared<CompareWindowView>(app, std::move(sides));
+    }));
+    return {};
+}
+
 }  // namespace
 
 core::Result<void> open_compare_window(ui::App& app, const fs::path& first, const fs::path& second) {
@@ -187,13 +203,15 @@ core::Result<void> open_compare_window(ui::App& app, const fs::path& first, cons
         remaining -= loaded.pixels;
         sides[i] = {name, std::move(loaded.image.pixels)};
     }
-    ui::WindowOptions options;
-    options.bounds = {120, 80, 1080, 760};
-    options.title = std::string(settings::pick_ui_text("Lumetra · 图片对照", "Lumetra · Compare images"));
-    BRIVANTA_TRY_VOID(app.open_window(options, [&app, sides = std::move(sides)](ui::Window&) mutable {
-        return std::make_shared<CompareWindowView>(app, std::move(sides));
-    }));
-    return {};
+    return open_compare_sides(app, std::move(sides));
+}
+
+core::Result<void> open_compare_images(ui::App& app, CompareSide first, CompareSide second) {
+    const std::uint64_t pixels = std::uint64_t{first.image.width} * first.image.height + std::uint64_t{second.image.width} * second.image.height;
+    if (pixels > kPairPixelBudget) {
+        return core::Error::bad_input({"两张图片合计超过 3200 万像素", "The two images exceed 32,000,000 pixels together"});
+    }
+    return open_compare_sides(app, {Side{std::move(first.name), std::move(first.image)}, Side{std::move(second.name), std::move(second.image)}});
 }
 
 }  // namespace brivanta::tools

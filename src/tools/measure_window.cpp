@@ -8,12 +8,15 @@
 #include <fmt/format.h>
 
 #include "clipboard/clipboard_write.hpp"
-#include "image/resize.hpp"
+#include "image/image_limits.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/measure_state.hpp"
+#include "tools/preview_picture.hpp"
+#include "tools/processing_limits.hpp"
+#include "tools/tool_host.hpp"
 #include "tools/tool_source.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
@@ -34,7 +37,7 @@ constexpr double kRulerLeft = 48, kRulerTop = 20, kRulerMargin = 8;
 
 ui::Rgba opaque(const Colour& c) { return ui::rgb((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b); }
 
-class MeasureWindowView final : public ui::View {
+class MeasureWindowView final : public ToolView {
 public:
     MeasureWindowView(ui::App& app, image::BgraImage source, clipboard::ClipboardKeeper keeper)
         : app_(app), source_(std::move(source)), keeper_(std::move(keeper)),
@@ -44,9 +47,31 @@ public:
                                                    {{}, [this](toolbar::TextFieldEvent event) {
                                                         if (event == toolbar::TextFieldEvent::Submit) convert();
                                                         if (ui::Window* window = app_.window(window_)) window->refresh();
-                                                    }})) {
-        auto scaled = image::downscale_to_fit_box(source_.width, source_.height, source_.pixels, kPreviewWidth, kPreviewHeight);
-        preview_ = ui::RenderImage::from_image(image::BgraImage{std::move(scaled.pixels), 0, scaled.width, scaled.height});
+                                                    }})) {}
+
+    // A view that is being replaced or closed stops its preview job.
+    ~MeasureWindowView() override {
+        if (preview_job_) preview_job_->cancel_and_drop();
+    }
+
+    bool tool_idle() const override { return !preview_job_ && !closing_; }
+    bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
+    ui::FocusHandle tool_focus() const override { return focus_; }
+
+    // The preview is scaled on a worker; pointer mapping and colour reads use the full source.
+    void start_preview(ui::Window& window) {
+        if (preview_ || preview_job_ || closing_) return;
+        preview_job_ = core::CancelSource();
+        const std::uint64_t job = ++preview_jobs_;
+        colour_field_->model().set_enabled(false);
+        status_ = {"正在准备预览…", "Preparing preview…"};
+        status_is_error_ = false;
+        preview_task_ = window.spawn_background<core::Result<image::BgraImage>>(
+            [source = source_, cancel = core::CancelToken(*preview_job_)] {
+                return scale_preview_picture(source, kPreviewWidth, kPreviewHeight, cancel);
+            },
+            [this, job](core::Result<image::BgraImage> scaled, ui::Window& w) { finish_preview(job, std::move(scaled), w); });
+        window.refresh();
     }
 
     ui::Element render(ui::Window& window) override {
@@ -64,19 +89,82 @@ public:
             .track_focus(focus_)
             .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) { key(event, cx); })
             .child(ui::div().flex_row().grow(1).min_h(ui::Length::px(0)).child(sidebar(window, palette)).child(std::move(main)))
-            .child(ui::div().id_as("measure-status").h(ui::Length::px(26)).padding(ui::Edges::xy(12, 4)).font_size(12)
-                       .text_color(ui::rgb(status_is_error_ ? palette.danger : palette.text_muted)).child(ui::text(status_line())));
+            .child(ui::div().id_as("measure-status").flex_row().items(ui::Align::center).gap(8).padding(ui::Edges::xy(12, 4)).font_size(12)
+                       .child(ui::div().grow(1).min_w(ui::Length::px(0))
+                                  .text_color(ui::rgb(status_is_error_ ? palette.danger : palette.text_muted)).child(ui::text(status_line())))
+                       .child(status_action(palette)));
     }
 
 private:
     using Run = std::function<void(MeasureWindowView&)>;
+
+    bool working() const { return preview_job_.has_value(); }
+
+    void finish_preview(std::uint64_t job, core::Result<image::BgraImage> scaled, ui::Window& window) {
+        if (!preview_job_ || job != preview_jobs_) return;
+        const bool cancelled = preview_job_->is_cancelled();
+        preview_job_.reset();
+        if (!closing_) colour_field_->model().set_enabled(true);
+        if (closing_) {
+            window.close();
+            return;
+        }
+        if (scaled && !cancelled) {
+            preview_ = ui::RenderImage::from_image(std::move(*scaled));
+            status_ = {};
+            status_is_error_ = false;
+        } else if (cancelled || scaled.error().kind() == core::ErrorKind::cancelled) {
+            status_ = {"预览已取消，可重新准备", "Preview cancelled; retry when ready"};
+            status_is_error_ = false;
+        } else {
+            status_ = scaled.error().message();
+            status_is_error_ = true;
+        }
+        window.refresh();
+    }
+
+    void cancel_preview(ui::Window& window) {
+        if (!preview_job_) return;
+        preview_job_->cancel_and_drop();
+        status_ = {"正在取消预览…", "Cancelling preview…"};
+        status_is_error_ = false;
+        window.refresh();
+    }
+
+    // True when the window may close at once; a running job is stopped first and the window
+    // closes when it reports back.
+    bool cancel_and_close(ui::Window& window) {
+        if (!preview_job_) return true;
+        preview_job_->cancel_and_drop();
+        closing_ = true;
+        colour_field_->model().set_enabled(false);
+        status_ = {"正在取消并关闭…", "Cancelling and closing…"};
+        status_is_error_ = false;
+        window.refresh();
+        return false;
+    }
+
+    // Cancel while the preview is made, Retry when there is none.
+    ui::Element status_action(const theme::ThemePalette& palette) {
+        const bool cancel = working() && !closing_;
+        const bool retry = !preview_ && !working() && !closing_;
+        if (!cancel && !retry) return ui::div();
+        return ui::div().id_as(cancel ? "measure-cancel" : "measure-preview").padding(ui::Edges::xy(8, 3)).rounded(ui::Corners::all(6))
+            .border(ui::Edges::all(1)).border_color(ui::rgb(palette.border)).hover_bg(ui::rgb(palette.hover))
+            .cursor(ui::CursorKind::pointing_hand)
+            .child(ui::text(pick_ui_text_pair(cancel ? core::BilingualText{"取消", "Cancel"} : core::BilingualText{"重新准备预览", "Retry preview"})))
+            .on_click([this, cancel](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                if (cancel) cancel_preview(cx.window());
+                else start_preview(cx.window());
+            });
+    }
 
     ui::Element button(std::string id, std::string label, bool enabled, const theme::ThemePalette& palette, Run run,
                        bool chosen = false) {
         auto b = ui::div().id_as(std::move(id)).padding(ui::Edges::xy(8, 4)).rounded(ui::Corners::all(6)).font_size(12)
                      .border(ui::Edges::all(1)).border_color(ui::rgb(chosen ? palette.accent : palette.border))
                      .child(ui::text(std::move(label)));
-        if (!enabled) return std::move(b).opacity(0.45f);
+        if (!enabled || working() || closing_) return std::move(b).opacity(0.45f);
         return std::move(b).hover_bg(ui::rgb(palette.hover)).cursor(ui::CursorKind::pointing_hand)
             .on_click([this, run = std::move(run)](const ui::MouseUpEvent&, ui::EventContext& cx) {
                 run(*this);
@@ -286,17 +374,28 @@ private:
     }
 
     std::optional<PixelSample> probe(ui::Point position) const {
-        if (!image_rect_) return std::nullopt;
+        if (!image_rect_ || working() || closing_) return std::nullopt;
         const auto pixel = screen_to_image_pixel(*image_rect_, source_.width, source_.height, {position.x, position.y});
         return pixel ? sample_bgra_pixel(source_, pixel->x, pixel->y) : std::nullopt;
     }
 
     void paint(const ui::Bounds& bounds, ui::Painter& painter, const theme::ThemePalette& palette) {
-        image_rect_ = fit(bounds);
-        if (!image_rect_) return;
+        image_rect_ = preview_ ? fit(bounds) : std::nullopt;
+        if (!image_rect_) {
+            ui::TextStyle style;
+            style.size = 13;
+            style.color = ui::rgb(palette.text_muted);
+            const std::string waiting = pick_ui_text_pair(working() ? core::BilingualText{"正在准备预览…", "Preparing preview…"}
+                                                                    : core::BilingualText{"预览未就绪", "Preview is not ready"});
+            const double width = ui::measure_text(waiting, style, std::nullopt).width;
+            ui::paint_text(painter.qpainter(), waiting, style,
+                           ui::Bounds{{static_cast<float>(bounds.left() + (bounds.size.width - width) / 2), bounds.top() + bounds.size.height / 2 - 10},
+                                      {static_cast<float>(width + 1), 20}});
+            return;
+        }
         const auto& r = *image_rect_;
         const ui::Bounds picture{{static_cast<float>(r.x), static_cast<float>(r.y)}, {static_cast<float>(r.width), static_cast<float>(r.height)}};
-        painter.paint_image(preview_, picture);
+        painter.paint_image(*preview_, picture);
         if (state_.rulers()) paint_rulers(r, painter, palette);
         const auto at = [&](const std::optional<PixelPoint>& p) -> std::optional<ui::Point> {
             if (!p) return std::nullopt;
@@ -395,7 +494,8 @@ private:
         const auto& m = down->modifiers;
         if (down->key == "escape" && !m.control && !m.alt && !m.shift) {
             cx.stop_propagation();
-            cx.window().close();
+            if (working()) cancel_preview(cx.window());
+            else if (cancel_and_close(cx.window())) cx.window().close();
         } else if (down->key == "c" && m.control) {
             cx.stop_propagation();
             copy(state_.hover_text());
@@ -406,7 +506,11 @@ private:
     ui::App& app_;
     image::BgraImage source_;
     clipboard::ClipboardKeeper keeper_;
-    ui::RenderImage preview_;
+    std::optional<ui::RenderImage> preview_;
+    std::optional<core::CancelSource> preview_job_;  // present exactly while a preview job runs
+    std::uint64_t preview_jobs_ = 0;                 // the number of the newest job
+    ui::Task preview_task_;
+    bool closing_ = false;
     MeasureState state_;
     std::optional<ScreenRect> image_rect_; // where the last paint laid the picture: pointer mapping reads it
     core::BilingualText status_;
@@ -418,17 +522,13 @@ private:
 
 }  // namespace
 
-core::Result<void> open_measure_window(ui::App& app, const fs::path& source) {
-    BRIVANTA_TRY(auto image, load_tool_source_image(source));
+core::Result<std::shared_ptr<ToolView>> new_measure_view(ui::App& app, image::BgraImage image, ui::Window& window) {
+    BRIVANTA_TRY_VOID(image::check_bgra_buffer(image, kToolWindowLimits.input()));
     clipboard::ClipboardKeeper keeper;
     BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
-    ui::WindowOptions options;
-    options.bounds = {120, 80, 1160, 760};
-    options.title = pick_ui_text_pair({"Lumetra · 取色与测量", "Lumetra · Color & measure"});
-    BRIVANTA_TRY_VOID(app.open_window(options, [&app, image = std::move(image), keeper = std::move(keeper)](ui::Window&) mutable {
-        return std::make_shared<MeasureWindowView>(app, std::move(image), std::move(keeper));
-    }));
-    return {};
+    auto view = std::make_shared<MeasureWindowView>(app, std::move(image), std::move(keeper));
+    view->start_preview(window);
+    return std::shared_ptr<ToolView>(std::move(view));
 }
 
 }  // namespace brivanta::tools

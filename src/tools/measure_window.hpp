@@ -1,8 +1,10 @@
 #pragma once
 
-#include <filesystem>
+#include <memory>
 
 #include "core/error.hpp"
+#include "image/bgra_image.hpp"
+#include "tools/tool_host.hpp"
 #include "ui/app.hpp"
 
 // The colour and measure window: one image fitted on a canvas with pixel rulers; a click keeps
@@ -10,6 +12,8 @@
 // distance and angle the sidebar shows. Ctrl+C copies the pixel under the pointer; Escape closes.
 namespace brivanta::tools {
 
-core::Result<void> open_measure_window(ui::App& app, const std::filesystem::path& source);
+// The view over an image already decoded, its preview started on the window's worker; shown by
+// the single tool window.
+core::Result<std::shared_ptr<ToolView>> new_measure_view(ui::App& app, image::BgraImage image, ui::Window& window);
 
 }  // namespace brivanta::tools

@@ -23,7 +23,7 @@ struct JobState {
     ui::Task task;
 };
 
-class ToolJobView final : public ui::View {
+class ToolJobView final : public ToolView {
 public:
     ToolJobView(ui::App& app, ToolJob job) : app_(app), job_(std::move(job)) {}
 
@@ -85,7 +85,11 @@ public:
             .child(ui::text(state_.status).text_color(status_colour));
     }
 
-    bool running() const { return state_.running; }
+    // A job in progress keeps its window: what it has written stays, and its answer has a place
+    // to go.
+    bool tool_idle() const override { return !state_.running; }
+    bool tool_close_requested(ui::Window&) override { return !state_.running; }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
 private:
     void start(ui::Window& window) {
@@ -118,19 +122,11 @@ private:
 
 }  // namespace
 
-core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, ToolJob job) {
-    ui::WindowOptions options;
-    options.bounds = {200, 120, 720, 520};
-    options.title = job.title;
-    return app.open_window(options, [&app, job = std::move(job)](ui::Window& window) mutable {
-        auto view = std::make_shared<ToolJobView>(app, std::move(job));
-        // A job in progress keeps its window: what it has written stays, and its answer has a
-        // place to go.
-        window.on_should_close([weak = std::weak_ptr<ToolJobView>(view)](ui::Window&) {
-            const auto shown = weak.lock();
-            return !shown || !shown->running();
-        });
-        return view;
+std::shared_ptr<ToolView> new_tool_job_view(ui::App& app, ToolJob job) { return std::make_shared<ToolJobView>(app, std::move(job)); }
+
+core::Result<ui::WindowHandle> open_tool_job_window(ui::App& app, const ToolWindowSpec& spec, ToolJob job) {
+    return open_tool_window<ToolJobView>(app, spec, [&app, job = std::move(job)](ui::Window&) mutable {
+        return std::make_shared<ToolJobView>(app, std::move(job));
     });
 }
 

@@ -13,11 +13,13 @@
 #include "tools/batch_run.hpp"
 #include "tools/collage_layout.hpp"
 #include "tools/compare_window.hpp"
-#include "tools/measure_window.hpp"
-#include "tools/split_plan.hpp"
+#include "tools/image_tool_window.hpp"
+#include "tools/single_tool_window.hpp"
+#include "tools/tool_host.hpp"
 #include "tools/tool_job_window.hpp"
 #include "tools/tool_source.hpp"
 #include "ui/app.hpp"
+#include "ui/executor.hpp"
 
 namespace brivanta::tools {
 
@@ -61,18 +63,6 @@ core::Result<BilingualText> run_batch(BatchSession& session, const fs::path& fol
     return session.start(settings, 1, cancel);
 }
 
-core::Result<BilingualText> run_split(const fs::path& source, const core::CancelToken& cancel) {
-    BRIVANTA_TRY(const image::BgraImage image, load_tool_source_image(source));
-    BRIVANTA_TRY(const SplitPlan plan,
-                 build_split_plan(image, EqualCount{std::min(image.width, 2U)}, EqualCount{std::min(image.height, 2U)},
-                                  kToolWindowLimits, 1));
-    BRIVANTA_TRY(const SplitOutput output, prepare_split_output(folder_of(source), source.stem().string() + "_split", {}));
-    SplitProgress progress;
-    const fs::path sources[] = {source};
-    BRIVANTA_TRY(const SplitExport exported, export_split_pieces(plan, image, output, 1, sources, cancel, progress));
-    return batch_finish_message({progress.saved, progress.failed, progress.cancelled});
-}
-
 core::Result<BilingualText> run_pdf(const std::vector<fs::path>& sources, const core::CancelToken& cancel) {
     BRIVANTA_TRY(const std::vector<image::BgraImage> images, load_all(sources));
     const fs::path output = folder_of(sources.front()) / (sources.front().stem().string() + "_pages.pdf");
@@ -97,8 +87,12 @@ core::Result<BilingualText> run_collage(const std::vector<fs::path>& sources, co
 }
 
 core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::vector<fs::path>& sources) {
-    const auto job = [&](BilingualText zh_en, std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
-        BRIVANTA_TRY_VOID(open_tool_job_window(app, {std::string(settings::pick_ui_text_pair(zh_en)), sources, std::move(run)}));
+    // The window keys and size bounds of the tool host's table.
+    const auto job = [&](const char* key, BilingualText zh_en, core::Size<float> largest, core::Size<float> smallest,
+                         std::function<core::Result<BilingualText>(const core::CancelToken&)> run) -> core::Result<void> {
+        std::string title(settings::pick_ui_text_pair(zh_en));
+        const ToolWindowSpec spec{key, title, largest, smallest};
+        BRIVANTA_TRY_VOID(open_tool_job_window(app, spec, {std::move(title), sources, std::move(run)}));
         return {};
     };
     switch (kind) {
@@ -109,15 +103,15 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         if (sources.size() > kCollageLimits.item_limit) {
             return Error::bad_input({"最多添加 128 张图片", "Add at most 128 images"});
         }
-        return job({"Lumetra · 图片拼接", "Lumetra · Image collage"}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
+        return job("collage", {"Lumetra · 图片拼接", "Lumetra · Image collage"}, {1120, 780}, {640, 480}, [sources](const core::CancelToken& cancel) { return run_collage(sources, cancel); });
     case ToolKind::pdf:
         if (sources.size() > 128) return Error::bad_input({"PDF 图片数量超过上限", "Too many PDF images"});
-        return job({"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
+        return job("pdf", {"Lumetra · 图片转 PDF", "Lumetra · Images to PDF"}, {1040, 760}, {640, 480}, [sources](const core::CancelToken& cancel) { return run_pdf(sources, cancel); });
     case ToolKind::batch:
         if (sources.size() > kToolWindowLimits.item_limit) {
             return Error::bad_input({"批处理图片数量超过上限", "Too many batch images"});
         }
-        return job({"Lumetra · 批量导出", "Lumetra · Batch export"},
+        return job("batch", {"Lumetra · 批量导出", "Lumetra · Batch export"}, {1120, 800}, {680, 480},
                    [session = std::make_shared<BatchSession>(sources), folder = folder_of(sources.front())](
                        const core::CancelToken& cancel) { return run_batch(*session, folder, cancel); });
     default:
@@ -127,10 +121,9 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
         const BilingualText title = tool_title(kind);
         return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
     }
-    if (kind == ToolKind::measure) return open_measure_window(app, sources.front());
-    BRIVANTA_TRY_VOID(load_tool_source_image(sources.front()));
-    if (kind != ToolKind::split) return Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
-    return job({"Lumetra · 图片分割", "Lumetra · Split image"}, [source = sources.front()](const core::CancelToken& cancel) { return run_split(source, cancel); });
+    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(sources.front()));
+    BRIVANTA_TRY_VOID(open_single_tool_window(app, kind, std::make_shared<const image::BgraImage>(std::move(image)), {sources.front()}));
+    return {};
 }
 
 }  // namespace
@@ -152,21 +145,49 @@ BilingualText tool_title(ToolKind kind) {
     return {"", ""};
 }
 
-core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings) {
+namespace {
+
+constexpr int kLastWindowPollMs = 100;
+
+core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
+                                    const std::function<core::Result<void>(ui::App&)>& launch) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
+    ui::Task last_window;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
-        if (auto launched = launch_tool_by_kind(running, kind, sources); !launched) {
+        running.set_global(ToolWindowRegistry{{}, startup_trace});
+        if (auto launched = launch(running); !launched) {
             failure = std::move(launched).error();
             running.quit();
         }
         running.activate();
+        // The process lives for its tool windows: it ends once the last of them has closed.
+        last_window = ui::timer_repeat(kLastWindowPollMs, [&running] {
+            if (running.windows().empty()) running.quit();
+        });
     });
     app.reset();
     if (failure) return std::move(*failure);
     return {};
+}
+
+}  // namespace
+
+core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
+    return run_tool_process(theme_settings, startup_trace,
+                            [&](ui::App& app) { return launch_tool_by_kind(app, kind, sources); });
+}
+
+core::Result<void> run_image_tool_application(const fs::path& source, const theme::ThemeSettingsReader& theme_settings,
+                                              bool startup_trace) {
+    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(source));
+    auto shared = std::make_shared<const image::BgraImage>(std::move(image));
+    return run_tool_process(theme_settings, startup_trace, [&](ui::App& app) -> core::Result<void> {
+        BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}));
+        return {};
+    });
 }
 
 }  // namespace brivanta::tools

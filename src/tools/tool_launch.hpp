@@ -15,8 +15,14 @@ namespace brivanta::tools {
 // The tools' titles as the history's Tools menu names them ("Split", "Color & measure", ...).
 core::BilingualText tool_title(settings::ToolKind kind);
 
-// Blocks the calling (main) thread for the application's life.
+// Blocks the calling (main) thread for the application's life. With `startup_trace` every new
+// tool window writes the duration of its first draw to standard output.
 core::Result<void> run_tool_application(settings::ToolKind kind, std::vector<std::filesystem::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings);
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace);
+
+// `lumetra-studio --image-tools file`: the image tools window on one file, which no output may
+// replace.
+core::Result<void> run_image_tool_application(const std::filesystem::path& source,
+                                              const theme::ThemeSettingsReader& theme_settings, bool startup_trace);
 
 }  // namespace brivanta::tools

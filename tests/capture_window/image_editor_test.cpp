@@ -127,6 +127,34 @@ TEST(ImageEditorSeed, KeepsTheSeedsDrawingUnderTheViewsToolStyles) {
     EXPECT_EQ(view.output.finish_style().shadow, 1);
 }
 
+TEST(ImageEditorSeed, TheDrawingMustFitItsPictureExactly) {
+    const auto picture = [](std::uint32_t width, std::uint32_t height, std::size_t bytes) {
+        image::BgraImage image;
+        image.width = width;
+        image.height = height;
+        image.pixels.resize(bytes);
+        return image;
+    };
+    const ImageEditorSeed seed{annotation::new_annotation_editor({0, 0, 60, 40}, std::nullopt), selection_finish::kPlainFinish};
+    EXPECT_TRUE(check_image_editor_seed(picture(60, 40, 60 * 40 * 4), seed));
+    const struct {
+        image::BgraImage image;
+        const char* message;
+    } refused[] = {
+        {picture(60, 40, 60 * 40 * 4 - 4), "贴图编辑来源与完整内容文档尺寸不匹配"},  // one pixel short
+        {picture(61, 40, 61 * 40 * 4), "贴图编辑来源与完整内容文档尺寸不匹配"},      // one column wider
+        {picture(40, 60, 60 * 40 * 4), "贴图编辑来源与完整内容文档尺寸不匹配"},      // the sides exchanged
+        {picture(0, 40, 0), "文字贴图尺寸无效"},
+        {picture(65536, 1, 0), "文字贴图尺寸无效"},
+        {picture(8000, 4001, 0), "文字贴图尺寸无效"},
+    };
+    for (const auto& [image, message] : refused) {
+        const auto checked = check_image_editor_seed(image, seed);
+        ASSERT_FALSE(checked) << image.width << " × " << image.height;
+        EXPECT_EQ(checked.error().message().zh, message);
+    }
+}
+
 TEST(ImageEditorSeed, PresetFollowsTheFinishSwitches) {
     struct Case {
         std::uint8_t corner, shadow, border;

@@ -27,15 +27,22 @@ void write_png(const fs::path& path, const image::BgraImage& image) {
     brivanta::testing::write_file(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// Finds the tool window by its title, gives it the keyboard and presses Enter (Start).
-void start_tool(const std::string& title) {
+// The id of the first window whose title matches `pattern` (xdotool's search), waiting up to
+// 10 seconds for it; empty when none came.
+std::string window_titled(const std::string& pattern) {
     std::string id;
     for (int i = 0; i < 1000 && id.empty(); ++i) {
-        id = shell("xdotool search --name '" + title + "' 2>/dev/null | head -1");
+        id = shell("xdotool search --name '" + pattern + "' 2>/dev/null | head -1");
         if (id.empty()) std::this_thread::sleep_for(10ms);
     }
-    ASSERT_FALSE(id.empty()) << "no window titled " << title;
     while (!id.empty() && id.back() == '\n') id.pop_back();
+    return id;
+}
+
+// Finds the tool window by its title, gives it the keyboard and presses Enter (Start).
+void start_tool(const std::string& title) {
+    const std::string id = window_titled(title);
+    ASSERT_FALSE(id.empty()) << "no window titled " << title;
     shell("xdotool windowactivate --sync " + id + " key --window " + id + " Return");
 }
 
@@ -95,6 +102,26 @@ TEST(OpenToolDisplay, SplitPiecesRebuildTheSourcePixelForPixel) {
     EXPECT_EQ(mosaic.pixels, source.pixels);
 }
 
+// The image tools window opens on its file, draws once (one trace line of its first draw), and
+// the process ends with the window: Escape closes it while nothing runs.
+TEST(OpenToolDisplay, ImageToolsProcessEndsWithItsWindow) {
+    brivanta::testing::TempDataDir dir;
+    write_png(dir.path() / "cat.png", brivanta::testing::asymmetric_pattern(64, 40));
+    display::Studio studio(dir.path(), "tools", {"--image-tools", (dir.path() / "cat.png").string()}, {"BRIVANTA_STARTUP_TRACE=1"});
+    const std::string id = window_titled("Image tools");
+    ASSERT_FALSE(id.empty()) << studio.errors();
+    std::this_thread::sleep_for(1s);  // the first preview is made
+    shell("xdotool windowactivate --sync " + id + " key --window " + id + " Escape");
+    const auto status = studio.wait(5s);
+    ASSERT_TRUE(status) << "the process outlived its window";
+    EXPECT_EQ(*status, 0) << studio.errors();
+    const std::string out = studio.output();
+    const std::string stage = R"("stage":"ui_initial_draw")";
+    const auto first = out.find(stage);
+    EXPECT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(stage, first + 1), std::string::npos) << out;
+}
+
 // The editor opens the file in the annotation editor named after it; an arrow drawn and saved
 // with Ctrl+S lands in a copy beside the file, which itself stays as it was.
 TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
@@ -104,13 +131,8 @@ TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {
     write_png(shot, source);
     const std::string before = brivanta::testing::read_file(shot);
     display::Studio studio(dir.path(), "edit", {"--edit-file", shot.string()});
-    std::string id;
-    for (int i = 0; i < 1000 && id.empty(); ++i) {
-        id = shell("xdotool search --name '^shot.png - Lumetra · Image editor$' 2>/dev/null | head -1");
-        if (id.empty()) std::this_thread::sleep_for(10ms);
-    }
+    const std::string id = window_titled("^shot.png - Lumetra · Image editor$");
     ASSERT_FALSE(id.empty()) << studio.errors();
-    while (!id.empty() && id.back() == '\n') id.pop_back();
     shell("xdotool windowactivate --sync " + id);
     std::this_thread::sleep_for(1s);  // the editor takes the whole image as its selection
     // The picture lies at the window's top-left corner, wherever the window was placed.

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "tools/image_tool_preview.hpp"
+
+namespace brivanta::tools {
+namespace {
+
+// 3 × 2, every pixel its own colour; the top-right one fully transparent.
+std::shared_ptr<const image::BgraImage> asymmetric_source() {
+    image::BgraImage image;
+    image.width = 3;
+    image.height = 2;
+    image.pixels = {
+        10, 20, 200, 255,   40, 180, 90, 255,   70, 60, 30, 0,
+        200, 120, 15, 255,  90, 30, 160, 255,   5, 250, 130, 255,
+    };
+    return std::make_shared<const image::BgraImage>(std::move(image));
+}
+
+PreviewInputs inputs_for(ToolFormat format) {
+    PreviewInputs in;
+    in.source = asymmetric_source();
+    in.generation = 7;
+    in.encoding.format = format;
+    in.memory_estimate = preview_memory_estimate(2);
+    return in;
+}
+
+TEST(ImageToolPreview, LosslessStripShowsTheProcessedPixelsTurned) {
+    PreviewInputs in = inputs_for(ToolFormat::Png);
+    in.transform.adjustments.turns = 1;  // a quarter turn clockwise
+    const core::CancelSource open;
+    auto outcome = run_preview_job(in, open);
+    ASSERT_TRUE(outcome) << outcome.error().message().en;
+    const image::BgraImage& picture = outcome->picture;
+    ASSERT_EQ(picture.width, 2U);
+    ASSERT_EQ(picture.height, 3U);
+    EXPECT_EQ(outcome->processed->generation, 7U);
+    EXPECT_EQ(outcome->encoded->generation, 7U);
+    // Clockwise: the new top row is the old left column read bottom to top.
+    const auto pixel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::size_t at = (std::size_t{y} * picture.width + x) * 4;
+        return std::array<std::uint8_t, 4>{picture.pixels[at], picture.pixels[at + 1], picture.pixels[at + 2], picture.pixels[at + 3]};
+    };
+    EXPECT_EQ(pixel(0, 0), (std::array<std::uint8_t, 4>{200, 120, 15, 255}));
+    EXPECT_EQ(pixel(1, 0), (std::array<std::uint8_t, 4>{10, 20, 200, 255}));
+    EXPECT_EQ(pixel(1, 2), (std::array<std::uint8_t, 4>{70, 60, 30, 0}));  // transparency kept
+    EXPECT_EQ(picture.pixels, outcome->processed->image.pixels);
+}
+
+TEST(ImageToolPreview, FormatsWithoutAlphaShowWhiteAndJpegIsReadBack) {
+    const core::CancelSource open;
+    for (const ToolFormat format : {ToolFormat::Bmp, ToolFormat::Jpeg}) {
+        auto outcome = run_preview_job(inputs_for(format), open);
+        ASSERT_TRUE(outcome) << outcome.error().message().en;
+        const image::BgraImage& picture = outcome->picture;
+        ASSERT_EQ(picture.width, 3U);
+        // The transparent pixel, where the file has white.
+        EXPECT_GE(picture.pixels[8], 240) << static_cast<int>(format);
+        EXPECT_GE(picture.pixels[9], 240);
+        EXPECT_GE(picture.pixels[10], 240);
+        EXPECT_EQ(picture.pixels[11], 255);
+        // The processed result itself keeps its alpha; only the picture is flattened.
+        EXPECT_EQ(outcome->processed->image.pixels[11], 0);
+    }
+    auto jpeg = run_preview_job(inputs_for(ToolFormat::Jpeg), open);
+    ASSERT_TRUE(jpeg);
+    ASSERT_GE(jpeg->encoded->bytes.size(), 2U);
+    EXPECT_EQ(jpeg->encoded->bytes[0], 0xFF);
+    EXPECT_EQ(jpeg->encoded->bytes[1], 0xD8);
+}
+
+TEST(ImageToolPreview, RefusesAnOverflowedBudgetAndACancel) {
+    const core::CancelSource open;
+    PreviewInputs overflowed = inputs_for(ToolFormat::Png);
+    overflowed.memory_estimate = preview_memory_estimate(UINT64_MAX / kToolPreviewPictureBytes + 1);
+    ASSERT_FALSE(overflowed.memory_estimate);
+    auto refused = run_preview_job(overflowed, open);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().en, "Preview resident budget overflow");
+
+    const core::CancelSource stopped;
+    stopped.cancel_and_drop();
+    auto cancelled = run_preview_job(inputs_for(ToolFormat::Png), stopped);
+    ASSERT_FALSE(cancelled);
+    EXPECT_EQ(cancelled.error().kind(), core::ErrorKind::cancelled);
+}
+
+}  // namespace
+}  // namespace brivanta::tools
