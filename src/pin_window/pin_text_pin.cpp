@@ -1,6 +1,5 @@
 #include "pin_window/pin_text_pin.hpp"
 
-#include <algorithm>
 #include <memory>
 
 #include "pin/text_pin/text_pin_document.hpp"
@@ -70,11 +69,12 @@ std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {
     const PinAnnotationLayer* drawing = view.annotations().layer();
     if (!drawing) return std::nullopt;
     const auto& canvas = *view.base();
-    const auto objects = annotation::document_objects(drawing->editor.document);
-    // Anything drawn on the canvas besides text makes it a mixed one, stored with its history.
-    const bool plain = !objects.empty() && std::ranges::all_of(objects, pin::is_text_pin_object);
-    auto document = plain ? pin::plain_text_pin_document(objects, canvas.width, canvas.height)
-                          : pin::mixed_text_pin_document(drawing->editor, canvas.width, canvas.height);
+    const auto& drawn = drawing->editor.document;
+    // Anything drawn on the canvas besides text, now or in a step that undo or redo reaches, makes
+    // it a mixed one; either kind is stored with its history.
+    auto document = pin::is_plain_text_pin_document(drawn)
+                        ? pin::plain_text_pin_document_with_history(drawn, canvas.width, canvas.height)
+                        : pin::mixed_text_pin_document(drawing->editor, canvas.width, canvas.height);
     if (!document) return std::nullopt;
     return std::move(*document);
 }
