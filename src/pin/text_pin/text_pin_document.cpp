@@ -4,11 +4,10 @@
 
 #include "annotation/history_rebuild.hpp"
 #include "annotation/model_error.hpp"
-#include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
-#include "pin/raster_document_restore.hpp"
 #include "pin/style_wire.hpp"
 #include "pin/text_pin/text_pin_history.hpp"
+#include "pin/text_pin/vector_text_document.hpp"
 
 namespace brivanta::pin {
 
@@ -94,11 +93,6 @@ bool command_is_plain_text(const annotation::HistoryCommand& command) {
                       command.kind);
 }
 
-annotation::DocumentHistoryState history_state_of(const annotation::AnnotationDocument& document) {
-    return {document.entries, document.undo_stack,  document.redo_stack, document.long_clip,
-            document.crop_mask, document.id_clock, document.group_clock};
-}
-
 // Every font name is as good as another where only the shape of a document is checked.
 annotation::FontFamily any_font(std::string_view) { return annotation::FontFamily{}; }
 
@@ -153,7 +147,7 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
         BRIVANTA_TRY(auto object, text_object_from_annotation(entry.object));
         stored.objects.push_back(std::move(object));
     }
-    BRIVANTA_TRY(stored.history, text_history_from_document(history_state_of(document)));
+    BRIVANTA_TRY(stored.history, text_history_from_document(document_history_state(document)));
     stored.version = expected_plain_text_version(stored);
     BRIVANTA_TRY_VOID(check_plain_text_document(stored));
     for (;;) {
@@ -177,12 +171,12 @@ core::Result<void> check_stored_text_pin_document(const WireTextDocument& docume
         return core::ok();
     }
     BRIVANTA_TRY_VOID(check_mixed_shell(document));
-    return check_restorable_raster_document(*document.mixed_document);
+    return check_vector_text_document(*document.mixed_document);
 }
 
 core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                        std::uint32_t height) {
-    BRIVANTA_TRY(auto vector, snapshot_document_for_pin(editor, width, height, std::nullopt));
+    BRIVANTA_TRY(auto vector, vector_text_document_from_editor(editor, width, height));
     WireTextDocument document;
     document.version = 2;
     document.width = width;
@@ -196,7 +190,7 @@ core::Result<annotation::AnnotationDocument> restore_text_pin_document(const Wir
                                                                       const FontNameResolver& resolve_font) {
     if (document.version == 2) {
         BRIVANTA_TRY_VOID(check_mixed_shell(document));
-        return restore_pin_raster_document(*document.mixed_document, resolve_font);
+        return restore_vector_text_document(*document.mixed_document, resolve_font);
     }
     return restore_plain_document(document, resolve_font);
 }
