@@ -154,7 +154,7 @@ template <class Mode> bool key_in_mode(PinView& view, ui::Window& window, const 
 PinView::PinView(ui::App& app, PinViewSetup setup)
     : app_(app),
       content_(std::move(setup.base), setup.adjustments, std::move(setup.history), std::move(setup.source_file),
-               setup.text_canvas),
+               setup.text_canvas, setup.text_light),
       presentation_(setup.zoom, setup.exact, setup.opacity, pin_finish_style(std::move(setup.finish)),
                     app.global<PinContext>().zoom_anchor),
       flags_(setup.locked, setup.always_on_top, setup.window_shadow, setup.click_through),
