@@ -272,20 +272,29 @@ core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::Ann
 
     const bool capture_backed = source.has_value();
     BRIVANTA_TRY(const annotation::DocumentHistoryState kept, keep_history_for_pin(document, capture_backed));
+    std::optional<std::array<std::uint32_t, 4>> crop;
+    if (editor.area) {
+        // An area reaching past the canvas origin wraps here and is refused with the crop rule below.
+        const annotation::EditorRect& area = *editor.area;
+        crop = std::array{static_cast<std::uint32_t>(area.x), static_cast<std::uint32_t>(area.y), area.width, area.height};
+    }
+    return stored_document_from_state(kept, width, height, crop, std::move(source));
+}
+
+core::Result<WireRasterDocument> stored_document_from_state(const annotation::DocumentHistoryState& kept, std::uint32_t width,
+                                                            std::uint32_t height,
+                                                            std::optional<std::array<std::uint32_t, 4>> crop,
+                                                            std::optional<CaptureSourceMetadata> source) {
+    const bool capture_backed = source.has_value();
     BRIVANTA_TRY(WireHistory history, history_state_to_wire(kept));
 
     WireRasterDocument record;
     record.width = width;
     record.height = height;
-    if (editor.area) {
-        // An area reaching past the canvas origin wraps here and is refused with the crop rule below.
-        const annotation::EditorRect& area = *editor.area;
-        record.crop = std::array{static_cast<std::uint32_t>(area.x), static_cast<std::uint32_t>(area.y), area.width,
-                                 area.height};
-    }
-    if (document.crop_mask) record.mask = lasso_mask_to_wire(*document.crop_mask);
-    record.objects.reserve(document.entries.size());
-    for (const annotation::DocumentEntry& entry : document.entries) record.objects.push_back(document_entry_to_wire_object(entry));
+    record.crop = crop;
+    if (kept.crop_mask) record.mask = lasso_mask_to_wire(*kept.crop_mask);
+    record.objects.reserve(kept.entries.size());
+    for (const annotation::DocumentEntry& entry : kept.entries) record.objects.push_back(document_entry_to_wire_object(entry));
     record.history = std::move(history);
     record.capture_source = std::move(source);
     record.version = wire_raster_document_version(record);

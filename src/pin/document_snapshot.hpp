@@ -86,6 +86,12 @@ core::Result<annotation::DocumentHistoryState> keep_history_for_pin(const annota
 core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::optional<CaptureSourceMetadata> source);
+// The stored document of a kept state (see keep_history_for_pin) on a canvas of the given size,
+// with the selected area as its crop; fitted and checked as snapshot_document_for_pin does.
+core::Result<WireRasterDocument> stored_document_from_state(const annotation::DocumentHistoryState& kept, std::uint32_t width,
+                                                            std::uint32_t height,
+                                                            std::optional<std::array<std::uint32_t, 4>> crop,
+                                                            std::optional<CaptureSourceMetadata> source);
 core::Result<WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height);
 core::Result<WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,

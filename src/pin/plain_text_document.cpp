@@ -56,7 +56,14 @@ core::Result<void> check_plain_text_document(const WireTextDocument& document) {
 
 bool is_text_history_budget_exceeded(const core::Error& error) {
     const std::string& text = error.message().zh;
-    return error.kind() == core::ErrorKind::budget && (text == kTextHistoryLengthOverflow || text == kTextHistoryOverBudget);
+    if (error.kind() != core::ErrorKind::budget) return false;
+    const char* const texts[] = {kTextHistoryLengthOverflow,       kTextHistoryOverBudget,
+                                 kTextHistoryNodesOverflow,        kTextHistoryNodesOverBudget,
+                                 kTextHistoryReferencesOverflow,   kTextHistoryTextOverflow,
+                                 kTextHistoryReferencesOverBudget, kTextHistoryNestedOverflow,
+                                 kTextHistoryNestedOverBudget,     kTextHistoryPayloadOverBudget,
+                                 kTextHistoryStepsOverBudget};
+    return std::ranges::any_of(texts, [&](const char* known) { return text == known; });
 }
 
 core::Result<void> check_text_history_budget(const annotation::DocumentHistoryState& state) {

@@ -21,6 +21,16 @@ core::Result<void> check_plain_text_document(const WireTextDocument& document);
 // refuses the document on anything else.
 inline constexpr const char* kTextHistoryLengthOverflow = "文字历史状态正文长度溢出";
 inline constexpr const char* kTextHistoryOverBudget = "文字历史状态超过64对象或64KiB正文";
+// The size limits of reading a stored text history, which dropping old steps may cure as well.
+inline constexpr const char* kTextHistoryNodesOverflow = "文字历史节点计数溢出";
+inline constexpr const char* kTextHistoryNodesOverBudget = "文字历史节点或嵌套深度超过容量";
+inline constexpr const char* kTextHistoryReferencesOverflow = "文字历史引用计数溢出";
+inline constexpr const char* kTextHistoryTextOverflow = "文字历史正文计数溢出";
+inline constexpr const char* kTextHistoryReferencesOverBudget = "文字历史引用或正文超过容量";
+inline constexpr const char* kTextHistoryNestedOverflow = "文字历史嵌套组引用溢出";
+inline constexpr const char* kTextHistoryNestedOverBudget = "文字历史嵌套组引用超过容量";
+inline constexpr const char* kTextHistoryPayloadOverBudget = "文字历史对象载荷超过64项";
+inline constexpr const char* kTextHistoryStepsOverBudget = "纯文字历史超过128步";
 bool is_text_history_budget_exceeded(const core::Error& error);
 
 // Whether every state that undo and redo can reach from a text pin's history holds at most 64

@@ -7,6 +7,7 @@
 #include "ocr/retry/local_line_plan.hpp"
 #include "ocr/retry/line_retry_texts.hpp"
 #include "ocr/retry/local_candidate_rules.hpp"
+#include "pin_window/pin_candidate_keys.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_recognition.hpp"
@@ -103,6 +104,42 @@ std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const
         });
 }
 
+// The candidate with its selected part behind the selection's highlight; a press gives it the
+// keyboard.
+ui::Element candidate_text(std::weak_ptr<PinView> weak, const PinRetryCandidate& candidate, bool focused,
+                           const theme::ThemePalette& p) {
+    const std::string_view text = candidate.text;
+    auto body = ui::div().flex_row().flex_wrap();
+    const auto highlight = ocr::candidate_selection_highlight(candidate.start, candidate.end);
+    const auto piece = [&](std::size_t from, std::size_t to) {
+        return ui::text(std::string(text.substr(from, to - from))).no_wrap(false);
+    };
+    if (!highlight || highlight->end > text.size()) {
+        body = std::move(body).child(piece(0, text.size()));
+    } else {
+        if (highlight->start > 0) body = std::move(body).child(piece(0, highlight->start));
+        body = std::move(body).child(
+            ui::div().bg(ui::rgba((highlight->rgb << 8) | highlight->alpha)).child(piece(highlight->start, highlight->end)));
+        if (highlight->end < text.size()) body = std::move(body).child(piece(highlight->end, text.size()));
+    }
+    return ui::div()
+        .id_as("pin-local-candidate-text")
+        .w(ui::Length::full())
+        .max_h(ui::Length::px(120))
+        .overflow_y_scroll()
+        .cursor(ui::CursorKind::ibeam)
+        .border(ui::Edges::all(1))
+        .border_color(ui::rgb(focused ? p.accent : p.surface))
+        .child(std::move(body))
+        .on(ui::EventType::mouse_down, [weak](const ui::InputEvent&, ui::EventContext& cx) {
+            cx.stop_propagation();
+            if (auto live = weak.lock()) {
+                focus_pin_candidate(*live, true);
+                cx.window().refresh();
+            }
+        });
+}
+
 ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
     const auto& retry = *view.ocr().retry;
     const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().find.has_value());
@@ -125,15 +162,7 @@ ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::Them
                      .font_size(12)
                      .text_color(ui::rgb(p.text_primary))
                      .child(ui::text(text_of(retry.title)));
-    if (retry.candidate) {
-        popup = std::move(popup).child(ui::div()
-                                           .id_as("pin-local-candidate-text")
-                                           .w(ui::Length::full())
-                                           .max_h(ui::Length::px(120))
-                                           .overflow_y_scroll()
-                                           .cursor(ui::CursorKind::ibeam)
-                                           .child(ui::text(*retry.candidate)));
-    }
+    if (retry.candidate) popup = std::move(popup).child(candidate_text(weak, *retry.candidate, retry.candidate_focused, p));
     popup = std::move(popup)
                 .child(ui::text(text_of(retry.status)).font_size(11).text_color(ui::rgb(p.text_muted)))
                 .child(ui::div()

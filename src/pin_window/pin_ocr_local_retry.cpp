@@ -24,6 +24,12 @@ const PinOcrResult* current_result(const PinView& view) {
     return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
 }
 
+// The keys go back to the pin with the candidate.
+void drop_candidate(PinLocalRetryState& retry) {
+    retry.candidate.reset();
+    retry.candidate_focused = false;
+}
+
 core::BilingualText candidate_title(std::uint64_t line) {
     const auto n = std::to_string(line + 1);
     return {"第" + n + "行候选 · 原文保留", "Line " + n + " candidate · original kept"};
@@ -68,7 +74,8 @@ void on_retry_finished(PinView& view, ui::Window& window, const ocr::RetryReceip
     switch (verdict) {
     case ocr::LocalRetryVerdict::Accepted:
         retry->running = false;
-        retry->candidate = retry->slot.candidate->text;
+        retry->candidate = PinRetryCandidate{retry->slot.candidate->text};
+        retry->candidate_focused = false;
         retry->status = {"拖选候选后 Ctrl+C；原文与标记保留", "Select candidate, then Ctrl+C; original kept"};
         break;
     case ocr::LocalRetryVerdict::Failed:
@@ -78,7 +85,7 @@ void on_retry_finished(PinView& view, ui::Window& window, const ocr::RetryReceip
     case ocr::LocalRetryVerdict::Cancelled:
     case ocr::LocalRetryVerdict::Stale:
         retry->running = false;
-        retry->candidate.reset();
+        drop_candidate(*retry);
         retry->popup_open = false;
         break;
     case ocr::LocalRetryVerdict::NotCurrent: return;
@@ -155,7 +162,7 @@ void start_pin_line_retry(PinView& view, ui::Window& window, ocr::TextLayerRange
     if (!crop) {
         ocr::cancel_local_retry_slot(retry->slot);
         retry->status = ocr::local_retry_message(static_cast<std::uint8_t>(crop.error()));
-        retry->candidate.reset();
+        drop_candidate(*retry);
         retry->popup_open = true;
         window.refresh();
         return;
@@ -163,7 +170,7 @@ void start_pin_line_retry(PinView& view, ui::Window& window, ocr::TextLayerRange
     retry->title = candidate_title(registration->plan.line);
     retry->line = registration->plan.line;
     retry->status = ocr::line_retry_running_text();
-    retry->candidate.reset();
+    drop_candidate(*retry);
     retry->running = true;
     retry->running_range = range;
     retry->popup_open = true;
@@ -195,7 +202,8 @@ void copy_pin_candidate(PinView& view, ui::Window& window) {
         window.refresh();
         return;
     }
-    copy_pin_text(view, *retry->candidate, true);
+    const auto& candidate = *retry->candidate;
+    copy_pin_text(view, std::string(ocr::candidate_copy_range(candidate.text, candidate.start, candidate.end)), true);
     retry->status = {"候选已复制；贴图保持打开", "Candidate copied; pin stays open"};
     window.refresh();
 }
@@ -211,7 +219,7 @@ void discard_pin_local_candidate(PinView& view) {
     if (!retry) return;
     retry->intent.reset();
     ocr::cancel_local_retry_slot(retry->slot);
-    retry->candidate.reset();
+    drop_candidate(*retry);
     retry->running = false;
     retry->running_range.reset();
     retry->popup_open = false;

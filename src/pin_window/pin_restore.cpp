@@ -19,6 +19,7 @@
 #include "pin_window/pin_text_pin.hpp"
 #include "pin/text_pin/text_pin_document.hpp"
 #include "settings/selection_style_store.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::pin_window {
 
@@ -55,11 +56,12 @@ core::Result<Reopened> load_pin_for_reopen(const std::filesystem::path& root, co
     return Reopened{std::move(claimed), std::move(restore)};
 }
 
-// A text pin comes back as text on its blank canvas, never as the picture its record shows.
-core::Result<PinOpenRequest> text_pin_request(const pin::WireTextDocument& stored) {
+// A text pin comes back as text on its blank canvas in the app's look, never as the picture its
+// record shows.
+core::Result<PinOpenRequest> text_pin_request(const pin::WireTextDocument& stored, bool light) {
     BRIVANTA_TRY_VOID(pin::check_text_pin_size(stored.width, stored.height));
     BRIVANTA_TRY(auto document, pin::restore_text_pin_document(stored, pin::installed_font_family));
-    return text_pin_open_request(stored.width, stored.height, std::move(document));
+    return text_pin_open_request(stored.width, stored.height, std::move(document), light);
 }
 
 // A claimed record in a window of its own, where it stood when it was last saved: the base image
@@ -70,7 +72,7 @@ core::Result<void> open_reopened(ui::App& app, Reopened reopened) {
     const auto& record = reopened.claimed.record;
     PinOpenRequest request;
     if (restore.kind == pin::StoredPinRestore::Kind::text && restore.text_document) {
-        BRIVANTA_TRY(request, text_pin_request(*restore.text_document));
+        BRIVANTA_TRY(request, text_pin_request(*restore.text_document, theme::theme_is_light(app)));
     } else {
         request.image = std::move(restore.image);
     }
@@ -123,7 +125,7 @@ core::Result<void> restore_legacy_closed_pin(ui::App& app) {
     const auto& state = closed.state;
     PinOpenRequest request;
     if (closed.text_document) {
-        BRIVANTA_TRY(request, text_pin_request(*closed.text_document));
+        BRIVANTA_TRY(request, text_pin_request(*closed.text_document, theme::theme_is_light(app)));
         take_closed_view_settings(request.setup, state.state);
     } else {
         request.image = std::make_shared<const image::BgraImage>(std::move(closed.image));

@@ -31,6 +31,14 @@ struct PinRetryIntent {
     double origin_x = 0, origin_y = 0, scale = 0;
 };
 
+// The candidate of an accepted retry: its text, never edited, and the selected part [start, end)
+// with the caret at the start when `reversed`.
+struct PinRetryCandidate {
+    std::string text;
+    std::size_t start = 0, end = 0;
+    bool reversed = false;
+};
+
 struct PinLocalRetryState {
     ocr::LocalRetryTaskSlot slot;
     // The identity of the result this state belongs to; each request's ticket.
@@ -40,7 +48,10 @@ struct PinLocalRetryState {
     std::optional<ocr::TextLayerRange> running_range;
     std::optional<std::uint64_t> line;
     // The candidate of the last accepted retry.
-    std::optional<std::string> candidate;
+    std::optional<PinRetryCandidate> candidate;
+    // The keys go to the candidate: set by a press on its text, cleared when the candidate goes
+    // or a press lands elsewhere on the pin.
+    bool candidate_focused = false;
     core::BilingualText title;
     core::BilingualText status;
     bool popup_open = false;

@@ -1,21 +1,24 @@
 #include "pin_window/pin_text_pin.hpp"
 
-#include <algorithm>
 #include <memory>
 
 #include "pin/text_pin/text_pin_document.hpp"
+#include "pin/text_pin/text_pin_look.hpp"
 #include "pin_window/pin_ocr_blur.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/text_pin_layer.hpp"
+#include "toolbar/theme.hpp"
 
 namespace brivanta::pin_window {
 
 core::Result<PinOpenRequest> text_pin_open_request(std::uint32_t width, std::uint32_t height,
-                                                   annotation::AnnotationDocument document) {
-    BRIVANTA_TRY(auto canvas, pin::blank_text_pin_canvas(width, height, true));
+                                                   annotation::AnnotationDocument document, bool light) {
+    BRIVANTA_TRY(auto canvas, pin::blank_text_pin_canvas(width, height, light));
+    pin::text_pin_document_for_look(document, light);
     PinOpenRequest request;
     request.image = std::make_shared<const image::BgraImage>(std::move(canvas));
     request.setup.text_canvas = true;
+    request.setup.text_light = light;
     request.annotations = std::move(document);
     return request;
 }
@@ -28,7 +31,7 @@ core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::Initial
     entry.id = 1;
     document.entries.push_back(std::move(entry));
     document.id_clock = 1;
-    BRIVANTA_TRY(auto request, text_pin_open_request(initial.width, initial.height, std::move(document)));
+    BRIVANTA_TRY(auto request, text_pin_open_request(initial.width, initial.height, std::move(document), theme::theme_is_light(app)));
     request.x = x;
     request.y = y;
     return open_raster_pin_at_point(app, std::move(request));
@@ -70,11 +73,15 @@ std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {
     const PinAnnotationLayer* drawing = view.annotations().layer();
     if (!drawing) return std::nullopt;
     const auto& canvas = *view.base();
-    const auto objects = annotation::document_objects(drawing->editor.document);
-    // Anything drawn on the canvas besides text makes it a mixed one, stored with its history.
-    const bool plain = !objects.empty() && std::ranges::all_of(objects, pin::is_text_pin_object);
-    auto document = plain ? pin::plain_text_pin_document(objects, canvas.width, canvas.height)
-                          : pin::mixed_text_pin_document(drawing->editor, canvas.width, canvas.height);
+    // The stored colours are the light look's, whatever the pin shows.
+    annotation::AnnotationEditor stored = drawing->editor;
+    pin::text_pin_document_for_store(stored.document, view.content().text_light());
+    const auto& drawn = stored.document;
+    // Anything drawn on the canvas besides text, now or in a step that undo or redo reaches, makes
+    // it a mixed one; either kind is stored with its history.
+    auto document = pin::is_plain_text_pin_document(drawn)
+                        ? pin::plain_text_pin_document_with_history(drawn, canvas.width, canvas.height)
+                        : pin::mixed_text_pin_document(stored, canvas.width, canvas.height);
     if (!document) return std::nullopt;
     return std::move(*document);
 }

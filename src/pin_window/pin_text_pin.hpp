@@ -13,13 +13,14 @@
 // kept selectable over the canvas, and their canvas turned into the document a record stores.
 namespace brivanta::pin_window {
 
-// The request of a text pin over a blank canvas of the document's size, with its objects on the
-// annotation layer; the caller fills in the place and the view settings.
+// The request of a text pin over a blank canvas of the document's size in the look (`light` or
+// dark), with its objects on the annotation layer in the look's text colour; the caller fills in
+// the place and the view settings.
 core::Result<PinOpenRequest> text_pin_open_request(std::uint32_t width, std::uint32_t height,
-                                                   annotation::AnnotationDocument document);
+                                                   annotation::AnnotationDocument document, bool light);
 
-// A new text pin of `initial` with its window's top-left at (x, y), sized to the monitor there
-// as an image pin is.
+// A new text pin of `initial` in the app's look with its window's top-left at (x, y), sized to
+// the monitor there as an image pin is.
 core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::InitialTextPin initial, std::int32_t x,
                                                       std::int32_t y);
 
@@ -27,8 +28,8 @@ core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::Initial
 // any other pin. Runs after every change of the canvas, so the text never stands for an old one.
 void install_text_pin_layer(PinView& view);
 
-// The stored form of a text pin: its text objects one by one while the canvas and its history
-// hold nothing else, else the whole vector document. None for a pin that is no text pin, or whose
+// The stored form of a text pin, in the light look's colours: its text objects with their history
+// while the canvas and its history hold nothing else, else the whole vector document. None for a pin that is no text pin, or whose
 // canvas cannot be stored now (it is then stored as a drawing).
 std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view);
 

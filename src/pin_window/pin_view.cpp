@@ -15,6 +15,7 @@
 #include "annotation/editor/operations.hpp"
 #include "pin_window/pin_action_runner.hpp"
 #include "pin_window/pin_bounds.hpp"
+#include "pin_window/pin_candidate_keys.hpp"
 #include "pin_window/pin_drag.hpp"
 #include "pin_window/pin_finish_frame.hpp"
 #include "pin_window/pin_framed_view.hpp"
@@ -153,7 +154,7 @@ template <class Mode> bool key_in_mode(PinView& view, ui::Window& window, const 
 PinView::PinView(ui::App& app, PinViewSetup setup)
     : app_(app),
       content_(std::move(setup.base), setup.adjustments, std::move(setup.history), std::move(setup.source_file),
-               setup.text_canvas),
+               setup.text_canvas, setup.text_light),
       presentation_(setup.zoom, setup.exact, setup.opacity, pin_finish_style(std::move(setup.finish)),
                     app.global<PinContext>().zoom_anchor),
       flags_(setup.locked, setup.always_on_top, setup.window_shadow, setup.click_through),
@@ -517,6 +518,7 @@ bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
     if (chrome_ && chrome_->forward_key(key)) return true;
     if (handle_pin_find_key(*this, key, window)) return true;
+    if (handle_pin_candidate_key(*this, key, window)) return true;
     if (handle_pin_sensitive_escape(*this, key, window)) return true;
     if (pin_text_key(*this, window, key)) return true;
     return std::visit([&](const auto& mode) { return key_in_mode(*this, window, key, mode); }, mode_.state());
@@ -552,6 +554,8 @@ void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& c
     ui::Window& window = cx.window();
     if (jobs_.output()) return;
     window.focus(focus_);
+    // A press on the pin itself takes the keyboard back from a candidate's text.
+    focus_pin_candidate(*this, false);
     if (press.button == ui::MouseButton::middle) {
         if (flags_.locked() || mode_.gesture() || pin_annotation_edit_in_progress(*this)) return;
         const double scale = window.scale_factor();

@@ -33,6 +33,8 @@ struct PinViewSetup {
     std::optional<selection_finish::SelectionFinishStyle> finish;
     // A text pin: `base` is its blank canvas and its text objects come with the drawing.
     bool text_canvas = false;
+    // The look the text pin opened in: its canvas and its default text colour follow it.
+    bool text_light = true;
 };
 
 }  // namespace brivanta::pin_window

@@ -205,6 +205,18 @@ TEST(LocalCandidateRules, ClampShareAndMatch) {
     EXPECT_EQ(candidate_selection_highlight(1, 4), (CandidateHighlight{1, 4, 0x5796FF, 0x66}));
 }
 
+TEST(LocalCandidateRules, CopyTakesTheSelectionOnCharacterBoundariesElseTheWholeText) {
+    const std::string text = "ab文c";  // 文 is bytes 2 to 4
+    struct Case {
+        std::size_t start, end;
+        std::string copied;
+    };
+    for (const Case& c : {Case{0, 2, "ab"}, Case{1, 5, "b文"}, Case{2, 6, "文c"}, Case{3, 5, text}, Case{2, 3, text},
+                          Case{4, 4, text}, Case{5, 2, text}, Case{0, 7, text}}) {
+        EXPECT_EQ(candidate_copy_range(text, c.start, c.end), c.copied) << c.start << ".." << c.end;
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::ocr
 

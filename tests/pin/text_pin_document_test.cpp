@@ -131,7 +131,13 @@ TEST(TextPinDocument, EveryStoredVersionRestoresOrIsRefused) {
         {"mixed of another size",
          R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":73,"objects":[]}})",
          0, "混合文字贴图版本、尺寸、重复载荷或字节容量无效"},
-        {"mixed", R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"objects":[]}})",
+        {"mixed cropped short of its canvas",
+         R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"crop":[0,0,700,71],"objects":[],"history":{"version":1,"ids":[],"nextId":0,"nextGroup":0,"undo":[],"redo":[]}}})",
+         0, "矢量文字文档需要完整画布且没有裁剪遮罩"},
+        {"mixed without its history",
+         R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"crop":[0,0,700,72],"objects":[]}})",
+         0, "矢量文字文档缺少身份与历史字段"},
+        {"mixed", R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"crop":[0,0,700,72],"objects":[],"history":{"version":1,"ids":[],"nextId":0,"nextGroup":0,"undo":[],"redo":[]}}})",
          0, ""},
     };
     for (const Case& c : cases) {
@@ -151,7 +157,7 @@ TEST(TextPinDocument, KeptDocumentsOfEveryVersionPassTheirOwnChecks) {
         return *read_document<WireTextDocument>(json, InputKind::bytes, read_value<WireTextDocument>);
     };
     const std::string mixed =
-        R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"objects":[]}})";
+        R"({"version":2,"width":700,"height":72,"objects":[],"mixedDocument":{"version":1,"width":700,"height":72,"crop":[0,0,700,72],"objects":[],"history":{"version":1,"ids":[],"nextId":0,"nextGroup":0,"undo":[],"redo":[]}}})";
     struct Case {
         std::string name;
         WireTextDocument document;

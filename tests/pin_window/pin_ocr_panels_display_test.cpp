@@ -18,6 +18,7 @@
 #include "ocr/ocr_text_layer.hpp"
 #include "pin_window/pin_display_fixture.hpp"
 #include "pin_window/pin_annotation.hpp"
+#include "pin_window/pin_candidate_keys.hpp"
 #include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
@@ -332,6 +333,16 @@ TEST_F(PinOcrPanels, SensitiveReviewMasksTheEmailInTheCopiedPictureAndOneUndoBri
     });
 }
 
+// The byte length of the first `count` characters (UTF-8 sequences) of a text.
+std::size_t first_characters(std::string_view text, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t seen = 0; at < text.size() && seen < count; ++seen) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+    }
+    return at;
+}
+
 TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItWas) {
     const auto picture = line_picture(kApples);
     const ui::WindowHandle pin = open_recognised(picture);
@@ -353,7 +364,7 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->candidate.has_value(); });
     }, kRecognitionWait)) << with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->status.en; });
-    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return *view.ocr().retry->candidate; });
+    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->candidate->text; });
     EXPECT_FALSE(candidate.empty());
 
     with_pin(pin, [](PinView& view, ui::Window& w) { copy_pin_candidate(view, w); });
@@ -367,8 +378,38 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         EXPECT_EQ(view.ocr().selection->end, 9u);
         EXPECT_EQ(view.annotations().layer(), nullptr);
     });
-    // Discard closes the popup; the start button is back.
-    with_pin(pin, [](PinView& view, ui::Window&) { discard_pin_local_candidate(view); });
+
+    // A press on the candidate gives it the keys: Home, then Shift+Right twice selects its first
+    // two characters, which alone Ctrl+C copies; Ctrl+A and Ctrl+C take it whole again.
+    const auto key = [&](std::string name, ui::Modifiers modifiers) {
+        window.dispatch_input(ui::KeyDownEvent{std::move(name), "", modifiers, false});
+        spin(20);
+    };
+    const auto selected = [&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            const auto& c = *view.ocr().retry->candidate;
+            return std::pair{c.start, c.end};
+        });
+    };
+    const ui::Modifiers shift{.shift = true}, control{.control = true};
+    key("end", shift);
+    EXPECT_EQ(selected(), (std::pair<std::size_t, std::size_t>{0, 0})) << "the keys are the pin's until the candidate is pressed";
+    with_pin(pin, [](PinView& view, ui::Window&) { focus_pin_candidate(view, true); });
+    key("home", {});
+    key("right", shift);
+    key("right", shift);
+    EXPECT_EQ(selected(), (std::pair<std::size_t, std::size_t>{0, first_characters(candidate, 2)}));
+    const std::size_t copies = clipboard_.texts().size();
+    key("c", control);
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
+    key("a", control);
+    key("c", control);
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies + 1; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate);
+
+    // Escape on the candidate discards it and closes the popup; the start button is back.
+    key("escape", {});
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->popup_open; }));
 }
 

@@ -1100,6 +1100,16 @@ TEST_F(PinProcessTest, ATextPinWithADrawingComesBackAsATextPin) {
     key(pin->id, "ctrl+c");
     EXPECT_TRUE(eventually([&] { return clipboard_text() == text; }));
     EXPECT_TRUE(mixed_stored());
+    // The stroke came back with its step: undone, the record keeps the text alone on the canvas,
+    // still as a mixed document while the stroke waits to be redone.
+    key(pin->id, "ctrl+z");
+    EXPECT_TRUE(eventually([&] {
+        auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+        if (!workspace || workspace->pins.size() != 1 || !workspace->pins.front().text_document) return false;
+        const auto& stored = *workspace->pins.front().text_document;
+        return stored.version == 2 && stored.mixed_document && stored.mixed_document->objects.size() == 1 &&
+               stored.mixed_document->history && stored.mixed_document->history->redo.size() == 1;
+    }));
     EXPECT_EQ(close_with_escape(pin->id, session), 0);
 }
 

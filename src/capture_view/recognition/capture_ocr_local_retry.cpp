@@ -9,7 +9,6 @@
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "core/cancel_token.hpp"
-#include "core/utf8.hpp"
 #include "ocr/readonly_navigation.hpp"
 #include "ocr/recognition.hpp"
 #include "ocr/retry/line_retry_texts.hpp"
@@ -183,10 +182,7 @@ void copy_local_candidate(CaptureView& view, CaptureHost& host) {
         retry->set_status({"候选已失效，请重试", "Candidate expired; retry"});
         return host.redraw();
     }
-    const std::string_view whole = candidate.candidate_text;
-    const bool part = candidate.start < candidate.end && candidate.end <= whole.size() &&
-                      core::is_utf8_boundary(whole, candidate.start) && core::is_utf8_boundary(whole, candidate.end);
-    const std::string text(part ? whole.substr(candidate.start, candidate.end - candidate.start) : whole);
+    const std::string text(ocr::candidate_copy_range(candidate.candidate_text, candidate.start, candidate.end));
     if (auto copied = host.copy_text(text); !copied) {
         std::cerr << "局部候选复制失败：" << copied.error().message().zh << '\n';
         retry->set_status({"复制失败；候选已保留，可再次 Ctrl+C", "Copy failed; candidate kept, retry Ctrl+C"});

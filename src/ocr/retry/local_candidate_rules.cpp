@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/utf8.hpp"
+
 namespace brivanta::ocr {
 
 bool result_within_budgets(const OcrResult& r, std::size_t text_bytes) {
@@ -37,6 +39,11 @@ std::shared_ptr<const image::BgraImage> share_job_image(const image::BgraImage& 
         height > 65535 || std::uint64_t{width} * height > 32'000'000 || !image.has_consistent_size())
         return nullptr;
     return std::make_shared<const image::BgraImage>(image);
+}
+
+std::string_view candidate_copy_range(std::string_view text, std::size_t start, std::size_t end) {
+    const bool part = start < end && end <= text.size() && core::is_utf8_boundary(text, start) && core::is_utf8_boundary(text, end);
+    return part ? text.substr(start, end - start) : text;
 }
 
 }  // namespace brivanta::ocr

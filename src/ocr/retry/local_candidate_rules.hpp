@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "image/bgra_image.hpp"
 #include "ocr/ocr_result.hpp"
@@ -39,6 +40,10 @@ struct CandidateHighlight {
 };
 // None for an empty or reversed selection.
 std::optional<CandidateHighlight> candidate_selection_highlight(std::uint64_t start, std::uint64_t end);
+
+// What copying a candidate takes: its selection [start, end) when that is a non-empty range on
+// UTF-8 character boundaries inside the text, else the whole text.
+std::string_view candidate_copy_range(std::string_view text, std::size_t start, std::size_t end);
 
 // A shared copy of an image of exactly the expected size (1 … 65535 each way, at most 32,000,000
 // pixels, a consistent buffer); nothing otherwise.

@@ -1,10 +1,13 @@
 #include "pin/text_pin/text_pin_document.hpp"
 
+#include <algorithm>
+
+#include "annotation/history_rebuild.hpp"
 #include "annotation/model_error.hpp"
-#include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
-#include "pin/raster_document_restore.hpp"
 #include "pin/style_wire.hpp"
+#include "pin/text_pin/text_pin_history.hpp"
+#include "pin/text_pin/vector_text_document.hpp"
 
 namespace brivanta::pin {
 
@@ -67,6 +70,53 @@ core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotatio
 namespace {
 
 constexpr std::size_t kMaxMixedDocumentJson = 524'288;
+constexpr std::size_t kMaxPlainRestoreJson = 524'288;
+// A plain document keeps its steps while it stays within 240 KiB; without any it may take 480.
+constexpr std::size_t kPlainHistoryJson = 245'760;
+constexpr std::size_t kPlainCurrentJson = 491'520;
+
+bool entry_is_text(const annotation::DocumentEntry& entry) { return is_text_pin_object(entry.object); }
+
+bool command_is_plain_text(const annotation::HistoryCommand& command) {
+    return std::visit(annotation::Overloaded{
+                          [](const annotation::LongClipCommand&) { return false; },
+                          [](const annotation::CropMaskCommand&) { return false; },
+                          [](const annotation::InsertCommand& c) { return entry_is_text(c.entry); },
+                          [](const annotation::RemoveCommand& c) { return entry_is_text(c.entry); },
+                          [](const annotation::ReplaceCommand& c) {
+                              return is_text_pin_object(c.before) && is_text_pin_object(c.after);
+                          },
+                          [](const annotation::ClearCommand& c) { return std::ranges::all_of(c.entries, entry_is_text); },
+                          [](const annotation::BatchCommand& c) { return std::ranges::all_of(c.commands, command_is_plain_text); },
+                          [](const auto&) { return true; },
+                      },
+                      command.kind);
+}
+
+// Every font name is as good as another where only the shape of a document is checked.
+annotation::FontFamily any_font(std::string_view) { return annotation::FontFamily{}; }
+
+// The live state of a plain document, measured against the text budget of every state its
+// history reaches.
+core::Result<annotation::DocumentHistoryState> plain_history_state(const WireTextDocument& document,
+                                                                   const FontNameResolver& resolve_font) {
+    BRIVANTA_TRY(auto state, document_from_text_history(document, resolve_font));
+    BRIVANTA_TRY_VOID(check_text_history_budget(state));
+    return state;
+}
+
+core::Result<annotation::AnnotationDocument> restore_plain_document(const WireTextDocument& document,
+                                                                    const FontNameResolver& resolve_font) {
+    BRIVANTA_TRY(auto state, plain_history_state(document, resolve_font));
+    if (core::json::write_text(document).size() > kMaxPlainRestoreJson) return annotation::model_refusal("纯文字恢复文档超过512KiB");
+    for (;;) {
+        auto rebuilt = annotation::rebuild_document_from_history(state);
+        if (rebuilt || !annotation::is_history_budget_exceeded(rebuilt.error())) return rebuilt;
+        if (state.undo_stack.empty() && state.redo_stack.empty()) return rebuilt;
+        auto& side = state.undo_stack.size() >= state.redo_stack.size() ? state.undo_stack : state.redo_stack;
+        side.erase(side.begin());
+    }
+}
 
 core::Result<void> check_mixed_shell(const WireTextDocument& document) {
     if (!document.mixed_document) return annotation::model_refusal("混合文字贴图缺少矢量文档");
@@ -80,15 +130,53 @@ core::Result<void> check_mixed_shell(const WireTextDocument& document) {
 
 }  // namespace
 
+bool is_plain_text_pin_document(const annotation::AnnotationDocument& document) {
+    if (document.long_clip || document.crop_mask) return false;
+    if (document.entries.empty() && document.undo_stack.empty() && document.redo_stack.empty()) return false;
+    return std::ranges::all_of(document.entries, entry_is_text) &&
+           std::ranges::all_of(document.undo_stack, command_is_plain_text) &&
+           std::ranges::all_of(document.redo_stack, command_is_plain_text);
+}
+
+core::Result<WireTextDocument> plain_text_pin_document_with_history(const annotation::AnnotationDocument& document,
+                                                                    std::uint32_t width, std::uint32_t height) {
+    WireTextDocument stored;
+    stored.width = width;
+    stored.height = height;
+    for (const auto& entry : document.entries) {
+        BRIVANTA_TRY(auto object, text_object_from_annotation(entry.object));
+        stored.objects.push_back(std::move(object));
+    }
+    BRIVANTA_TRY(stored.history, text_history_from_document(document_history_state(document)));
+    stored.version = expected_plain_text_version(stored);
+    BRIVANTA_TRY_VOID(check_plain_text_document(stored));
+    for (;;) {
+        auto state = plain_history_state(stored, any_font);
+        if (state) {
+            const std::size_t length = core::json::write_text(stored).size();
+            if (length <= kPlainHistoryJson) return stored;
+            const auto& history = *stored.history;
+            if (history.undo.empty() && history.redo.empty() && length <= kPlainCurrentJson) return stored;
+        } else if (!is_text_history_budget_exceeded(state.error())) {
+            return std::unexpected(std::move(state).error());
+        }
+        if (!trim_text_pin_document_step(stored)) return annotation::model_refusal("纯文字当前文档超过保存容量");
+    }
+}
+
 core::Result<void> check_stored_text_pin_document(const WireTextDocument& document) {
-    if (document.version != 2) return check_plain_text_document(document);
+    if (document.version != 2) {
+        // A plain document is kept only when it could be restored.
+        BRIVANTA_TRY_VOID(restore_plain_document(document, any_font));
+        return core::ok();
+    }
     BRIVANTA_TRY_VOID(check_mixed_shell(document));
-    return check_restorable_raster_document(*document.mixed_document);
+    return check_vector_text_document(*document.mixed_document);
 }
 
 core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                        std::uint32_t height) {
-    BRIVANTA_TRY(auto vector, snapshot_document_for_pin(editor, width, height, std::nullopt));
+    BRIVANTA_TRY(auto vector, vector_text_document_from_editor(editor, width, height));
     WireTextDocument document;
     document.version = 2;
     document.width = width;
@@ -102,19 +190,9 @@ core::Result<annotation::AnnotationDocument> restore_text_pin_document(const Wir
                                                                       const FontNameResolver& resolve_font) {
     if (document.version == 2) {
         BRIVANTA_TRY_VOID(check_mixed_shell(document));
-        return restore_pin_raster_document(*document.mixed_document, resolve_font);
+        return restore_vector_text_document(*document.mixed_document, resolve_font);
     }
-    BRIVANTA_TRY_VOID(check_plain_text_document(document));
-    annotation::AnnotationDocument live;
-    for (const auto& object : document.objects) {
-        BRIVANTA_TRY(auto built, annotation_from_text_object(object, resolve_font));
-        annotation::DocumentEntry entry;
-        entry.object = std::move(built);
-        entry.id = live.entries.size() + 1;
-        live.entries.push_back(std::move(entry));
-    }
-    live.id_clock = live.entries.size();
-    return live;
+    return restore_plain_document(document, resolve_font);
 }
 
 }  // namespace brivanta::pin

@@ -30,6 +30,16 @@ core::Result<annotation::AnnotationObject> annotation_from_text_object(const Wir
 core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotation::AnnotationObject> objects,
                                                        std::uint32_t width, std::uint32_t height);
 
+// Whether the document holds text objects alone, now and in every step of its history, and no
+// crop mask or long clip: such a canvas is stored as a plain text pin, steps and all.
+bool is_plain_text_pin_document(const annotation::AnnotationDocument& document);
+
+// The plain document of such a canvas with its history. Over 240 KiB of compact JSON the oldest
+// steps give way, as they do when a state the history reaches is over the text budget; with no
+// step left the current content alone may take 480 KiB.
+core::Result<WireTextDocument> plain_text_pin_document_with_history(const annotation::AnnotationDocument& document,
+                                                                    std::uint32_t width, std::uint32_t height);
+
 // Whether a stored text pin document may be kept: a plain one within its limits, a mixed one
 // with nothing beside its vector document, of the document's size, at most 512 KiB of compact
 // JSON, and restorable.
@@ -40,7 +50,9 @@ core::Result<WireTextDocument> mixed_text_pin_document(const annotation::Annotat
                                                        std::uint32_t height);
 
 // The live document of a stored text pin, of any of the three versions: a plain one's current
-// objects with ids 1, 2, 3 …, a mixed one's vector document with its history.
+// objects with their stored ids and steps (ids 1, 2, 3 … without a history), a mixed one's vector
+// document with its history. Steps that overrun the rebuild's budget are dropped, the one
+// farthest from the current content first.
 core::Result<annotation::AnnotationDocument> restore_text_pin_document(const WireTextDocument& document,
                                                                       const FontNameResolver& resolve_font);
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "annotation/text/layout.hpp"
+#include "pin/text_pin/text_pin_look.hpp"
 
 namespace brivanta::pin {
 
@@ -22,7 +23,7 @@ constexpr std::uint32_t kMaxHeight = 16000;
 constexpr std::size_t kMaxTextBytes = 32768;
 constexpr std::uint64_t kMaxArea = 32'000'000;
 
-constexpr std::uint32_t kTextColour = 0x20252B;
+constexpr std::uint32_t kTextColour = kStoredTextColour;
 constexpr float kFontSize = 22.0F;
 
 std::uint32_t saturating_height(float measured) {

@@ -20,9 +20,10 @@ namespace brivanta::pin_window {
 class PinContent {
 public:
     PinContent(std::shared_ptr<const image::BgraImage> base, const pin::WireAdjustments& adjustments,
-               PinAdjustmentHistory history, std::optional<std::filesystem::path> source_file, bool text_canvas = false)
+               PinAdjustmentHistory history, std::optional<std::filesystem::path> source_file, bool text_canvas = false,
+               bool text_light = true)
         : base_(std::move(base)), current_(base_), adjustments_(adjustments), history_(std::move(history)),
-          source_file_(std::move(source_file)), text_canvas_(text_canvas) {}
+          source_file_(std::move(source_file)), text_canvas_(text_canvas), text_light_(text_light) {}
 
     const std::shared_ptr<const image::BgraImage>& base() const { return base_; }
     const std::shared_ptr<const image::BgraImage>& current() const { return current_; }
@@ -30,6 +31,8 @@ public:
     const std::optional<std::filesystem::path>& source_file() const { return source_file_; }
     // A text pin: the picture is a blank canvas and its text objects are the content.
     bool text_canvas() const { return text_canvas_; }
+    // The look a text pin's canvas was made in (light, or dark).
+    bool text_light() const { return text_light_; }
 
     // The adjustments' history; it steps and records by itself.
     PinAdjustmentHistory& history() { return history_; }
@@ -59,6 +62,7 @@ private:
     PinSnapshotHistory<PinContentSnapshot> snapshots_;
     std::optional<std::filesystem::path> source_file_;
     bool text_canvas_ = false;
+    bool text_light_ = true;
 };
 
 }  // namespace brivanta::pin_window
