@@ -45,6 +45,7 @@ void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folde
     ++navigation_.generation;
     mode_ = ViewerLoading{navigation_.generation};
     presentation_.notice.reset();
+    presentation_.region_pending = false; // the load cancels it unanswered
     // The image being replaced stays resident until the new one arrives, so it counts too.
     worker_->submit(LoadRequest{navigation_.generation, {.path = path, .page = page, .list_folder = list_folder,
                                                         .resident_bytes = resident_bytes()}});
@@ -70,10 +71,12 @@ bool ImageViewer::poll() {
             const bool same_file = presentation_.image && presentation_.image->path == loaded->image->path;
             presentation_.image = loaded->image;
             presentation_.pixels = std::shared_ptr<const image::BgraImage>(loaded->image, &loaded->image->decoded.pixels);
+            presentation_.thumbnail = std::move(loaded->thumbnail);
             presentation_.animated = loaded->animated;
             presentation_.playing = loaded->animated;
             presentation_.frame.reset();
             presentation_.region.reset();
+            presentation_.region_pending = false;
             asked_region_.reset();
             if (!same_file) presentation_.turns = presentation_.target_turns = 0;
             if (!shows_full_pixels()) presentation_.pixel_grid = presentation_.pick_mode = false;
@@ -106,7 +109,10 @@ bool ImageViewer::poll() {
             changed = true;
         } else if (auto* region = std::get_if<RegionDelivery>(&delivery)) {
             if (region->generation != navigation_.generation || !presentation_.image) continue;
-            presentation_.region = ShownRegion{region->rect, region->pixels};
+            presentation_.region_pending = false;
+            if (region->pixels) presentation_.region = ShownRegion{region->rect, region->pixels};
+            // A refused read leaves the preview as it is.
+            if (region->failure) presentation_.notice = std::move(region->failure);
             changed = true;
         } else if (auto* thumbnail = std::get_if<ThumbnailDelivery>(&delivery)) {
             if (thumbnail->generation != navigation_.generation) continue;
@@ -179,6 +185,7 @@ void ImageViewer::ask_for_region() {
     if (presentation_.region && covers(presentation_.region->rect, presentation_.region->pixels->width)) return;
     if (asked_region_ && covers(asked_region_->rect, asked_region_->width)) return;
     asked_region_ = RegionRequest{navigation_.generation, rect, size.width, size.height, resident_bytes()};
+    presentation_.region_pending = true;
     worker_->submit(*asked_region_);
 }
 
@@ -404,11 +411,16 @@ std::string ImageViewer::status_text() const {
 }
 
 void ImageViewer::refresh_strip(float width) {
-    if (!std::holds_alternative<ViewerShowing>(mode_) || mutation_ || !navigation_.folder) {
+    // Thumbnails wait while anything the user is looking at is still on its way.
+    const bool busy = !std::holds_alternative<ViewerShowing>(mode_) || mutation_ || presentation_.region_pending ||
+                      presentation_.turns != presentation_.target_turns;
+    if (busy) {
         strip_.forget_request();
+        worker_->clear_thumbnails();
         return;
     }
-    auto wanted = strip_.refresh(*navigation_.folder, width, navigation_.generation, resident_bytes());
+    if (!navigation_.folder) return;
+    auto wanted = strip_.refresh(*navigation_.folder, width, navigation_.generation, resident_bytes(), presentation_.thumbnail);
     if (wanted && !wanted->empty())
         worker_->submit(ThumbnailRequest{navigation_.generation, strip_.revision(), std::move(*wanted), resident_bytes()});
 }

@@ -24,12 +24,14 @@ struct ShownRegion {
 struct ViewerPresentation {
     std::shared_ptr<const LoadedImage> image{};
     std::shared_ptr<const image::BgraImage> pixels{}; // what is drawn
+    std::shared_ptr<const image::BgraImage> thumbnail{}; // of `image`, for the folder strip
     std::uint8_t turns = 0;                          // of `pixels`
     std::uint8_t target_turns = 0;                   // asked of the worker
     bool animated = false;
     bool playing = false;
     std::optional<ShownAnimation> frame{};
     std::optional<ShownRegion> region{};
+    bool region_pending = false; // a region read was asked and has not answered
     ImageViewTransform view{};
     bool fit_to_window = true;
     bool properties_open = false;
