@@ -287,6 +287,95 @@ void ImageViewer::take_mutation_result() {
     }
 }
 
+ActionFacts ImageViewer::action_facts(bool dialog_open, bool dragging_out) const {
+    const bool shown = presentation_.image != nullptr;
+    return {.dialog_open = dialog_open,
+            .shown = shown,
+            .full_pixels = shows_full_pixels(),
+            .loading = std::holds_alternative<ViewerLoading>(mode_),
+            .operation_pending = mutation_ != nullptr,
+            .identified = shown, // the load reads the file's identity with its pixels
+            .embedded = false,
+            .has_path = navigation_.path.has_value(),
+            .has_previous = navigation_.folder && navigation_.neighbour(-1).has_value(),
+            .has_next = navigation_.folder && navigation_.neighbour(+1).has_value(),
+            .animation = presentation_.animated,
+            .animation_stopped = false,
+            .dragging_out = dragging_out};
+}
+
+KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool dragging_out) {
+    if (action != ViewerAction::More) presentation_.more_menu_open = false;
+    if (!is_action_enabled(action_facts(dialog_open, dragging_out), action)) return KeyOutcome::Handled;
+    const float centre_x = static_cast<float>(area_.x) + static_cast<float>(area_.width) / 2;
+    const float centre_y = static_cast<float>(area_.y) + static_cast<float>(area_.height) / 2;
+    const auto play = [this](PlayControl control) {
+        if (!presentation_.animated) return KeyOutcome::Handled;
+        worker_->submit(PlayRequest{navigation_.generation, control});
+        return KeyOutcome::Handled;
+    };
+    using enum ViewerAction;
+    switch (action) {
+    case Open: return KeyOutcome::ChooseImage;
+    case Previous: case Next:
+        if (auto target = navigation_.neighbour(action == Next ? +1 : -1)) open_path(*target, false);
+        return KeyOutcome::Handled;
+    case Fit:
+        presentation_.fit_to_window = true;
+        relayout();
+        return KeyOutcome::Handled;
+    // 100 %: one source pixel per device pixel, a sampled preview's too.
+    case ActualSize: return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
+    case RotateLeft: return rotate(-1), KeyOutcome::Handled;
+    case RotateRight: return rotate(+1), KeyOutcome::Handled;
+    case PixelGrid: presentation_.pixel_grid = !presentation_.pixel_grid; return KeyOutcome::Handled;
+    case PickColor:
+        presentation_.pick_mode = !presentation_.pick_mode;
+        sample_hover_colour();
+        return KeyOutcome::Handled;
+    case Edit: return KeyOutcome::EditFile;
+    case Crop: return KeyOutcome::CropFile;
+    case Pin: return KeyOutcome::PinFile;
+    case Copy: return KeyOutcome::CopyImage;
+    case DragFile: return KeyOutcome::DragFile;
+    case More: presentation_.more_menu_open = !presentation_.more_menu_open; return KeyOutcome::Handled;
+    case Properties: presentation_.properties_open = !presentation_.properties_open; return KeyOutcome::Handled;
+    case CopyPath: return KeyOutcome::CopyPath;
+    case CopyFile: return KeyOutcome::CopyFile;
+    case Reveal: return KeyOutcome::Reveal;
+    case Rename: return KeyOutcome::Rename;
+    case Recycle: return KeyOutcome::ConfirmRecycle;
+    case Retry:
+        if (navigation_.path) open_path(*navigation_.path, true);
+        return KeyOutcome::Handled;
+    case CancelLoad:
+        if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
+            // The late delivery carries the old generation and is dropped.
+            ++navigation_.generation;
+            worker_->cancel_load();
+            mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+        }
+        return KeyOutcome::Handled;
+    case BrowsePages:
+        if (navigation_.path) open_path(*navigation_.path, false, 0);
+        return KeyOutcome::Handled;
+    case PlayPause:
+        if (presentation_.animated) presentation_.playing = !presentation_.playing;
+        return play(presentation_.playing ? PlayControl::Play : PlayControl::Pause);
+    case NextFrame:
+        if (presentation_.animated) presentation_.playing = false;
+        return play(PlayControl::Step);
+    case Restart:
+        if (presentation_.animated) presentation_.playing = true;
+        return play(PlayControl::Restart);
+    // Not offered by this viewer: there is no full-screen state, no text recognition or tool
+    // window to hand over to, no recent list, no vector source to raster again and no frame
+    // that waits for input.
+    case Recent: case FullScreen: case Ocr: case Tools: case SvgRasterSize: case Continue: return KeyOutcome::Handled;
+    }
+    return KeyOutcome::Handled;
+}
+
 KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
     const std::string& k = key.key;
     const ui::Modifiers& m = key.modifiers;
@@ -298,56 +387,37 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (target) open_path(*target, false);
         return KeyOutcome::Handled;
     };
+    // A key whose action may not run now is not the viewer's.
+    const auto act = [this](ViewerAction action) {
+        return is_action_enabled(action_facts(), action) ? run_action(action) : KeyOutcome::Ignored;
+    };
     if (plain(m)) {
-        if (k == "i") {
-            presentation_.properties_open = !presentation_.properties_open;
-            return KeyOutcome::Handled;
-        }
-        if (k == "g" && shows_full_pixels()) {
-            presentation_.pixel_grid = !presentation_.pixel_grid;
-            return KeyOutcome::Handled;
-        }
-        if (k == "k" && shows_full_pixels()) {
-            presentation_.pick_mode = !presentation_.pick_mode;
-            sample_hover_colour();
-            return KeyOutcome::Handled;
-        }
+        if (k == "i") return act(ViewerAction::Properties);
+        if (k == "g") return act(ViewerAction::PixelGrid);
+        if (k == "k") return act(ViewerAction::PickColor);
         if (k == "c" && presentation_.pick_mode)
             return presentation_.hover_sample ? KeyOutcome::CopyColour : KeyOutcome::Handled;
         if (k == "bracketleft") return rotate(-1), KeyOutcome::Handled;
         if (k == "bracketright") return rotate(+1), KeyOutcome::Handled;
-        if (k == "space" && presentation_.animated) {
-            presentation_.playing = !presentation_.playing;
-            worker_->submit(PlayRequest{navigation_.generation, presentation_.playing ? PlayControl::Play : PlayControl::Pause});
-            return KeyOutcome::Handled;
-        }
-        if (k == "period" && presentation_.animated) {
-            presentation_.playing = false;
-            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Step});
-            return KeyOutcome::Handled;
-        }
-        if (k == "r" && presentation_.animated) {
-            presentation_.playing = true;
-            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Restart});
-            return KeyOutcome::Handled;
-        }
+        if (k == "space" && presentation_.animated) return act(ViewerAction::PlayPause);
+        if (k == "period" && presentation_.animated) return act(ViewerAction::NextFrame);
+        if (k == "r" && presentation_.animated) return act(ViewerAction::Restart);
         if (k == "pageup" || k == "left") return step_to(navigation_.neighbour(-1));
         if (k == "pagedown" || k == "right") return step_to(navigation_.neighbour(+1));
         if (k == "home") return step_to(navigation_.end(false));
         if (k == "end") return step_to(navigation_.end(true));
-        if (k == "delete" && presentation_.image && !mutation_) return KeyOutcome::ConfirmRecycle;
-        if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
-        if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
-        if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;
-        if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
+        if (k == "delete") return act(ViewerAction::Recycle);
+        if (k == "f5") return act(ViewerAction::Retry);
+        if (k == "p") return act(ViewerAction::Pin);
+        if (k == "f2") return act(ViewerAction::Rename);
+        if (k == "e") return act(ViewerAction::Edit);
+        if (k == "x") return act(ViewerAction::Crop);
         if (k == "escape") {
-            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
-                // The late delivery carries the old generation and is dropped.
-                ++navigation_.generation;
-                worker_->cancel_load();
-                mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+            if (presentation_.more_menu_open) {
+                presentation_.more_menu_open = false;
                 return KeyOutcome::Handled;
             }
+            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) return run_action(ViewerAction::CancelLoad);
             if (presentation_.properties_open) {
                 presentation_.properties_open = false;
                 return KeyOutcome::Handled;
@@ -355,6 +425,7 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
             return KeyOutcome::Close;
         }
     }
+    if (ctrl(m) && !m.shift && k == "o") return act(ViewerAction::Open);
     if (ctrl(m) && k == "c" && m.shift && navigation_.path) return KeyOutcome::CopyPath;
     if (ctrl(m) && k == "c" && presentation_.pixels) {
         if (!presentation_.image->preview) return KeyOutcome::CopyImage;
@@ -366,13 +437,8 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         return KeyOutcome::Handled;
     }
     if (plain(m) || ctrl(m)) {
-        if (k == "0") {
-            presentation_.fit_to_window = true;
-            relayout();
-            return KeyOutcome::Handled;
-        }
-        // 100 %: one source pixel per device pixel, a sampled preview's too.
-        if (k == "1") return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
+        if (k == "0") return run_action(ViewerAction::Fit);
+        if (k == "1") return run_action(ViewerAction::ActualSize);
         if (k == "equal" || k == "plus") return zoom_view(presentation_.view.zoom * 1.2f, centre_x, centre_y), KeyOutcome::Handled;
         if (k == "minus") return zoom_view(presentation_.view.zoom / 1.2f, centre_x, centre_y), KeyOutcome::Handled;
     }

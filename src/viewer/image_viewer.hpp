@@ -15,16 +15,18 @@
 #include "viewer/state/viewer_navigation.hpp"
 #include "viewer/state/viewer_presentation.hpp"
 #include "viewer/thumbnail_strip.hpp"
+#include "viewer/viewer_actions.hpp"
 #include "viewer/viewer_worker.hpp"
 
 // The image viewer's state and operations on the UI thread: opening files, taking the worker's
 // deliveries, the keys, zoom and rotation. The window draws what it holds.
 namespace brivanta::viewer {
 
-// What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
-// services (the clipboard, the other windows of the program).
+// What a key or an action asks of the window besides the viewer's own state: the hand-overs it
+// runs with its services (the clipboard, the file dialog, the other windows of the program).
 enum class KeyOutcome : std::uint8_t {
-    Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle
+    Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle,
+    ChooseImage, CropFile, DragFile, CopyFile, Reveal
 };
 
 // What a transparent pixel is seen over: the window's own background (B, G, R).
@@ -51,6 +53,11 @@ public:
     // The image area in physical pixels; a fitted view follows it.
     void set_area(const image::PixelRect& area);
     KeyOutcome handle_key(const ui::KeyDownEvent& key);
+    // What the enable rule reads; the window adds its own dialogs and drag.
+    ActionFacts action_facts(bool dialog_open = false, bool dragging_out = false) const;
+    // Runs an action when the rule allows it. Any action but More closes the more menu first,
+    // even one that is then refused.
+    KeyOutcome run_action(ViewerAction action, bool dialog_open = false, bool dragging_out = false);
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the

@@ -254,5 +254,50 @@ TEST(ImageViewer, RenamesTheShownFileAndShowsItUnderItsNewName) {
     EXPECT_TRUE(fs::exists(folder.dir.path() / "b1.png"));
 }
 
+TEST(ImageViewer, ActionsCloseTheMoreMenuEvenWhenRefusedAndRunOnlyWhenAllowed) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    settle(viewer);
+
+    ASSERT_EQ(viewer.run_action(ViewerAction::More), KeyOutcome::Handled);
+    EXPECT_TRUE(viewer.presentation().more_menu_open);
+    // The first entry: Previous is refused, and still the menu closes.
+    EXPECT_FALSE(is_action_enabled(viewer.action_facts(), ViewerAction::Previous));
+    EXPECT_EQ(viewer.run_action(ViewerAction::Previous), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.presentation().more_menu_open);
+    EXPECT_EQ(viewer.navigation().position_text(), "1 / 3");
+
+    // A dialog of the window refuses every action, More too.
+    EXPECT_EQ(viewer.run_action(ViewerAction::More, true), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.presentation().more_menu_open);
+    EXPECT_EQ(viewer.run_action(ViewerAction::Crop, true), KeyOutcome::Handled);
+
+    struct Case {
+        ViewerAction action;
+        KeyOutcome want;
+    };
+    for (const Case c : {Case{ViewerAction::Open, KeyOutcome::ChooseImage}, Case{ViewerAction::Crop, KeyOutcome::CropFile},
+                         Case{ViewerAction::Copy, KeyOutcome::CopyImage}, Case{ViewerAction::CopyFile, KeyOutcome::CopyFile},
+                         Case{ViewerAction::Reveal, KeyOutcome::Reveal}, Case{ViewerAction::DragFile, KeyOutcome::DragFile},
+                         Case{ViewerAction::Recycle, KeyOutcome::ConfirmRecycle}})
+        EXPECT_EQ(viewer.run_action(c.action), c.want) << static_cast<int>(c.action);
+    EXPECT_EQ(viewer.run_action(ViewerAction::DragFile, false, true), KeyOutcome::Handled) << "a drag already runs";
+
+    // Zoom to 100 % and back to the fit: the pixels are centred at 1 × either way for this small
+    // image, so zoom out first to tell the fit apart.
+    viewer.zoom_view(0.5f, 400, 300);
+    EXPECT_FALSE(viewer.presentation().fit_to_window);
+    viewer.run_action(ViewerAction::ActualSize);
+    EXPECT_EQ(viewer.presentation().view.zoom, 1.0f);
+    viewer.run_action(ViewerAction::Fit);
+    EXPECT_TRUE(viewer.presentation().fit_to_window);
+
+    (void)viewer.run_action(ViewerAction::Next);
+    settle(viewer);
+    EXPECT_EQ(viewer.navigation().position_text(), "2 / 3");
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

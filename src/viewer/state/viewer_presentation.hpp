@@ -35,6 +35,7 @@ struct ViewerPresentation {
     ImageViewTransform view{};
     bool fit_to_window = true;
     bool properties_open = false;
+    bool more_menu_open = false;
     // Both only over full pixels: a sampled preview's pixels are not the file's.
     bool pixel_grid = false;
     bool pick_mode = false;
