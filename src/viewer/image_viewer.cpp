@@ -445,6 +445,13 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
     return KeyOutcome::Ignored;
 }
 
+double ImageViewer::source_zoom() const {
+    const double zoom = presentation_.view.zoom;
+    if (!presentation_.image || !presentation_.image->preview) return zoom;
+    // A sampled preview's pixels stand for several of the source's.
+    return zoom * presentation_.image->decoded.width / presentation_.image->preview->displayed_size().first;
+}
+
 std::string ImageViewer::status_text() const {
     std::string line = navigation_.position_text();
     if (navigation_.path) line += "  ·  " + navigation_.path->filename().string();
@@ -456,9 +463,7 @@ std::string ImageViewer::status_text() const {
         const auto& d = presentation_.image->decoded;
         const auto [w, h] = presentation_.image->preview ? presentation_.image->preview->displayed_size()
                                                          : std::pair{d.width, d.height};
-        // A sampled preview's zoom is told in source pixels.
-        const double ratio = presentation_.image->preview ? static_cast<double>(d.width) / w : 1.0;
-        line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(presentation_.view.zoom * ratio * 100.0));
+        line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(source_zoom() * 100.0));
         if (presentation_.image->pages)
             line += fmt::format("  ·  {} {} / {}", settings::pick_ui_text("页", "page"), presentation_.image->page_index + 1,
                                 presentation_.image->pages->count());

@@ -79,6 +79,8 @@ public:
     const ThumbnailStrip& strip() const { return strip_; }
     // Opens the folder entry `index` if the listing is still the one of `generation`.
     void open_folder_index(std::uint64_t index, std::uint64_t generation);
+    // The view's zoom in source pixels per device pixel (a sampled preview's too).
+    double source_zoom() const;
     bool shows_full_pixels() const { return presentation_.image && !presentation_.image->preview; }
 
     const ViewerMode& mode() const { return mode_; }

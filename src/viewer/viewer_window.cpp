@@ -8,13 +8,17 @@
 #include "settings/file_launch_command.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
+#include "platform/file_dialog.hpp"
+#include "platform/file_manager.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
+#include "ui/file_dialog.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
 #include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
+#include "viewer/viewer_toolbar.hpp"
 
 namespace brivanta::viewer {
 
@@ -63,7 +67,7 @@ public:
     ui::Element render(ui::Window& window) override {
         const float scale = window.scale_factor();
         const ui::Size size = window.viewport_size();
-        const float area_height = std::max(0.0f, size.height - kStatusHeight);
+        const float area_height = std::max(0.0f, size.height - kStatusHeight - kToolbarHeight);
         viewer_.set_area({0, 0, static_cast<std::uint32_t>(std::lround(size.width * scale)),
                           static_cast<std::uint32_t>(std::lround(area_height * scale))});
         if (const std::string title = window_title(viewer_); title != window.title()) window.set_title(title);
@@ -96,7 +100,7 @@ public:
                                    if (!wheel) return;
                                    const float notches = ui::wheel_notches(*wheel);
                                    viewer_.zoom_view(viewer_.presentation().view.zoom * std::pow(1.2f, notches),
-                                                     wheel->position.x * scale, wheel->position.y * scale);
+                                                     wheel->position.x * scale, (wheel->position.y - kToolbarHeight) * scale);
                                    cx.window().refresh();
                                })
                                .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext&) {
@@ -108,7 +112,7 @@ public:
                                    if (move && drag_file_from_) return maybe_drag_file(*move, cx.window());
                                    if (move) {
                                        const auto before = viewer_.presentation().hover_sample;
-                                       viewer_.hover(std::pair{move->position.x * scale, move->position.y * scale});
+                                       viewer_.hover(std::pair{move->position.x * scale, (move->position.y - kToolbarHeight) * scale});
                                        // Only a picked pixel that changed needs a new frame.
                                        if (viewer_.presentation().hover_sample != before) cx.window().refresh();
                                    }
@@ -123,7 +127,13 @@ public:
                                    drag_file_from_.reset();
                                });
         viewer_.refresh_strip(size.width);
-        root = std::move(root).child(image_canvas(scale)).child(thumbnail_strip(size.width)).child(status_line());
+        // The image area lies between the toolbar and the status line.
+        root = std::move(root)
+                   .child(ui::div().h(ui::Length::px(kToolbarHeight)).shrink(0))
+                   .child(image_canvas(scale))
+                   .child(thumbnail_strip(size.width))
+                   .child(status_line())
+                   .child(viewer_toolbar(viewer_, toolbar_context(), theme::theme_palette(window.app())));
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
         if (confirm_recycle_) root = std::move(root).child(recycle_bar());
@@ -131,6 +141,20 @@ public:
     }
 
 private:
+    bool dialog_open() const { return rename_field_ != nullptr || confirm_recycle_; }
+
+    ToolbarContext toolbar_context() {
+        return {.dialog_open = dialog_open(),
+                .dragging_out = dragging_,
+                .crop_offered = static_cast<bool>(services_.crop),
+                .run = [this](ViewerAction action, ui::Point at, ui::EventContext& cx) {
+                    const KeyOutcome outcome = viewer_.run_action(action, dialog_open(), dragging_);
+                    if (outcome == KeyOutcome::DragFile) drag_file_from_ = at;
+                    else hand_over(outcome, cx.window());
+                    cx.window().refresh();
+                }};
+    }
+
     // The hand-overs a key asks for. A copy is encoded off the UI thread; the pin and the editor
     // are other processes of the program, started with the file as one argument.
     void hand_over(KeyOutcome outcome, ui::Window& window) {
@@ -175,8 +199,37 @@ private:
         case KeyOutcome::EditFile:
             report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
             break;
+        case KeyOutcome::CropFile:
+            if (services_.crop && shown.pixels)
+                report(services_.crop(window.app(), *shown.pixels, shown.image->path), {"已在编辑器中裁剪", "Cropping in the editor"});
+            break;
+        case KeyOutcome::ChooseImage: choose_image(window); break;
+        case KeyOutcome::CopyFile: {
+            // Only the file that was loaded: one put in its place since is not what is shown.
+            const auto now = core::read_path_identity(shown.image->path);
+            if (!now || !*now || **now != shown.image->identity) {
+                viewer_.set_notice({"源文件已变化或身份不可用，请重新加载后复制文件",
+                                    "Source changed or cannot be identified; reload before copying the file"});
+                break;
+            }
+            const std::filesystem::path files[] = {shown.image->path};
+            report(clipboard::copy_files_to_clipboard(files, services_.clipboard), {"已复制文件引用", "File reference copied"});
+            break;
+        }
+        case KeyOutcome::Reveal:
+            report(platform::reveal_in_file_manager(*viewer_.navigation().path), {"已在资源管理器中定位", "Shown in Explorer"});
+            break;
         default: break;
         }
+    }
+
+    void choose_image(ui::Window& window) {
+        ui::ask_file_dialog(window.app(), {platform::FileDialogKind::open_file, std::string(settings::pick_ui_text("打开图片", "Open image"))},
+                            [this, handle = window.handle(), &app = window.app()](platform::FileDialogAnswer answer) {
+                                if (!answer) viewer_.set_notice(answer.error().message());
+                                else if (*answer) viewer_.open_path(**answer, true);
+                                if (ui::Window* w = app.window(handle)) w->refresh();
+                            });
     }
 
     // The rename bar: the file's name in a one-line input; Enter renames, Escape closes it.
@@ -432,7 +485,11 @@ private:
         drag_file_from_.reset();
         const auto& image = viewer_.presentation().image;
         if (!image) return;
-        dragging_ = window.spawn([path = image->path](ui::Window& w) { drag_file_out(w, path); });
+        dragging_ = true;
+        drag_task_ = window.spawn([this, path = image->path](ui::Window& w) {
+            drag_file_out(w, path);
+            dragging_ = false;
+        });
     }
 
     ui::Element properties_panel() {
@@ -462,7 +519,8 @@ private:
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;
     std::optional<ui::Point> drag_file_from_;
-    ui::Task dragging_;
+    ui::Task drag_task_;
+    bool dragging_ = false;
     CachedImage shown_image_;
     CachedImage region_image_;
     std::map<const image::BgraImage*, ui::RenderImage> strip_images_;
@@ -477,7 +535,15 @@ platform::PhysicalRect centred_bounds() {
 
 }  // namespace
 
+bool image_viewer_window_open(ui::App& app) {
+    for (const auto handle : app.windows())
+        if (app.update_root<ViewerView>(handle, [](ViewerView&, ui::Window& w) { return !w.is_closing(); }).value_or(false))
+            return true;
+    return false;
+}
+
 core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, ViewerServices services) {
+    const auto keeps_process = services.keeps_process;
     // The file is read and decoded while the toolkit starts and the window maps.
     auto view = std::make_shared<ViewerView>(std::move(services));
     if (path) view->viewer().open_path(*path, true);
@@ -497,11 +563,12 @@ core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>&
         const ui::WindowHandle handle = *opened;
         // The worker's deliveries are collected every 30 ms, and at once when it tells of one;
         // the app ends with the window.
-        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view)] {
+        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view), keeps_process] {
             auto live = weak.lock();
             ui::Window* window = running.window(handle);
             if (!live || !window || window->is_closing()) {
-                running.quit();
+                // An editor the viewer opened ends the process itself when it closes.
+                if (!keeps_process || !keeps_process(running)) running.quit();
                 return;
             }
             if (live->viewer().poll()) window->refresh();
