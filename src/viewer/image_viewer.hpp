@@ -58,6 +58,7 @@ public:
     // Runs an action when the rule allows it. Any action but More closes the more menu first,
     // even one that is then refused.
     KeyOutcome run_action(ViewerAction action, bool dialog_open = false, bool dragging_out = false);
+    void close_more_menu() { presentation_.more_menu_open = false; }
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the

@@ -4,17 +4,16 @@
 #include <string_view>
 
 #include "settings/ui_language.hpp"
-#include "toolbar/toolbar_icons.hpp"
 
 namespace brivanta::viewer {
 
-namespace {
-
-toolbar::ToolbarIcon named_icon(std::string_view name) {
+toolbar::ToolbarIcon viewer_icon(std::string_view name) {
     for (std::uint8_t i = 0; i < toolbar::kToolbarIconCount; ++i)
         if (toolbar::toolbar_icon_name(toolbar::ToolbarIcon{i}) == name) return toolbar::ToolbarIcon{i};
     return toolbar::icon::kMore;
 }
+
+namespace {
 
 class ToolbarBuilder {
 public:
@@ -80,7 +79,7 @@ private:
                                  .justify(ui::Justify::center)
                                  .rounded(ui::Corners::all(6))
                                  .tooltip_text(settings::pick_ui_text_pair(label))
-                                 .child(toolbar::toolbar_icon(named_icon(icon), colour, toolbar::embedded_icons(), 18));
+                                 .child(toolbar::toolbar_icon(viewer_icon(icon), colour, toolbar::embedded_icons(), 18));
         if (active) button = std::move(button).bg(ui::rgb(palette_.selected));
         if (enabled) button = std::move(button).cursor(ui::CursorKind::pointing_hand).hover_bg(ui::rgb(palette_.hover));
         return pressable(std::move(button), action);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "toolbar/theme.hpp"
+#include "toolbar/toolbar_icons.hpp"
 #include "ui/element.hpp"
 #include "viewer/image_viewer.hpp"
 
@@ -21,6 +22,9 @@ struct ToolbarContext {
     // A left-button press on the button of an action, at its window position.
     std::function<void(ViewerAction, ui::Point, ui::EventContext&)> run;
 };
+
+// The icon of the shared set with that file name.
+toolbar::ToolbarIcon viewer_icon(std::string_view name);
 
 ui::Element viewer_toolbar(const ImageViewer& viewer, const ToolbarContext& context, const theme::ThemePalette& palette);
 

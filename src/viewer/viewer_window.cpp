@@ -18,6 +18,7 @@
 #include "ui/painter.hpp"
 #include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
+#include "viewer/viewer_more_menu.hpp"
 #include "viewer/viewer_toolbar.hpp"
 
 namespace brivanta::viewer {
@@ -137,20 +138,36 @@ public:
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
         if (confirm_recycle_) root = std::move(root).child(recycle_bar());
+        // Last, so it lies over everything else.
+        if (viewer_.presentation().more_menu_open)
+            root = std::move(root).child(viewer_more_menu(viewer_, more_menu_context(), theme::theme_palette(window.app())));
         return root;
     }
 
 private:
     bool dialog_open() const { return rename_field_ != nullptr || confirm_recycle_; }
 
+    // A press on a button or menu item of an action.
+    std::function<void(ViewerAction, ui::Point, ui::EventContext&)> action_runner() {
+        return [this](ViewerAction action, ui::Point at, ui::EventContext& cx) {
+            const KeyOutcome outcome = viewer_.run_action(action, dialog_open(), dragging_);
+            if (outcome == KeyOutcome::DragFile) drag_file_from_ = at;
+            else hand_over(outcome, cx.window());
+            cx.window().refresh();
+        };
+    }
+
     ToolbarContext toolbar_context() {
+        return {.dialog_open = dialog_open(), .dragging_out = dragging_, .crop_offered = static_cast<bool>(services_.crop),
+                .run = action_runner()};
+    }
+
+    MoreMenuContext more_menu_context() {
         return {.dialog_open = dialog_open(),
                 .dragging_out = dragging_,
-                .crop_offered = static_cast<bool>(services_.crop),
-                .run = [this](ViewerAction action, ui::Point at, ui::EventContext& cx) {
-                    const KeyOutcome outcome = viewer_.run_action(action, dialog_open(), dragging_);
-                    if (outcome == KeyOutcome::DragFile) drag_file_from_ = at;
-                    else hand_over(outcome, cx.window());
+                .run = action_runner(),
+                .dismiss = [this](ui::EventContext& cx) {
+                    viewer_.close_more_menu();
                     cx.window().refresh();
                 }};
     }
