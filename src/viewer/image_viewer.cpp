@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 #include "settings/ui_language.hpp"
@@ -53,6 +54,7 @@ void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folde
 
 void ImageViewer::open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page) {
     if (mutation_) return; // a rename or Trash move of the shown file runs
+    recent_.close();
     if (reset_navigation) navigation_.folder.reset();
     navigation_.path = path;
     last_prefetch_.reset();
@@ -72,6 +74,7 @@ bool ImageViewer::poll() {
             presentation_.image = loaded->image;
             presentation_.pixels = std::shared_ptr<const image::BgraImage>(loaded->image, &loaded->image->decoded.pixels);
             presentation_.thumbnail = std::move(loaded->thumbnail);
+            recent_.push(loaded->image->path);
             presentation_.animated = loaded->animated;
             presentation_.playing = loaded->animated;
             presentation_.frame.reset();
@@ -265,6 +268,7 @@ void ImageViewer::take_mutation_result() {
         return;
     }
     if (const auto* renamed = std::get_if<Renamed>(&result->outcome)) {
+        if (presentation_.image) recent_.replace(presentation_.image->path, renamed->destination);
         open_path(renamed->destination, true);
         presentation_.notice = result->notes ? *result->notes : core::BilingualText{"已重命名", "Renamed"};
         return;
@@ -273,6 +277,7 @@ void ImageViewer::take_mutation_result() {
         presentation_.notice.reset();
         return;
     }
+    if (presentation_.image) recent_.remove(presentation_.image->path);
     // The neighbour takes the place of the file that went; the listing is read again.
     auto next = navigation_.neighbour(+1);
     if (!next) next = navigation_.neighbour(-1);
@@ -317,6 +322,7 @@ KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool d
     using enum ViewerAction;
     switch (action) {
     case Open: return KeyOutcome::ChooseImage;
+    case Recent: recent_.toggle(); return KeyOutcome::Handled;
     case Previous: case Next:
         if (auto target = navigation_.neighbour(action == Next ? +1 : -1)) open_path(*target, false);
         return KeyOutcome::Handled;
@@ -369,9 +375,9 @@ KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool d
         if (presentation_.animated) presentation_.playing = true;
         return play(PlayControl::Restart);
     // Not offered by this viewer: there is no full-screen state, no text recognition or tool
-    // window to hand over to, no recent list, no vector source to raster again and no frame
+    // window to hand over to, no vector source to raster again and no frame
     // that waits for input.
-    case Recent: case FullScreen: case Ocr: case Tools: case SvgRasterSize: case Continue: return KeyOutcome::Handled;
+    case FullScreen: case Ocr: case Tools: case SvgRasterSize: case Continue: return KeyOutcome::Handled;
     }
     return KeyOutcome::Handled;
 }
@@ -391,6 +397,9 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
     const auto act = [this](ViewerAction action) {
         return is_action_enabled(action_facts(), action) ? run_action(action) : KeyOutcome::Ignored;
     };
+    if (recent_.is_open() && plain(m) && !m.shift)
+        if (auto outcome = recent_key(k)) return *outcome;
+    if (ctrl(m) && !m.shift && k == "r") return act(ViewerAction::Recent);
     if (plain(m)) {
         if (k == "i") return act(ViewerAction::Properties);
         if (k == "g") return act(ViewerAction::PixelGrid);
@@ -450,6 +459,31 @@ double ImageViewer::source_zoom() const {
     if (!presentation_.image || !presentation_.image->preview) return zoom;
     // A sampled preview's pixels stand for several of the source's.
     return zoom * presentation_.image->decoded.width / presentation_.image->preview->displayed_size().first;
+}
+
+std::optional<KeyOutcome> ImageViewer::recent_key(const std::string& key) {
+    if (key == "up") recent_.move_selection(-1);
+    else if (key == "down") recent_.move_selection(+1);
+    else if (key == "home") recent_.move_selection(std::numeric_limits<std::int64_t>::min());
+    else if (key == "end") recent_.move_selection(std::numeric_limits<std::int64_t>::max());
+    else if (key == "escape") recent_.close();
+    else if (key == "enter") {
+        if (auto path = recent_.selected_path()) open_path(*path, true);
+    } else {
+        return std::nullopt;
+    }
+    return KeyOutcome::Handled;
+}
+
+bool ImageViewer::hover_recent(std::size_t row) {
+    const std::size_t before = recent_.selected();
+    recent_.select(row);
+    return recent_.selected() != before;
+}
+
+void ImageViewer::open_recent(std::size_t row) {
+    recent_.close();
+    if (row < recent_.entries().size()) open_path(recent_.entries()[row], true);
 }
 
 std::string ImageViewer::status_text() const {

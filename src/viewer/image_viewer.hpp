@@ -11,6 +11,7 @@
 #include "ui/input.hpp"
 #include "viewer/file_mutation.hpp"
 #include "viewer/image_properties.hpp"
+#include "viewer/recent_images.hpp"
 #include "viewer/state/viewer_mode.hpp"
 #include "viewer/state/viewer_navigation.hpp"
 #include "viewer/state/viewer_presentation.hpp"
@@ -59,6 +60,14 @@ public:
     // even one that is then refused.
     KeyOutcome run_action(ViewerAction action, bool dialog_open = false, bool dragging_out = false);
     void close_more_menu() { presentation_.more_menu_open = false; }
+    // The images this window has shown; its panel's rows.
+    const RecentImages& recent() const { return recent_; }
+    void close_recent() { recent_.close(); }
+    // The pointer over row `row`: true when the selection moved.
+    bool hover_recent(std::size_t row);
+    // Opens the recent entry `row`.
+    void open_recent(std::size_t row);
+    void clear_recent() { recent_.clear(); }
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the
@@ -107,6 +116,8 @@ private:
     // Source pixels per shown pixel: more than 1 for a sampled preview.
     float source_per_pixel() const;
     void start_mutation(std::optional<std::string> new_name);
+    // The keys of the open recent panel; nothing for the others.
+    std::optional<KeyOutcome> recent_key(const std::string& key);
     void take_mutation_result();
     std::uint64_t resident_bytes() const;
 
@@ -122,6 +133,7 @@ private:
     std::unique_ptr<FileMutationTask> mutation_;
     std::uint64_t mutation_serial_ = 0;
     ThumbnailStrip strip_;
+    RecentImages recent_;
 };
 
 }  // namespace brivanta::viewer

@@ -148,6 +148,7 @@ private:
         const ViewerPresentation& shown = viewer_.presentation();
         return group()
             .child(icon_button("open", "folder", {"打开图片 · Ctrl+O", "Open image · Ctrl+O"}, Open, false))
+            .child(icon_button("recent", "history", {"最近打开 · Ctrl+R", "Recent · Ctrl+R"}, Recent, viewer_.recent().is_open()))
             .child(separator())
             .child(icon_button("previous", "chevron-left", {"上一张 · ←", "Previous · ←"}, Previous, false))
             .child(position_text())

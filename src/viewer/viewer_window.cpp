@@ -138,6 +138,7 @@ public:
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
         if (confirm_recycle_) root = std::move(root).child(recycle_bar());
+        if (viewer_.recent().is_open()) root = std::move(root).child(recent_panel(theme::theme_palette(window.app())));
         // Last, so it lies over everything else.
         if (viewer_.presentation().more_menu_open)
             root = std::move(root).child(viewer_more_menu(viewer_, more_menu_context(), theme::theme_palette(window.app())));
@@ -507,6 +508,99 @@ private:
             drag_file_out(w, path);
             dragging_ = false;
         });
+    }
+
+    // The images this window has shown, below the toolbar; a row opens its image again.
+    ui::Element recent_panel(const theme::ThemePalette& palette) {
+        const auto stop = [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); };
+        const RecentImages& recent = viewer_.recent();
+        ui::Element list = ui::div().id_as("image-recent-scroll").max_h(ui::Length::px(320)).overflow_y_scroll().flex_col().gap(3);
+        if (recent.entries().empty())
+            list = std::move(list).child(ui::div().p(10).child(
+                ui::text(std::string(settings::pick_ui_text("本窗口尚无最近图片", "No recent images in this window")))));
+        for (std::size_t i = 0; i < recent.entries().size(); ++i) {
+            const std::filesystem::path& path = recent.entries()[i];
+            const bool selected = i == recent.selected();
+            ui::Element row = ui::div()
+                                  .id_as("image-recent-row-" + std::to_string(i))
+                                  .w(ui::Length::full())
+                                  .min_w(ui::Length::px(0))
+                                  .padding({6, 8, 6, 8})
+                                  .rounded(ui::Corners::all(4))
+                                  .flex_col()
+                                  .gap(2)
+                                  .cursor(ui::CursorKind::pointing_hand)
+                                  .hover_bg(ui::rgb(selected ? palette.selected : palette.hover))
+                                  .child(ui::text(path.has_filename() ? path.filename().string() : path.string()).no_wrap().w(ui::Length::full()))
+                                  .child(ui::text(path.parent_path().string()).font_size(10).text_color(ui::rgb(palette.text_muted)).no_wrap()
+                                             .w(ui::Length::full()))
+                                  .on(ui::EventType::mouse_move, [this, i](const ui::InputEvent&, ui::EventContext& cx) {
+                                      if (viewer_.hover_recent(i)) cx.window().refresh();
+                                  })
+                                  .on(ui::EventType::mouse_down, [this, i](const ui::InputEvent& event, ui::EventContext& cx) {
+                                      const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                                      if (!down || down->button != ui::MouseButton::left) return;
+                                      cx.stop_propagation();
+                                      viewer_.open_recent(i);
+                                      cx.window().refresh();
+                                  });
+            if (selected) row = std::move(row).bg(ui::rgb(palette.selected));
+            list = std::move(list).child(std::move(row));
+        }
+        const auto button = [](std::string id, std::string label, std::function<void(ImageViewer&)> act, ImageViewer& viewer) {
+            return ui::div().id_as(std::move(id)).child(ui::text(std::move(label))).cursor(ui::CursorKind::pointing_hand).on(
+                ui::EventType::mouse_down, [act = std::move(act), &viewer](const ui::InputEvent& event, ui::EventContext& cx) {
+                    const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                    if (!down || down->button != ui::MouseButton::left) return;
+                    cx.stop_propagation();
+                    act(viewer);
+                    cx.window().refresh();
+                });
+        };
+        return ui::div()
+            .id_as("image-viewer-recent")
+            .absolute()
+            .top(56)
+            .left(12)
+            .right(12)
+            .max_w(ui::Length::px(420))
+            .max_h(ui::Length::px(440))
+            .p(10)
+            .rounded(ui::Corners::all(6))
+            .bg(ui::rgb(palette.surface))
+            .text_color(ui::rgb(palette.text_primary))
+            .border(ui::Edges::all(1))
+            .border_color(ui::rgb(palette.border))
+            .flex_col()
+            .gap(8)
+            .font_size(12)
+            .on(ui::EventType::mouse_down, stop)
+            .on(ui::EventType::mouse_up, stop)
+            .on(ui::EventType::mouse_move, stop)
+            .on(ui::EventType::scroll_wheel, stop)
+            .child(ui::div()
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::space_between)
+                       .gap(8)
+                       .child(ui::text(std::string(settings::pick_ui_text("最近（本窗口）", "Recent (this window)"))))
+                       .child(button("image-recent-hide", "×", [](ImageViewer& v) { v.close_recent(); }, viewer_)
+                                  .padding({0, 6, 0, 6})
+                                  .text_color(ui::rgb(palette.text_muted))))
+            .child(std::move(list))
+            .child(ui::div()
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::space_between)
+                       .gap(8)
+                       .font_size(10)
+                       .text_color(ui::rgb(palette.text_muted))
+                       .child(ui::text(std::string(settings::pick_ui_text("仅此窗口会话；保留原文件", "This window only; files stay intact"))))
+                       .child(button("image-recent-clear", std::string(settings::pick_ui_text("清空列表", "Clear list")),
+                                     [](ImageViewer& v) { v.clear_recent(); }, viewer_)
+                                  .padding({3, 6, 3, 6})
+                                  .rounded(ui::Corners::all(3))
+                                  .hover_bg(ui::rgb(palette.hover))));
     }
 
     ui::Element properties_panel() {

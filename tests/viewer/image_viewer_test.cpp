@@ -299,5 +299,29 @@ TEST(ImageViewer, ActionsCloseTheMoreMenuEvenWhenRefusedAndRunOnlyWhenAllowed) {
     EXPECT_EQ(viewer.navigation().position_text(), "2 / 3");
 }
 
+TEST(ImageViewer, TheRecentPanelListsShownFilesAndItsKeysOpenOne) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    settle(viewer);
+    (void)viewer.handle_key(key("right"));
+    settle(viewer);
+    ASSERT_EQ(viewer.recent().entries().size(), 2u);
+    EXPECT_EQ(viewer.recent().entries().front().filename(), "b2.png");
+
+    ASSERT_EQ(viewer.handle_key(key("r", true)), KeyOutcome::Handled);
+    ASSERT_TRUE(viewer.recent().is_open());
+    // While it is open the arrows move its selection instead of stepping the folder.
+    EXPECT_EQ(viewer.handle_key(key("down")), KeyOutcome::Handled);
+    EXPECT_EQ(viewer.recent().selected(), 1u);
+    EXPECT_EQ(viewer.handle_key(key("enter")), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.recent().is_open());
+    settle(viewer);
+    EXPECT_EQ(viewer.navigation().path->filename(), "b1.png");
+    EXPECT_EQ(viewer.recent().entries().front().filename(), "b1.png");
+    EXPECT_EQ(viewer.recent().entries().size(), 2u);
+}
+
 }  // namespace
 }  // namespace brivanta::viewer
