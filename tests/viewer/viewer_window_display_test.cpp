@@ -273,18 +273,18 @@ TEST(ViewerWindowDisplay, ToolbarButtonsTurnAndStepAndADisabledOneDoesNothing) {
                   {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
     const auto at = wait_for(dir.path(), first);
     ASSERT_TRUE(at) << studio.errors();
-    // The buttons sit in one row 26 px below the window's top: open, previous, the position,
+    // The buttons sit in one row 26 px below the window's top: open, recent, previous, the position,
     // next, fit, 1:1, the turns (32 px buttons, separators of 13 px).
     const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 52 - 220;
     const auto press = [&](int x) {
         (void)shell("xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + 26) + " click 1");
     };
-    press(71); // previous: the first image has none, so nothing changes
+    press(109); // previous: the first image has none, so nothing changes
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(wait_for(dir.path(), first)) << studio.errors();
-    press(321); // rotate right
+    press(355); // rotate right
     ASSERT_TRUE(wait_for(dir.path(), quarter_turn(first))) << studio.errors();
-    press(154); // next
+    press(188); // next
     ASSERT_TRUE(wait_for(dir.path(), second)) << studio.errors();
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
