@@ -42,14 +42,18 @@ std::uint64_t ImageViewer::resident_bytes() const {
     return bytes;
 }
 
-void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page) {
+void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page,
+                              std::optional<image::SvgRasterSize> svg_size) {
     ++navigation_.generation;
     mode_ = ViewerLoading{navigation_.generation};
     presentation_.notice.reset();
     presentation_.region_pending = false; // the load cancels it unanswered
     // The image being replaced stays resident until the new one arrives, so it counts too.
+    const std::optional<core::FileIdentity> expected =
+        svg_size && presentation_.image ? std::optional(presentation_.image->identity) : std::nullopt;
     worker_->submit(LoadRequest{navigation_.generation, {.path = path, .page = page, .list_folder = list_folder,
-                                                        .resident_bytes = resident_bytes()}});
+                                                        .resident_bytes = resident_bytes(), .svg_size = svg_size,
+                                                        .expected = expected}});
 }
 
 void ImageViewer::open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page) {
@@ -473,6 +477,23 @@ std::optional<KeyOutcome> ImageViewer::recent_key(const std::string& key) {
         return std::nullopt;
     }
     return KeyOutcome::Handled;
+}
+
+bool ImageViewer::svg_size_offered() const {
+    return presentation_.image && presentation_.image->decoded.source_format == image::ImageSourceFormat::Svg &&
+           is_action_enabled(action_facts(), ViewerAction::SvgRasterSize);
+}
+
+bool ImageViewer::rasterize_svg_at(image::SvgRasterSize size, const std::filesystem::path& path,
+                                   const core::FileIdentity& identity, std::uint64_t generation) {
+    const bool same = !std::holds_alternative<ViewerLoading>(mode_) && generation == navigation_.generation &&
+                      navigation_.path == path && presentation_.image && presentation_.image->identity == identity &&
+                      presentation_.image->decoded.source_format == image::ImageSourceFormat::Svg;
+    if (!same) return false;
+    recent_.close();
+    last_prefetch_.reset();
+    submit_load(path, false, std::nullopt, size);
+    return true;
 }
 
 bool ImageViewer::hover_recent(std::size_t row) {

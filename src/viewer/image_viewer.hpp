@@ -68,6 +68,12 @@ public:
     // Opens the recent entry `row`.
     void open_recent(std::size_t row);
     void clear_recent() { recent_.clear(); }
+    // Whether the shown image is an SVG whose raster size may be set now.
+    bool svg_size_offered() const;
+    // Rasterises the shown SVG again at `size`, while it is still the file shown when the user
+    // began (`path`, `identity` and the load `generation`); false, and nothing done, otherwise.
+    bool rasterize_svg_at(image::SvgRasterSize size, const std::filesystem::path& path, const core::FileIdentity& identity,
+                          std::uint64_t generation);
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the
@@ -107,7 +113,8 @@ public:
     std::optional<std::pair<image::PixelRect, image::PreviewSize>> wanted_region() const;
 
 private:
-    void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page);
+    void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page,
+                     std::optional<image::SvgRasterSize> svg_size = {});
     void relayout();
     void rotate(int quarter);
     void page_step(int step);

@@ -323,5 +323,38 @@ TEST(ImageViewer, TheRecentPanelListsShownFilesAndItsKeysOpenOne) {
     EXPECT_EQ(viewer.recent().entries().size(), 2u);
 }
 
+TEST(ImageViewer, AnSvgIsRasterisedAgainAtTheAskedSizeOnlyWhileItIsTheSameFile) {
+    testing::TempDataDir dir;
+    const fs::path svg = dir.path() / "shape.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50">)"
+                       << R"(<rect x="0" y="0" width="100" height="50" fill="#2040e0"/></svg>)";
+    ImageViewer viewer(dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(svg, true);
+    settle(viewer);
+    ASSERT_TRUE(viewer.presentation().image);
+    ASSERT_EQ(viewer.presentation().image->decoded.source_format, image::ImageSourceFormat::Svg);
+    EXPECT_TRUE(viewer.svg_size_offered());
+    const auto identity = viewer.presentation().image->identity;
+    const std::uint64_t generation = viewer.navigation().generation;
+
+    // A stale generation or another identity is refused.
+    EXPECT_FALSE(viewer.rasterize_svg_at({300, 120}, svg, identity, generation + 1));
+    auto other = identity;
+    ++other.inode;
+    EXPECT_FALSE(viewer.rasterize_svg_at({300, 120}, svg, other, generation));
+
+    ASSERT_TRUE(viewer.rasterize_svg_at({300, 120}, svg, identity, generation));
+    settle(viewer);
+    ASSERT_TRUE(viewer.presentation().pixels);
+    EXPECT_EQ(viewer.presentation().pixels->width, 300u);
+    EXPECT_EQ(viewer.presentation().pixels->height, 120u);
+    // The drawing fills the height and is centred: the corners of the wider canvas stay clear.
+    EXPECT_EQ(viewer.presentation().pixels->pixels[3], 0);
+    const std::size_t centre = (60 * 300 + 150) * 4;
+    EXPECT_EQ(viewer.presentation().pixels->pixels[centre + 3], 255);
+    EXPECT_EQ(viewer.presentation().pixels->pixels[centre + 2], 0x20);
+}
+
 }  // namespace
 }  // namespace brivanta::viewer
