@@ -379,9 +379,9 @@ KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool d
         if (presentation_.animated) presentation_.playing = true;
         return play(PlayControl::Restart);
     // Not offered by this viewer: there is no full-screen state, no text recognition or tool
-    // window to hand over to, no vector source to raster again and no frame
-    // that waits for input.
-    case FullScreen: case Ocr: case Tools: case SvgRasterSize: case Continue: return KeyOutcome::Handled;
+    // window to hand over to and no frame that waits for input.
+    case SvgRasterSize: return svg_size_offered() ? KeyOutcome::SvgSize : KeyOutcome::Handled;
+    case FullScreen: case Ocr: case Tools: case Continue: return KeyOutcome::Handled;
     }
     return KeyOutcome::Handled;
 }

@@ -20,18 +20,21 @@ struct MenuItem {
 
 ui::Element viewer_more_menu(const ImageViewer& viewer, const MoreMenuContext& context, const theme::ThemePalette& palette) {
     using enum ViewerAction;
-    // The raster size of a vector source is not offered: this viewer shows no vector images.
     const MenuItem items[] = {
         {"more-properties", {"图片信息", "Image info"}, "I", "file", Properties},
         {"copy-path", {"复制路径", "Copy path"}, "Ctrl+Shift+C", "copy", CopyPath},
         {"copy-file", {"复制文件", "Copy file"}, "", "duplicate", CopyFile},
         {"reveal", {"在文件夹中显示", "Show in folder"}, "", "folder", Reveal},
         {"rename-file", {"重命名…", "Rename…"}, "", "text", Rename},
+        {"svg-size", {"栅格尺寸…", "Raster size…"}, "", "crop", SvgRasterSize},
         {"recycle-file", {"移到回收站…", "Move to Recycle Bin…"}, "", "trash", Recycle},
     };
     const ActionFacts facts = viewer.action_facts(context.dialog_open, context.dragging_out);
     ui::Element rows = ui::div().flex_col().gap(2);
+    const auto& shown = viewer.presentation().image;
+    const bool svg = shown && shown->decoded.source_format == image::ImageSourceFormat::Svg;
     for (const MenuItem& item : items) {
+        if (item.action == SvgRasterSize && !svg) continue; // only a vector source has a raster size to set
         const bool enabled = is_action_enabled(facts, item.action);
         const std::uint32_t colour = !enabled ? palette.border : item.action == Recycle ? palette.danger : palette.text_muted;
         std::optional<ui::Element> shortcut;

@@ -18,6 +18,7 @@
 #include "ui/painter.hpp"
 #include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
+#include "viewer/svg_size_dialog.hpp"
 #include "viewer/viewer_more_menu.hpp"
 #include "viewer/viewer_toolbar.hpp"
 
@@ -85,6 +86,16 @@ public:
                                .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* key = std::get_if<ui::KeyDownEvent>(&event);
                                    if (!key) return;
+                                   // While the size dialog is open every key stops here; Escape closes it.
+                                   if (svg_dialog_) {
+                                       cx.stop_propagation();
+                                       if (key->is_repeat || svg_dialog_->composing()) return;
+                                       if (key->key == "escape") close_svg_dialog(cx.window());
+                                       else if (key->key == "tab" && !key->modifiers.control && !key->modifiers.alt)
+                                           cx.window().focus(svg_dialog_->other_focus(cx.window()));
+                                       cx.window().refresh();
+                                       return;
+                                   }
                                    if (!key->is_repeat && answer_recycle(*key)) {
                                        cx.stop_propagation();
                                        return cx.window().refresh();
@@ -142,11 +153,48 @@ public:
         // Last, so it lies over everything else.
         if (viewer_.presentation().more_menu_open)
             root = std::move(root).child(viewer_more_menu(viewer_, more_menu_context(), theme::theme_palette(window.app())));
+        if (svg_dialog_)
+            root = std::move(root).child(svg_dialog_->render(
+                window, theme::theme_palette(window.app()), [this](ui::EventContext& cx) { close_svg_dialog(cx.window()); },
+                [this](ui::EventContext& cx) { apply_svg_dialog(cx.window()); }));
         return root;
     }
 
 private:
-    bool dialog_open() const { return rename_field_ != nullptr || confirm_recycle_; }
+    bool dialog_open() const { return rename_field_ != nullptr || confirm_recycle_ || svg_dialog_.has_value(); }
+
+    void open_svg_dialog(ui::Window& window) {
+        const auto redraw = [handle = window.handle(), &app = window.app()] {
+            if (ui::Window* w = app.window(handle)) w->refresh();
+        };
+        svg_dialog_ = SvgSizeDialog::open(
+            viewer_,
+            [this, redraw] {
+                if (svg_dialog_) svg_dialog_->clear_error();
+                redraw();
+            },
+            [this, handle = window.handle(), &app = window.app()] {
+                if (ui::Window* w = app.window(handle)) apply_svg_dialog(*w);
+            });
+        if (!svg_dialog_) return;
+        window.focus(svg_dialog_->first_focus());
+        // Opened by a press, whose own focus handling comes after this: focus the field again then.
+        ui::post_to_ui([this, handle = window.handle(), &app = window.app()] {
+            ui::Window* w = app.window(handle);
+            if (w && svg_dialog_) w->focus(svg_dialog_->first_focus());
+        });
+    }
+
+    void apply_svg_dialog(ui::Window& window) {
+        if (svg_dialog_ && svg_dialog_->apply(viewer_)) close_svg_dialog(window);
+        window.refresh();
+    }
+
+    void close_svg_dialog(ui::Window& window) {
+        svg_dialog_.reset();
+        window.focus(focus_);
+        window.refresh();
+    }
 
     // A press on a button or menu item of an action.
     std::function<void(ViewerAction, ui::Point, ui::EventContext&)> action_runner() {
@@ -222,6 +270,7 @@ private:
                 report(services_.crop(window.app(), *shown.pixels, shown.image->path), {"已在编辑器中裁剪", "Cropping in the editor"});
             break;
         case KeyOutcome::ChooseImage: choose_image(window); break;
+        case KeyOutcome::SvgSize: open_svg_dialog(window); break;
         case KeyOutcome::CopyFile: {
             // Only the file that was loaded: one put in its place since is not what is shown.
             const auto now = core::read_path_identity(shown.image->path);
@@ -625,6 +674,7 @@ private:
     ImageViewer viewer_;
     ui::Task copying_;
     std::shared_ptr<toolbar::TextField> rename_field_;
+    std::optional<SvgSizeDialog> svg_dialog_;
     bool confirm_recycle_ = false;
     ui::FocusHandle focus_;
     bool focused_ = false;
