@@ -39,6 +39,7 @@ std::uint64_t ImageViewer::resident_bytes() const {
     if (presentation_.pixels && (!presentation_.image || presentation_.pixels.get() != &presentation_.image->decoded.pixels))
         bytes += presentation_.pixels->pixels.capacity();
     if (presentation_.region) bytes += presentation_.region->pixels->pixels.capacity();
+    if (presentation_.thumbnail) bytes += presentation_.thumbnail->pixels.capacity();
     return bytes;
 }
 

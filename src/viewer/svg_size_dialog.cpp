@@ -9,6 +9,7 @@ std::optional<SvgSizeDialog> SvgSizeDialog::open(ImageViewer& viewer, std::funct
                                                  std::function<void()> submit) {
     if (!viewer.svg_size_offered() || !viewer.navigation().path) return std::nullopt;
     const auto& image = *viewer.presentation().image;
+    viewer.close_recent();
     SvgSizeDialog dialog;
     dialog.path_ = *viewer.navigation().path;
     dialog.generation_ = viewer.navigation().generation;
