@@ -249,6 +249,12 @@ void ImageViewer::page_step(int step) {
     submit_load(presentation_.image->path, false, static_cast<std::uint32_t>(next));
 }
 
+void ImageViewer::open_page(std::uint32_t index, std::uint64_t generation) {
+    if (generation != navigation_.generation || !navigation_.path || !presentation_.image || !presentation_.image->pages) return;
+    if (index >= presentation_.image->pages->count() || index == presentation_.image->page_index) return;
+    open_path(*navigation_.path, false, index);
+}
+
 void ImageViewer::start_mutation(std::optional<std::string> new_name) {
     if (mutation_ || !presentation_.image) return;
     presentation_.notice = new_name ? core::BilingualText{"正在重命名…", "Renaming…"}

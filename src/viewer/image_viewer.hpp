@@ -93,6 +93,8 @@ public:
     // that changed; while a load or a file operation runs it asks for nothing.
     void refresh_strip(float width);
     const ThumbnailStrip& strip() const { return strip_; }
+    // Shows page or size `index` of the shown file if it is still the load of `generation`.
+    void open_page(std::uint32_t index, std::uint64_t generation);
     // Opens the folder entry `index` if the listing is still the one of `generation`.
     void open_folder_index(std::uint64_t index, std::uint64_t generation);
     // The view's zoom in source pixels per device pixel (a sampled preview's too).

@@ -185,6 +185,10 @@ private:
                                     .child(ui::text(animation_status()).no_wrap()));
             any = true;
         }
+        if (auto pages = page_navigator()) {
+            middle = std::move(middle).child(std::move(*pages));
+            any = true;
+        }
         if (std::holds_alternative<ViewerLoading>(viewer_.mode())) {
             middle = std::move(middle).child(text_button("cancel", {"取消加载 · Esc", "Cancel · Esc"}, CancelLoad));
             any = true;
@@ -194,6 +198,56 @@ private:
         }
         if (!any) return std::nullopt;
         return middle;
+    }
+
+    // The pages of a TIFF or the sizes of an icon: first, previous, next, last and where the shown
+    // one stands.
+    std::optional<ui::Element> page_navigator() const {
+        const auto& image = viewer_.presentation().image;
+        if (!image || !image->pages || image->pages->count() == 0) return std::nullopt;
+        const std::uint32_t count = image->pages->count();
+        const std::uint32_t current = std::min(image->page_index, count - 1);
+        const std::uint64_t generation = viewer_.navigation().generation;
+        const bool has_path = viewer_.navigation().path.has_value();
+        const auto page_button = [&](std::string id, std::string text, std::uint32_t target) {
+            const bool enabled = has_path && target != current;
+            ui::Element button = ui::div()
+                                     .id_as(std::move(id))
+                                     .padding({3, 7, 3, 7})
+                                     .rounded(ui::Corners::all(4))
+                                     .shrink(0)
+                                     .text_color(ui::rgb(enabled ? palette_.text_primary : palette_.text_muted))
+                                     .child(ui::text(std::move(text)));
+            if (!enabled) return button;
+            return std::move(button)
+                .cursor(ui::CursorKind::pointing_hand)
+                .hover_bg(ui::rgb(palette_.hover))
+                .on(ui::EventType::mouse_down, [open = context_.open_page, target, generation](const ui::InputEvent& event,
+                                                                                             ui::EventContext& cx) {
+                    const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                    if (!down || down->button != ui::MouseButton::left) return;
+                    cx.stop_propagation();
+                    if (open) open(target, generation, cx);
+                });
+        };
+        const PageKind kind = image->pages->kind();
+        const core::BilingualText kind_word = kind == PageKind::Tiff ? core::BilingualText{"页", "Page"} : core::BilingualText{"尺寸", "Size"};
+        // The shown entry's size is known; its declared depth is not kept.
+        const std::string label = settings::pick_ui_text_pair(kind_word) + " " + std::to_string(current + 1) + "/" +
+                                  std::to_string(count) + " · " + std::to_string(image->decoded.width) + "×" +
+                                  std::to_string(image->decoded.height) + " · " +
+                                  std::string(settings::pick_ui_text("位深未声明", "depth unspecified"));
+        return ui::div()
+            .flex_row()
+            .items(ui::Align::center)
+            .gap(4)
+            .shrink(0)
+            .font_size(12)
+            .child(page_button("icon-size-first", "|‹", 0))
+            .child(page_button("icon-size-previous", "‹", current == 0 ? 0 : current - 1))
+            .child(page_button("icon-size-next", "›", std::min(current + 1, count - 1)))
+            .child(page_button("icon-size-last", "›|", count - 1))
+            .child(ui::text(label).no_wrap().text_color(ui::rgb(palette_.text_muted)));
     }
 
     std::string animation_status() const {

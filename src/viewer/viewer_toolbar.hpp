@@ -21,6 +21,8 @@ struct ToolbarContext {
     bool crop_offered = false;
     // A left-button press on the button of an action, at its window position.
     std::function<void(ViewerAction, ui::Point, ui::EventContext&)> run;
+    // A press on a page button: the page and the load generation the toolbar was built for.
+    std::function<void(std::uint32_t, std::uint64_t, ui::EventContext&)> open_page;
 };
 
 // The icon of the shared set with that file name.

@@ -207,8 +207,15 @@ private:
     }
 
     ToolbarContext toolbar_context() {
-        return {.dialog_open = dialog_open(), .dragging_out = dragging_, .crop_offered = static_cast<bool>(services_.crop),
-                .run = action_runner()};
+        return {.dialog_open = dialog_open(),
+                .dragging_out = dragging_,
+                .crop_offered = static_cast<bool>(services_.crop),
+                .run = action_runner(),
+                .open_page = [this](std::uint32_t page, std::uint64_t generation, ui::EventContext& cx) {
+                    cx.window().focus(focus_);
+                    viewer_.open_page(page, generation);
+                    cx.window().refresh();
+                }};
     }
 
     MoreMenuContext more_menu_context() {

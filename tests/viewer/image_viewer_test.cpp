@@ -148,6 +148,13 @@ TEST(ImageViewer, TurnsThePagesOfAMultipageFile) {
     EXPECT_EQ(viewer.presentation().image->page_index, 2u);
     EXPECT_EQ(viewer.presentation().pixels->width, 12u);
     EXPECT_NE(viewer.status_text().find("3 / 5"), std::string::npos);
+
+    // The toolbar's page buttons: a press made for an older load does nothing, the last page opens.
+    viewer.open_page(4, viewer.navigation().generation - 1);
+    EXPECT_TRUE(std::holds_alternative<ViewerShowing>(viewer.mode()));
+    viewer.open_page(4, viewer.navigation().generation);
+    settle(viewer);
+    EXPECT_EQ(viewer.presentation().image->page_index, 4u);
 }
 
 TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
