@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include "capture_window/image_editor_window.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "platform/file_manager.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/image_editor_services.hpp"
 #include "studio/resident_notice.hpp"
 #include "video/video_open_recent.hpp"
 #include "viewer/video_viewer_window.hpp"
@@ -21,6 +23,23 @@ core::Result<void> run_video_viewer(const settings::ViewVideo& request, const co
     auto recent = video::recent_videos_file_path(environment);
     return viewer::open_video_viewer(request.paths, {{resident_clipboard(environment), std::move(owner)},
                                                      recent ? std::optional(std::move(*recent)) : std::nullopt});
+}
+
+// The viewer's crop: an editor in the viewer's process over the shown pixels, its crop at work.
+// The editor ends the process only once the viewer has closed too.
+auto viewer_crop(const core::Environment& environment) {
+    return [environment](ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) -> core::Result<void> {
+        auto services = image_editor_services(environment);
+        services.process_may_end = [may_end = std::move(services.process_may_end)](ui::App& a) {
+            return !viewer::image_viewer_window_open(a) && (!may_end || may_end(a));
+        };
+        capture_window::ImageEditorRequest request;
+        request.image = image;
+        request.source = path;
+        request.tool = annotation::Tool::Crop;
+        BRIVANTA_TRY_VOID(capture_window::open_image_editor_window_at(app, std::move(request), services));
+        return core::ok();
+    };
 }
 
 }  // namespace
@@ -41,7 +60,10 @@ std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> 
     }
     BRIVANTA_TRY(auto trash, platform::home_trash_directory(environment.xdg_data_home, environment.home));
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
-    return viewer::open_image_viewer(view->path, {std::move(trash), {resident_clipboard(environment), std::move(owner)}});
+    viewer::ViewerServices services{std::move(trash), {resident_clipboard(environment), std::move(owner)}};
+    services.crop = viewer_crop(environment);
+    services.keeps_process = image_editor_keeps_process;
+    return viewer::open_image_viewer(view->path, std::move(services));
 }
 
 }  // namespace brivanta::studio

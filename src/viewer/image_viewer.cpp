@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 #include "settings/ui_language.hpp"
@@ -38,20 +39,27 @@ std::uint64_t ImageViewer::resident_bytes() const {
     if (presentation_.pixels && (!presentation_.image || presentation_.pixels.get() != &presentation_.image->decoded.pixels))
         bytes += presentation_.pixels->pixels.capacity();
     if (presentation_.region) bytes += presentation_.region->pixels->pixels.capacity();
+    if (presentation_.thumbnail) bytes += presentation_.thumbnail->pixels.capacity();
     return bytes;
 }
 
-void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page) {
+void ImageViewer::submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page,
+                              std::optional<image::SvgRasterSize> svg_size) {
     ++navigation_.generation;
     mode_ = ViewerLoading{navigation_.generation};
     presentation_.notice.reset();
+    presentation_.region_pending = false; // the load cancels it unanswered
     // The image being replaced stays resident until the new one arrives, so it counts too.
+    const std::optional<core::FileIdentity> expected =
+        svg_size && presentation_.image ? std::optional(presentation_.image->identity) : std::nullopt;
     worker_->submit(LoadRequest{navigation_.generation, {.path = path, .page = page, .list_folder = list_folder,
-                                                        .resident_bytes = resident_bytes()}});
+                                                        .resident_bytes = resident_bytes(), .svg_size = svg_size,
+                                                        .expected = expected}});
 }
 
 void ImageViewer::open_path(const std::filesystem::path& path, bool reset_navigation, std::optional<std::uint32_t> page) {
     if (mutation_) return; // a rename or Trash move of the shown file runs
+    recent_.close();
     if (reset_navigation) navigation_.folder.reset();
     navigation_.path = path;
     last_prefetch_.reset();
@@ -70,10 +78,13 @@ bool ImageViewer::poll() {
             const bool same_file = presentation_.image && presentation_.image->path == loaded->image->path;
             presentation_.image = loaded->image;
             presentation_.pixels = std::shared_ptr<const image::BgraImage>(loaded->image, &loaded->image->decoded.pixels);
+            presentation_.thumbnail = std::move(loaded->thumbnail);
+            recent_.push(loaded->image->path);
             presentation_.animated = loaded->animated;
             presentation_.playing = loaded->animated;
             presentation_.frame.reset();
             presentation_.region.reset();
+            presentation_.region_pending = false;
             asked_region_.reset();
             if (!same_file) presentation_.turns = presentation_.target_turns = 0;
             if (!shows_full_pixels()) presentation_.pixel_grid = presentation_.pick_mode = false;
@@ -106,7 +117,10 @@ bool ImageViewer::poll() {
             changed = true;
         } else if (auto* region = std::get_if<RegionDelivery>(&delivery)) {
             if (region->generation != navigation_.generation || !presentation_.image) continue;
-            presentation_.region = ShownRegion{region->rect, region->pixels};
+            presentation_.region_pending = false;
+            if (region->pixels) presentation_.region = ShownRegion{region->rect, region->pixels};
+            // A refused read leaves the preview as it is.
+            if (region->failure) presentation_.notice = std::move(region->failure);
             changed = true;
         } else if (auto* thumbnail = std::get_if<ThumbnailDelivery>(&delivery)) {
             if (thumbnail->generation != navigation_.generation) continue;
@@ -179,6 +193,7 @@ void ImageViewer::ask_for_region() {
     if (presentation_.region && covers(presentation_.region->rect, presentation_.region->pixels->width)) return;
     if (asked_region_ && covers(asked_region_->rect, asked_region_->width)) return;
     asked_region_ = RegionRequest{navigation_.generation, rect, size.width, size.height, resident_bytes()};
+    presentation_.region_pending = true;
     worker_->submit(*asked_region_);
 }
 
@@ -234,6 +249,12 @@ void ImageViewer::page_step(int step) {
     submit_load(presentation_.image->path, false, static_cast<std::uint32_t>(next));
 }
 
+void ImageViewer::open_page(std::uint32_t index, std::uint64_t generation) {
+    if (generation != navigation_.generation || !navigation_.path || !presentation_.image || !presentation_.image->pages) return;
+    if (index >= presentation_.image->pages->count() || index == presentation_.image->page_index) return;
+    open_path(*navigation_.path, false, index);
+}
+
 void ImageViewer::start_mutation(std::optional<std::string> new_name) {
     if (mutation_ || !presentation_.image) return;
     presentation_.notice = new_name ? core::BilingualText{"正在重命名…", "Renaming…"}
@@ -258,6 +279,7 @@ void ImageViewer::take_mutation_result() {
         return;
     }
     if (const auto* renamed = std::get_if<Renamed>(&result->outcome)) {
+        if (presentation_.image) recent_.replace(presentation_.image->path, renamed->destination);
         open_path(renamed->destination, true);
         presentation_.notice = result->notes ? *result->notes : core::BilingualText{"已重命名", "Renamed"};
         return;
@@ -266,6 +288,7 @@ void ImageViewer::take_mutation_result() {
         presentation_.notice.reset();
         return;
     }
+    if (presentation_.image) recent_.remove(presentation_.image->path);
     // The neighbour takes the place of the file that went; the listing is read again.
     auto next = navigation_.neighbour(+1);
     if (!next) next = navigation_.neighbour(-1);
@@ -280,6 +303,96 @@ void ImageViewer::take_mutation_result() {
     }
 }
 
+ActionFacts ImageViewer::action_facts(bool dialog_open, bool dragging_out) const {
+    const bool shown = presentation_.image != nullptr;
+    return {.dialog_open = dialog_open,
+            .shown = shown,
+            .full_pixels = shows_full_pixels(),
+            .loading = std::holds_alternative<ViewerLoading>(mode_),
+            .operation_pending = mutation_ != nullptr,
+            .identified = shown, // the load reads the file's identity with its pixels
+            .embedded = false,
+            .has_path = navigation_.path.has_value(),
+            .has_previous = navigation_.folder && navigation_.neighbour(-1).has_value(),
+            .has_next = navigation_.folder && navigation_.neighbour(+1).has_value(),
+            .animation = presentation_.animated,
+            .animation_stopped = false,
+            .dragging_out = dragging_out};
+}
+
+KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool dragging_out) {
+    if (action != ViewerAction::More) presentation_.more_menu_open = false;
+    if (!is_action_enabled(action_facts(dialog_open, dragging_out), action)) return KeyOutcome::Handled;
+    const float centre_x = static_cast<float>(area_.x) + static_cast<float>(area_.width) / 2;
+    const float centre_y = static_cast<float>(area_.y) + static_cast<float>(area_.height) / 2;
+    const auto play = [this](PlayControl control) {
+        if (!presentation_.animated) return KeyOutcome::Handled;
+        worker_->submit(PlayRequest{navigation_.generation, control});
+        return KeyOutcome::Handled;
+    };
+    using enum ViewerAction;
+    switch (action) {
+    case Open: return KeyOutcome::ChooseImage;
+    case Recent: recent_.toggle(); return KeyOutcome::Handled;
+    case Previous: case Next:
+        if (auto target = navigation_.neighbour(action == Next ? +1 : -1)) open_path(*target, false);
+        return KeyOutcome::Handled;
+    case Fit:
+        presentation_.fit_to_window = true;
+        relayout();
+        return KeyOutcome::Handled;
+    // 100 %: one source pixel per device pixel, a sampled preview's too.
+    case ActualSize: return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
+    case RotateLeft: return rotate(-1), KeyOutcome::Handled;
+    case RotateRight: return rotate(+1), KeyOutcome::Handled;
+    case PixelGrid: presentation_.pixel_grid = !presentation_.pixel_grid; return KeyOutcome::Handled;
+    case PickColor:
+        presentation_.pick_mode = !presentation_.pick_mode;
+        sample_hover_colour();
+        return KeyOutcome::Handled;
+    case Edit: return KeyOutcome::EditFile;
+    case Crop: return KeyOutcome::CropFile;
+    case Pin: return KeyOutcome::PinFile;
+    case Copy: return KeyOutcome::CopyImage;
+    case DragFile: return KeyOutcome::DragFile;
+    case More: presentation_.more_menu_open = !presentation_.more_menu_open; return KeyOutcome::Handled;
+    case Properties: presentation_.properties_open = !presentation_.properties_open; return KeyOutcome::Handled;
+    case CopyPath: return KeyOutcome::CopyPath;
+    case CopyFile: return KeyOutcome::CopyFile;
+    case Reveal: return KeyOutcome::Reveal;
+    case Rename: return KeyOutcome::Rename;
+    case Recycle: return KeyOutcome::ConfirmRecycle;
+    case Retry:
+        if (navigation_.path) open_path(*navigation_.path, true);
+        return KeyOutcome::Handled;
+    case CancelLoad:
+        if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
+            // The late delivery carries the old generation and is dropped.
+            ++navigation_.generation;
+            worker_->cancel_load();
+            mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+        }
+        return KeyOutcome::Handled;
+    case BrowsePages:
+        if (navigation_.path) open_path(*navigation_.path, false, 0);
+        return KeyOutcome::Handled;
+    case PlayPause:
+        if (presentation_.animated) presentation_.playing = !presentation_.playing;
+        return play(presentation_.playing ? PlayControl::Play : PlayControl::Pause);
+    case NextFrame:
+        if (presentation_.animated) presentation_.playing = false;
+        return play(PlayControl::Step);
+    case Restart:
+        if (presentation_.animated) presentation_.playing = true;
+        return play(PlayControl::Restart);
+    // Not offered by this viewer: there is no full-screen state, no text recognition or tool
+    // window to hand over to and no frame that waits for input.
+    case SvgRasterSize: return svg_size_offered() ? KeyOutcome::SvgSize : KeyOutcome::Handled;
+    case FullScreen: case Ocr: case Tools: case Continue: return KeyOutcome::Handled;
+    }
+    return KeyOutcome::Handled;
+}
+
 KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
     const std::string& k = key.key;
     const ui::Modifiers& m = key.modifiers;
@@ -291,56 +404,40 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (target) open_path(*target, false);
         return KeyOutcome::Handled;
     };
+    // A key whose action may not run now is not the viewer's.
+    const auto act = [this](ViewerAction action) {
+        return is_action_enabled(action_facts(), action) ? run_action(action) : KeyOutcome::Ignored;
+    };
+    if (recent_.is_open() && plain(m) && !m.shift)
+        if (auto outcome = recent_key(k)) return *outcome;
+    if (ctrl(m) && !m.shift && k == "r") return act(ViewerAction::Recent);
     if (plain(m)) {
-        if (k == "i") {
-            presentation_.properties_open = !presentation_.properties_open;
-            return KeyOutcome::Handled;
-        }
-        if (k == "g" && shows_full_pixels()) {
-            presentation_.pixel_grid = !presentation_.pixel_grid;
-            return KeyOutcome::Handled;
-        }
-        if (k == "k" && shows_full_pixels()) {
-            presentation_.pick_mode = !presentation_.pick_mode;
-            sample_hover_colour();
-            return KeyOutcome::Handled;
-        }
+        if (k == "i") return act(ViewerAction::Properties);
+        if (k == "g") return act(ViewerAction::PixelGrid);
+        if (k == "k") return act(ViewerAction::PickColor);
         if (k == "c" && presentation_.pick_mode)
             return presentation_.hover_sample ? KeyOutcome::CopyColour : KeyOutcome::Handled;
         if (k == "bracketleft") return rotate(-1), KeyOutcome::Handled;
         if (k == "bracketright") return rotate(+1), KeyOutcome::Handled;
-        if (k == "space" && presentation_.animated) {
-            presentation_.playing = !presentation_.playing;
-            worker_->submit(PlayRequest{navigation_.generation, presentation_.playing ? PlayControl::Play : PlayControl::Pause});
-            return KeyOutcome::Handled;
-        }
-        if (k == "period" && presentation_.animated) {
-            presentation_.playing = false;
-            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Step});
-            return KeyOutcome::Handled;
-        }
-        if (k == "r" && presentation_.animated) {
-            presentation_.playing = true;
-            worker_->submit(PlayRequest{navigation_.generation, PlayControl::Restart});
-            return KeyOutcome::Handled;
-        }
+        if (k == "space" && presentation_.animated) return act(ViewerAction::PlayPause);
+        if (k == "period" && presentation_.animated) return act(ViewerAction::NextFrame);
+        if (k == "r" && presentation_.animated) return act(ViewerAction::Restart);
         if (k == "pageup" || k == "left") return step_to(navigation_.neighbour(-1));
         if (k == "pagedown" || k == "right") return step_to(navigation_.neighbour(+1));
         if (k == "home") return step_to(navigation_.end(false));
         if (k == "end") return step_to(navigation_.end(true));
-        if (k == "delete" && presentation_.image && !mutation_) return KeyOutcome::ConfirmRecycle;
-        if (k == "f5" && navigation_.path) return open_path(*navigation_.path, true), KeyOutcome::Handled;
-        if (k == "p" && presentation_.image) return KeyOutcome::PinFile;
-        if (k == "f2" && presentation_.image && !mutation_) return KeyOutcome::Rename;
-        if (k == "e" && presentation_.image) return KeyOutcome::EditFile;
+        if (k == "delete") return act(ViewerAction::Recycle);
+        if (k == "f5") return act(ViewerAction::Retry);
+        if (k == "p") return act(ViewerAction::Pin);
+        if (k == "f2") return act(ViewerAction::Rename);
+        if (k == "e") return act(ViewerAction::Edit);
+        if (k == "x") return act(ViewerAction::Crop);
         if (k == "escape") {
-            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) {
-                // The late delivery carries the old generation and is dropped.
-                ++navigation_.generation;
-                worker_->cancel_load();
-                mode_ = ViewerFailed{{"已取消加载", "Loading canceled"}};
+            if (presentation_.more_menu_open) {
+                presentation_.more_menu_open = false;
                 return KeyOutcome::Handled;
             }
+            if (std::holds_alternative<ViewerLoading>(mode_) && !mutation_) return run_action(ViewerAction::CancelLoad);
             if (presentation_.properties_open) {
                 presentation_.properties_open = false;
                 return KeyOutcome::Handled;
@@ -348,6 +445,7 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
             return KeyOutcome::Close;
         }
     }
+    if (ctrl(m) && !m.shift && k == "o") return act(ViewerAction::Open);
     if (ctrl(m) && k == "c" && m.shift && navigation_.path) return KeyOutcome::CopyPath;
     if (ctrl(m) && k == "c" && presentation_.pixels) {
         if (!presentation_.image->preview) return KeyOutcome::CopyImage;
@@ -359,17 +457,61 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         return KeyOutcome::Handled;
     }
     if (plain(m) || ctrl(m)) {
-        if (k == "0") {
-            presentation_.fit_to_window = true;
-            relayout();
-            return KeyOutcome::Handled;
-        }
-        // 100 %: one source pixel per device pixel, a sampled preview's too.
-        if (k == "1") return zoom_view(source_per_pixel(), centre_x, centre_y), KeyOutcome::Handled;
+        if (k == "0") return run_action(ViewerAction::Fit);
+        if (k == "1") return run_action(ViewerAction::ActualSize);
         if (k == "equal" || k == "plus") return zoom_view(presentation_.view.zoom * 1.2f, centre_x, centre_y), KeyOutcome::Handled;
         if (k == "minus") return zoom_view(presentation_.view.zoom / 1.2f, centre_x, centre_y), KeyOutcome::Handled;
     }
     return KeyOutcome::Ignored;
+}
+
+double ImageViewer::source_zoom() const {
+    const double zoom = presentation_.view.zoom;
+    if (!presentation_.image || !presentation_.image->preview) return zoom;
+    // A sampled preview's pixels stand for several of the source's.
+    return zoom * presentation_.image->decoded.width / presentation_.image->preview->displayed_size().first;
+}
+
+std::optional<KeyOutcome> ImageViewer::recent_key(const std::string& key) {
+    if (key == "up") recent_.move_selection(-1);
+    else if (key == "down") recent_.move_selection(+1);
+    else if (key == "home") recent_.move_selection(std::numeric_limits<std::int64_t>::min());
+    else if (key == "end") recent_.move_selection(std::numeric_limits<std::int64_t>::max());
+    else if (key == "escape") recent_.close();
+    else if (key == "enter") {
+        if (auto path = recent_.selected_path()) open_path(*path, true);
+    } else {
+        return std::nullopt;
+    }
+    return KeyOutcome::Handled;
+}
+
+bool ImageViewer::svg_size_offered() const {
+    return presentation_.image && presentation_.image->decoded.source_format == image::ImageSourceFormat::Svg &&
+           is_action_enabled(action_facts(), ViewerAction::SvgRasterSize);
+}
+
+bool ImageViewer::rasterize_svg_at(image::SvgRasterSize size, const std::filesystem::path& path,
+                                   const core::FileIdentity& identity, std::uint64_t generation) {
+    const bool same = !std::holds_alternative<ViewerLoading>(mode_) && generation == navigation_.generation &&
+                      navigation_.path == path && presentation_.image && presentation_.image->identity == identity &&
+                      presentation_.image->decoded.source_format == image::ImageSourceFormat::Svg;
+    if (!same) return false;
+    recent_.close();
+    last_prefetch_.reset();
+    submit_load(path, false, std::nullopt, size);
+    return true;
+}
+
+bool ImageViewer::hover_recent(std::size_t row) {
+    const std::size_t before = recent_.selected();
+    recent_.select(row);
+    return recent_.selected() != before;
+}
+
+void ImageViewer::open_recent(std::size_t row) {
+    recent_.close();
+    if (row < recent_.entries().size()) open_path(recent_.entries()[row], true);
 }
 
 std::string ImageViewer::status_text() const {
@@ -383,9 +525,7 @@ std::string ImageViewer::status_text() const {
         const auto& d = presentation_.image->decoded;
         const auto [w, h] = presentation_.image->preview ? presentation_.image->preview->displayed_size()
                                                          : std::pair{d.width, d.height};
-        // A sampled preview's zoom is told in source pixels.
-        const double ratio = presentation_.image->preview ? static_cast<double>(d.width) / w : 1.0;
-        line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(presentation_.view.zoom * ratio * 100.0));
+        line += fmt::format("  ·  {} × {}  ·  {:.0f}%", w, h, std::round(source_zoom() * 100.0));
         if (presentation_.image->pages)
             line += fmt::format("  ·  {} {} / {}", settings::pick_ui_text("页", "page"), presentation_.image->page_index + 1,
                                 presentation_.image->pages->count());
@@ -404,11 +544,16 @@ std::string ImageViewer::status_text() const {
 }
 
 void ImageViewer::refresh_strip(float width) {
-    if (!std::holds_alternative<ViewerShowing>(mode_) || mutation_ || !navigation_.folder) {
+    // Thumbnails wait while anything the user is looking at is still on its way.
+    const bool busy = !std::holds_alternative<ViewerShowing>(mode_) || mutation_ || presentation_.region_pending ||
+                      presentation_.turns != presentation_.target_turns;
+    if (busy) {
         strip_.forget_request();
+        worker_->clear_thumbnails();
         return;
     }
-    auto wanted = strip_.refresh(*navigation_.folder, width, navigation_.generation, resident_bytes());
+    if (!navigation_.folder) return;
+    auto wanted = strip_.refresh(*navigation_.folder, width, navigation_.generation, resident_bytes(), presentation_.thumbnail);
     if (wanted && !wanted->empty())
         worker_->submit(ThumbnailRequest{navigation_.generation, strip_.revision(), std::move(*wanted), resident_bytes()});
 }

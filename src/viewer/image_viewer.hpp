@@ -11,20 +11,23 @@
 #include "ui/input.hpp"
 #include "viewer/file_mutation.hpp"
 #include "viewer/image_properties.hpp"
+#include "viewer/recent_images.hpp"
 #include "viewer/state/viewer_mode.hpp"
 #include "viewer/state/viewer_navigation.hpp"
 #include "viewer/state/viewer_presentation.hpp"
 #include "viewer/thumbnail_strip.hpp"
+#include "viewer/viewer_actions.hpp"
 #include "viewer/viewer_worker.hpp"
 
 // The image viewer's state and operations on the UI thread: opening files, taking the worker's
 // deliveries, the keys, zoom and rotation. The window draws what it holds.
 namespace brivanta::viewer {
 
-// What a key asks of the window besides the viewer's own state: the hand-overs it runs with its
-// services (the clipboard, the other windows of the program).
+// What a key or an action asks of the window besides the viewer's own state: the hand-overs it
+// runs with its services (the clipboard, the file dialog, the other windows of the program).
 enum class KeyOutcome : std::uint8_t {
-    Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle
+    Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle,
+    ChooseImage, CropFile, DragFile, CopyFile, Reveal, SvgSize
 };
 
 // What a transparent pixel is seen over: the window's own background (B, G, R).
@@ -51,6 +54,26 @@ public:
     // The image area in physical pixels; a fitted view follows it.
     void set_area(const image::PixelRect& area);
     KeyOutcome handle_key(const ui::KeyDownEvent& key);
+    // What the enable rule reads; the window adds its own dialogs and drag.
+    ActionFacts action_facts(bool dialog_open = false, bool dragging_out = false) const;
+    // Runs an action when the rule allows it. Any action but More closes the more menu first,
+    // even one that is then refused.
+    KeyOutcome run_action(ViewerAction action, bool dialog_open = false, bool dragging_out = false);
+    void close_more_menu() { presentation_.more_menu_open = false; }
+    // The images this window has shown; its panel's rows.
+    const RecentImages& recent() const { return recent_; }
+    void close_recent() { recent_.close(); }
+    // The pointer over row `row`: true when the selection moved.
+    bool hover_recent(std::size_t row);
+    // Opens the recent entry `row`.
+    void open_recent(std::size_t row);
+    void clear_recent() { recent_.clear(); }
+    // Whether the shown image is an SVG whose raster size may be set now.
+    bool svg_size_offered() const;
+    // Rasterises the shown SVG again at `size`, while it is still the file shown when the user
+    // began (`path`, `identity` and the load `generation`); false, and nothing done, otherwise.
+    bool rasterize_svg_at(image::SvgRasterSize size, const std::filesystem::path& path, const core::FileIdentity& identity,
+                          std::uint64_t generation);
     // Zoom about an anchor of the image area (physical pixels); clears the fit.
     void zoom_view(float zoom, float anchor_x, float anchor_y);
     // Renames the shown file to the leaf `name` while it is still the file that was loaded; the
@@ -70,8 +93,12 @@ public:
     // that changed; while a load or a file operation runs it asks for nothing.
     void refresh_strip(float width);
     const ThumbnailStrip& strip() const { return strip_; }
+    // Shows page or size `index` of the shown file if it is still the load of `generation`.
+    void open_page(std::uint32_t index, std::uint64_t generation);
     // Opens the folder entry `index` if the listing is still the one of `generation`.
     void open_folder_index(std::uint64_t index, std::uint64_t generation);
+    // The view's zoom in source pixels per device pixel (a sampled preview's too).
+    double source_zoom() const;
     bool shows_full_pixels() const { return presentation_.image && !presentation_.image->preview; }
 
     const ViewerMode& mode() const { return mode_; }
@@ -88,7 +115,8 @@ public:
     std::optional<std::pair<image::PixelRect, image::PreviewSize>> wanted_region() const;
 
 private:
-    void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page);
+    void submit_load(const std::filesystem::path& path, bool list_folder, std::optional<std::uint32_t> page,
+                     std::optional<image::SvgRasterSize> svg_size = {});
     void relayout();
     void rotate(int quarter);
     void page_step(int step);
@@ -97,6 +125,8 @@ private:
     // Source pixels per shown pixel: more than 1 for a sampled preview.
     float source_per_pixel() const;
     void start_mutation(std::optional<std::string> new_name);
+    // The keys of the open recent panel; nothing for the others.
+    std::optional<KeyOutcome> recent_key(const std::string& key);
     void take_mutation_result();
     std::uint64_t resident_bytes() const;
 
@@ -112,6 +142,7 @@ private:
     std::unique_ptr<FileMutationTask> mutation_;
     std::uint64_t mutation_serial_ = 0;
     ThumbnailStrip strip_;
+    RecentImages recent_;
 };
 
 }  // namespace brivanta::viewer

@@ -19,7 +19,8 @@ StripWindow strip_window(std::uint64_t count, std::uint64_t current, float width
 }
 
 std::optional<ThumbnailList> ThumbnailStrip::refresh(const image::ImageCollection& folder, float width,
-                                                     std::uint64_t generation, std::uint64_t resident_bytes) {
+                                                     std::uint64_t generation, std::uint64_t resident_bytes,
+                                                     const std::shared_ptr<const image::BgraImage>& shown_thumbnail) {
     const std::uint64_t count = folder.paths.size();
     window_ = strip_window(count, folder.current, width);
     const StripWindow wanted{window_.first > 0 ? window_.first - 1 : 0, std::min(count, window_.end + 1)};
@@ -27,18 +28,20 @@ std::optional<ThumbnailList> ThumbnailStrip::refresh(const image::ImageCollectio
     if (request_ == request) return std::nullopt;
     request_ = request;
     ++revision_;
-    // Thumbnails of entries that stay in the window are kept; a failed one is asked for again.
+    // Entries that stay in the window are kept as they are; a failed one is asked for again.
+    const std::uint64_t shown = std::min<std::uint64_t>(folder.current, count ? count - 1 : 0);
     std::vector<StripThumbnail> kept;
     for (std::uint64_t i = wanted.first; i < wanted.end; ++i) {
         const auto old = std::ranges::find(entries_, i, &StripThumbnail::index);
-        kept.push_back(old != entries_.end() && old->image ? std::move(*old) : StripThumbnail{i, false, nullptr});
+        StripThumbnail entry = old != entries_.end() ? std::move(*old) : StripThumbnail{i, false, nullptr};
+        if (!entry.loaded && i == shown && shown_thumbnail) entry = {i, true, shown_thumbnail};
+        kept.push_back(std::move(entry));
     }
     entries_ = std::move(kept);
     ThumbnailList list;
     for (const auto& entry : entries_)
         if (!entry.image) list.emplace_back(entry.index, folder.paths[entry.index]);
-    const std::uint64_t current = std::min<std::uint64_t>(folder.current, count ? count - 1 : 0);
-    const auto distance = [current](std::uint64_t i) { return i > current ? i - current : current - i; };
+    const auto distance = [shown](std::uint64_t i) { return i > shown ? i - shown : shown - i; };
     std::ranges::stable_sort(list, [&](const auto& a, const auto& b) { return distance(a.first) < distance(b.first); });
     return list;
 }

@@ -41,9 +41,11 @@ class ThumbnailStrip {
 public:
     // Works out the window for this frame; when the wanted request (the window widened by one
     // entry each side, the load generation, the viewer's resident bytes) changed, keeps the
-    // thumbnails of entries that stay and answers the entries to decode, nearest first.
+    // entries that stay, gives the current entry the shown image's own thumbnail when it has
+    // none yet, and answers the entries to decode, nearest first.
     std::optional<ThumbnailList> refresh(const image::ImageCollection& folder, float width, std::uint64_t generation,
-                                         std::uint64_t resident_bytes);
+                                         std::uint64_t resident_bytes,
+                                         const std::shared_ptr<const image::BgraImage>& shown_thumbnail = nullptr);
     // The strip may not ask now (a load or an operation is running): the next refresh asks again.
     void forget_request() { request_.reset(); }
     // A thumbnail of the request `revision`; one of an older request is dropped.

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "image/decode/input.hpp"
+#include "image/svg/rasterizer.hpp"
 #include "viewer/open_image.hpp"
 #include "viewer/oriented_preview.hpp"
 
@@ -56,6 +57,7 @@ core::Result<LoadedImage> load_viewer_file(const LoadJob& job, std::optional<Pre
     BRIVANTA_TRY(const auto identity, core::read_path_identity(loaded.path));
     if (!identity) return core::Error::not_found({"文件已不存在", "The file no longer exists"});
     loaded.identity = *identity;
+    if (job.expected && *job.expected != loaded.identity) return changed_while_loading();
 
     if (prefetched && prefetched->path == loaded.path && prefetched->identity == loaded.identity && !job.page) {
         loaded.file_size = std::filesystem::file_size(loaded.path, failed);
@@ -68,7 +70,9 @@ core::Result<LoadedImage> load_viewer_file(const LoadJob& job, std::optional<Pre
     loaded.file_size = bytes.size();
     const bool gif = is_gif(bytes);
     BRIVANTA_TRY(auto pages, PageDocument::open(bytes, job.cancel));
-    if (pages) {
+    if (job.svg_size && image::looks_like_svg_text(bytes)) {
+        BRIVANTA_TRY(loaded.decoded, image::rasterize_svg_file(bytes, job.resident_bytes, job.svg_size, image::kDecodeCeiling, job.cancel));
+    } else if (pages) {
         loaded.page_index = job.page.value_or(pages->first_index());
         BRIVANTA_TRY(loaded.decoded, pages->read(loaded.page_index, job.resident_bytes, job.cancel));
         loaded.pages = std::move(*pages);

@@ -13,6 +13,7 @@
 #include "image/decode/image_collection.hpp"
 #include "image/gif/animation.hpp"
 #include "image/png/preview.hpp"
+#include "image/svg/prescan.hpp"
 #include "viewer/image_pages.hpp"
 #include "viewer/neighbour_prefetch.hpp"
 
@@ -29,6 +30,9 @@ struct LoadJob {
     bool list_folder = false;
     std::uint64_t resident_bytes = 0;      // what the viewer holds besides the shown image
     core::CancelToken cancel{};
+    // An SVG rasterised again at this size, only while the file is still `expected`.
+    std::optional<image::SvgRasterSize> svg_size{};
+    std::optional<core::FileIdentity> expected{};
 };
 
 // A large image shown through a sampled preview: the full size, and the retained source a

@@ -8,13 +8,19 @@
 #include "settings/file_launch_command.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
+#include "platform/file_dialog.hpp"
+#include "platform/file_manager.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
+#include "ui/file_dialog.hpp"
 #include "ui/element.hpp"
 #include "ui/painter.hpp"
 #include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
+#include "viewer/svg_size_dialog.hpp"
+#include "viewer/viewer_more_menu.hpp"
+#include "viewer/viewer_toolbar.hpp"
 
 namespace brivanta::viewer {
 
@@ -63,7 +69,7 @@ public:
     ui::Element render(ui::Window& window) override {
         const float scale = window.scale_factor();
         const ui::Size size = window.viewport_size();
-        const float area_height = std::max(0.0f, size.height - kStatusHeight);
+        const float area_height = std::max(0.0f, size.height - kStatusHeight - kToolbarHeight);
         viewer_.set_area({0, 0, static_cast<std::uint32_t>(std::lround(size.width * scale)),
                           static_cast<std::uint32_t>(std::lround(area_height * scale))});
         if (const std::string title = window_title(viewer_); title != window.title()) window.set_title(title);
@@ -80,6 +86,16 @@ public:
                                .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* key = std::get_if<ui::KeyDownEvent>(&event);
                                    if (!key) return;
+                                   // While the size dialog is open every key stops here; Escape closes it.
+                                   if (svg_dialog_) {
+                                       cx.stop_propagation();
+                                       if (key->is_repeat || svg_dialog_->composing()) return;
+                                       if (key->key == "escape") close_svg_dialog(cx.window());
+                                       else if (key->key == "tab" && !key->modifiers.control && !key->modifiers.alt)
+                                           cx.window().focus(svg_dialog_->other_focus(cx.window()));
+                                       cx.window().refresh();
+                                       return;
+                                   }
                                    if (!key->is_repeat && answer_recycle(*key)) {
                                        cx.stop_propagation();
                                        return cx.window().refresh();
@@ -96,7 +112,7 @@ public:
                                    if (!wheel) return;
                                    const float notches = ui::wheel_notches(*wheel);
                                    viewer_.zoom_view(viewer_.presentation().view.zoom * std::pow(1.2f, notches),
-                                                     wheel->position.x * scale, wheel->position.y * scale);
+                                                     wheel->position.x * scale, (wheel->position.y - kToolbarHeight) * scale);
                                    cx.window().refresh();
                                })
                                .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext&) {
@@ -108,7 +124,7 @@ public:
                                    if (move && drag_file_from_) return maybe_drag_file(*move, cx.window());
                                    if (move) {
                                        const auto before = viewer_.presentation().hover_sample;
-                                       viewer_.hover(std::pair{move->position.x * scale, move->position.y * scale});
+                                       viewer_.hover(std::pair{move->position.x * scale, (move->position.y - kToolbarHeight) * scale});
                                        // Only a picked pixel that changed needs a new frame.
                                        if (viewer_.presentation().hover_sample != before) cx.window().refresh();
                                    }
@@ -123,14 +139,95 @@ public:
                                    drag_file_from_.reset();
                                });
         viewer_.refresh_strip(size.width);
-        root = std::move(root).child(image_canvas(scale)).child(thumbnail_strip(size.width)).child(status_line());
+        // The image area lies between the toolbar and the status line.
+        root = std::move(root)
+                   .child(ui::div().h(ui::Length::px(kToolbarHeight)).shrink(0))
+                   .child(image_canvas(scale))
+                   .child(thumbnail_strip(size.width))
+                   .child(status_line())
+                   .child(viewer_toolbar(viewer_, toolbar_context(), theme::theme_palette(window.app())));
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
         if (confirm_recycle_) root = std::move(root).child(recycle_bar());
+        if (viewer_.recent().is_open()) root = std::move(root).child(recent_panel(theme::theme_palette(window.app())));
+        // Last, so it lies over everything else.
+        if (viewer_.presentation().more_menu_open)
+            root = std::move(root).child(viewer_more_menu(viewer_, more_menu_context(), theme::theme_palette(window.app())));
+        if (svg_dialog_)
+            root = std::move(root).child(svg_dialog_->render(
+                window, theme::theme_palette(window.app()), [this](ui::EventContext& cx) { close_svg_dialog(cx.window()); },
+                [this](ui::EventContext& cx) { apply_svg_dialog(cx.window()); }));
         return root;
     }
 
 private:
+    bool dialog_open() const { return rename_field_ != nullptr || confirm_recycle_ || svg_dialog_.has_value(); }
+
+    void open_svg_dialog(ui::Window& window) {
+        const auto redraw = [handle = window.handle(), &app = window.app()] {
+            if (ui::Window* w = app.window(handle)) w->refresh();
+        };
+        svg_dialog_ = SvgSizeDialog::open(
+            viewer_,
+            [this, redraw] {
+                if (svg_dialog_) svg_dialog_->clear_error();
+                redraw();
+            },
+            [this, handle = window.handle(), &app = window.app()] {
+                if (ui::Window* w = app.window(handle)) apply_svg_dialog(*w);
+            });
+        if (!svg_dialog_) return;
+        window.focus(svg_dialog_->first_focus());
+        // Opened by a press, whose own focus handling comes after this: focus the field again then.
+        ui::post_to_ui([this, handle = window.handle(), &app = window.app()] {
+            ui::Window* w = app.window(handle);
+            if (w && svg_dialog_) w->focus(svg_dialog_->first_focus());
+        });
+    }
+
+    void apply_svg_dialog(ui::Window& window) {
+        if (svg_dialog_ && svg_dialog_->apply(viewer_)) close_svg_dialog(window);
+        window.refresh();
+    }
+
+    void close_svg_dialog(ui::Window& window) {
+        svg_dialog_.reset();
+        window.focus(focus_);
+        window.refresh();
+    }
+
+    // A press on a button or menu item of an action.
+    std::function<void(ViewerAction, ui::Point, ui::EventContext&)> action_runner() {
+        return [this](ViewerAction action, ui::Point at, ui::EventContext& cx) {
+            const KeyOutcome outcome = viewer_.run_action(action, dialog_open(), dragging_);
+            if (outcome == KeyOutcome::DragFile) drag_file_from_ = at;
+            else hand_over(outcome, cx.window());
+            cx.window().refresh();
+        };
+    }
+
+    ToolbarContext toolbar_context() {
+        return {.dialog_open = dialog_open(),
+                .dragging_out = dragging_,
+                .crop_offered = static_cast<bool>(services_.crop),
+                .run = action_runner(),
+                .open_page = [this](std::uint32_t page, std::uint64_t generation, ui::EventContext& cx) {
+                    cx.window().focus(focus_);
+                    viewer_.open_page(page, generation);
+                    cx.window().refresh();
+                }};
+    }
+
+    MoreMenuContext more_menu_context() {
+        return {.dialog_open = dialog_open(),
+                .dragging_out = dragging_,
+                .run = action_runner(),
+                .dismiss = [this](ui::EventContext& cx) {
+                    viewer_.close_more_menu();
+                    cx.window().refresh();
+                }};
+    }
+
     // The hand-overs a key asks for. A copy is encoded off the UI thread; the pin and the editor
     // are other processes of the program, started with the file as one argument.
     void hand_over(KeyOutcome outcome, ui::Window& window) {
@@ -175,8 +272,38 @@ private:
         case KeyOutcome::EditFile:
             report(settings::launch_studio_for_file(settings::EditFile{shown.image->path}), {"已在编辑器中打开", "Opened in the editor"});
             break;
+        case KeyOutcome::CropFile:
+            if (services_.crop && shown.pixels)
+                report(services_.crop(window.app(), *shown.pixels, shown.image->path), {"已在编辑器中裁剪", "Cropping in the editor"});
+            break;
+        case KeyOutcome::ChooseImage: choose_image(window); break;
+        case KeyOutcome::SvgSize: open_svg_dialog(window); break;
+        case KeyOutcome::CopyFile: {
+            // Only the file that was loaded: one put in its place since is not what is shown.
+            const auto now = core::read_path_identity(shown.image->path);
+            if (!now || !*now || **now != shown.image->identity) {
+                viewer_.set_notice({"源文件已变化或身份不可用，请重新加载后复制文件",
+                                    "Source changed or cannot be identified; reload before copying the file"});
+                break;
+            }
+            const std::filesystem::path files[] = {shown.image->path};
+            report(clipboard::copy_files_to_clipboard(files, services_.clipboard), {"已复制文件引用", "File reference copied"});
+            break;
+        }
+        case KeyOutcome::Reveal:
+            report(platform::reveal_in_file_manager(*viewer_.navigation().path), {"已在资源管理器中定位", "Shown in Explorer"});
+            break;
         default: break;
         }
+    }
+
+    void choose_image(ui::Window& window) {
+        ui::ask_file_dialog(window.app(), {platform::FileDialogKind::open_file, std::string(settings::pick_ui_text("打开图片", "Open image"))},
+                            [this, handle = window.handle(), &app = window.app()](platform::FileDialogAnswer answer) {
+                                if (!answer) viewer_.set_notice(answer.error().message());
+                                else if (*answer) viewer_.open_path(**answer, true);
+                                if (ui::Window* w = app.window(handle)) w->refresh();
+                            });
     }
 
     // The rename bar: the file's name in a one-line input; Enter renames, Escape closes it.
@@ -432,7 +559,104 @@ private:
         drag_file_from_.reset();
         const auto& image = viewer_.presentation().image;
         if (!image) return;
-        dragging_ = window.spawn([path = image->path](ui::Window& w) { drag_file_out(w, path); });
+        dragging_ = true;
+        drag_task_ = window.spawn([this, path = image->path](ui::Window& w) {
+            drag_file_out(w, path);
+            dragging_ = false;
+        });
+    }
+
+    // The images this window has shown, below the toolbar; a row opens its image again.
+    ui::Element recent_panel(const theme::ThemePalette& palette) {
+        const auto stop = [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); };
+        const RecentImages& recent = viewer_.recent();
+        ui::Element list = ui::div().id_as("image-recent-scroll").max_h(ui::Length::px(320)).overflow_y_scroll().flex_col().gap(3);
+        if (recent.entries().empty())
+            list = std::move(list).child(ui::div().p(10).child(
+                ui::text(std::string(settings::pick_ui_text("本窗口尚无最近图片", "No recent images in this window")))));
+        for (std::size_t i = 0; i < recent.entries().size(); ++i) {
+            const std::filesystem::path& path = recent.entries()[i];
+            const bool selected = i == recent.selected();
+            ui::Element row = ui::div()
+                                  .id_as("image-recent-row-" + std::to_string(i))
+                                  .w(ui::Length::full())
+                                  .min_w(ui::Length::px(0))
+                                  .padding({6, 8, 6, 8})
+                                  .rounded(ui::Corners::all(4))
+                                  .flex_col()
+                                  .gap(2)
+                                  .cursor(ui::CursorKind::pointing_hand)
+                                  .hover_bg(ui::rgb(selected ? palette.selected : palette.hover))
+                                  .child(ui::text(path.has_filename() ? path.filename().string() : path.string()).no_wrap().w(ui::Length::full()))
+                                  .child(ui::text(path.parent_path().string()).font_size(10).text_color(ui::rgb(palette.text_muted)).no_wrap()
+                                             .w(ui::Length::full()))
+                                  .on(ui::EventType::mouse_move, [this, i](const ui::InputEvent&, ui::EventContext& cx) {
+                                      if (viewer_.hover_recent(i)) cx.window().refresh();
+                                  })
+                                  .on(ui::EventType::mouse_down, [this, i](const ui::InputEvent& event, ui::EventContext& cx) {
+                                      const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                                      if (!down || down->button != ui::MouseButton::left) return;
+                                      cx.stop_propagation();
+                                      viewer_.open_recent(i);
+                                      cx.window().refresh();
+                                  });
+            if (selected) row = std::move(row).bg(ui::rgb(palette.selected));
+            list = std::move(list).child(std::move(row));
+        }
+        const auto button = [](std::string id, std::string label, std::function<void(ImageViewer&)> act, ImageViewer& viewer) {
+            return ui::div().id_as(std::move(id)).child(ui::text(std::move(label))).cursor(ui::CursorKind::pointing_hand).on(
+                ui::EventType::mouse_down, [act = std::move(act), &viewer](const ui::InputEvent& event, ui::EventContext& cx) {
+                    const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                    if (!down || down->button != ui::MouseButton::left) return;
+                    cx.stop_propagation();
+                    act(viewer);
+                    cx.window().refresh();
+                });
+        };
+        return ui::div()
+            .id_as("image-viewer-recent")
+            .absolute()
+            .top(56)
+            .left(12)
+            .right(12)
+            .max_w(ui::Length::px(420))
+            .max_h(ui::Length::px(440))
+            .p(10)
+            .rounded(ui::Corners::all(6))
+            .bg(ui::rgb(palette.surface))
+            .text_color(ui::rgb(palette.text_primary))
+            .border(ui::Edges::all(1))
+            .border_color(ui::rgb(palette.border))
+            .flex_col()
+            .gap(8)
+            .font_size(12)
+            .on(ui::EventType::mouse_down, stop)
+            .on(ui::EventType::mouse_up, stop)
+            .on(ui::EventType::mouse_move, stop)
+            .on(ui::EventType::scroll_wheel, stop)
+            .child(ui::div()
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::space_between)
+                       .gap(8)
+                       .child(ui::text(std::string(settings::pick_ui_text("最近（本窗口）", "Recent (this window)"))))
+                       .child(button("image-recent-hide", "×", [](ImageViewer& v) { v.close_recent(); }, viewer_)
+                                  .padding({0, 6, 0, 6})
+                                  .text_color(ui::rgb(palette.text_muted))))
+            .child(std::move(list))
+            .child(ui::div()
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::space_between)
+                       .gap(8)
+                       .font_size(10)
+                       .text_color(ui::rgb(palette.text_muted))
+                       .child(ui::text(std::string(settings::pick_ui_text("仅此窗口会话；保留原文件", "This window only; files stay intact"))))
+                       .child(button("image-recent-clear", std::string(settings::pick_ui_text("清空列表", "Clear list")),
+                                     [](ImageViewer& v) { v.clear_recent(); }, viewer_)
+                                  .padding({3, 6, 3, 6})
+                                  .rounded(ui::Corners::all(3))
+                                  .hover_bg(ui::rgb(palette.hover))));
     }
 
     ui::Element properties_panel() {
@@ -457,12 +681,14 @@ private:
     ImageViewer viewer_;
     ui::Task copying_;
     std::shared_ptr<toolbar::TextField> rename_field_;
+    std::optional<SvgSizeDialog> svg_dialog_;
     bool confirm_recycle_ = false;
     ui::FocusHandle focus_;
     bool focused_ = false;
     std::optional<ui::Point> drag_from_;
     std::optional<ui::Point> drag_file_from_;
-    ui::Task dragging_;
+    ui::Task drag_task_;
+    bool dragging_ = false;
     CachedImage shown_image_;
     CachedImage region_image_;
     std::map<const image::BgraImage*, ui::RenderImage> strip_images_;
@@ -477,7 +703,15 @@ platform::PhysicalRect centred_bounds() {
 
 }  // namespace
 
+bool image_viewer_window_open(ui::App& app) {
+    for (const auto handle : app.windows())
+        if (app.update_root<ViewerView>(handle, [](ViewerView&, ui::Window& w) { return !w.is_closing(); }).value_or(false))
+            return true;
+    return false;
+}
+
 core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>& path, ViewerServices services) {
+    const auto keeps_process = services.keeps_process;
     // The file is read and decoded while the toolkit starts and the window maps.
     auto view = std::make_shared<ViewerView>(std::move(services));
     if (path) view->viewer().open_path(*path, true);
@@ -497,11 +731,12 @@ core::Result<void> open_image_viewer(const std::optional<std::filesystem::path>&
         const ui::WindowHandle handle = *opened;
         // The worker's deliveries are collected every 30 ms, and at once when it tells of one;
         // the app ends with the window.
-        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view)] {
+        const auto collect = [&running, handle, weak = std::weak_ptr<ViewerView>(view), keeps_process] {
             auto live = weak.lock();
             ui::Window* window = running.window(handle);
             if (!live || !window || window->is_closing()) {
-                running.quit();
+                // An editor the viewer opened ends the process itself when it closes.
+                if (!keeps_process || !keeps_process(running)) running.quit();
                 return;
             }
             if (live->viewer().poll()) window->refresh();

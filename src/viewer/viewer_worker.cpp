@@ -1,15 +1,20 @@
 #include "viewer/viewer_worker.hpp"
 
+#include <algorithm>
 #include <chrono>
 
-#include "image/resize.hpp"
 #include "viewer/image_rotation.hpp"
 #include "viewer/neighbour_prefetch.hpp"
 #include "viewer/oriented_preview.hpp"
+#include "viewer/thumbnail.hpp"
+#include "viewer/thumbnail_cache.hpp"
 
 namespace brivanta::viewer {
 
 using Clock = std::chrono::steady_clock;
+
+// Past this the viewer holds nearly all it may: the strip then shows no thumbnails.
+constexpr std::uint64_t kThumbnailResidentLimit = 266'338'304;
 
 struct ViewerWorker::Mailbox {
     std::mutex lock;
@@ -20,6 +25,8 @@ struct ViewerWorker::Mailbox {
     core::CancelSource current;        // the running load's flag, replaced by every new load
     core::CancelSource region;         // the running region read's flag, replaced by every new one
     core::CancelSource thumbnails;     // the running thumbnail batch's flag, likewise
+    std::uint64_t generation = 0;      // of the newest load
+    std::uint64_t strip_revision = 0;  // of the newest thumbnail batch
     bool stopping = false;
     std::function<void()> notice;
 
@@ -30,6 +37,43 @@ struct ViewerWorker::Mailbox {
             deliveries.push_back(std::move(delivery));
             tell = notice;
         }
+        announce(tell);
+    }
+
+    // A thumbnail is kept only for the newest load and batch, and only while fewer than the
+    // batch limit wait: the window takes them every frame, so more would only pile up.
+    void deliver_thumbnail(ThumbnailDelivery delivery, const core::CancelToken& batch) {
+        std::function<void()> tell;
+        {
+            std::lock_guard held(lock);
+            if (!batch_is_current(delivery.generation, delivery.revision, batch)) return;
+            const auto waiting = std::ranges::count_if(
+                deliveries, [](const ViewerDelivery& d) { return std::holds_alternative<ThumbnailDelivery>(d); });
+            if (static_cast<std::size_t>(waiting) >= kThumbnailBatchLimit) return;
+            deliveries.push_back(std::move(delivery));
+            tell = notice;
+        }
+        announce(tell);
+    }
+
+    // Held under the lock.
+    bool batch_is_current(std::uint64_t batch_generation, std::uint64_t revision, const core::CancelToken& batch) const {
+        return !stopping && batch_generation == generation && revision == strip_revision && !batch.is_cancelled();
+    }
+    bool batch_is_current_now(std::uint64_t batch_generation, std::uint64_t revision, const core::CancelToken& batch) {
+        std::lock_guard held(lock);
+        return batch_is_current(batch_generation, revision, batch);
+    }
+
+    // Held under the lock: the running batch stops, queued ones and their results go.
+    void drop_thumbnails() {
+        thumbnails.cancel_and_drop();
+        std::erase_if(requests, [](const ViewerRequest& r) { return std::holds_alternative<ThumbnailRequest>(r); });
+        std::erase_if(deliveries, [](const ViewerDelivery& d) { return std::holds_alternative<ThumbnailDelivery>(d); });
+    }
+
+private:
+    void announce(const std::function<void()>& tell) {
         delivered.notify_all();
         if (tell) tell();
     }
@@ -98,7 +142,8 @@ private:
         loaded->animation.reset();
         shown_.image = std::make_shared<const LoadedImage>(std::move(*loaded));
         const bool animated = shown_.animation.has_value();
-        box_->deliver(LoadDelivery{request.generation, shown_.image, animated});
+        auto thumbnail = build_thumbnail(shown_.image->decoded.pixels);
+        box_->deliver(LoadDelivery{request.generation, shown_.image, animated, thumbnail ? *thumbnail : nullptr});
         if (animated) {
             shown_.playing = true;
             shown_.next_frame = Clock::now();
@@ -128,20 +173,36 @@ private:
 
     void handle(ThumbnailRequest& request) {
         const std::size_t count = std::min(request.entries.size(), kThumbnailBatchLimit);
-        for (std::size_t i = 0; i < count && !request.cancel.is_cancelled(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!box_->batch_is_current_now(request.generation, request.revision, request.cancel)) return;
             const auto& [index, path] = request.entries[i];
-            std::shared_ptr<const image::BgraImage> thumbnail;
-            // Within the prefetch budgets: a strip entry may be as large as any image of the folder.
-            if (auto entry = decode_neighbor_prefetch({path, request.cancel, request.resident_bytes, image::kWorkingCeiling})) {
-                const auto& decoded = entry->image.pixels;
-                auto scaled = image::downscale_to_fit_box(decoded.width, decoded.height, decoded.pixels,
-                                                          kStripThumbnailSide, kStripThumbnailSide);
-                thumbnail = std::make_shared<const image::BgraImage>(
-                    image::BgraImage{std::move(scaled.pixels), 0, scaled.width, scaled.height});
-            }
-            if (request.cancel.is_cancelled()) return;
-            box_->deliver(ThumbnailDelivery{request.generation, request.revision, index, std::move(thumbnail)});
+            box_->deliver_thumbnail(ThumbnailDelivery{request.generation, request.revision, index, strip_thumbnail(request, path)},
+                                    request.cancel);
         }
+    }
+
+    // The cached thumbnail of the file, else a new one when the file stayed the same while it
+    // was read; none when the viewer's memory is nearly spent or the file cannot be read.
+    std::shared_ptr<const image::BgraImage> strip_thumbnail(const ThumbnailRequest& request, const std::filesystem::path& path) {
+        if (request.resident_bytes > kThumbnailResidentLimit) return nullptr;
+        const auto key = read_thumbnail_key(path);
+        if (auto cached = cache_.take(key)) return cached->thumbnail;
+        // Within the prefetch budgets: a strip entry may be as large as any image of the folder.
+        auto entry = decode_neighbor_prefetch({path, request.cancel, request.resident_bytes, image::kWorkingCeiling});
+        if (!entry) return nullptr;
+        auto thumbnail = build_thumbnail(entry->image.pixels);
+        if (!thumbnail) return nullptr;
+        // A file replaced while it was read gives no thumbnail of either version.
+        if (read_thumbnail_key(path) != key || read_thumbnail_key(path) != key) return nullptr;
+        if (!box_->batch_is_current_now(request.generation, request.revision, request.cancel)) return nullptr;
+        cache_.insert(key, *thumbnail);
+        return *thumbnail;
+    }
+
+    // The identity is unknown for a path that cannot be read as a regular file.
+    static ThumbnailKey read_thumbnail_key(const std::filesystem::path& path) {
+        auto identity = core::read_path_identity(path);
+        return ThumbnailKey{path, identity ? *identity : std::nullopt};
     }
 
     void handle(PlayRequest& request) {
@@ -166,7 +227,11 @@ private:
     }
 
     void handle(RegionRequest& request) {
-        if (request.generation != shown_.generation || !shown_.image || !shown_.image->preview) return;
+        const auto nothing = [&](std::optional<core::BilingualText> why = {}) {
+            if (!request.cancel.is_cancelled())
+                box_->deliver(RegionDelivery{request.generation, request.rect, nullptr, std::move(why)});
+        };
+        if (request.generation != shown_.generation || !shown_.image || !shown_.image->preview) return nothing();
         const SampledPreview& preview = *shown_.image->preview;
         const auto index = static_cast<std::uint8_t>(preview.source->orientation);
         const bool swaps = exif_orientation_of_index(index) >= 5;
@@ -175,16 +240,15 @@ private:
         auto mapped = map_oriented_preview_region(preview.source_width, preview.source_height, r,
                                                   swaps ? request.height : request.width,
                                                   swaps ? request.width : request.height, index);
-        if (!mapped) return;
+        if (!mapped) return nothing();
         const PreviewRegion& stored = mapped->stored;
         auto pixels = image::read_png_preview_region(*preview.source, stored,
                                                      {mapped->plan.preview_width, mapped->plan.preview_height},
                                                      request.resident_bytes, request.cancel);
         // A superseded read ends quietly; a refused one leaves the preview as it is.
         if (!pixels) {
-            if (pixels.error().kind() != core::ErrorKind::cancelled && !request.cancel.is_cancelled())
-                box_->deliver(FailureDelivery{request.generation, pixels.error().message()});
-            return;
+            if (pixels.error().kind() == core::ErrorKind::cancelled) return nothing();
+            return nothing(pixels.error().message());
         }
         box_->deliver(RegionDelivery{request.generation, r, std::make_shared<const image::BgraImage>(std::move(*pixels))});
     }
@@ -213,6 +277,7 @@ private:
     std::shared_ptr<ViewerWorker::Mailbox> box_;
     Shown shown_;
     std::optional<PrefetchedEntry> prefetched_;
+    ThumbnailCache cache_;
 };
 
 }  // namespace
@@ -245,23 +310,36 @@ void ViewerWorker::submit(ViewerRequest request) {
             mailbox_->current = core::CancelSource();
             load->job.cancel = mailbox_->current.token();
             mailbox_->region.cancel_and_drop();
+            mailbox_->generation = load->generation;
             // The next image never waits behind the strip's thumbnails.
-            mailbox_->thumbnails.cancel_and_drop();
+            mailbox_->drop_thumbnails();
             // Requests of the superseded load are of no use any more.
             std::erase_if(mailbox_->requests, [](const ViewerRequest& r) { return !std::holds_alternative<PrefetchRequest>(r); });
         }
         if (auto* batch = std::get_if<ThumbnailRequest>(&request)) {
-            mailbox_->thumbnails.cancel_and_drop();
+            if (batch->generation != mailbox_->generation) return;
+            mailbox_->drop_thumbnails();
             mailbox_->thumbnails = core::CancelSource();
+            mailbox_->strip_revision = batch->revision;
             batch->cancel = mailbox_->thumbnails.token();
-            std::erase_if(mailbox_->requests, [](const ViewerRequest& r) { return std::holds_alternative<ThumbnailRequest>(r); });
+            if (batch->entries.size() > kThumbnailBatchLimit) batch->entries.resize(kThumbnailBatchLimit);
         }
         if (auto* region = std::get_if<RegionRequest>(&request)) {
+            // Zoomed detail never waits behind thumbnail decodes.
+            mailbox_->drop_thumbnails();
             mailbox_->region.cancel_and_drop();
             mailbox_->region = core::CancelSource();
             region->cancel = mailbox_->region.token();
         }
         mailbox_->requests.push_back(std::move(request));
+    }
+    mailbox_->wake.notify_all();
+}
+
+void ViewerWorker::clear_thumbnails() {
+    {
+        std::lock_guard held(mailbox_->lock);
+        mailbox_->drop_thumbnails();
     }
     mailbox_->wake.notify_all();
 }

@@ -66,6 +66,8 @@ struct LoadDelivery {
     std::uint64_t generation = 0;
     std::shared_ptr<const LoadedImage> image;
     bool animated = false;
+    // The shown image's own thumbnail, for the strip's current entry; none when it could not be made.
+    std::shared_ptr<const image::BgraImage> thumbnail{};
 };
 // Pixels to show in place of the current ones: a rotation of the still image, or the next
 // animation frame (already turned by the view's rotation).
@@ -75,10 +77,13 @@ struct PixelsDelivery {
     std::shared_ptr<const image::BgraImage> pixels;
     std::optional<ShownAnimation> frame{};
 };
+// Every region request not superseded is answered: with its pixels, or none (and why, when the
+// read was refused), so the window knows the read has ended.
 struct RegionDelivery {
     std::uint64_t generation = 0;
     image::PixelRect rect; // displayed source pixels
     std::shared_ptr<const image::BgraImage> pixels;
+    std::optional<core::BilingualText> failure{};
 };
 struct FailureDelivery {
     std::uint64_t generation = 0;
@@ -93,10 +98,9 @@ struct ThumbnailDelivery {
 };
 using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, FailureDelivery, ThumbnailDelivery>;
 
-// A batch decodes at most this many thumbnails: the strip's widest window and one each side.
+// A batch decodes at most this many thumbnails: the strip's widest window and one each side; as
+// many wait for the window at most.
 inline constexpr std::size_t kThumbnailBatchLimit = 13;
-// A strip thumbnail fits this square.
-inline constexpr std::uint32_t kStripThumbnailSide = 256;
 
 class ViewerWorker {
 public:
@@ -108,8 +112,11 @@ public:
     ViewerWorker& operator=(const ViewerWorker&) = delete;
 
     // A load supersedes the load, rotation and animation before it (their jobs are cancelled), a
-    // region the region before it.
+    // region the region before it. A load or a region also stops the strip's thumbnails, so the
+    // next image or its zoomed detail never waits behind them.
     void submit(ViewerRequest request);
+    // Drops the strip's running batch and its thumbnails not yet taken.
+    void clear_thumbnails();
     // Stops the running load (its delivery never comes).
     void cancel_load();
     std::vector<ViewerDelivery> take_deliveries();

@@ -148,6 +148,13 @@ TEST(ImageViewer, TurnsThePagesOfAMultipageFile) {
     EXPECT_EQ(viewer.presentation().image->page_index, 2u);
     EXPECT_EQ(viewer.presentation().pixels->width, 12u);
     EXPECT_NE(viewer.status_text().find("3 / 5"), std::string::npos);
+
+    // The toolbar's page buttons: a press made for an older load does nothing, the last page opens.
+    viewer.open_page(4, viewer.navigation().generation - 1);
+    EXPECT_TRUE(std::holds_alternative<ViewerShowing>(viewer.mode()));
+    viewer.open_page(4, viewer.navigation().generation);
+    settle(viewer);
+    EXPECT_EQ(viewer.presentation().image->page_index, 4u);
 }
 
 TEST(ImageViewer, DeleteMovesTheShownFileToTheTrashAndShowsTheNextOne) {
@@ -252,6 +259,108 @@ TEST(ImageViewer, RenamesTheShownFileAndShowsItUnderItsNewName) {
     ASSERT_TRUE(viewer.presentation().notice);
     EXPECT_NE(viewer.presentation().notice->en, "Renamed");
     EXPECT_TRUE(fs::exists(folder.dir.path() / "b1.png"));
+}
+
+TEST(ImageViewer, ActionsCloseTheMoreMenuEvenWhenRefusedAndRunOnlyWhenAllowed) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    settle(viewer);
+
+    ASSERT_EQ(viewer.run_action(ViewerAction::More), KeyOutcome::Handled);
+    EXPECT_TRUE(viewer.presentation().more_menu_open);
+    // The first entry: Previous is refused, and still the menu closes.
+    EXPECT_FALSE(is_action_enabled(viewer.action_facts(), ViewerAction::Previous));
+    EXPECT_EQ(viewer.run_action(ViewerAction::Previous), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.presentation().more_menu_open);
+    EXPECT_EQ(viewer.navigation().position_text(), "1 / 3");
+
+    // A dialog of the window refuses every action, More too.
+    EXPECT_EQ(viewer.run_action(ViewerAction::More, true), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.presentation().more_menu_open);
+    EXPECT_EQ(viewer.run_action(ViewerAction::Crop, true), KeyOutcome::Handled);
+
+    struct Case {
+        ViewerAction action;
+        KeyOutcome want;
+    };
+    for (const Case c : {Case{ViewerAction::Open, KeyOutcome::ChooseImage}, Case{ViewerAction::Crop, KeyOutcome::CropFile},
+                         Case{ViewerAction::Copy, KeyOutcome::CopyImage}, Case{ViewerAction::CopyFile, KeyOutcome::CopyFile},
+                         Case{ViewerAction::Reveal, KeyOutcome::Reveal}, Case{ViewerAction::DragFile, KeyOutcome::DragFile},
+                         Case{ViewerAction::Recycle, KeyOutcome::ConfirmRecycle}})
+        EXPECT_EQ(viewer.run_action(c.action), c.want) << static_cast<int>(c.action);
+    EXPECT_EQ(viewer.run_action(ViewerAction::DragFile, false, true), KeyOutcome::Handled) << "a drag already runs";
+
+    // Zoom to 100 % and back to the fit: the pixels are centred at 1 × either way for this small
+    // image, so zoom out first to tell the fit apart.
+    viewer.zoom_view(0.5f, 400, 300);
+    EXPECT_FALSE(viewer.presentation().fit_to_window);
+    viewer.run_action(ViewerAction::ActualSize);
+    EXPECT_EQ(viewer.presentation().view.zoom, 1.0f);
+    viewer.run_action(ViewerAction::Fit);
+    EXPECT_TRUE(viewer.presentation().fit_to_window);
+
+    (void)viewer.run_action(ViewerAction::Next);
+    settle(viewer);
+    EXPECT_EQ(viewer.navigation().position_text(), "2 / 3");
+}
+
+TEST(ImageViewer, TheRecentPanelListsShownFilesAndItsKeysOpenOne) {
+    Folder folder;
+    ImageViewer viewer(folder.dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(folder.dir.path() / "b1.png", true);
+    settle(viewer);
+    (void)viewer.handle_key(key("right"));
+    settle(viewer);
+    ASSERT_EQ(viewer.recent().entries().size(), 2u);
+    EXPECT_EQ(viewer.recent().entries().front().filename(), "b2.png");
+
+    ASSERT_EQ(viewer.handle_key(key("r", true)), KeyOutcome::Handled);
+    ASSERT_TRUE(viewer.recent().is_open());
+    // While it is open the arrows move its selection instead of stepping the folder.
+    EXPECT_EQ(viewer.handle_key(key("down")), KeyOutcome::Handled);
+    EXPECT_EQ(viewer.recent().selected(), 1u);
+    EXPECT_EQ(viewer.handle_key(key("enter")), KeyOutcome::Handled);
+    EXPECT_FALSE(viewer.recent().is_open());
+    settle(viewer);
+    EXPECT_EQ(viewer.navigation().path->filename(), "b1.png");
+    EXPECT_EQ(viewer.recent().entries().front().filename(), "b1.png");
+    EXPECT_EQ(viewer.recent().entries().size(), 2u);
+}
+
+TEST(ImageViewer, AnSvgIsRasterisedAgainAtTheAskedSizeOnlyWhileItIsTheSameFile) {
+    testing::TempDataDir dir;
+    const fs::path svg = dir.path() / "shape.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="50">)"
+                       << R"(<rect x="0" y="0" width="100" height="50" fill="#2040e0"/></svg>)";
+    ImageViewer viewer(dir.path() / "Trash");
+    viewer.set_area({0, 0, 800, 600});
+    viewer.open_path(svg, true);
+    settle(viewer);
+    ASSERT_TRUE(viewer.presentation().image);
+    ASSERT_EQ(viewer.presentation().image->decoded.source_format, image::ImageSourceFormat::Svg);
+    EXPECT_TRUE(viewer.svg_size_offered());
+    const auto identity = viewer.presentation().image->identity;
+    const std::uint64_t generation = viewer.navigation().generation;
+
+    // A stale generation or another identity is refused.
+    EXPECT_FALSE(viewer.rasterize_svg_at({300, 120}, svg, identity, generation + 1));
+    auto other = identity;
+    ++other.inode;
+    EXPECT_FALSE(viewer.rasterize_svg_at({300, 120}, svg, other, generation));
+
+    ASSERT_TRUE(viewer.rasterize_svg_at({300, 120}, svg, identity, generation));
+    settle(viewer);
+    ASSERT_TRUE(viewer.presentation().pixels);
+    EXPECT_EQ(viewer.presentation().pixels->width, 300u);
+    EXPECT_EQ(viewer.presentation().pixels->height, 120u);
+    // The drawing fills the height and is centred: the corners of the wider canvas stay clear.
+    EXPECT_EQ(viewer.presentation().pixels->pixels[3], 0);
+    const std::size_t centre = (60 * 300 + 150) * 4;
+    EXPECT_EQ(viewer.presentation().pixels->pixels[centre + 3], 255);
+    EXPECT_EQ(viewer.presentation().pixels->pixels[centre + 2], 0x20);
 }
 
 }  // namespace

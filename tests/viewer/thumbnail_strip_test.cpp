@@ -74,5 +74,27 @@ TEST(ThumbnailStrip, AsksNearestFirstOnceAndKeepsWhatItHolds) {
     EXPECT_EQ(strip.entry(1), nullptr);
 }
 
+TEST(ThumbnailStrip, TheCurrentEntryShowsTheShownImagesThumbnailAtOnce) {
+    ThumbnailStrip strip;
+    auto folder = folder_of(5, 2);
+    const auto shown = std::make_shared<const image::BgraImage>(image::BgraImage{{1, 2, 3, 4}, 0, 1, 1});
+    auto asked = strip.refresh(folder, 676, 1, 0, shown);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(indexes(*asked), (std::vector<std::uint64_t>{1, 3, 0, 4})) << "the shown entry is not decoded again";
+    ASSERT_TRUE(strip.entry(2)->loaded);
+    EXPECT_EQ(strip.entry(2)->image, shown);
+
+    // A thumbnail the strip already holds for the entry stays; a failed one is kept as failed.
+    const auto decoded = std::make_shared<const image::BgraImage>();
+    strip.take(strip.revision(), 3, decoded);
+    strip.take(strip.revision(), 4, nullptr);
+    folder.current = 3;
+    asked = strip.refresh(folder, 676, 2, 0, shown);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(strip.entry(3)->image, decoded);
+    EXPECT_TRUE(strip.entry(4)->loaded && !strip.entry(4)->image);
+    EXPECT_EQ(indexes(*asked), (std::vector<std::uint64_t>{4, 1, 0}));
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

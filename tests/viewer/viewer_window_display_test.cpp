@@ -152,8 +152,8 @@ TEST(ViewerWindowDisplay, DragsTheFileOutToADropTarget) {
                   {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
     const auto at = wait_for(dir.path(), shot);
     ASSERT_TRUE(at) << studio.errors();
-    // The image is centred in the 1000 × 692 image area; the drag handle ends the status line below.
-    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 246;
+    // The image is centred in the 1000 × 640 image area below the 52 px toolbar; the drag handle ends the status line below.
+    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 52 - 220;
     const std::string handle = std::to_string(left + 1000 - 45) + " " + std::to_string(top + 692 + 14);
     (void)shell("xdotool mousemove " + handle + " sleep 0.3 mousedown 1 sleep 0.2 mousemove_relative -- -10 -10");
     for (int step = 0; step <= 10; ++step) {
@@ -243,9 +243,9 @@ TEST(ViewerWindowDisplay, TheStripShowsTheFolderAndAPressOpensAnotherImage) {
                   {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
     const auto at = wait_for(dir.path(), first);
     ASSERT_TRUE(at) << studio.errors();
-    // The image is centred in the 1000 × 692 image area; three 88 px items centred in the strip
+    // The image is centred in the 1000 × 640 image area below the 52 px toolbar; three 88 px items centred in the strip
     // 104 px high above the 28 px status line, 6 px apart.
-    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 246;
+    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 52 - 220;
     const int third_x = left + 500 + 88 + 6, strip_y = top + 692 - 52;
     // The third item's own thumbnail (blue) is drawn once the worker made it.
     bool thumbnail = false;
@@ -257,6 +257,84 @@ TEST(ViewerWindowDisplay, TheStripShowsTheFolderAndAPressOpensAnotherImage) {
     EXPECT_TRUE(thumbnail);
     (void)shell("xdotool mousemove " + std::to_string(third_x) + " " + std::to_string(strip_y) + " click 1");
     EXPECT_TRUE(wait_for(dir.path(), third)) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+TEST(ViewerWindowDisplay, ToolbarButtonsTurnAndStepAndADisabledOneDoesNothing) {
+    testing::TempDataDir dir;
+    const fs::path pictures = dir.path() / "pictures";
+    fs::create_directories(pictures);
+    const image::BgraImage first = image::testing::pattern_image(300, 200, true);
+    const image::BgraImage second = filled(120, 90, 30, 60, 220);
+    image::testing::write_png_file(pictures / "a.png", first);
+    image::testing::write_png_file(pictures / "b.png", second);
+    Studio studio(dir.path(), "viewer", {"--view-image", (pictures / "a.png").string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    const auto at = wait_for(dir.path(), first);
+    ASSERT_TRUE(at) << studio.errors();
+    // The buttons sit in one row 26 px below the window's top: open, recent, previous, the position,
+    // next, fit, 1:1, the turns (32 px buttons, separators of 13 px).
+    const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 52 - 220;
+    const auto press = [&](int x) {
+        (void)shell("xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + 26) + " click 1");
+    };
+    press(109); // previous: the first image has none, so nothing changes
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(wait_for(dir.path(), first)) << studio.errors();
+    press(355); // rotate right
+    ASSERT_TRUE(wait_for(dir.path(), quarter_turn(first))) << studio.errors();
+    press(188); // next
+    ASSERT_TRUE(wait_for(dir.path(), second)) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+TEST(ViewerWindowDisplay, TheMoreMenuSetsAnSvgsRasterSize) {
+    testing::TempDataDir dir;
+    const fs::path svg = dir.path() / "shape.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                       << R"(<rect width="200" height="100" fill="#2040e0"/><circle cx="100" cy="50" r="40" fill="#f0c020"/></svg>)";
+    Studio studio(dir.path(), "viewer", {"--view-image", svg.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    // The blue of the drawing's row through its middle, beside the circle: 200 − 80 pixels at
+    // first, 400 − 160 once rasterised at twice the size.
+    const auto blue_run = [&] {
+        const Screen screen = grab_screen(dir.path());
+        int most = 0;
+        for (std::uint32_t y = 0; y < screen.height; y += 4) {
+            int count = 0;
+            for (std::uint32_t x = 0; x < screen.width; ++x) {
+                const std::uint8_t* p = screen.at(x, y);
+                count += std::abs(p[0] - 0x20) <= 2 && std::abs(p[1] - 0x40) <= 2 && std::abs(p[2] - 0xe0) <= 2;
+            }
+            most = std::max(most, count);
+        }
+        return most;
+    };
+    int before = 0;
+    for (int i = 0; i < 50 && before < 200; ++i, std::this_thread::sleep_for(200ms)) before = blue_run();
+    ASSERT_EQ(before, 200) << studio.errors(); // above and below the circle the whole width is blue
+    // The drawing's top-left corner is blue: the 200 × 100 drawing is centred in the 1000 × 640
+    // image area below the toolbar. The more button ends the toolbar; the raster size is the
+    // menu's sixth row.
+    const image::BgraImage corner = filled(4, 4, 0x20, 0x40, 0xe0);
+    const auto at = wait_for(dir.path(), corner);
+    ASSERT_TRUE(at) << studio.errors();
+    const int left = static_cast<int>(at->first) - 400, top = static_cast<int>(at->second) - 52 - 270;
+    (void)shell("xdotool mousemove " + std::to_string(left + 974) + " " + std::to_string(top + 26) + " click 1");
+    std::this_thread::sleep_for(500ms);
+    (void)shell("xdotool mousemove " + std::to_string(left + 860) + " " + std::to_string(top + 227) + " click 1");
+    std::this_thread::sleep_for(500ms);
+    key("ctrl+a");
+    (void)shell("xdotool type --delay 20 400");
+    key("Tab");
+    key("ctrl+a");
+    (void)shell("xdotool type --delay 20 200");
+    key("Return");
+    int after = 0;
+    for (int i = 0; i < 50 && after < 400; ++i, std::this_thread::sleep_for(200ms)) after = blue_run();
+    EXPECT_EQ(after, 400) << studio.errors();
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }

@@ -118,5 +118,60 @@ TEST(ViewerWorker, ReportsAFileItCannotOpen) {
     EXPECT_FALSE(failed.message.en.empty());
 }
 
+// A folder of `count` pictures 300 × 200 (larger than a thumbnail), loaded at its first entry.
+std::vector<fs::path> load_folder(ViewerWorker& worker, const fs::path& dir, int count, std::vector<ViewerDelivery>& pending) {
+    std::vector<fs::path> paths;
+    for (int i = 0; i < count; ++i) {
+        paths.push_back(dir / ("p" + std::to_string(100 + i) + ".png"));
+        image::testing::write_png_file(paths.back(), image::testing::pattern_image(300, 200, true));
+    }
+    worker.submit(LoadRequest{1, {.path = paths[0], .list_folder = true}});
+    const auto loaded = std::get<LoadDelivery>(next_delivery(worker, pending));
+    // The shown image comes with its own thumbnail.
+    EXPECT_TRUE(loaded.thumbnail && loaded.thumbnail->width == 256 && loaded.thumbnail->height == 170);
+    return paths;
+}
+
+ThumbnailRequest batch_of(const std::vector<fs::path>& paths, std::uint64_t revision) {
+    ThumbnailRequest batch{1, revision, {}, 0};
+    for (std::size_t i = 0; i < paths.size(); ++i) batch.entries.emplace_back(i, paths[i]);
+    return batch;
+}
+
+TEST(ViewerWorker, ABatchMakesAtMostThirteenThumbnailsForItsOwnRevisionOnly) {
+    testing::TempDataDir dir;
+    ViewerWorker worker;
+    std::vector<ViewerDelivery> pending;
+    const auto paths = load_folder(worker, dir.path(), 20, pending);
+    worker.submit(batch_of(paths, 1));
+    worker.submit(batch_of(paths, 2)); // supersedes the first before or while it runs
+    worker.submit(ThumbnailRequest{7, 3, {{0, paths[0]}}, 0}); // of another load: ignored
+    std::vector<std::uint64_t> indexes;
+    while (indexes.size() < 13 && worker.wait_for_delivery(20s))
+        for (auto& d : worker.take_deliveries()) {
+            const auto& thumbnail = std::get<ThumbnailDelivery>(d);
+            EXPECT_EQ(thumbnail.revision, 2u);
+            EXPECT_EQ(thumbnail.image->width, 256u);
+            indexes.push_back(thumbnail.index);
+        }
+    EXPECT_EQ(indexes, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_FALSE(worker.wait_for_delivery(300ms));
+}
+
+TEST(ViewerWorker, ARegionRequestStopsTheThumbnailBatch) {
+    testing::TempDataDir dir;
+    ViewerWorker worker;
+    std::vector<ViewerDelivery> pending;
+    const auto paths = load_folder(worker, dir.path(), 13, pending);
+    worker.submit(batch_of(paths, 1));
+    worker.submit(RegionRequest{1, {0, 0, 10, 10}, 10, 10, 0});
+    // Whatever the batch made before is dropped with it; the region is answered (no preview
+    // here, so with no pixels) and nothing of the batch follows.
+    const auto region = std::get<RegionDelivery>(next_delivery(worker, pending));
+    EXPECT_EQ(region.pixels, nullptr);
+    EXPECT_FALSE(worker.wait_for_delivery(300ms));
+    for (auto& d : worker.take_deliveries()) ADD_FAILURE() << "late delivery " << d.index();
+}
+
 }  // namespace
 }  // namespace brivanta::viewer

@@ -24,15 +24,18 @@ struct ShownRegion {
 struct ViewerPresentation {
     std::shared_ptr<const LoadedImage> image{};
     std::shared_ptr<const image::BgraImage> pixels{}; // what is drawn
+    std::shared_ptr<const image::BgraImage> thumbnail{}; // of `image`, for the folder strip
     std::uint8_t turns = 0;                          // of `pixels`
     std::uint8_t target_turns = 0;                   // asked of the worker
     bool animated = false;
     bool playing = false;
     std::optional<ShownAnimation> frame{};
     std::optional<ShownRegion> region{};
+    bool region_pending = false; // a region read was asked and has not answered
     ImageViewTransform view{};
     bool fit_to_window = true;
     bool properties_open = false;
+    bool more_menu_open = false;
     // Both only over full pixels: a sampled preview's pixels are not the file's.
     bool pixel_grid = false;
     bool pick_mode = false;
