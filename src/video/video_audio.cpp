@@ -10,6 +10,7 @@
 
 #include "core/time.hpp"
 #include "recording/audio_reader.hpp"
+#include "recording/audio_time_stretch.hpp"
 
 namespace brivanta::video {
 
@@ -23,6 +24,49 @@ struct SimpleDeleter {
 
 // The server's 100 ms target buffer, which it fills before it starts playing, and one piece more.
 constexpr MediaTime kPrebuffer = std::chrono::milliseconds(100) + std::chrono::milliseconds(20);
+
+// The stretch that keeps the pitch at `rate`; none at rate 1 and at rates it does not offer,
+// which stay silent.
+std::optional<recording::TimeStretcher> stretcher_for(float rate) {
+    if (rate == 1.0f) return std::nullopt;
+    auto made = recording::TimeStretcher::create(static_cast<double>(rate));
+    if (!made) return std::nullopt;
+    return std::move(*made);
+}
+
+// Up to one piece of sound at the stretched rate, fed from `pending` and then the decoder as the
+// stretch asks; none at the end of the sound or when the stretch fails.
+std::optional<std::vector<std::int16_t>> stretched_piece(recording::TimeStretcher& stretcher,
+                                                         std::vector<std::int16_t>& pending,
+                                                         recording::AudioReader& reader) {
+    constexpr std::size_t kChannels = recording::kAudioReaderChannels;
+    for (int round = 0; round < 64; ++round) {
+        if (!pending.empty()) {
+            std::vector<recording::StereoFrame> frames(std::min<std::size_t>(pending.size() / kChannels, 4'800));
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                frames[i] = {pending[i * kChannels] / 32768.0f, pending[i * kChannels + 1] / 32768.0f};
+            auto taken = stretcher.push(frames);
+            if (!taken) return std::nullopt;
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(*taken * kChannels));
+        }
+        auto block = stretcher.pull(kPieceFrames);
+        if (!block) return std::nullopt;
+        if (!block->frames.empty()) {
+            std::vector<std::int16_t> piece;
+            piece.reserve(block->frames.size() * kChannels);
+            for (const auto& f : block->frames) {
+                for (const float v : {f.left, f.right})
+                    piece.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v * 32768.0f, -32768.0f, 32767.0f))));
+            }
+            return piece;
+        }
+        if (!block->needs_input || !pending.empty()) continue;
+        auto chunk = recording::read_audio_chunk(reader);
+        if (!chunk || !*chunk) return std::nullopt;
+        pending.insert(pending.end(), (*chunk)->samples.begin(), (*chunk)->samples.end());
+    }
+    return std::nullopt;
+}
 
 MediaTime written_duration(std::uint64_t frames) {
     return MediaTime(static_cast<MediaTime::rep>(frames * 1'000'000'000ull / recording::kAudioReaderRate));
@@ -92,6 +136,11 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
     }
     std::vector<std::int16_t> pending;  // decoded, not yet written
     bool flushed = true;
+    // At rates other than 1 the sound goes through a stretch that keeps its pitch; a seek, a
+    // switch or a new rate starts it afresh (`stretch_rate` 0 asks for that).
+    std::optional<recording::TimeStretcher> stretcher;
+    float stretch_rate = 1.0f;
+    std::uint64_t output_since_anchor = 0;  // frames written since the last play, at the output's rate
     std::unique_lock lock(s.mutex);
     s.output = true;
     while (!s.stop) {
@@ -100,6 +149,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             s.wanted.reset();
             lock.unlock();
             pending.clear();
+            stretch_rate = 0.0f;
             (void)pa_simple_flush(server.get(), &error);
             // Off keeps the stream it had and plays silence; the others read their stream anew.
             core::Result<void> switched = core::ok();
@@ -143,6 +193,8 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             s.heard.reset();
             lock.unlock();
             pending.clear();
+            stretch_rate = 0.0f;
+            output_since_anchor = 0;
             (void)pa_simple_flush(server.get(), &error);
             auto sought = recording::seek_audio_reader(*reader, from);
             lock.lock();
@@ -152,27 +204,48 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             }
             continue;
         }
-        const std::uint64_t since_anchor = s.written_since_anchor;
-        const float gain = s.muted || s.rate != 1.0f || s.choice.kind == AudioChoiceKind::Off ? 0.0f : s.volume;
+        const float rate = s.rate;
+        if (rate != stretch_rate) {
+            stretcher = stretcher_for(rate);
+            stretch_rate = rate;
+        }
+        const bool audible_rate = rate == 1.0f || stretcher.has_value();
+        const float gain = s.muted || !audible_rate || s.choice.kind == AudioChoiceKind::Off ? 0.0f : s.volume;
         lock.unlock();
-        if (pending.size() < kPieceFrames * recording::kAudioReaderChannels) {
-            auto chunk = recording::read_audio_chunk(*reader);
-            if (!chunk || !*chunk) {
+        std::vector<std::int16_t> piece;
+        if (stretcher) {
+            auto made = stretched_piece(*stretcher, pending, *reader);
+            if (!made) {
                 lock.lock();
                 // The end of the sound (or a damaged packet): silent until the next play.
                 if (generation == s.generation) s.playing = false;
                 continue;
             }
-            pending.insert(pending.end(), (*chunk)->samples.begin(), (*chunk)->samples.end());
+            piece = std::move(*made);
+        } else {
+            if (pending.size() < kPieceFrames * recording::kAudioReaderChannels) {
+                auto chunk = recording::read_audio_chunk(*reader);
+                if (!chunk || !*chunk) {
+                    lock.lock();
+                    if (generation == s.generation) s.playing = false;
+                    continue;
+                }
+                pending.insert(pending.end(), (*chunk)->samples.begin(), (*chunk)->samples.end());
+            }
+            const std::size_t take = std::min(pending.size(), kPieceFrames * recording::kAudioReaderChannels);
+            piece.assign(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
         }
-        const std::size_t count = std::min(pending.size(), kPieceFrames * recording::kAudioReaderChannels);
-        std::vector<std::int16_t> piece(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
-        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        const std::size_t count = piece.size();
         for (std::int16_t& sample : piece) sample = static_cast<std::int16_t>(std::lround(static_cast<float>(sample) * gain));
         const bool written = pa_simple_write(server.get(), piece.data(), piece.size() * sizeof(std::int16_t), &error) == 0;
+        const std::uint64_t out_frames = count / recording::kAudioReaderChannels;
+        // What the written frames cover of the source: the stretch plays `rate` source frames in one.
+        const auto source_frames = static_cast<std::uint64_t>(std::llround(static_cast<double>(out_frames) * rate));
+        output_since_anchor += out_frames;
         // The server reports its latency once the stream plays: asked while it still fills its
         // first buffer after a start or a flush, the call would wait for that.
-        const bool started = written_duration(since_anchor + count / recording::kAudioReaderChannels) > kPrebuffer;
+        const bool started = written_duration(output_since_anchor) > kPrebuffer;
         const pa_usec_t latency = written && started ? pa_simple_get_latency(server.get(), &error) : 0;
         const std::optional<QpcInstant> measured = core::monotonic_now_qpc();
         lock.lock();
@@ -182,12 +255,15 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             s.playing = false;
             continue;
         }
-        s.written += count / recording::kAudioReaderChannels;
+        s.written += out_frames;
         if (generation != s.generation) continue;
-        s.written_since_anchor += count / recording::kAudioReaderChannels;
-        if (started && measured && latency != static_cast<pa_usec_t>(-1))
-            s.heard = std::pair{s.anchor_from + written_duration(s.written_since_anchor) - std::chrono::microseconds(latency),
-                                *measured};
+        s.written_since_anchor += stretcher ? source_frames : out_frames;
+        if (started && measured && latency != static_cast<pa_usec_t>(-1)) {
+            // The server's latency is output time; the source moves `rate` times as fast.
+            const auto behind = std::chrono::microseconds(stretcher ? std::llround(static_cast<double>(latency) * rate)
+                                                                    : static_cast<long long>(latency));
+            s.heard = std::pair{s.anchor_from + written_duration(s.written_since_anchor) - behind, *measured};
+        }
     }
     lock.unlock();
     (void)pa_simple_flush(server.get(), &error);

@@ -2,8 +2,8 @@
 // The sound of the video the viewer plays, through PulseAudio: a thread of its own decodes the
 // file's first audio stream from the position playback starts at and writes it to the sound
 // server in pieces of 20 ms, so that a pause or a seek is heard within about one piece plus the
-// server's 100 ms buffer. Volume and mute scale the samples; at a rate other than 1 the sound is
-// silent (its pitch would be wrong).
+// server's 100 ms buffer. Volume and mute scale the samples; at 0.5, 0.75, 1.25, 1.5 and 2 the
+// sound is time-stretched and keeps its pitch, at any other rate but 1 it is silent.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
