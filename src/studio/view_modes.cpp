@@ -9,6 +9,8 @@
 #include "settings/ui_language.hpp"
 #include "studio/image_editor_services.hpp"
 #include "studio/resident_notice.hpp"
+#include "tools/image_tool_window.hpp"
+#include "tools/tool_host.hpp"
 #include "video/video_open_recent.hpp"
 #include "viewer/video_viewer_window.hpp"
 #include "viewer/viewer_window.hpp"
@@ -31,7 +33,7 @@ auto viewer_crop(const core::Environment& environment) {
     return [environment](ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) -> core::Result<void> {
         auto services = image_editor_services(environment);
         services.process_may_end = [may_end = std::move(services.process_may_end)](ui::App& a) {
-            return !viewer::image_viewer_window_open(a) && (!may_end || may_end(a));
+            return !viewer::image_viewer_window_open(a) && !tools::tool_window_open(a) && (!may_end || may_end(a));
         };
         capture_window::ImageEditorRequest request;
         request.image = image;
@@ -41,6 +43,16 @@ auto viewer_crop(const core::Environment& environment) {
         return core::ok();
     };
 }
+
+// The viewer's Tools: the image tools window on the shown pixels, in the viewer's process, its
+// saves never replacing the file shown.
+core::Result<void> viewer_tools(ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) {
+    BRIVANTA_TRY_VOID(tools::open_image_tool_window(app, std::make_shared<const image::BgraImage>(image), {path}));
+    return core::ok();
+}
+
+// The process outlives the viewer while an editor or a tool window it opened is still open.
+bool viewer_opened_window_open(ui::App& app) { return image_editor_keeps_process(app) || tools::tool_window_open(app); }
 
 }  // namespace
 
@@ -62,7 +74,8 @@ std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> 
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
     viewer::ViewerServices services{std::move(trash), {resident_clipboard(environment), std::move(owner)}};
     services.crop = viewer_crop(environment);
-    services.keeps_process = image_editor_keeps_process;
+    services.tools = viewer_tools;
+    services.keeps_process = viewer_opened_window_open;
     return viewer::open_image_viewer(view->path, std::move(services));
 }
 

@@ -102,4 +102,12 @@ core::Result<ui::WindowHandle> open_tool_window(ui::App& app, const ToolWindowSp
     return opened;
 }
 
+bool tool_window_open(ui::App& app) {
+    if (!app.has_global<ToolWindowRegistry>()) return false;
+    for (const auto& [key, handle] : app.global<ToolWindowRegistry>().windows) {
+        if (app.window(handle)) return true;
+    }
+    return false;
+}
+
 }  // namespace brivanta::tools

@@ -64,6 +64,10 @@ core::Result<ui::WindowHandle> open_tool_window(ui::App& app, const ToolWindowSp
     });
 }
 
+// Whether a tool window of the app is open (a process that opened one besides its own windows
+// lives on for it).
+bool tool_window_open(ui::App& app);
+
 // The window's close request goes to the view's handler; without the view it closes.
 void install_close_guard(const std::shared_ptr<ToolView>& view, ui::Window& window);
 

@@ -385,10 +385,11 @@ KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool d
     case Restart:
         if (presentation_.animated) presentation_.playing = true;
         return play(PlayControl::Restart);
-    // Not offered by this viewer: there is no full-screen state, no text recognition or tool
-    // window to hand over to and no frame that waits for input.
+    case Tools: return KeyOutcome::ToolsFile;
+    // Not offered by this viewer: there is no full-screen state, no text recognition to hand
+    // over to and no frame that waits for input.
     case SvgRasterSize: return svg_size_offered() ? KeyOutcome::SvgSize : KeyOutcome::Handled;
-    case FullScreen: case Ocr: case Tools: case Continue: return KeyOutcome::Handled;
+    case FullScreen: case Ocr: case Continue: return KeyOutcome::Handled;
     }
     return KeyOutcome::Handled;
 }

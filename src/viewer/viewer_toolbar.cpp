@@ -263,6 +263,10 @@ private:
         const ViewerPresentation& shown = viewer_.presentation();
         ui::Element right = group().child(icon_button("edit", "pen", {"编辑标注 · E", "Edit · E"}, Edit, false));
         if (context_.crop_offered) right = std::move(right).child(icon_button("crop", "crop", {"裁剪 · X", "Crop · X"}, Crop, false));
+        if (context_.tools_offered) {
+            right = std::move(right).child(
+                icon_button("tools", "sliders", {"图片工具：调整、拼接、导出等", "Image tools: adjust, combine, export"}, Tools, false));
+        }
         return std::move(right)
             .child(icon_button("pin", "pin", {"贴到屏幕 · P", "Pin to screen · P"}, Pin, false))
             .child(separator())

@@ -210,6 +210,7 @@ private:
         return {.dialog_open = dialog_open(),
                 .dragging_out = dragging_,
                 .crop_offered = static_cast<bool>(services_.crop),
+                .tools_offered = static_cast<bool>(services_.tools),
                 .run = action_runner(),
                 .open_page = [this](std::uint32_t page, std::uint64_t generation, ui::EventContext& cx) {
                     cx.window().focus(focus_);
@@ -275,6 +276,11 @@ private:
         case KeyOutcome::CropFile:
             if (services_.crop && shown.pixels)
                 report(services_.crop(window.app(), *shown.pixels, shown.image->path), {"已在编辑器中裁剪", "Cropping in the editor"});
+            break;
+        case KeyOutcome::ToolsFile:
+            if (services_.tools && shown.pixels)
+                report(services_.tools(window.app(), *shown.pixels, shown.image->path),
+                       {"已在图片工具中打开", "Opened in the image tools"});
             break;
         case KeyOutcome::ChooseImage: choose_image(window); break;
         case KeyOutcome::SvgSize: open_svg_dialog(window); break;

@@ -20,6 +20,9 @@ struct ViewerServices {
     // Opens the image editor on the shown pixels of the file with its crop at work; none when the
     // program offers no editor in this process.
     std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&)> crop{};
+    // Opens the image tools window on the shown pixels of the file; none when the program offers
+    // no tools in this process.
+    std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&)> tools{};
     // Whether a window the viewer opened (an editor) keeps the process after the viewer closed.
     std::function<bool(ui::App&)> keeps_process{};
 };

@@ -286,6 +286,7 @@ TEST(ImageViewer, ActionsCloseTheMoreMenuEvenWhenRefusedAndRunOnlyWhenAllowed) {
         KeyOutcome want;
     };
     for (const Case c : {Case{ViewerAction::Open, KeyOutcome::ChooseImage}, Case{ViewerAction::Crop, KeyOutcome::CropFile},
+                         Case{ViewerAction::Tools, KeyOutcome::ToolsFile},
                          Case{ViewerAction::Copy, KeyOutcome::CopyImage}, Case{ViewerAction::CopyFile, KeyOutcome::CopyFile},
                          Case{ViewerAction::Reveal, KeyOutcome::Reveal}, Case{ViewerAction::DragFile, KeyOutcome::DragFile},
                          Case{ViewerAction::Recycle, KeyOutcome::ConfirmRecycle}})
