@@ -200,7 +200,7 @@ void MainWindowView::pin_clipboard(ui::Window& window) {
 
 void MainWindowView::open_qr_generator(ui::Window& window) {
     tools_.close_menu();
-    if (auto opened = open_qr_generator_window(window.app(), services_.clipboard); !opened)
+    if (auto opened = open_qr_generator_window(window.app(), services_.clipboard, services_.open_image_tools); !opened)
         say_outcome(core::Result<void>(opened.error()), {}, {"无法打开：", "Cannot open: "});
     window.refresh();
 }

@@ -14,6 +14,9 @@ struct MainWindowServices {
     std::filesystem::path runtime_dir; // the pins' control sockets
     std::filesystem::path trash_dir;
     clipboard::ClipboardKeeper clipboard; // Copy hands the image to the clipboard's keeper
+    // Opens the image tools window on an image (the QR generator's "Edit or save…"); none when
+    // the program offers no tools in this process.
+    std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>)> open_image_tools{};
 };
 
 // Opens the main window on `page` in this process's app.

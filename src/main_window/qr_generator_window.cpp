@@ -46,8 +46,8 @@ core::Result<MadeCode> make_code(const std::string& text, std::uint32_t scale, c
 
 class QrGeneratorView final : public ui::View {
 public:
-    QrGeneratorView(ui::Window& window, clipboard::ClipboardKeeper keeper)
-        : app_(window.app()), handle_(window.handle()), keeper_(std::move(keeper)) {
+    QrGeneratorView(ui::Window& window, clipboard::ClipboardKeeper keeper, OpenImageTools open_tools)
+        : app_(window.app()), handle_(window.handle()), keeper_(std::move(keeper)), open_tools_(std::move(open_tools)) {
         toolbar::TextFieldOwner owner;
         // The field calls back only while this view keeps it.
         owner.on_event = [this](toolbar::TextFieldEvent event) {
@@ -111,6 +111,14 @@ public:
             start_copy(cx.window());
         });
         else copy = std::move(copy).opacity(0.45f);
+        if (open_tools_) {
+            auto tools = button(std::string(pick_ui_text("编辑或另存…", "Edit or save…")), false, palette).id_as("qr-tools");
+            if (state_.may_edit(composing())) tools = std::move(tools).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                edit_or_save(cx.window());
+            });
+            else tools = std::move(tools).opacity(0.45f);
+            actions = std::move(actions).child(std::move(tools));
+        }
         actions = std::move(actions).child(std::move(copy));
         return ui::div().flex_col().gap(14).p(20).size(window.viewport_size().width, window.viewport_size().height)
             .bg(ui::rgb(palette.surface)).text_color(ui::rgb(palette.text_primary)).font_size(14).track_focus(focus_)
@@ -206,6 +214,13 @@ private:
             });
     }
 
+    // The current code in the image tools window, where it can be edited and saved.
+    void edit_or_save(ui::Window& window) {
+        if (!state_.may_edit(composing()) || !image_) return;
+        if (auto opened = open_tools_(app_, image_); !opened) state_.edit_failed(opened.error().message());
+        window.refresh();
+    }
+
     void start_copy(ui::Window& window) {
         auto watch = platform::ClipboardSequence::watch();
         std::optional<std::uint64_t> seen;
@@ -252,6 +267,7 @@ private:
     ui::App& app_;
     ui::WindowHandle handle_;
     clipboard::ClipboardKeeper keeper_;
+    OpenImageTools open_tools_;
     QrGeneratorState state_;
     std::shared_ptr<toolbar::TextField> field_;
     ui::FocusHandle focus_;
@@ -264,12 +280,13 @@ private:
 
 }  // namespace
 
-core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard::ClipboardKeeper keeper) {
+core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard::ClipboardKeeper keeper,
+                                                        OpenImageTools open_tools) {
     ui::WindowOptions options;
     options.bounds = {240, 120, 440, 600};
     options.title = std::string(pick_ui_text("生成二维码", "Create QR code"));
-    return app.open_window(options, [keeper = std::move(keeper)](ui::Window& window) mutable {
-        auto view = std::make_shared<QrGeneratorView>(window, std::move(keeper));
+    return app.open_window(options, [keeper = std::move(keeper), open_tools = std::move(open_tools)](ui::Window& window) mutable {
+        auto view = std::make_shared<QrGeneratorView>(window, std::move(keeper), std::move(open_tools));
         // A running job keeps the window until it returns; the window then closes itself.
         window.on_should_close([weak = std::weak_ptr<QrGeneratorView>(view)](ui::Window&) {
             const auto shown = weak.lock();

@@ -8,6 +8,10 @@
 // in one of four module sizes, which Copy image puts on the clipboard.
 namespace brivanta::main_window {
 
-core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard::ClipboardKeeper keeper);
+using OpenImageTools = std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>)>;
+
+// `open_tools` serves "Edit or save…"; without it the button is not offered.
+core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard::ClipboardKeeper keeper,
+                                                        OpenImageTools open_tools = {});
 
 }  // namespace brivanta::main_window

@@ -10,6 +10,7 @@
 #include "settings/ui_language.hpp"
 #include "studio/resident_notice.hpp"
 #include "toolbar/theme.hpp"
+#include "tools/image_tool_window.hpp"
 
 namespace brivanta::studio {
 
@@ -33,7 +34,12 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
     clipboard::ClipboardKeeper keeper;
     BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
     keeper.resident = resident_clipboard(environment);
-    const main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir, std::move(keeper)};
+    main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir, std::move(keeper)};
+    // A generated picture has no file: nothing it was made from can be overwritten by its save.
+    services.open_image_tools = [](ui::App& on, std::shared_ptr<const image::BgraImage> image) -> core::Result<void> {
+        BRIVANTA_TRY_VOID(tools::open_image_tool_window(on, std::move(image), {}));
+        return core::ok();
+    };
     const auto places = settings::settings_places(data_dir, environment);
     std::optional<core::Error> failed;
     app->run([&](ui::App& running) {

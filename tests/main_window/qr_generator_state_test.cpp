@@ -43,6 +43,25 @@ TEST(QrGeneratorState, ATypedTextIsMadeOnceAndAnEditDuringTheJobMakesItAgain) {
     EXPECT_EQ(qr.current_size(), (Size{132, 100}));
 }
 
+// Edit or save hands over only a current code, never during a job or an open composition; a
+// window that could not open leaves its error as the status.
+TEST(QrGeneratorState, EditOrSaveNeedsACurrentCodeAndAnIdleGenerator) {
+    QrGeneratorState qr;
+    EXPECT_FALSE(qr.may_edit(false));  // nothing made yet
+    ASSERT_TRUE(qr.edit(3));
+    auto job = qr.start_generation(3, false);
+    ASSERT_TRUE(job);
+    EXPECT_FALSE(qr.may_edit(false));  // generating
+    EXPECT_EQ(qr.finish_generation(job->token, kMade, 3, false), QrNext::nothing);
+    EXPECT_TRUE(qr.may_edit(false));
+    EXPECT_FALSE(qr.may_edit(true));  // composing
+    qr.edit_failed({"工具窗口打不开", "The tool window did not open"});
+    EXPECT_EQ(qr.status(), (core::BilingualText{"工具窗口打不开", "The tool window did not open"}));
+    EXPECT_TRUE(qr.status_is_error());
+    ASSERT_TRUE(qr.edit(4));
+    EXPECT_FALSE(qr.may_edit(false));  // the code no longer matches the text
+}
+
 TEST(QrGeneratorState, TextsOutOfRangeAreRefusedOrWarned) {
     QrGeneratorState qr;
     EXPECT_FALSE(qr.edit(0));

@@ -68,6 +68,10 @@ public:
     QrNext finish_copy(const core::CancelToken& token, const std::optional<core::Result<void>>& written);
     // True when the copy's payloads should be written (the job is current and not cancelled).
     bool copy_still_wanted(const core::CancelToken& token) const;
+    // Edit or save: only with a current result, idle and without an open composition.
+    bool may_edit(bool composing) const { return !busy() && !composing && current_size().has_value(); }
+    // The tool window could not open: its error stands as the status.
+    void edit_failed(core::BilingualText text) { say(std::move(text), true); }
     void cancel();
     // The close button or Escape when idle: true when the window may close now; a running job is
     // cancelled and the window closes when it returns.
