@@ -11,6 +11,8 @@
 
 #include "core/failure_record.hpp"
 #include "core/named_thread.hpp"
+#include "support/command_output.hpp"
+#include "support/temp_data_dir.hpp"
 
 namespace brivanta::core {
 namespace {
@@ -24,6 +26,17 @@ protected:
 
     std::vector<std::string> lines_;
 };
+
+// A detached worker can end while the process runs its exit handlers, after the statics made
+// before it were destroyed: its end still finds the thread registry and the failure log.
+TEST(NamedThreadAtExit, AThreadEndingDuringExitFindsItsRegistryAndFailureLog) {
+    const std::string out = testing::run_output(testing::test_peer_path("thread_ends_after_exit").string() +
+                                                " 2>&1; echo status=$?");
+    // The record names the thread: its name was still in the registry.
+    EXPECT_NE(out.find(R"("thread":"late-worker")"), std::string::npos) << out;
+    EXPECT_EQ(out.find("AddressSanitizer"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=0"), std::string::npos) << out;
+}
 
 TEST_F(NamedThreadTest, KeepsTheFullNameAndGivesTheKernelFifteenBytes) {
     std::string seen_full;
