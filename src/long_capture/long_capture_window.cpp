@@ -470,6 +470,15 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
         return border.error();
     }
     state->border = std::move(*border);
+    // The capturer covers the whole desktop, so the area can move anywhere on it later.
+    auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks(), nullptr, desktop);
+    if (!session) {
+        state->close();
+        return session.error();
+    }
+    state->session = std::move(*session);
+    // The handles stand outside the area, so they never need to be up before the first grab; they
+    // open once capturing has started.
     auto handles = LongAreaHandles::open(app, start.area, [weak = std::weak_ptr<PanelState>(state)](
                                                               long_clip::AreaHandle handle, HandleDrag phase,
                                                               core::Point<std::int32_t> screen) {
@@ -481,13 +490,6 @@ core::Result<ui::WindowHandle> open_long_capture(ui::App& app, LongCaptureStart 
         return handles.error();
     }
     state->handles = std::move(*handles);
-    // The capturer covers the whole desktop, so the area can move anywhere on it later.
-    auto session = long_clip::LongCaptureSession::start(start.area, start.config, xtest_scroll_hooks(), nullptr, desktop);
-    if (!session) {
-        state->close();
-        return session.error();
-    }
-    state->session = std::move(*session);
     if (start.auto_scroll) state->session->request(long_clip::LongRequest::auto_scroll_forward);
     window->focus(state->focus);
     // The panel owns the state: the tick keeps it alive until the panel closes.

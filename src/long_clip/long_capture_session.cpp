@@ -306,11 +306,6 @@ struct Consumer {
                 handle(*request);
                 std::lock_guard guard(shared->lock);
                 shared->handling_request = false;
-                if (shared->requests.empty()) {
-                    shared->snapshot.busy = false;
-                    ++shared->snapshot.revision;
-                    shared->changed.notify_all();
-                }
                 continue;
             }
             apply_live_move();
@@ -416,10 +411,7 @@ core::Result<LongCaptureSession> LongCaptureSession::start(const core::DesktopRe
 void LongCaptureSession::request(LongRequest request) {
     std::lock_guard guard(shared_->lock);
     // A full channel drops the request: the view sends at most a few per keypress.
-    if (shared_->requests.size() < kRequestCapacity) {
-        shared_->requests.push_back(request);
-        shared_->snapshot.busy = true;
-    }
+    if (shared_->requests.size() < kRequestCapacity) shared_->requests.push_back(request);
     shared_->changed.notify_all();
 }
 
@@ -536,7 +528,9 @@ std::optional<core::DesktopRect> LongCaptureSession::capture_bounds() const {
 
 LongSnapshot LongCaptureSession::snapshot() const {
     std::lock_guard guard(shared_->lock);
-    return shared_->snapshot;
+    LongSnapshot now = shared_->snapshot;
+    now.busy = shared_->handling_request || !shared_->requests.empty();
+    return now;
 }
 
 std::optional<LongDocument> LongCaptureSession::document() const {

@@ -47,7 +47,7 @@ struct LongSnapshot {
     StitchOutcome last_outcome = StitchOutcome::Unchanged;
     LongAutoScrollStatus auto_scroll;
     bool can_undo = false;
-    bool busy = false;                              // a request is queued or being handled
+    bool busy = false;  // a request is queued or being handled (read from the queue as the snapshot is taken)
     core::DesktopRect region;                       // the area being captured
     std::optional<core::DesktopRect> pending_region;  // a new area waiting for its first frame
 };
