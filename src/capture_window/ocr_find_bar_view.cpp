@@ -6,6 +6,7 @@
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_window/ocr_panel_controls.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/find_query_box.hpp"
 
 namespace brivanta::capture_window {
 
@@ -35,19 +36,7 @@ ui::Element find_button(const theme::ThemePalette& p, const OcrPanelEvents& even
 
 ui::Element query_field(const capture_view::CaptureFindBar& bar, const theme::ThemePalette& p) {
     const bool empty = bar.query.empty();
-    return ui::div()
-        .id_as("ocr-find-query")
-        .w(ui::Length::full())
-        .h(ui::Length::px(26))
-        .padding(ui::Edges::xy(8, 0))
-        .flex_row()
-        .items(ui::Align::center)
-        .rounded(ui::Corners::all(4))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(bar.query_focused ? p.accent : p.border))
-        .bg(ui::rgb(p.surface))
-        .font_size(12)
-        .text_color(ui::rgb(empty ? p.text_muted : p.text_primary))
+    return toolbar::find_query_box("ocr-find-query", empty, bar.query_focused, p)
         .child(ui::text(empty ? ocr_panel_text("在识别文字中查找", "Find in recognized text") : bar.query).no_wrap());
 }
 

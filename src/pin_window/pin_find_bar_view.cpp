@@ -12,6 +12,7 @@
 #include "pin_window/pin_panel_clicks.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/find_query_box.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/painter.hpp"
 
@@ -56,19 +57,7 @@ ui::Element bar_button(const BarContext& bar, const PinFindAction& snapshot, std
 ui::Element query_field(const PinFindBar& find, const BarContext& bar) {
     const auto& p = *bar.palette;
     const bool empty = find.query.empty();
-    return ui::div()
-        .id_as("pin-find-query")
-        .w(ui::Length::full())
-        .h(ui::Length::px(26))
-        .padding(ui::Edges::xy(8, 0))
-        .flex_row()
-        .items(ui::Align::center)
-        .rounded(ui::Corners::all(4))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(find.query_focused ? p.accent : p.border))
-        .bg(ui::rgb(p.surface))
-        .font_size(12)
-        .text_color(ui::rgb(empty ? p.text_muted : p.text_primary))
+    return toolbar::find_query_box("pin-find-query", empty, find.query_focused, p)
         .cursor(ui::CursorKind::ibeam)
         // A press in the field gives it the keys again (after Tab).
         .on(ui::EventType::mouse_down,
