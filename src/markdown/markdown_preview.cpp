@@ -1,12 +1,10 @@
 #include "markdown/markdown_preview.hpp"
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "markdown/word_segments.hpp"
 #include "ocr/graphemes.hpp"
 #include "settings/ui_language.hpp"
 
@@ -21,32 +19,6 @@ inline constexpr float kTableWidthLimit = 4'096;
 inline constexpr float kColumnMinimum = 80;
 inline constexpr float kCellMaximum = 420;
 inline constexpr float kFormulaRunMaximum = 360;
-
-// Byte offsets of the Unicode word boundaries of `text`, 0 and the length included.
-std::vector<std::size_t> word_boundaries(std::string_view text) {
-    std::vector<std::size_t> boundaries{0};
-    UErrorCode status = U_ZERO_ERROR;
-    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* breaks = ubrk_open(UBRK_WORD, "", nullptr, 0, &status);
-    if (U_SUCCESS(status)) {
-        ubrk_setUText(breaks, utext, &status);
-        for (int32_t at = ubrk_next(breaks); U_SUCCESS(status) && at != UBRK_DONE; at = ubrk_next(breaks))
-            boundaries.push_back(static_cast<std::size_t>(at));
-    }
-    if (breaks) ubrk_close(breaks);
-    if (utext) utext_close(utext);
-    if (boundaries.back() != text.size()) boundaries.push_back(text.size());
-    return boundaries;
-}
-
-float heading_scale(std::uint8_t level) {
-    switch (level) {
-        case 1: return 1.55f;
-        case 2: return 1.35f;
-        case 3: return 1.18f;
-        default: return 1.05f;
-    }
-}
 
 class PreviewBuilder {
 public:
@@ -106,7 +78,7 @@ private:
             case B::Heading:
                 out.kind = P::Heading;
                 out.level = block.level;
-                out.runs = inline_runs(block.inlines, {.bold = true}, font_size_ * heading_scale(block.level), 0);
+                out.runs = inline_runs(block.inlines, {.bold = true}, font_size_ * heading_font_scale(block.level), 0);
                 break;
             case B::List:
                 out.kind = P::List;
@@ -283,6 +255,15 @@ private:
 };
 
 }  // namespace
+
+float heading_font_scale(std::uint8_t level) {
+    switch (level) {
+        case 1: return 1.55f;
+        case 2: return 1.35f;
+        case 3: return 1.18f;
+        default: return 1.05f;
+    }
+}
 
 float clamp_preview_font_size(float font_size) {
     if (!std::isfinite(font_size)) return 16;

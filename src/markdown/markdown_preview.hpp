@@ -60,6 +60,9 @@ struct MarkdownPreview {
 inline constexpr std::uint64_t kPreviewRunLimit = 24'000;
 inline constexpr std::size_t kPreviewRunGraphemes = 16;
 
+// How much larger than body text a heading of `level` (1 … 6) is set.
+float heading_font_scale(std::uint8_t level);
+
 // A font size that is not finite becomes 16; any other is held to 10 … 48.
 float clamp_preview_font_size(float font_size);
 

@@ -8,6 +8,7 @@
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "formula/formula_layout.hpp"
 #include "formula/reply_server.hpp"
+#include "markdown/export/page_image.hpp"
 #include "support/offscreen_qt.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "settings/ui_language.hpp"
@@ -315,6 +316,14 @@ TEST_F(CaptureFormulaPanel, WhatCannotBeTypesetSaysWhyAndMarkdownIsPreviewed) {
     EXPECT_EQ(panel().latex(), "\\pi r^2\n\n\\frac{1}{2}");
     copy_formula_output(capture.view, capture.host, FormulaCopyKind::Latex);
     EXPECT_EQ(capture.host.copied_text, "\\pi r^2\n\n\\frac{1}{2}");
+    // Its picture is the whole text as a Markdown page.
+    const auto document = markdown::parse_markdown_document(panel().source(), true);
+    ASSERT_TRUE(document);
+    const auto page = markdown::render_markdown_image(*document, 720, 26);
+    ASSERT_TRUE(page) << page.error().message().en;
+    ASSERT_TRUE(panel().image());
+    EXPECT_EQ(panel().image()->width, 720u);
+    EXPECT_EQ(panel().image()->pixels, page->pixels);
 }
 
 // The preview follows the window's theme, but not while a recognition runs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,7 +11,7 @@
 
 // The local typesetting of the formula panel's source, off the UI thread: the Markdown preview of
 // the source (a bare formula counts as one), the LaTeX of its formulas for copying and a picture
-// for copying when the source is one formula.
+// for copying: the formula typeset alone, or the whole source as a Markdown page.
 namespace brivanta::capture_view {
 
 struct FormulaTypesetOutput {
@@ -24,6 +25,8 @@ struct FormulaTypesetOutput {
 // The panel's preview size and the copied picture's, in pixels to the em.
 inline constexpr float kFormulaPanelFontSize = 17.0f;
 inline constexpr float kFormulaPictureFontSize = 26.0f;
+// The copied picture's page width when the source is more than one formula.
+inline constexpr std::uint32_t kFormulaPicturePageWidth = 720;
 
 FormulaTypesetOutput run_formula_typesetting(const std::string& text, bool dark);
 

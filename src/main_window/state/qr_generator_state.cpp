@@ -27,21 +27,16 @@ void QrGeneratorState::say(core::BilingualText text, bool error) {
     status_is_error_ = error;
 }
 
-bool QrGeneratorState::holds(const core::CancelToken& token) const {
-    return job_ && job_->identity() == token.identity();
-}
-
-QrJobTicket QrGeneratorState::begin(QrJobState state) {
-    job_.emplace();
-    job_generation_ = options_generation_;
-    state_ = state;
+std::optional<QrJobTicket> QrGeneratorState::begin(QrJobState state) {
+    auto token = job_.start(options_generation_, static_cast<std::uint8_t>(state));
+    if (!token) return std::nullopt;
     status_.reset();
     status_is_error_ = false;
-    return {job_->token(), job_generation_, scale_};
+    return QrJobTicket{std::move(*token), options_generation_, scale_};
 }
 
 bool QrGeneratorState::edit(std::size_t bytes) {
-    if (closing_) return false;
+    if (closing()) return false;
     ++options_generation_;
     retire();
     status_.reset();
@@ -50,7 +45,7 @@ bool QrGeneratorState::edit(std::size_t bytes) {
 }
 
 std::optional<QrJobTicket> QrGeneratorState::start_generation(std::size_t bytes, bool composing) {
-    if (closing_ || state_ != QrJobState::idle || composing) return std::nullopt;
+    if (busy() || composing) return std::nullopt;
     if (!in_range(bytes)) {
         say({"请输入不超过 " + kLimit + " UTF-8 字节的内容", "Enter at most " + kLimit + " UTF-8 bytes"}, true);
         return std::nullopt;
@@ -72,11 +67,9 @@ bool QrGeneratorState::set_scale(std::uint32_t scale, std::size_t bytes) {
 QrNext QrGeneratorState::finish_generation(const core::CancelToken& token,
                                            const core::Result<std::pair<std::uint32_t, std::uint32_t>>& made,
                                            std::size_t bytes, bool debounce_pending) {
-    if (!holds(token)) return QrNext::nothing;
-    state_ = QrJobState::idle;
-    const auto generation = job_generation_;
-    job_.reset();
-    if (closing_) return QrNext::close;
+    if (!job_.finish_if_matches(token)) return QrNext::nothing;
+    const auto generation = job_.job_generation();
+    if (closing()) return QrNext::close;
     if (token.is_cancelled()) {
         say({"已取消生成", "Generation cancelled"}, false);
         return QrNext::nothing;
@@ -101,15 +94,13 @@ std::optional<QrJobTicket> QrGeneratorState::start_copy(bool clipboard_state_rea
 }
 
 bool QrGeneratorState::copy_still_wanted(const core::CancelToken& token) const {
-    return holds(token) && !closing_ && !token.is_cancelled() && job_generation_ == options_generation_;
+    return job_.holds(token) && !closing() && !token.is_cancelled() && job_.job_generation() == options_generation_;
 }
 
 QrNext QrGeneratorState::finish_copy(const core::CancelToken& token, const std::optional<core::Result<void>>& written) {
-    if (!holds(token)) return QrNext::nothing;
     const bool wanted = copy_still_wanted(token);
-    state_ = QrJobState::idle;
-    job_.reset();
-    if (closing_) return QrNext::close;
+    if (!job_.finish_if_matches(token)) return QrNext::nothing;
+    if (closing()) return QrNext::close;
     if (!wanted || !written) say({"已取消复制", "Copy cancelled"}, false);
     else if (*written) say({"已复制二维码图片", "QR image copied"}, false);
     else say(written->error().message(), true);
@@ -117,15 +108,13 @@ QrNext QrGeneratorState::finish_copy(const core::CancelToken& token, const std::
 }
 
 void QrGeneratorState::cancel() {
-    if (job_) job_->cancel_and_drop();
+    job_.cancel();
     say({"已请求取消，等待当前任务返回", "Cancellation requested; waiting for the current task"}, false);
 }
 
 bool QrGeneratorState::request_close() {
-    closing_ = true;
-    if (!job_) return true;
-    job_->cancel_and_drop();
-    say({"正在取消并关闭…", "Cancelling and closing…"}, false);
+    if (job_.request_close()) return true;
+    say(ui::kCancellingAndClosing, false);
     return false;
 }
 
@@ -137,16 +126,16 @@ QrStatusRow QrGeneratorState::status_row(std::size_t bytes, bool composing) cons
         const auto w = std::to_string(size->first), h = std::to_string(size->second);
         return {{"已生成 · " + w + " × " + h + " 像素", "Ready · " + w + " × " + h + " px"}, QrStatusKind::information};
     }
-    if (closing_) return {{"正在取消并关闭…", "Cancelling and closing…"}, QrStatusKind::busy};
-    if (state_ == QrJobState::copying) return {{"正在准备复制图片…", "Preparing image copy…"}, QrStatusKind::busy};
-    if (state_ == QrJobState::generating) return {{"正在生成二维码…", "Generating QR code…"}, QrStatusKind::busy};
+    if (closing()) return {ui::kCancellingAndClosing, QrStatusKind::busy};
+    if (state() == QrJobState::copying) return {{"正在准备复制图片…", "Preparing image copy…"}, QrStatusKind::busy};
+    if (state() == QrJobState::generating) return {{"正在生成二维码…", "Generating QR code…"}, QrStatusKind::busy};
     return {{"输入文字或链接后自动生成", "Type text or a link to generate"}, QrStatusKind::idle};
 }
 
 core::BilingualText QrGeneratorState::placeholder() const {
-    if (closing_) return {"正在取消并关闭…", "Cancelling and closing…"};
-    if (state_ == QrJobState::copying) return {"正在准备复制图片…", "Preparing image copy…"};
-    if (state_ == QrJobState::generating) return {"正在生成二维码…", "Generating QR code…"};
+    if (closing()) return ui::kCancellingAndClosing;
+    if (state() == QrJobState::copying) return {"正在准备复制图片…", "Preparing image copy…"};
+    if (state() == QrJobState::generating) return {"正在生成二维码…", "Generating QR code…"};
     return {"在上方输入文字或链接，二维码会自动生成", "Type text or a link above; the QR code appears here"};
 }
 

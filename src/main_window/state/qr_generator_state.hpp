@@ -8,6 +8,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
+#include "ui/tool_job_slot.hpp"
 
 // The QR generator's state apart from its window: the typed text's options and their generation,
 // the one job that runs (making the code, or preparing its copy), the status line and the close
@@ -40,9 +41,9 @@ enum class QrNext : std::uint8_t { nothing, generate, close };
 class QrGeneratorState {
 public:
     std::uint32_t scale() const { return scale_; }
-    QrJobState state() const { return state_; }
-    bool closing() const { return closing_; }
-    bool busy() const { return state_ != QrJobState::idle || closing_; }
+    QrJobState state() const { return static_cast<QrJobState>(job_.state()); }
+    bool closing() const { return job_.closing(); }
+    bool busy() const { return job_.busy(); }
     std::uint64_t options_generation() const { return options_generation_; }
     // The generated code's size when it is the current result.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> current_size() const;
@@ -83,16 +84,12 @@ public:
 
 private:
     void retire();
-    bool holds(const core::CancelToken& token) const;
-    QrJobTicket begin(QrJobState state);
+    std::optional<QrJobTicket> begin(QrJobState state);
     void say(core::BilingualText text, bool error);
 
     std::uint32_t scale_ = 4;
-    QrJobState state_ = QrJobState::idle;
-    bool closing_ = false;
     std::uint64_t options_generation_ = 1;
-    std::optional<core::CancelSource> job_;
-    std::uint64_t job_generation_ = 0;
+    ui::ToolJobSlot job_{static_cast<std::uint8_t>(QrJobState::idle)};
     std::optional<std::pair<std::uint32_t, std::uint32_t>> result_size_;
     std::uint64_t result_generation_ = 0;
     std::optional<core::BilingualText> status_;
