@@ -1,6 +1,8 @@
 #include "recording_window/recording_window.hpp"
 
 #include <array>
+#include <cmath>
+#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -12,6 +14,7 @@
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
 #include "recording_window/recording_mix_steps.hpp"
+#include "recording_window/recording_popup_view.hpp"
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
@@ -32,9 +35,7 @@ constexpr std::uint32_t kMixStepsWidth = 300;
 constexpr std::uint32_t kBarHeight = 44;
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
-constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
 constexpr int kSizeHintMs = 1800;
-constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 
@@ -55,13 +56,6 @@ std::optional<std::pair<MixSource, MixStep>> mix_gain_of(std::string_view id) {
     if (id == "up") return std::pair{source, MixStep::up};
     if (id == "mute") return std::pair{source, MixStep::mute_toggle};
     return std::nullopt;
-}
-
-template <std::size_t N>
-std::uint32_t next_of(const std::array<std::uint32_t, N>& values, std::uint32_t current) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (values[i] == current) return values[(i + 1) % N];
-    return values[0];
 }
 
 platform::PhysicalRect physical(const core::DesktopRect& r) {
@@ -138,6 +132,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The status line, in a bubble below the bar (above a bar over the region).
     std::optional<TipBubble> notice;
     std::string notice_key;
+    // Where each control of the bar was last seen (logical, in the window): a popup hangs from it.
+    std::map<std::string, ui::Bounds, std::less<>> anchors;
+    // The bar alone, as placed when the window opened; an open popup grows the window from it.
+    platform::PhysicalRect bar_bounds;
+    std::optional<RecordingPopup> placed_popup;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -376,10 +375,23 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         if (!control) return;
         RecordingControl& c = *control;
         const bool ready = window_phase(c.mode()) == WindowPhase::ready;
-        if (id == "rec-delay" && ready) c.set_delay(next_of(kDelays, c.options().delay));
-        else if (id == "rec-fps" && ready) c.set_fps(next_of(kRates, c.options().fps));
-        else if (id == "rec-preset" && ready)
-            c.set_preset(c.options().preset == Preset::high_quality_mp4 ? Preset::compact_mp4 : Preset::high_quality_mp4);
+        if (id == "rec-delay" && ready) c.toggle_popup(RecordingPopup::start_delay);
+        else if (id == "rec-fps" && ready) c.toggle_popup(RecordingPopup::frame_rate);
+        else if (id == "rec-preset" && ready) c.toggle_popup(RecordingPopup::format);
+        else if (id == "rec-input" && ready) c.toggle_popup(RecordingPopup::input_display);
+        else if (const auto choice = option_choice_of(id)) c.choose_option(*choice);
+        else if (const auto candidate = quality_candidate_of(id)) c.choose_quality_candidate(*candidate);
+        else if (id == "rec-quality-advanced") {
+            if (ready && c.experimental_media()) c.open_popup(RecordingPopup::advanced_quality);
+        } else if (id == "rec-quality-back") {
+            if (ready)
+                c.open_popup(RecordingPopup::quality_candidates);
+            else
+                c.close_popup();
+        } else if (id == "rec-quality-close") c.close_popup();
+        else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
+        else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
+        else if (id == "rec-quality-reset") c.reset_quality_draft();
         else if (id == "rec-system") c.toggle_system_audio();
         else if (id == "rec-mic") c.toggle_microphone();
         else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
@@ -438,6 +450,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         state.drawing_active = drawing;
         state.finished_ready = phase == WindowPhase::finished && !gif;
         state.phase = phase;
+        state.popup_open = control->popup().has_value();
         const auto& m = event.modifiers;
         const auto action = recording_key_action(
             {event.key, m.control, m.alt, m.shift, m.platform, m.function, event.is_repeat}, state);
@@ -452,7 +465,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             case RecordingKeyAction::save_as: save_take_as_dialog(); break;
             case RecordingKeyAction::done:
             case RecordingKeyAction::close: request_close(); break;
-            case RecordingKeyAction::close_popup:
+            case RecordingKeyAction::close_popup: control->close_popup(); break;
             case RecordingKeyAction::swallowed: break;
             case RecordingKeyAction::not_handled: return false;
         }
@@ -554,7 +567,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void sync_tooltip(WindowPhase phase) {
         ui::Window* w = native();
         std::optional<std::string> text;
-        if (hover_id && w) {
+        if (hover_id && w && !control->popup()) {
             const auto encode = recording_encode_size(region().width, region().height);
             TooltipInput in;
             in.phase = phase;
@@ -564,6 +577,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             in.delay = control->options().delay;
             in.crop_right = region().width - encode.width;
             in.crop_bottom = region().height - encode.height;
+            if (control->experimental_media() && control->options().preset != Preset::gif &&
+                control->quality_candidate() != kCurrentSettingsCandidate)
+                in.quality = quality_candidate_label(control->quality_candidate());
             text = control_tooltip(*hover_id, in);
         }
         if (!text) {
@@ -571,7 +587,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (tooltip) hide_tip_bubble(*tooltip);
             return;
         }
-        const auto bar = w->physical_bounds();
+        const auto bar = bar_rect(*w);
         const float scale = w->scale_factor();
         const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
         if (key == tooltip_key && tooltip && tooltip->visible) return;
@@ -608,6 +624,36 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // A bar above the region opens its bubbles upwards, so none is laid on the region.
     bool opens_above(const platform::PhysicalRect& bar) const { return bar.y + bar.height <= region().y; }
 
+    // The room an open popup adds to the window, in physical pixels.
+    std::int32_t popup_room(const ui::Window& w) const {
+        return static_cast<std::int32_t>(
+            std::ceil(recording_popup_room(placed_popup, control->experimental_media()) * w.scale_factor()));
+    }
+
+    // The bar's part of the window: a popup below it (above a bar over the region) takes the rest.
+    platform::PhysicalRect bar_rect(const ui::Window& w) const {
+        auto bar = w.physical_bounds();
+        const std::int32_t room = popup_room(w);
+        bar.height -= room;
+        if (opens_above(bar_bounds)) bar.y += room;
+        return bar;
+    }
+
+    // The window grows by the open popup, downwards, or upwards when the bar stands above the
+    // region, so the popup never covers what is recorded.
+    void sync_popup_room() {
+        if (control->popup() == placed_popup) return;
+        placed_popup = control->popup();
+        ui::Window* w = native();
+        if (!w) return;
+        auto bounds = bar_bounds;
+        const std::int32_t room = popup_room(*w);
+        bounds.height += room;
+        if (opens_above(bar_bounds)) bounds.y -= room;
+        place(window, bounds);
+        w->refresh();
+    }
+
     void sync_notice() {
         ui::Window* w = native();
         const auto line = control->status(now());
@@ -616,7 +662,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (notice) hide_tip_bubble(*notice);
             return;
         }
-        const auto bar = w->physical_bounds();
+        const auto bar = bar_rect(*w);
         const float scale = w->scale_factor();
         BubbleContent content;
         content.text = settings::pick_ui_text_pair(line->text);
@@ -662,6 +708,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             (void)app->close_window(*countdown_window);
             countdown_window.reset();
         }
+        sync_popup_room();
         sync_countdown();
         sync_border();
         sync_size_hint(phase);
@@ -694,6 +741,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         const auto status_line = control->status(now());
         std::string key = fmt::format("{}|{}|{}|{}|{}", control->mode().index(), control->timer_text(now()),
                                       status_line ? status_line->text.en : "", drawing, markup->hidden());
+        if (const auto& popup = control->popup()) key += fmt::format("|popup{}", static_cast<int>(*popup));
         if (player) {
             const auto s = player->snapshot();
             key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
@@ -719,13 +767,19 @@ ui::Element chip(std::weak_ptr<WindowState> weak, std::string id, std::string la
     return std::move(element)
         .on(ui::EventType::mouse_move,
             [weak, id](const ui::InputEvent&, ui::EventContext& cx) {
-                if (auto self = weak.lock()) self->hover(id, cx.bounds());
+                if (auto self = weak.lock()) {
+                    self->anchors[id] = cx.bounds();
+                    self->hover(id, cx.bounds());
+                }
             })
         .on_hover([weak, id](bool hovered, ui::Window&) {
             if (auto self = weak.lock(); self && !hovered) self->unhover(id);
         })
         .on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
-            if (auto self = weak.lock()) self->act(id);
+            if (auto self = weak.lock()) {
+                self->anchors[id] = cx.bounds();
+                self->act(id);
+            }
             cx.stop_propagation();
         });
 }
@@ -735,7 +789,7 @@ public:
     explicit ControlView(std::weak_ptr<WindowState> state) : state_(std::move(state)) {}
     std::shared_ptr<WindowState> state() const { return state_.lock(); }
 
-    ui::Element render(ui::Window&) override {
+    ui::Element render(ui::Window& window) override {
         auto root = ui::div().w(ui::Length::full()).h(ui::Length::full());
         auto state = state_.lock();
         if (!state || !state->control) return root;
@@ -750,11 +804,20 @@ public:
         // The status line is the notice bubble below the bar (`sync_notice`).
         auto column = ui::div()
                           .flex_col()
+                          .gap(4)
                           .w(ui::Length::full())
                           .h(ui::Length::full())
                           .bg(ui::rgb(0x1F2329))
-                          .text_color(ui::rgb(0xE8EAED))
-                          .child(std::move(bar));
+                          .text_color(ui::rgb(0xE8EAED));
+        // The popup is drawn only once the window has grown to hold it.
+        if (const auto& open = state->placed_popup) {
+            const bool above = state->opens_above(state->bar_bounds);
+            auto popup = popup_view(*state, *open, window);
+            column = above ? std::move(column).justify(ui::Justify::end).child(std::move(popup)).child(std::move(bar))
+                           : std::move(column).child(std::move(bar)).child(std::move(popup));
+        } else {
+            column = std::move(column).child(std::move(bar));
+        }
         return ui::Element(std::move(root)
                                .track_focus(state->focus)
                                .on(ui::EventType::key_down,
@@ -767,6 +830,25 @@ public:
     }
 
 private:
+    ui::Element popup_view(const WindowState& s, RecordingPopup open, const ui::Window& window) const {
+        const RecordingControl& c = *s.control;
+        PopupViewInput in;
+        in.popup = open;
+        in.phase = window_phase(c.mode());
+        in.experiments = c.experimental_media();
+        in.options = &c.options();
+        in.quality_candidate = c.quality_candidate();
+        in.encoder_policy = c.encoder_policy();
+        in.quality = &c.quality_editor();
+        in.region = c.region();
+        in.bar_width = static_cast<float>(s.bar_bounds.width) / std::max(window.scale_factor(), 0.01f);
+        const auto anchor_id = recording_popup_frame(open, in.experiments, in.phase).anchor;
+        if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
+        return render_recording_popup(in, [weak = state_](std::string id) {
+            if (auto self = weak.lock()) self->act(id);
+        });
+    }
+
     std::vector<ui::Element> recording_controls(const WindowState& s, WindowPhase phase) const {
         const RecordingControl& c = *s.control;
         const auto& o = c.options();
@@ -789,6 +871,7 @@ private:
                            ready, o.system_audio));
         out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
                            ready, o.microphone));
+        out.push_back(chip(state_, "rec-input", pick("按键", "Keys"), ready, o.show_keys || o.show_mouse));
         if (c.experimental_media() && o.preset != Preset::gif && (o.system_audio || o.microphone))
             mix_chips(out, o, ready);
         const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
@@ -934,6 +1017,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     if (!window) return core::Error::internal("录屏工具栏窗口未能打开");
     window->focus(state->focus);
     state->exclude_from_capture(state->window);
+    state->bar_bounds = options.bounds;
     state->place(state->window, options.bounds);
     state->show_size_hint(window->scale_factor());
     state->update();
@@ -980,6 +1064,9 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     probe.markup_count = s->rects.size();
     probe.gif_running = s->gif != nullptr;
     probe.gif = s->gif_done;
+    probe.popup = c.popup();
+    probe.options = c.options();
+    probe.quality_candidate = c.quality_candidate();
     return probe;
 }
 
