@@ -21,7 +21,10 @@
 #include "recording_window/recording_tooltips.hpp"
 #include "recording_window/take_actions.hpp"
 #include "recording_window/tip_bubble.hpp"
+#include "recording_window/recording_quality_popups.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/text_field.hpp"
+#include "toolbar/theme.hpp"
 #include "ui/executor.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/render_image.hpp"
@@ -137,6 +140,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The bar alone, as placed when the window opened; an open popup grows the window from it.
     platform::PhysicalRect bar_bounds;
     std::optional<RecordingPopup> placed_popup;
+    // The advanced quality popup's seven inputs, in row order; their texts are the draft's.
+    std::array<std::shared_ptr<toolbar::TextField>, kQualityRows> quality_fields;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -451,6 +456,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         state.finished_ready = phase == WindowPhase::finished && !gif;
         state.phase = phase;
         state.popup_open = control->popup().has_value();
+        state.composing = quality_composing();
         const auto& m = event.modifiers;
         const auto action = recording_key_action(
             {event.key, m.control, m.alt, m.shift, m.platform, m.function, event.is_repeat}, state);
@@ -688,6 +694,38 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             notice_key = key;
     }
 
+    void make_quality_fields() {
+        for (std::size_t i = 0; i < kQualityRows; ++i) {
+            auto model = toolbar::TextFieldModel::plain(std::string(), quality_input_placeholder(static_cast<QualityRow>(i)));
+            model.set_enabled(false);
+            quality_fields[i] = toolbar::TextField::create(
+                std::move(model), {{}, [weak = weak_from_this(), i](toolbar::TextFieldEvent) {
+                                       auto self = weak.lock();
+                                       if (!self || !self->control) return;
+                                       self->control->quality_editor().draft().texts[i] = self->quality_fields[i]->model().text();
+                                       if (ui::Window* w = self->native()) w->refresh();
+                                   }});
+        }
+    }
+
+    // Each input takes typing exactly while the editor enables its row.
+    void sync_quality_fields() {
+        const std::uint8_t mask = control->quality_editor().row_mask();
+        for (std::size_t i = 0; i < kQualityRows; ++i) {
+            auto& model = quality_fields[i]->model();
+            const bool enabled = (mask >> i) & 1u;
+            if (model.enabled() != enabled) model.set_enabled(enabled);
+            // A reset empties the draft: the inputs follow.
+            if (control->quality_editor().draft().texts[i].empty() && !model.text().empty()) model.set_text(std::string());
+        }
+    }
+
+    bool quality_composing() const {
+        for (const auto& field : quality_fields)
+            if (field && field->model().composing()) return true;
+        return false;
+    }
+
     void update() {
         if (!control || closed) return;
         // The countdown leaves the screen one turn before the take starts, so it is never recorded.
@@ -709,6 +747,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             countdown_window.reset();
         }
         sync_popup_room();
+        sync_quality_fields();
         sync_countdown();
         sync_border();
         sync_size_hint(phase);
@@ -830,7 +869,7 @@ public:
     }
 
 private:
-    ui::Element popup_view(const WindowState& s, RecordingPopup open, const ui::Window& window) const {
+    ui::Element popup_view(const WindowState& s, RecordingPopup open, ui::Window& window) const {
         const RecordingControl& c = *s.control;
         PopupViewInput in;
         in.popup = open;
@@ -844,6 +883,12 @@ private:
         in.bar_width = static_cast<float>(s.bar_bounds.width) / std::max(window.scale_factor(), 0.01f);
         const auto anchor_id = recording_popup_frame(open, in.experiments, in.phase).anchor;
         if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
+        in.composing = s.quality_composing();
+        in.quality_input = [&s, &window](QualityRow row) {
+            const auto i = static_cast<std::size_t>(row);
+            return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
+                                               toolbar::TextFieldBox::Compact);
+        };
         return render_recording_popup(in, [weak = state_](std::string id) {
             if (auto self = weak.lock()) self->act(id);
         });
@@ -990,6 +1035,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     (void)pixels;
     auto state = std::make_shared<WindowState>();
     state->app = &app;
+    state->make_quality_fields();
     state->copy_file = std::move(start.copy_file);
     auto frames = frames_with_markup(start.frames ? std::move(start.frames) : recording::live_region_frames(), state->markup);
     state->control.emplace(RecordingControlSetup{

@@ -268,3 +268,39 @@ TEST_F(RecordingWindowDisplayTest, AHoveredControlsTipShowsBelowTheBarAwayFromTh
 
 }  // namespace
 }  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, AnOptionMenuGrowsTheWindowAwayFromTheRegionAndAClickedRowIsStored) {
+    open(R"({"delay":0})");
+    const auto bar = probe().bounds;
+    click("rec-delay");
+    // The window grows downwards by the popup and its gap; the region above stays clear.
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.popup && q.bounds.height == bar.height + 204; }, 3000))
+        << probe().bounds.height;
+    auto p = probe();
+    EXPECT_EQ(p.bounds.y, bar.y);
+    EXPECT_FALSE(overlaps(p.bounds, region_));
+    spin(300);
+    // The fourth delay row ("3 s") under the 22-pixel title: the bar's 36 pixels, the 4-pixel gap
+    // and the popup's padding above it.
+    const int row_y = bar.y + 36 + 4 + 4 + 22 + 3 * 28 + 14;
+    xdotool({"mousemove", std::to_string(bar.x + 40), std::to_string(row_y), "click", "1"});
+    ASSERT_TRUE(wait_for([&](const auto& q) { return !q.popup && q.bounds.height == bar.height; }, 3000));
+    EXPECT_EQ(probe().options.delay, 3u);
+    EXPECT_NE(testing::read_file(dir_.path() / "recording.json").find("\"delay\":3"), std::string::npos);
+    // The input display stays open while its boxes are ticked.
+    click("rec-input");
+    click("input-keys");
+    click("input-key-pos-4");
+    p = probe();
+    EXPECT_EQ(p.popup, RecordingPopup::input_display);
+    EXPECT_TRUE(p.options.show_keys);
+    EXPECT_EQ(p.options.key_position, KeyPosition::bottom_right);
+    key("Escape");
+    EXPECT_FALSE(probe().popup);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
