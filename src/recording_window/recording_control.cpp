@@ -305,6 +305,12 @@ void RecordingControl::show_status(core::BilingualText text, StatusKind kind, Co
     status_ = StatusLine{std::move(text), kind, now};
 }
 
+void RecordingControl::hold_status(ControlClock::time_point now) {
+    if (!status_ || status_->kind != StatusKind::notice) return;
+    const auto earliest_shown = now + std::chrono::milliseconds(1500) - status_life(StatusKind::notice);
+    status_->shown = std::max(status_->shown, earliest_shown);
+}
+
 std::uint64_t RecordingControl::frames_captured() const { return session_ ? session_->frames_captured() : 0; }
 
 }  // namespace brivanta::recording_window

@@ -132,6 +132,9 @@ public:
     std::uint32_t countdown_number(ControlClock::time_point now) const;
     std::optional<StatusLine> status(ControlClock::time_point now) const;
     void show_status(core::BilingualText text, StatusKind kind, ControlClock::time_point now);
+    // The pointer rests on the status line's bubble: a warning stays at least 1.5 s from now, so
+    // it is not taken away while being read.
+    void hold_status(ControlClock::time_point now);
     // The frames the running session has captured (0 without one).
     std::uint64_t frames_captured() const;
     // When the session of the current take was asked for (the start of its first frame's road).

@@ -11,6 +11,7 @@
 #include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/pointer_catcher.hpp"
+#include "platform/screen_grab.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
 #include "recording_window/recording_mix_steps.hpp"
@@ -661,6 +662,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     }
 
     void sync_notice() {
+        if (notice && notice->visible) {
+            std::optional<core::Point<std::int32_t>> pointer;
+            if (const auto at = platform::cursor_position()) pointer = core::Point<std::int32_t>{at->x, at->y};
+            if (tip_bubble_hovered(*notice, pointer)) control->hold_status(now());
+        }
         ui::Window* w = native();
         const auto line = control->status(now());
         if (!line || !w) {

@@ -358,3 +358,27 @@ TEST(RecordingControlPopups, PressingRecordClosesTheOpenPopup) {
 
 }  // namespace
 }  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST(RecordingControlStatus, AHoveredWarningStaysAtLeastOneAndAHalfSecondsLonger) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    const auto t0 = ControlClock::now();
+    control.show_status({"注意", "Careful"}, StatusKind::notice, t0);
+    control.hold_status(t0 + 1s);  // 5 s left: nothing changes
+    EXPECT_FALSE(control.status(t0 + 6s));
+    control.show_status({"注意", "Careful"}, StatusKind::notice, t0);
+    control.hold_status(t0 + 5500ms);  // 0.5 s left: held to 7 s
+    EXPECT_TRUE(control.status(t0 + 6900ms));
+    EXPECT_FALSE(control.status(t0 + 7s));
+    // Information is not held.
+    control.show_status({"好", "Fine"}, StatusKind::brief, t0);
+    control.hold_status(t0 + 3900ms);
+    EXPECT_FALSE(control.status(t0 + 4s));
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
