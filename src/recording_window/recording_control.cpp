@@ -200,23 +200,26 @@ void RecordingControl::save_options(ControlClock::time_point now) {
                     now);
 }
 
+// A GIF has no sound: its sources stay as they are.
 void RecordingControl::toggle_system_audio() {
-    if (!std::holds_alternative<Ready>(mode_)) return;
+    if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
     options_.system_audio = !options_.system_audio;
     save_options(ControlClock::now());
 }
 
 void RecordingControl::toggle_microphone() {
-    if (!std::holds_alternative<Ready>(mode_)) return;
+    if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
     options_.microphone = !options_.microphone;
     save_options(ControlClock::now());
 }
 
+bool RecordingControl::mix_editable() const {
+    return std::holds_alternative<Ready>(mode_) && !closing_ && options_.preset != Preset::gif && experimental_media_;
+}
+
 bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
     const bool ticked = source == MixSource::system ? options_.system_audio : options_.microphone;
-    if (!ticked || !std::holds_alternative<Ready>(mode_) || closing_ || options_.preset == Preset::gif ||
-        !experimental_media_)
-        return false;
+    if (!ticked || !mix_editable()) return false;
     const RecordingMix stepped = step_mix_level(options_.initial_mix, source, step);
     if (stepped == options_.initial_mix) return false;
     options_.initial_mix = stepped;

@@ -102,6 +102,8 @@ public:
     // One step of the next recording's mix, only for a ticked source, while Ready, not closing,
     // with an MP4 preset and experimental media on; true when a level changed (and was saved).
     bool step_mix_gain(MixSource source, MixStep step);
+    // Ready, not closing, an MP4 preset and experimental media: the mix steps act.
+    bool mix_editable() const;
     bool experimental_media() const { return experimental_media_; }
 
     // The open popup (at most one). Opening one closes the other; asking for the open one closes it.

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "recording_window/recording_audio_popup.hpp"
 #include "recording_window/recording_quality_popups.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -250,6 +251,47 @@ std::vector<ui::Element> advanced_body(const PopupViewInput& in, const Click& on
     return out;
 }
 
+ui::Element gain_button(const GainButton& button, float width, const Click& on_click) {
+    auto element = ui::div()
+                       .id_as(ui::ElementId(button.id))
+                       .w(ui::Length::px(width))
+                       .h(ui::Length::px(24))
+                       .rounded(ui::Corners::all(6))
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::center)
+                       .font_size(12)
+                       .opacity(button.enabled ? 1.0f : 0.4f)
+                       .child(ui::text(button.label).no_wrap());
+    if (button.enabled) element = std::move(element).hover_bg(ui::rgb(palette().hover));
+    return clickable(std::move(element), button.id, on_click, button.enabled);
+}
+
+std::vector<ui::Element> audio_body(const PopupViewInput& in, const Click& on_click) {
+    const AudioPopup popup = audio_popup(*in.options, in.experiments, in.mix_editable);
+    std::vector<ui::Element> out;
+    for (const auto& row : popup.checks) out.push_back(check_row(row, on_click));
+    if (popup.mix_block) {
+        auto block = ui::div().flex_col().gap(2).padding({4, 8, 0, 8}).child(
+            ui::div().h(ui::Length::px(16)).font_size(12).child(ui::text(pick("下次成片混音", "Next recording mix")).no_wrap()));
+        for (const auto& gain : popup.gains)
+            block = std::move(block).child(ui::div()
+                                               .flex_row()
+                                               .items(ui::Align::center)
+                                               .gap(4)
+                                               .h(ui::Length::px(26))
+                                               .font_size(12)
+                                               .child(ui::div().grow(1).child(ui::text(gain.name).no_wrap()))
+                                               .child(ui::div().w(ui::Length::px(36)).child(ui::text(std::to_string(gain.level) + "%").no_wrap()))
+                                               .child(gain_button(gain.buttons[0], 20, on_click))
+                                               .child(gain_button(gain.buttons[1], 20, on_click))
+                                               .child(gain_button(gain.buttons[2], 43, on_click)));
+        out.push_back(std::move(block).child(muted_note(popup.mix_note)));
+    }
+    out.push_back(ui::div().padding({6, 8, 0, 8}).child(muted_note(popup.closing_note)));
+    return out;
+}
+
 std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_click) {
     switch (in.popup) {
         case RecordingPopup::start_delay: return delay_body(in, on_click);
@@ -262,6 +304,7 @@ std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_cl
         case RecordingPopup::quality_candidates: return candidates_body(in, on_click);
         case RecordingPopup::advanced_quality: return advanced_body(in, on_click);
         case RecordingPopup::input_display: return input_display_body(in, on_click);
+        case RecordingPopup::audio: return audio_body(in, on_click);
         default: break;
     }
     return {};

@@ -30,6 +30,7 @@ struct PopupViewInput {
     // The advanced popup's text inputs, drawn by the window that owns them (row order).
     std::function<ui::Element(QualityRow)> quality_input;
     bool composing = false;  // one of those inputs holds an open input-method composition
+    bool mix_editable = false;  // the next recording's mix levels may change now
 };
 
 ui::Element render_recording_popup(const PopupViewInput& in, const std::function<void(std::string)>& on_click);

@@ -26,7 +26,7 @@ std::optional<std::string> control_tooltip(std::string_view id, const TooltipInp
                                       in.crop_right, in.crop_bottom);
         return tip;
     }
-    if (id == "rec-system" || id == "rec-mic") return pick("声音", "Sound");
+    if (id == "rec-audio") return pick("声音", "Sound");
     if (id == "rec-input") return pick("显示按键和鼠标", "Show keys and mouse");
     if (id == "rec-record") {
         if (in.phase == WindowPhase::countdown) return pick("取消倒计时 · F9", "Cancel countdown · F9");

@@ -34,8 +34,6 @@ namespace brivanta::recording_window {
 namespace {
 
 constexpr std::uint32_t kBarWidth = 960;
-// Room for the mix steps of both sources, offered with experimental media.
-constexpr std::uint32_t kMixStepsWidth = 300;
 constexpr std::uint32_t kBarHeight = 44;
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
@@ -385,6 +383,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "rec-fps" && ready) c.toggle_popup(RecordingPopup::frame_rate);
         else if (id == "rec-preset" && ready) c.toggle_popup(RecordingPopup::format);
         else if (id == "rec-input" && ready) c.toggle_popup(RecordingPopup::input_display);
+        else if (id == "rec-audio" && ready) c.toggle_popup(RecordingPopup::audio);
         else if (const auto choice = option_choice_of(id)) c.choose_option(*choice);
         else if (const auto candidate = quality_candidate_of(id)) c.choose_quality_candidate(*candidate);
         else if (id == "rec-quality-advanced") {
@@ -398,8 +397,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
         else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
         else if (id == "rec-quality-reset") c.reset_quality_draft();
-        else if (id == "rec-system") c.toggle_system_audio();
-        else if (id == "rec-mic") c.toggle_microphone();
+        else if (id == "audio-system") c.toggle_system_audio();
+        else if (id == "audio-mic") c.toggle_microphone();
         else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
         else if (id == "rec-record") record();
         else if (id == "rec-pause") c.toggle_pause();
@@ -890,6 +889,7 @@ private:
         const auto anchor_id = recording_popup_frame(open, in.experiments, in.phase).anchor;
         if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
         in.composing = s.quality_composing();
+        in.mix_editable = c.mix_editable();
         in.quality_input = [&s, &window](QualityRow row) {
             const auto i = static_cast<std::size_t>(row);
             return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
@@ -917,14 +917,10 @@ private:
         out.push_back(chip(state_, "rec-delay", (o.delay > 0 ? pick("延迟 ", "Delay ") : std::string()) + delay_choice_label(o.delay), ready));
         out.push_back(chip(state_, "rec-fps", fmt::format("{}FPS", o.fps), ready));
         out.push_back(chip(state_, "rec-preset", std::string(preset_label(o.preset)), ready));
-        out.push_back(chip(state_, "rec-system", pick(o.system_audio ? "系统声音 开" : "系统声音 关",
-                                                      o.system_audio ? "System sound on" : "System sound off"),
-                           ready, o.system_audio));
-        out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
-                           ready, o.microphone));
+        // Muted-looking when the take will have no sound.
+        const bool sound = o.preset != Preset::gif && (o.system_audio || o.microphone);
+        out.push_back(chip(state_, "rec-audio", sound ? pick("声音", "Sound") : pick("无声", "No sound"), ready, sound));
         out.push_back(chip(state_, "rec-input", pick("按键", "Keys"), ready, o.show_keys || o.show_mouse));
-        if (c.experimental_media() && o.preset != Preset::gif && (o.system_audio || o.microphone))
-            mix_chips(out, o, ready);
         const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
                                          : recording                     ? pick("■ 停止 · F9", "■ Stop · F9")
                                                                          : pick("● 开始录制 · F9", "● Record · F9");
@@ -938,18 +934,6 @@ private:
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("关闭", "Close"), true));
         return out;
-    }
-
-    // The "Next recording mix" steps of each ticked source: −, its level, +, mute.
-    void mix_chips(std::vector<ui::Element>& out, const RecordingOptions& o, bool ready) const {
-        const auto source = [&](std::string_view name, std::string_view label, std::uint32_t level) {
-            const std::string id = fmt::format("rec-gain-{}-", name);
-            out.push_back(chip(state_, id + "down", fmt::format("{} −", label), ready));
-            out.push_back(chip(state_, id + "mute", fmt::format("{}%", level), ready, level == 0));
-            out.push_back(chip(state_, id + "up", "+", ready));
-        };
-        if (o.system_audio) source("system", pick("系统", "Sys"), o.initial_mix.system);
-        if (o.microphone) source("mic", pick("麦", "Mic"), o.initial_mix.microphone);
     }
 
     std::vector<ui::Element> finished_controls(const WindowState& s) const {
@@ -1055,8 +1039,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     if (auto root = platform::virtual_desktop_rect())
         desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
     ui::WindowOptions options;
-    options.bounds = physical(control_window_rect(start.region,
-                                                  {kBarWidth + (start.experimental_media ? kMixStepsWidth : 0), kBarHeight}, desktop,
+    options.bounds = physical(control_window_rect(start.region, {kBarWidth, kBarHeight}, desktop,
                                                   kGap + static_cast<std::int32_t>(kFrameThickness)));
     options.kind = ui::WindowKind::tool;
     options.title = pick("Lumetra · 录屏", "Lumetra · Recording");

@@ -32,6 +32,7 @@ TEST(RecordingTooltips, EachControlSaysWhatItDoesNow) {
         {"rec-eye", recording, "Show markup"},
         {"rec-close", ready, "Close · Esc"},
         {"rec-close", recording, "Stop and close · kept in history"},
+        {"rec-audio", ready, "Sound"},
         {"rec-input", ready, "Show keys and mouse"},
         {"rec-timer", ready, std::nullopt},
     };
