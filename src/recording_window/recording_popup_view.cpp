@@ -3,6 +3,7 @@
 #include <array>
 
 #include "recording_window/recording_audio_popup.hpp"
+#include "recording_window/recording_markup_bar.hpp"
 #include "recording_window/recording_quality_popups.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -305,6 +306,7 @@ std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_cl
         case RecordingPopup::advanced_quality: return advanced_body(in, on_click);
         case RecordingPopup::input_display: return input_display_body(in, on_click);
         case RecordingPopup::audio: return audio_body(in, on_click);
+        case RecordingPopup::markup_style: return render_markup_style_rows(in.markup_style, on_click);
         default: break;
     }
     return {};
@@ -318,7 +320,7 @@ ui::Element render_recording_popup(const PopupViewInput& in, const Click& on_cli
     const float width = recording_popup_width(in.popup, in.experiments, in.phase, in.bar_width, anchor_width);
     const float left = recording_popup_left(in.anchor ? std::optional(in.anchor->left()) : std::nullopt, in.bar_width, width);
     const PopupFrame frame = recording_popup_frame(in.popup, in.experiments, in.phase);
-    const bool spaced = in.popup == RecordingPopup::advanced_quality;
+    const bool spaced = in.popup == RecordingPopup::advanced_quality || in.popup == RecordingPopup::markup_style;
     return ui::div()
         .margin({0, 0, 0, left})
         .w(ui::Length::px(width))

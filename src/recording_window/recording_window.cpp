@@ -14,6 +14,7 @@
 #include "platform/screen_grab.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
+#include "recording_window/recording_markup_bar.hpp"
 #include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_popup_view.hpp"
 #include "recording_window/recording_region.hpp"
@@ -139,6 +140,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The bar alone, as placed when the window opened; an open popup grows the window from it.
     platform::PhysicalRect bar_bounds;
     std::optional<RecordingPopup> placed_popup;
+    bool placed_markup_bar = false;
+    MarkupStyle markup_style;
     // The advanced quality popup's seven inputs, in row order; their texts are the draft's.
     std::array<std::shared_ptr<toolbar::TextField>, kQualityRows> quality_fields;
     bool closed = false;
@@ -198,23 +201,25 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             publish_markup();
         }
         drawing = on;
+        if (!on && control && control->popup() == RecordingPopup::markup_style) control->close_popup();
     }
 
     void publish_markup() {
         auto all = rects;
         if (dragging) all.push_back(*dragging);
         markup->publish(all);
-        std::vector<core::DesktopRect> strips;
+        std::vector<ColouredStrip> strips;
         if (!markup->hidden()) {
             for (const auto& m : all) {
                 core::Rect<std::int32_t> on_screen = m.rect;
                 on_screen.x += region().x;
                 on_screen.y += region().y;
-                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back(s);
+                // On the screen the outline is opaque; the recorder paints it at its opacity.
+                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back({s, m.colour & 0xFFFFFF});
             }
         }
         if (ui::Window* w = native(); w && !strips.empty()) {
-            (void)markup_strips.show(strips, 0xE53935, w->native_window());
+            (void)markup_strips.show(strips, w->native_window());
         } else {
             markup_strips.clear();
         }
@@ -228,7 +233,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         } else if (drag_from) {
             const std::int32_t x0 = std::min(drag_from->x, at.x), y0 = std::min(drag_from->y, at.y);
             const std::int32_t x1 = std::max(drag_from->x, at.x), y1 = std::max(drag_from->y, at.y);
-            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}};
+            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}, markup_argb(markup_style),
+                                  static_cast<std::int32_t>(std::lround(markup_style.width))};
             if (event.kind == Kind::release) {
                 rects.push_back(*dragging);
                 dragging.reset();
@@ -397,6 +403,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
         else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
         else if (id == "rec-quality-reset") c.reset_quality_draft();
+        else if (id == "ann-style" && drawing) c.toggle_popup(RecordingPopup::markup_style);
+        else if (const auto style = markup_style_choice_of(id)) apply_markup_style_choice(markup_style, *style);
+        else if (id == "ann-undo" && drawing) take_back_markup(false);
+        else if (id == "ann-clear" && drawing) take_back_markup(true);
+        else if (id == "ann-done") set_drawing(false);
         else if (id == "audio-system") c.toggle_system_audio();
         else if (id == "audio-mic") c.toggle_microphone();
         else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
@@ -431,18 +442,25 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         publish_markup();
     }
 
+    // The last rectangle, or all of them.
+    void take_back_markup(bool all) {
+        if (all)
+            rects.clear();
+        else if (!rects.empty())
+            rects.pop_back();
+        publish_markup();
+    }
+
     // While drawing, Ctrl+Z takes the last rectangle back and Shift+Delete clears them all.
     bool drawing_key(const ui::KeyDownEvent& event) {
         const auto& m = event.modifiers;
         if (!drawing || m.alt || m.platform) return false;
-        if (event.key == "z" && m.control && !m.shift) {
-            if (!rects.empty()) rects.pop_back();
-        } else if (event.key == "delete" && m.shift && !m.control) {
-            rects.clear();
-        } else {
+        if (event.key == "z" && m.control && !m.shift)
+            take_back_markup(false);
+        else if (event.key == "delete" && m.shift && !m.control)
+            take_back_markup(true);
+        else
             return false;
-        }
-        publish_markup();
         return true;
     }
 
@@ -632,8 +650,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
 
     // The room an open popup adds to the window, in physical pixels.
     std::int32_t popup_room(const ui::Window& w) const {
+        const float markup_bar = placed_markup_bar ? 44.0f : 0.0f;
         return static_cast<std::int32_t>(
-            std::ceil(recording_popup_room(placed_popup, control->experimental_media()) * w.scale_factor()));
+            std::ceil((recording_popup_room(placed_popup, control->experimental_media()) + markup_bar) * w.scale_factor()));
     }
 
     // The bar's part of the window: a popup below it (above a bar over the region) takes the rest.
@@ -648,8 +667,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The window grows by the open popup, downwards, or upwards when the bar stands above the
     // region, so the popup never covers what is recorded.
     void sync_popup_room() {
-        if (control->popup() == placed_popup) return;
+        if (control->popup() == placed_popup && drawing == placed_markup_bar) return;
         placed_popup = control->popup();
+        placed_markup_bar = drawing;
         ui::Window* w = native();
         if (!w) return;
         auto bounds = bar_bounds;
@@ -786,6 +806,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         std::string key = fmt::format("{}|{}|{}|{}|{}", control->mode().index(), control->timer_text(now()),
                                       status_line ? status_line->text.en : "", drawing, markup->hidden());
         if (const auto& popup = control->popup()) key += fmt::format("|popup{}", static_cast<int>(*popup));
+        key += fmt::format("|marks{}", rects.size());
         if (player) {
             const auto s = player->snapshot();
             key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
@@ -854,13 +875,22 @@ public:
                           .bg(ui::rgb(0x1F2329))
                           .text_color(ui::rgb(0xE8EAED));
         // The popup is drawn only once the window has grown to hold it.
-        if (const auto& open = state->placed_popup) {
-            const bool above = state->opens_above(state->bar_bounds);
-            auto popup = popup_view(*state, *open, window);
-            column = above ? std::move(column).justify(ui::Justify::end).child(std::move(popup)).child(std::move(bar))
-                           : std::move(column).child(std::move(bar)).child(std::move(popup));
-        } else {
+        // The markup bar and the popup are drawn only once the window has grown to hold them;
+        // above a bar over the region they come first, in reverse order.
+        std::vector<ui::Element> overlays;
+        if (state->placed_markup_bar)
+            overlays.push_back(render_markup_bar({state->markup_style, state->placed_popup == RecordingPopup::markup_style,
+                                                  !state->rects.empty()},
+                                                 [weak = state_](std::string id) {
+                                                     if (auto self = weak.lock()) self->act(id);
+                                                 }));
+        if (const auto& open = state->placed_popup) overlays.push_back(popup_view(*state, *open, window));
+        if (state->opens_above(state->bar_bounds)) {
+            column = std::move(column).justify(ui::Justify::end);
+            for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) column = std::move(column).child(std::move(*it));
             column = std::move(column).child(std::move(bar));
+        } else {
+            column = std::move(column).child(std::move(bar)).children_from(std::move(overlays));
         }
         return ui::Element(std::move(root)
                                .track_focus(state->focus)
@@ -890,6 +920,7 @@ private:
         if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
         in.composing = s.quality_composing();
         in.mix_editable = c.mix_editable();
+        in.markup_style = s.markup_style;
         in.quality_input = [&s, &window](QualityRow row) {
             const auto i = static_cast<std::size_t>(row);
             return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
