@@ -304,3 +304,53 @@ TEST_F(RecordingWindowDisplayTest, AnOptionMenuGrowsTheWindowAwayFromTheRegionAn
 
 }  // namespace
 }  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, TheMarkupBarsStyleColoursTheNextRectangleInTheFrames) {
+    open("{}");
+    const auto bar = probe().bounds;
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 5; }));
+    click("rec-draw");
+    // The markup bar's row below the control bar.
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.bounds.height == bar.height + 44; }, 3000));
+    click("ann-style");
+    ASSERT_TRUE(wait_for([&](const auto& q) {
+        return q.popup == RecordingPopup::markup_style && q.bounds.height == bar.height + 44 + 102;
+    }, 3000));
+    click("ann-swatch-3");  // 0x4F9CFF
+    click("ann-width-3");   // 10 pixels
+    EXPECT_EQ(probe().popup, RecordingPopup::markup_style);  // the popup stays open
+    const int x0 = region_.x + 100, y0 = region_.y + 60;
+    xdotool({"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "mousemove", std::to_string(x0 + 40),
+             std::to_string(y0 + 40), "mousemove", std::to_string(x0 + 120), std::to_string(y0 + 100), "mouseup", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
+    spin(800);
+    click("ann-done");
+    EXPECT_FALSE(probe().drawing);
+    EXPECT_FALSE(probe().popup);  // leaving drawing closes the style popup
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+    auto reader = recording::open_video_reader_with_fallback(*probe().take);
+    ASSERT_TRUE(reader);
+    std::optional<recording::VideoFrame> last;
+    while (auto frame = recording::read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        last = std::move(**frame);
+    }
+    ASSERT_TRUE(last);
+    const std::uint32_t w = (*reader)->width();
+    const auto blue = [&](int x, int y) {
+        const std::uint8_t* px = &last->pixels[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+        return px[0] > 200 && px[1] > 120 && px[1] < 190 && px[2] < 120;
+    };
+    // 8 pixels in: inside a 10-pixel stroke, outside the old 4-pixel one.
+    EXPECT_TRUE(blue(100 + 8, 60 + 50));
+    EXPECT_TRUE(blue(100 + 60, 60 + 8));
+    EXPECT_FALSE(blue(100 + 60, 60 + 50));  // inside the outline
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
