@@ -423,7 +423,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "preview-save") save_take_as_dialog();
         else if (id == "preview-gif") start_gif();
         else if (id == "preview-rerecord") rerecord();
-        if (ui::Window* w = native()) w->refresh();
+        if (ui::Window* w = native()) {
+            // A chip of the quality popups hands the keys back to the bar, away from an input.
+            if (id.starts_with("rec-quality-")) w->focus(focus);
+            w->refresh();
+        }
     }
 
     void record() {
