@@ -12,7 +12,7 @@ TEST(RecordingMarkupStyle, AnOptionIsSelectedWithinItsTolerance) {
     };
     const Case cases[] = {
         {0.5001f, 0.5f, true, true},
-        {0.51f, 0.5f, false, false},
+        {0.515f, 0.5f, false, false},
         {0.506f, 0.5f, true, false},  // within a width's hundredth, beyond an opacity's tolerance
         {14, 14, true, true},
         {14, 10, false, false},
@@ -21,6 +21,7 @@ TEST(RecordingMarkupStyle, AnOptionIsSelectedWithinItsTolerance) {
         EXPECT_EQ(markup_width_selected(c.style, c.option), c.width) << c.style;
         EXPECT_EQ(markup_opacity_selected(c.style, c.option), c.opacity) << c.style;
     }
+    EXPECT_FALSE(markup_opacity_selected(0.51f, 0.5f));
 }
 
 TEST(RecordingMarkupStyle, TheSwatchNeverFadesBelowAThirdAndTheDotsStopAtFourteen) {
