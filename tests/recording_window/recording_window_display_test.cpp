@@ -289,7 +289,7 @@ TEST_F(RecordingWindowDisplayTest, AnOptionMenuGrowsTheWindowAwayFromTheRegionAn
     xdotool({"mousemove", std::to_string(bar.x + 40), std::to_string(row_y), "click", "1"});
     ASSERT_TRUE(wait_for([&](const auto& q) { return !q.popup && q.bounds.height == bar.height; }, 3000));
     EXPECT_EQ(probe().options.delay, 3u);
-    EXPECT_NE(testing::read_file(dir_.path() / "recording.json").find("\"delay\":3"), std::string::npos);
+    EXPECT_EQ(load_recording_options(dir_.path()).delay, 3u);  // stored at once
     // The input display stays open while its boxes are ticked.
     click("rec-input");
     click("input-keys");
