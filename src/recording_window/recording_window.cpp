@@ -697,7 +697,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (notice) hide_tip_bubble(*notice);
             return;
         }
-        const auto bar = bar_rect(*w);
+        // Below (or above) the whole window, clear of an open popup and the markup bar.
+        const auto bar = w->physical_bounds();
         const float scale = w->scale_factor();
         BubbleContent content;
         content.text = settings::pick_ui_text_pair(line->text);
@@ -706,8 +707,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         content.kind = line->kind == StatusKind::brief    ? BubbleKind::information
                        : line->kind == StatusKind::notice ? BubbleKind::warning
                                                           : BubbleKind::persistent;
-        const std::string key = fmt::format("{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
-                                            bar.width);
+        const std::string key = fmt::format("{}|{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
+                                            bar.width, bar.height);
         if (key == notice_key && notice && notice->visible) return;
         if (!notice) {
             auto made = create_tip_bubble(w->native_window());
