@@ -4,6 +4,7 @@
 
 #include "recording_window/recording_output_path.hpp"
 #include "recording_window/recording_timer_text.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::recording_window {
 namespace {
@@ -61,6 +62,7 @@ std::optional<std::filesystem::path> RecordingControl::take_file() const {
 }
 
 void RecordingControl::press_record(ControlClock::time_point now) {
+    popup_.reset();
     if (std::holds_alternative<Ready>(mode_)) {
         if (options_.delay == 0)
             start(now);
@@ -85,6 +87,17 @@ void RecordingControl::toggle_pause() {
 }
 
 void RecordingControl::start(ControlClock::time_point now) {
+    // A draft that cannot be read refuses the start, with the advanced popup open on its reason.
+    if (quality_editor_.active(quality_editable())) {
+        if (auto overrides = quality_overrides_from_draft(quality_editor_.draft(), options_.preset, experimental_media_);
+            !overrides) {
+            mode_ = Ready{};
+            quality_editor_.set_validation(std::string(settings::pick_ui_text_pair(overrides.error().message())));
+            popup_ = RecordingPopup::advanced_quality;
+            show_status(prefixed({"无法开始录屏：", "Cannot start recording: "}, overrides.error()), StatusKind::lasting, now);
+            return;
+        }
+    }
     // The engine records MP4 only; a stored GIF preset records its take as a compact MP4, which
     // the finished take's GIF action converts.
     const Preset preset = options_.preset == Preset::gif ? Preset::compact_mp4 : options_.preset;
@@ -101,6 +114,7 @@ void RecordingControl::start(ControlClock::time_point now) {
     request.microphone = options_.microphone;
     request.levels = {options_.initial_mix.system, options_.initial_mix.microphone};
     request.compact = preset == Preset::compact_mp4;
+    request.policy = encoder_policy_;
     request.destination = std::move(*output);
     session_started_ = now;
     auto session = start_session_(std::move(request));
@@ -111,6 +125,7 @@ void RecordingControl::start(ControlClock::time_point now) {
     }
     session_ = std::move(*session);
     mode_ = Recording{};
+    popup_.reset();
 }
 
 bool RecordingControl::tick(ControlClock::time_point now) {
@@ -185,46 +200,84 @@ void RecordingControl::save_options(ControlClock::time_point now) {
                     now);
 }
 
-void RecordingControl::set_delay(std::uint32_t seconds) {
-    if (!std::holds_alternative<Ready>(mode_)) return;
-    options_.delay = seconds;
-    save_options(ControlClock::now());
-}
-
-void RecordingControl::set_fps(std::uint32_t fps) {
-    if (!std::holds_alternative<Ready>(mode_)) return;
-    options_.fps = fps;
-    save_options(ControlClock::now());
-}
-
-void RecordingControl::set_preset(Preset preset) {
-    if (!std::holds_alternative<Ready>(mode_)) return;
-    options_.preset = preset;
-    save_options(ControlClock::now());
-}
-
+// A GIF has no sound: its sources stay as they are.
 void RecordingControl::toggle_system_audio() {
-    if (!std::holds_alternative<Ready>(mode_)) return;
+    if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
     options_.system_audio = !options_.system_audio;
     save_options(ControlClock::now());
 }
 
 void RecordingControl::toggle_microphone() {
-    if (!std::holds_alternative<Ready>(mode_)) return;
+    if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
     options_.microphone = !options_.microphone;
     save_options(ControlClock::now());
 }
 
+bool RecordingControl::mix_editable() const {
+    return std::holds_alternative<Ready>(mode_) && !closing_ && options_.preset != Preset::gif && experimental_media_;
+}
+
 bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
     const bool ticked = source == MixSource::system ? options_.system_audio : options_.microphone;
-    if (!ticked || !std::holds_alternative<Ready>(mode_) || closing_ || options_.preset == Preset::gif ||
-        !experimental_media_)
-        return false;
+    if (!ticked || !mix_editable()) return false;
     const RecordingMix stepped = step_mix_level(options_.initial_mix, source, step);
     if (stepped == options_.initial_mix) return false;
     options_.initial_mix = stepped;
     save_options(ControlClock::now());
     return true;
+}
+
+void RecordingControl::toggle_popup(RecordingPopup popup) {
+    if (popup_ == popup)
+        popup_.reset();
+    else
+        popup_ = popup;
+}
+
+bool RecordingControl::quality_editable() const {
+    return advanced_quality_available(window_phase(mode_), experimental_media_, options_.preset);
+}
+
+void RecordingControl::choose_option(const OptionChoice& choice) {
+    const bool ready = std::holds_alternative<Ready>(mode_);
+    if (const auto* policy = std::get_if<EncoderPolicyChoice>(&choice)) {
+        if (ready) encoder_policy_ = policy->policy;
+        return;
+    }
+    if (std::holds_alternative<QualityCandidatesChoice>(choice)) {
+        if (ready && experimental_media_) popup_ = RecordingPopup::quality_candidates;
+        return;
+    }
+    // The input display may change at any time; what the take is recorded with only before it.
+    if (!ready && !std::holds_alternative<InputFlagChoice>(choice) && !std::holds_alternative<KeyPositionChoice>(choice))
+        return;
+    if (std::holds_alternative<PresetChoice>(choice)) quality_candidate_ = kCurrentSettingsCandidate;
+    if (apply_option_choice(options_, choice)) save_options(ControlClock::now());
+    if (option_choice_closes_popup(choice)) popup_.reset();
+}
+
+void RecordingControl::toggle_advanced_quality() {
+    if (!quality_editable()) return;
+    quality_editor_.draft().enabled = !quality_editor_.draft().enabled;
+    quality_editor_.drop_validation();
+    quality_editor_.update_rows(true);
+}
+
+void RecordingControl::set_quality_mode(const QualityModeChoice& choice) {
+    if (!quality_editor_.active(quality_editable())) return;
+    set_quality_setting_mode(quality_editor_.draft(), choice);
+    quality_editor_.drop_validation();
+    // The rate control has no input of its own.
+    if (choice.setting != QualitySetting::rate) quality_editor_.update_rows(true);
+}
+
+void RecordingControl::reset_quality_draft() {
+    if (quality_editable()) quality_editor_.reset();
+}
+
+void RecordingControl::choose_quality_candidate(std::uint8_t candidate) {
+    if (std::holds_alternative<Ready>(mode_) && experimental_media_ && options_.preset != Preset::gif)
+        quality_candidate_ = candidate;
 }
 
 std::string RecordingControl::timer_text(ControlClock::time_point now) const {
@@ -253,6 +306,12 @@ std::optional<StatusLine> RecordingControl::status(ControlClock::time_point now)
 
 void RecordingControl::show_status(core::BilingualText text, StatusKind kind, ControlClock::time_point now) {
     status_ = StatusLine{std::move(text), kind, now};
+}
+
+void RecordingControl::hold_status(ControlClock::time_point now) {
+    if (!status_ || status_->kind != StatusKind::notice) return;
+    const auto earliest_shown = now + std::chrono::milliseconds(1500) - status_life(StatusKind::notice);
+    status_->shown = std::max(status_->shown, earliest_shown);
 }
 
 std::uint64_t RecordingControl::frames_captured() const { return session_ ? session_->frames_captured() : 0; }

@@ -14,8 +14,12 @@
 #include "recording/recording_session.hpp"
 #include "recording_window/recording_keys.hpp"
 #include "recording_window/recording_mix_steps.hpp"
+#include "recording_window/recording_option_menus.hpp"
 #include "recording_window/recording_options.hpp"
 #include "recording_window/recording_output_records.hpp"
+#include "recording_window/recording_popups.hpp"
+#include "recording_window/recording_quality_editor.hpp"
+#include "recording_window/recording_quality_popups.hpp"
 
 // The recording control window's state without its window: the options, the mode of the take
 // (one typed value), the session it drives and the status line. Everything runs on the UI thread;
@@ -93,20 +97,46 @@ public:
     bool should_close() const { return close_now_; }
 
     // Option changes, each written to recording.json (a failure shows in the status line).
-    void set_delay(std::uint32_t seconds);
-    void set_fps(std::uint32_t fps);
-    void set_preset(Preset preset);
     void toggle_system_audio();
     void toggle_microphone();
     // One step of the next recording's mix, only for a ticked source, while Ready, not closing,
     // with an MP4 preset and experimental media on; true when a level changed (and was saved).
     bool step_mix_gain(MixSource source, MixStep step);
+    // Ready, not closing, an MP4 preset and experimental media: the mix steps act.
+    bool mix_editable() const;
     bool experimental_media() const { return experimental_media_; }
+
+    // The open popup (at most one). Opening one closes the other; asking for the open one closes it.
+    const std::optional<RecordingPopup>& popup() const { return popup_; }
+    void toggle_popup(RecordingPopup popup);
+    void close_popup() { popup_.reset(); }
+    void open_popup(RecordingPopup popup) { popup_ = popup; }
+    // A row of an option menu: applies it where the phase allows, saves the options when they
+    // changed and closes the menu where it closes. Choosing a preset drops a chosen quality
+    // candidate; the encoder policy is kept for the next start only.
+    void choose_option(const OptionChoice& choice);
+    // 7: the current settings. Never stored in recording.json.
+    std::uint8_t quality_candidate() const { return quality_candidate_; }
+    // Only while Ready, with experiments and an MP4 preset.
+    void choose_quality_candidate(std::uint8_t candidate);
+    recording::EncoderPolicy encoder_policy() const { return encoder_policy_; }
+    RecordingQualityEditor& quality_editor() { return quality_editor_; }
+    const RecordingQualityEditor& quality_editor() const { return quality_editor_; }
+    // Ready, experiments on and an MP4 preset: the advanced quality draft may be edited.
+    bool quality_editable() const;
+    // The advanced popup's switch, a request's mode chip and its reset; each drops the editor's
+    // validation text. A mode changes only while the switch is on and the draft editable.
+    void toggle_advanced_quality();
+    void set_quality_mode(const QualityModeChoice& choice);
+    void reset_quality_draft();
 
     std::string timer_text(ControlClock::time_point now) const;
     std::uint32_t countdown_number(ControlClock::time_point now) const;
     std::optional<StatusLine> status(ControlClock::time_point now) const;
     void show_status(core::BilingualText text, StatusKind kind, ControlClock::time_point now);
+    // The pointer rests on the status line's bubble: a warning stays at least 1.5 s from now, so
+    // it is not taken away while being read.
+    void hold_status(ControlClock::time_point now);
     // The frames the running session has captured (0 without one).
     std::uint64_t frames_captured() const;
     // When the session of the current take was asked for (the start of its first frame's road).
@@ -127,6 +157,10 @@ private:
     std::optional<StatusLine> status_;
     RecordingOutputState outputs_;
     bool experimental_media_ = false;
+    std::optional<RecordingPopup> popup_;
+    std::uint8_t quality_candidate_ = kCurrentSettingsCandidate;
+    recording::EncoderPolicy encoder_policy_ = recording::EncoderPolicy::automatic;
+    RecordingQualityEditor quality_editor_;
     bool closing_ = false;
     bool close_now_ = false;
 };

@@ -28,6 +28,7 @@ std::uint8_t RecordingQualityEditor::update_rows(bool available) {
 std::uint8_t RecordingQualityEditor::reset() {
     draft_ = RecordingQualityDraft{};
     resolved_.reset();
+    validation_.reset();
     return update_rows(false);
 }
 

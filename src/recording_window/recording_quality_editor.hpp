@@ -42,7 +42,7 @@ public:
     std::uint8_t row_mask() const { return row_mask_; }
 
     // Everything back to the start: empty texts, every mode inherit, the switch off, no
-    // resolution, every row disabled. The answer is as `update_rows`'.
+    // resolution or validation text, every row disabled. The answer is as `update_rows`'.
     std::uint8_t reset();
 
     // Keeps the resolved text only when it was resolved for exactly this key.
@@ -50,9 +50,15 @@ public:
     void set_resolved(std::string text) { resolved_ = std::move(text); }
     const std::optional<std::string>& resolved() const { return resolved_; }
 
+    // Why the last start refused the draft; any change of the draft's modes or switch drops it.
+    const std::optional<std::string>& validation() const { return validation_; }
+    void set_validation(std::string text) { validation_ = std::move(text); }
+    void drop_validation() { validation_.reset(); }
+
 private:
     RecordingQualityDraft draft_;
     std::optional<std::string> resolved_;
+    std::optional<std::string> validation_;
     std::optional<QualityResolutionKey> key_;
     std::uint8_t row_mask_ = 0;
 };

@@ -19,13 +19,15 @@ std::optional<std::string> control_tooltip(std::string_view id, const TooltipInp
     if (id == "rec-fps") return pick("帧率", "Frame rate");
     if (id == "rec-preset") {
         std::string tip = pick("录制格式", "Format");
+        if (!in.quality.empty()) tip += pick("；画质：", "; quality: ") + in.quality;
         if (in.crop_right > 0 || in.crop_bottom > 0)
             tip += "\n" + fmt::format(fmt::runtime(pick("右裁 {}、底裁 {} 像素；选区与原点不变。",
                                                         "Crop right {} px / bottom {} px; selection and origin unchanged.")),
                                       in.crop_right, in.crop_bottom);
         return tip;
     }
-    if (id == "rec-system" || id == "rec-mic") return pick("声音", "Sound");
+    if (id == "rec-audio") return pick("声音", "Sound");
+    if (id == "rec-input") return pick("显示按键和鼠标", "Show keys and mouse");
     if (id == "rec-record") {
         if (in.phase == WindowPhase::countdown) return pick("取消倒计时 · F9", "Cancel countdown · F9");
         if (recording) return pick("停止录制 · F9", "Stop recording · F9");

@@ -19,6 +19,9 @@ struct TooltipInput {
     // Pixels the even encode size trims off the region's right and bottom.
     std::uint32_t crop_right = 0;
     std::uint32_t crop_bottom = 0;
+    // The chosen quality candidate's label, shown with the format when experiments are on, the
+    // preset is an MP4 and a candidate is chosen; empty otherwise.
+    std::string quality;
 };
 
 // In the interface language; none for a control without a tip.

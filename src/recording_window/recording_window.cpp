@@ -1,6 +1,8 @@
 #include "recording_window/recording_window.hpp"
 
 #include <array>
+#include <cmath>
+#include <map>
 #include <mutex>
 
 #include <fmt/format.h>
@@ -9,16 +11,22 @@
 #include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
 #include "platform/pointer_catcher.hpp"
+#include "platform/screen_grab.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
+#include "recording_window/recording_markup_bar.hpp"
 #include "recording_window/recording_mix_steps.hpp"
+#include "recording_window/recording_popup_view.hpp"
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
 #include "recording_window/recording_tooltips.hpp"
 #include "recording_window/take_actions.hpp"
 #include "recording_window/tip_bubble.hpp"
+#include "recording_window/recording_quality_popups.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/text_field.hpp"
+#include "toolbar/theme.hpp"
 #include "ui/executor.hpp"
 #include "ui/file_dialog.hpp"
 #include "ui/render_image.hpp"
@@ -27,14 +35,10 @@ namespace brivanta::recording_window {
 namespace {
 
 constexpr std::uint32_t kBarWidth = 960;
-// Room for the mix steps of both sources, offered with experimental media.
-constexpr std::uint32_t kMixStepsWidth = 300;
 constexpr std::uint32_t kBarHeight = 44;
 constexpr std::int32_t kGap = 8;
 constexpr std::uint32_t kFrameThickness = 3;
-constexpr std::array<std::uint32_t, 6> kDelays{0, 1, 2, 3, 5, 10};
 constexpr int kSizeHintMs = 1800;
-constexpr std::array<std::uint32_t, 5> kRates{5, 16, 24, 30, 60};
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 
@@ -55,13 +59,6 @@ std::optional<std::pair<MixSource, MixStep>> mix_gain_of(std::string_view id) {
     if (id == "up") return std::pair{source, MixStep::up};
     if (id == "mute") return std::pair{source, MixStep::mute_toggle};
     return std::nullopt;
-}
-
-template <std::size_t N>
-std::uint32_t next_of(const std::array<std::uint32_t, N>& values, std::uint32_t current) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (values[i] == current) return values[(i + 1) % N];
-    return values[0];
 }
 
 platform::PhysicalRect physical(const core::DesktopRect& r) {
@@ -138,6 +135,15 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // The status line, in a bubble below the bar (above a bar over the region).
     std::optional<TipBubble> notice;
     std::string notice_key;
+    // Where each control of the bar was last seen (logical, in the window): a popup hangs from it.
+    std::map<std::string, ui::Bounds, std::less<>> anchors;
+    // The bar alone, as placed when the window opened; an open popup grows the window from it.
+    platform::PhysicalRect bar_bounds;
+    std::optional<RecordingPopup> placed_popup;
+    bool placed_markup_bar = false;
+    MarkupStyle markup_style;
+    // The advanced quality popup's seven inputs, in row order; their texts are the draft's.
+    std::array<std::shared_ptr<toolbar::TextField>, kQualityRows> quality_fields;
     bool closed = false;
 
     const core::DesktopRect& region() const { return control->region(); }
@@ -195,23 +201,25 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             publish_markup();
         }
         drawing = on;
+        if (!on && control && control->popup() == RecordingPopup::markup_style) control->close_popup();
     }
 
     void publish_markup() {
         auto all = rects;
         if (dragging) all.push_back(*dragging);
         markup->publish(all);
-        std::vector<core::DesktopRect> strips;
+        std::vector<ColouredStrip> strips;
         if (!markup->hidden()) {
             for (const auto& m : all) {
                 core::Rect<std::int32_t> on_screen = m.rect;
                 on_screen.x += region().x;
                 on_screen.y += region().y;
-                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back(s);
+                // On the screen the outline is opaque; the recorder paints it at its opacity.
+                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back({s, m.colour & 0xFFFFFF});
             }
         }
         if (ui::Window* w = native(); w && !strips.empty()) {
-            (void)markup_strips.show(strips, 0xE53935, w->native_window());
+            (void)markup_strips.show(strips, w->native_window());
         } else {
             markup_strips.clear();
         }
@@ -225,7 +233,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         } else if (drag_from) {
             const std::int32_t x0 = std::min(drag_from->x, at.x), y0 = std::min(drag_from->y, at.y);
             const std::int32_t x1 = std::max(drag_from->x, at.x), y1 = std::max(drag_from->y, at.y);
-            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}};
+            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}, markup_argb(markup_style),
+                                  static_cast<std::int32_t>(std::lround(markup_style.width))};
             if (event.kind == Kind::release) {
                 rects.push_back(*dragging);
                 dragging.reset();
@@ -376,12 +385,31 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         if (!control) return;
         RecordingControl& c = *control;
         const bool ready = window_phase(c.mode()) == WindowPhase::ready;
-        if (id == "rec-delay" && ready) c.set_delay(next_of(kDelays, c.options().delay));
-        else if (id == "rec-fps" && ready) c.set_fps(next_of(kRates, c.options().fps));
-        else if (id == "rec-preset" && ready)
-            c.set_preset(c.options().preset == Preset::high_quality_mp4 ? Preset::compact_mp4 : Preset::high_quality_mp4);
-        else if (id == "rec-system") c.toggle_system_audio();
-        else if (id == "rec-mic") c.toggle_microphone();
+        if (id == "rec-delay" && ready) c.toggle_popup(RecordingPopup::start_delay);
+        else if (id == "rec-fps" && ready) c.toggle_popup(RecordingPopup::frame_rate);
+        else if (id == "rec-preset" && ready) c.toggle_popup(RecordingPopup::format);
+        else if (id == "rec-input" && ready) c.toggle_popup(RecordingPopup::input_display);
+        else if (id == "rec-audio" && ready) c.toggle_popup(RecordingPopup::audio);
+        else if (const auto choice = option_choice_of(id)) c.choose_option(*choice);
+        else if (const auto candidate = quality_candidate_of(id)) c.choose_quality_candidate(*candidate);
+        else if (id == "rec-quality-advanced") {
+            if (ready && c.experimental_media()) c.open_popup(RecordingPopup::advanced_quality);
+        } else if (id == "rec-quality-back") {
+            if (ready)
+                c.open_popup(RecordingPopup::quality_candidates);
+            else
+                c.close_popup();
+        } else if (id == "rec-quality-close") c.close_popup();
+        else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
+        else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
+        else if (id == "rec-quality-reset") c.reset_quality_draft();
+        else if (id == "ann-style" && drawing) c.toggle_popup(RecordingPopup::markup_style);
+        else if (const auto style = markup_style_choice_of(id)) apply_markup_style_choice(markup_style, *style);
+        else if (id == "ann-undo" && drawing) take_back_markup(false);
+        else if (id == "ann-clear" && drawing) take_back_markup(true);
+        else if (id == "ann-done") set_drawing(false);
+        else if (id == "audio-system") c.toggle_system_audio();
+        else if (id == "audio-mic") c.toggle_microphone();
         else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
         else if (id == "rec-record") record();
         else if (id == "rec-pause") c.toggle_pause();
@@ -395,7 +423,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "preview-save") save_take_as_dialog();
         else if (id == "preview-gif") start_gif();
         else if (id == "preview-rerecord") rerecord();
-        if (ui::Window* w = native()) w->refresh();
+        if (ui::Window* w = native()) {
+            // A chip of the quality popups hands the keys back to the bar, away from an input.
+            if (id.starts_with("rec-quality-")) w->focus(focus);
+            w->refresh();
+        }
     }
 
     void record() {
@@ -414,18 +446,25 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         publish_markup();
     }
 
+    // The last rectangle, or all of them.
+    void take_back_markup(bool all) {
+        if (all)
+            rects.clear();
+        else if (!rects.empty())
+            rects.pop_back();
+        publish_markup();
+    }
+
     // While drawing, Ctrl+Z takes the last rectangle back and Shift+Delete clears them all.
     bool drawing_key(const ui::KeyDownEvent& event) {
         const auto& m = event.modifiers;
         if (!drawing || m.alt || m.platform) return false;
-        if (event.key == "z" && m.control && !m.shift) {
-            if (!rects.empty()) rects.pop_back();
-        } else if (event.key == "delete" && m.shift && !m.control) {
-            rects.clear();
-        } else {
+        if (event.key == "z" && m.control && !m.shift)
+            take_back_markup(false);
+        else if (event.key == "delete" && m.shift && !m.control)
+            take_back_markup(true);
+        else
             return false;
-        }
-        publish_markup();
         return true;
     }
 
@@ -438,6 +477,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         state.drawing_active = drawing;
         state.finished_ready = phase == WindowPhase::finished && !gif;
         state.phase = phase;
+        state.popup_open = control->popup().has_value();
+        state.composing = quality_composing();
         const auto& m = event.modifiers;
         const auto action = recording_key_action(
             {event.key, m.control, m.alt, m.shift, m.platform, m.function, event.is_repeat}, state);
@@ -452,7 +493,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             case RecordingKeyAction::save_as: save_take_as_dialog(); break;
             case RecordingKeyAction::done:
             case RecordingKeyAction::close: request_close(); break;
-            case RecordingKeyAction::close_popup:
+            case RecordingKeyAction::close_popup: control->close_popup(); break;
             case RecordingKeyAction::swallowed: break;
             case RecordingKeyAction::not_handled: return false;
         }
@@ -554,7 +595,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void sync_tooltip(WindowPhase phase) {
         ui::Window* w = native();
         std::optional<std::string> text;
-        if (hover_id && w) {
+        if (hover_id && w && !control->popup()) {
             const auto encode = recording_encode_size(region().width, region().height);
             TooltipInput in;
             in.phase = phase;
@@ -564,6 +605,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             in.delay = control->options().delay;
             in.crop_right = region().width - encode.width;
             in.crop_bottom = region().height - encode.height;
+            if (control->experimental_media() && control->options().preset != Preset::gif &&
+                control->quality_candidate() != kCurrentSettingsCandidate)
+                in.quality = quality_candidate_label(control->quality_candidate());
             text = control_tooltip(*hover_id, in);
         }
         if (!text) {
@@ -571,7 +615,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (tooltip) hide_tip_bubble(*tooltip);
             return;
         }
-        const auto bar = w->physical_bounds();
+        const auto bar = bar_rect(*w);
         const float scale = w->scale_factor();
         const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
         if (key == tooltip_key && tooltip && tooltip->visible) return;
@@ -608,7 +652,44 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // A bar above the region opens its bubbles upwards, so none is laid on the region.
     bool opens_above(const platform::PhysicalRect& bar) const { return bar.y + bar.height <= region().y; }
 
+    // The room an open popup adds to the window, in physical pixels.
+    std::int32_t popup_room(const ui::Window& w) const {
+        const float markup_bar = placed_markup_bar ? 44.0f : 0.0f;
+        return static_cast<std::int32_t>(
+            std::ceil((recording_popup_room(placed_popup, control->experimental_media()) + markup_bar) * w.scale_factor()));
+    }
+
+    // The bar's part of the window: a popup below it (above a bar over the region) takes the rest.
+    platform::PhysicalRect bar_rect(const ui::Window& w) const {
+        auto bar = w.physical_bounds();
+        const std::int32_t room = popup_room(w);
+        bar.height -= room;
+        if (opens_above(bar_bounds)) bar.y += room;
+        return bar;
+    }
+
+    // The window grows by the open popup, downwards, or upwards when the bar stands above the
+    // region, so the popup never covers what is recorded.
+    void sync_popup_room() {
+        if (control->popup() == placed_popup && drawing == placed_markup_bar) return;
+        placed_popup = control->popup();
+        placed_markup_bar = drawing;
+        ui::Window* w = native();
+        if (!w) return;
+        auto bounds = bar_bounds;
+        const std::int32_t room = popup_room(*w);
+        bounds.height += room;
+        if (opens_above(bar_bounds)) bounds.y -= room;
+        place(window, bounds);
+        w->refresh();
+    }
+
     void sync_notice() {
+        if (notice && notice->visible) {
+            std::optional<core::Point<std::int32_t>> pointer;
+            if (const auto at = platform::cursor_position()) pointer = core::Point<std::int32_t>{at->x, at->y};
+            if (tip_bubble_hovered(*notice, pointer)) control->hold_status(now());
+        }
         ui::Window* w = native();
         const auto line = control->status(now());
         if (!line || !w) {
@@ -616,6 +697,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (notice) hide_tip_bubble(*notice);
             return;
         }
+        // Below (or above) the whole window, clear of an open popup and the markup bar.
         const auto bar = w->physical_bounds();
         const float scale = w->scale_factor();
         BubbleContent content;
@@ -625,8 +707,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         content.kind = line->kind == StatusKind::brief    ? BubbleKind::information
                        : line->kind == StatusKind::notice ? BubbleKind::warning
                                                           : BubbleKind::persistent;
-        const std::string key = fmt::format("{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
-                                            bar.width);
+        const std::string key = fmt::format("{}|{}|{}|{}|{}|{}", content.text, static_cast<int>(content.kind), bar.x, bar.y,
+                                            bar.width, bar.height);
         if (key == notice_key && notice && notice->visible) return;
         if (!notice) {
             auto made = create_tip_bubble(w->native_window());
@@ -640,6 +722,38 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
                 return bubble_below_toolbar(bar.x, bar.y, bar.height, work, above, gap, width, height);
             }))
             notice_key = key;
+    }
+
+    void make_quality_fields() {
+        for (std::size_t i = 0; i < kQualityRows; ++i) {
+            auto model = toolbar::TextFieldModel::plain(std::string(), quality_input_placeholder(static_cast<QualityRow>(i)));
+            model.set_enabled(false);
+            quality_fields[i] = toolbar::TextField::create(
+                std::move(model), {{}, [weak = weak_from_this(), i](toolbar::TextFieldEvent) {
+                                       auto self = weak.lock();
+                                       if (!self || !self->control) return;
+                                       self->control->quality_editor().draft().texts[i] = self->quality_fields[i]->model().text();
+                                       if (ui::Window* w = self->native()) w->refresh();
+                                   }});
+        }
+    }
+
+    // Each input takes typing exactly while the editor enables its row.
+    void sync_quality_fields() {
+        const std::uint8_t mask = control->quality_editor().row_mask();
+        for (std::size_t i = 0; i < kQualityRows; ++i) {
+            auto& model = quality_fields[i]->model();
+            const bool enabled = (mask >> i) & 1u;
+            if (model.enabled() != enabled) model.set_enabled(enabled);
+            // A reset empties the draft: the inputs follow.
+            if (control->quality_editor().draft().texts[i].empty() && !model.text().empty()) model.set_text(std::string());
+        }
+    }
+
+    bool quality_composing() const {
+        for (const auto& field : quality_fields)
+            if (field && field->model().composing()) return true;
+        return false;
     }
 
     void update() {
@@ -662,6 +776,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             (void)app->close_window(*countdown_window);
             countdown_window.reset();
         }
+        sync_popup_room();
+        sync_quality_fields();
         sync_countdown();
         sync_border();
         sync_size_hint(phase);
@@ -694,6 +810,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         const auto status_line = control->status(now());
         std::string key = fmt::format("{}|{}|{}|{}|{}", control->mode().index(), control->timer_text(now()),
                                       status_line ? status_line->text.en : "", drawing, markup->hidden());
+        if (const auto& popup = control->popup()) key += fmt::format("|popup{}", static_cast<int>(*popup));
+        key += fmt::format("|marks{}", rects.size());
         if (player) {
             const auto s = player->snapshot();
             key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
@@ -719,13 +837,19 @@ ui::Element chip(std::weak_ptr<WindowState> weak, std::string id, std::string la
     return std::move(element)
         .on(ui::EventType::mouse_move,
             [weak, id](const ui::InputEvent&, ui::EventContext& cx) {
-                if (auto self = weak.lock()) self->hover(id, cx.bounds());
+                if (auto self = weak.lock()) {
+                    self->anchors[id] = cx.bounds();
+                    self->hover(id, cx.bounds());
+                }
             })
         .on_hover([weak, id](bool hovered, ui::Window&) {
             if (auto self = weak.lock(); self && !hovered) self->unhover(id);
         })
         .on_click([weak, id](const ui::MouseUpEvent&, ui::EventContext& cx) {
-            if (auto self = weak.lock()) self->act(id);
+            if (auto self = weak.lock()) {
+                self->anchors[id] = cx.bounds();
+                self->act(id);
+            }
             cx.stop_propagation();
         });
 }
@@ -735,7 +859,7 @@ public:
     explicit ControlView(std::weak_ptr<WindowState> state) : state_(std::move(state)) {}
     std::shared_ptr<WindowState> state() const { return state_.lock(); }
 
-    ui::Element render(ui::Window&) override {
+    ui::Element render(ui::Window& window) override {
         auto root = ui::div().w(ui::Length::full()).h(ui::Length::full());
         auto state = state_.lock();
         if (!state || !state->control) return root;
@@ -750,11 +874,29 @@ public:
         // The status line is the notice bubble below the bar (`sync_notice`).
         auto column = ui::div()
                           .flex_col()
+                          .gap(4)
                           .w(ui::Length::full())
                           .h(ui::Length::full())
                           .bg(ui::rgb(0x1F2329))
-                          .text_color(ui::rgb(0xE8EAED))
-                          .child(std::move(bar));
+                          .text_color(ui::rgb(0xE8EAED));
+        // The popup is drawn only once the window has grown to hold it.
+        // The markup bar and the popup are drawn only once the window has grown to hold them;
+        // above a bar over the region they come first, in reverse order.
+        std::vector<ui::Element> overlays;
+        if (state->placed_markup_bar)
+            overlays.push_back(render_markup_bar({state->markup_style, state->placed_popup == RecordingPopup::markup_style,
+                                                  !state->rects.empty()},
+                                                 [weak = state_](std::string id) {
+                                                     if (auto self = weak.lock()) self->act(id);
+                                                 }));
+        if (const auto& open = state->placed_popup) overlays.push_back(popup_view(*state, *open, window));
+        if (state->opens_above(state->bar_bounds)) {
+            column = std::move(column).justify(ui::Justify::end);
+            for (auto it = overlays.rbegin(); it != overlays.rend(); ++it) column = std::move(column).child(std::move(*it));
+            column = std::move(column).child(std::move(bar));
+        } else {
+            column = std::move(column).child(std::move(bar)).children_from(std::move(overlays));
+        }
         return ui::Element(std::move(root)
                                .track_focus(state->focus)
                                .on(ui::EventType::key_down,
@@ -767,6 +909,33 @@ public:
     }
 
 private:
+    ui::Element popup_view(const WindowState& s, RecordingPopup open, ui::Window& window) const {
+        const RecordingControl& c = *s.control;
+        PopupViewInput in;
+        in.popup = open;
+        in.phase = window_phase(c.mode());
+        in.experiments = c.experimental_media();
+        in.options = &c.options();
+        in.quality_candidate = c.quality_candidate();
+        in.encoder_policy = c.encoder_policy();
+        in.quality = &c.quality_editor();
+        in.region = c.region();
+        in.bar_width = static_cast<float>(s.bar_bounds.width) / std::max(window.scale_factor(), 0.01f);
+        const auto anchor_id = recording_popup_frame(open, in.experiments, in.phase).anchor;
+        if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
+        in.composing = s.quality_composing();
+        in.mix_editable = c.mix_editable();
+        in.markup_style = s.markup_style;
+        in.quality_input = [&s, &window](QualityRow row) {
+            const auto i = static_cast<std::size_t>(row);
+            return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
+                                               toolbar::TextFieldBox::Compact);
+        };
+        return render_recording_popup(in, [weak = state_](std::string id) {
+            if (auto self = weak.lock()) self->act(id);
+        });
+    }
+
     std::vector<ui::Element> recording_controls(const WindowState& s, WindowPhase phase) const {
         const RecordingControl& c = *s.control;
         const auto& o = c.options();
@@ -784,13 +953,10 @@ private:
         out.push_back(chip(state_, "rec-delay", (o.delay > 0 ? pick("延迟 ", "Delay ") : std::string()) + delay_choice_label(o.delay), ready));
         out.push_back(chip(state_, "rec-fps", fmt::format("{}FPS", o.fps), ready));
         out.push_back(chip(state_, "rec-preset", std::string(preset_label(o.preset)), ready));
-        out.push_back(chip(state_, "rec-system", pick(o.system_audio ? "系统声音 开" : "系统声音 关",
-                                                      o.system_audio ? "System sound on" : "System sound off"),
-                           ready, o.system_audio));
-        out.push_back(chip(state_, "rec-mic", pick(o.microphone ? "麦克风 开" : "麦克风 关", o.microphone ? "Mic on" : "Mic off"),
-                           ready, o.microphone));
-        if (c.experimental_media() && o.preset != Preset::gif && (o.system_audio || o.microphone))
-            mix_chips(out, o, ready);
+        // Muted-looking when the take will have no sound.
+        const bool sound = o.preset != Preset::gif && (o.system_audio || o.microphone);
+        out.push_back(chip(state_, "rec-audio", sound ? pick("声音", "Sound") : pick("无声", "No sound"), ready, sound));
+        out.push_back(chip(state_, "rec-input", pick("按键", "Keys"), ready, o.show_keys || o.show_mouse));
         const std::string record_label = phase == WindowPhase::countdown ? pick("取消倒计时 · F9", "Cancel countdown · F9")
                                          : recording                     ? pick("■ 停止 · F9", "■ Stop · F9")
                                                                          : pick("● 开始录制 · F9", "● Record · F9");
@@ -804,18 +970,6 @@ private:
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("关闭", "Close"), true));
         return out;
-    }
-
-    // The "Next recording mix" steps of each ticked source: −, its level, +, mute.
-    void mix_chips(std::vector<ui::Element>& out, const RecordingOptions& o, bool ready) const {
-        const auto source = [&](std::string_view name, std::string_view label, std::uint32_t level) {
-            const std::string id = fmt::format("rec-gain-{}-", name);
-            out.push_back(chip(state_, id + "down", fmt::format("{} −", label), ready));
-            out.push_back(chip(state_, id + "mute", fmt::format("{}%", level), ready, level == 0));
-            out.push_back(chip(state_, id + "up", "+", ready));
-        };
-        if (o.system_audio) source("system", pick("系统", "Sys"), o.initial_mix.system);
-        if (o.microphone) source("mic", pick("麦", "Mic"), o.initial_mix.microphone);
     }
 
     std::vector<ui::Element> finished_controls(const WindowState& s) const {
@@ -907,6 +1061,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     (void)pixels;
     auto state = std::make_shared<WindowState>();
     state->app = &app;
+    state->make_quality_fields();
     state->copy_file = std::move(start.copy_file);
     auto frames = frames_with_markup(start.frames ? std::move(start.frames) : recording::live_region_frames(), state->markup);
     state->control.emplace(RecordingControlSetup{
@@ -920,8 +1075,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     if (auto root = platform::virtual_desktop_rect())
         desktop = {root->x, root->y, static_cast<std::uint32_t>(root->width), static_cast<std::uint32_t>(root->height)};
     ui::WindowOptions options;
-    options.bounds = physical(control_window_rect(start.region,
-                                                  {kBarWidth + (start.experimental_media ? kMixStepsWidth : 0), kBarHeight}, desktop,
+    options.bounds = physical(control_window_rect(start.region, {kBarWidth, kBarHeight}, desktop,
                                                   kGap + static_cast<std::int32_t>(kFrameThickness)));
     options.kind = ui::WindowKind::tool;
     options.title = pick("Lumetra · 录屏", "Lumetra · Recording");
@@ -934,6 +1088,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     if (!window) return core::Error::internal("录屏工具栏窗口未能打开");
     window->focus(state->focus);
     state->exclude_from_capture(state->window);
+    state->bar_bounds = options.bounds;
     state->place(state->window, options.bounds);
     state->show_size_hint(window->scale_factor());
     state->update();
@@ -980,6 +1135,9 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     probe.markup_count = s->rects.size();
     probe.gif_running = s->gif != nullptr;
     probe.gif = s->gif_done;
+    probe.popup = c.popup();
+    probe.options = c.options();
+    probe.quality_candidate = c.quality_candidate();
     return probe;
 }
 

@@ -12,6 +12,8 @@
 #include "recording/recording_session.hpp"
 #include "recording_window/preview_player.hpp"
 #include "recording_window/recording_keys.hpp"
+#include "recording_window/recording_options.hpp"
+#include "recording_window/recording_popups.hpp"
 #include "ui/app.hpp"
 
 // The recording control window: a bar beside (outside) the chosen region with the start delay,
@@ -57,6 +59,9 @@ struct RecordingWindowProbe {
     std::optional<std::string> tooltip;               // the hovered control's tip while it shows
     std::optional<platform::PhysicalRect> tooltip_bounds;
     std::optional<platform::PhysicalRect> notice_bounds;  // the status line's bubble while it shows
+    std::optional<RecordingPopup> popup;                  // the open popup
+    RecordingOptions options;
+    std::uint8_t quality_candidate = 7;                   // 7: the current settings
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 

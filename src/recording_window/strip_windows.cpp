@@ -34,6 +34,13 @@ void StripWindows::clear() {
 
 core::Result<void> StripWindows::show(const std::vector<core::DesktopRect>& rects, std::uint32_t colour,
                                       platform::NativeWindow owner) {
+    std::vector<ColouredStrip> coloured;
+    coloured.reserve(rects.size());
+    for (const auto& rect : rects) coloured.push_back({rect, colour});
+    return show(coloured, owner);
+}
+
+core::Result<void> StripWindows::show(const std::vector<ColouredStrip>& rects, platform::NativeWindow owner) {
     while (strips_.size() > rects.size()) {
         (void)platform::destroy_layered_window(strips_.back().window);
         strips_.pop_back();
@@ -45,11 +52,12 @@ core::Result<void> StripWindows::show(const std::vector<core::DesktopRect>& rect
             strips_.push_back({window, {}, 0});
         }
         Strip& strip = strips_[i];
-        if (strip.rect == rects[i] && strip.colour == colour) continue;
+        const auto& [rect, colour] = rects[i];
+        if (strip.rect == rect && strip.colour == colour) continue;
         const bool fresh = strip.rect.width == 0;
-        BRIVANTA_TRY_VOID(platform::upload_layered_window(strip.window, physical(rects[i]), solid(rects[i], colour)));
+        BRIVANTA_TRY_VOID(platform::upload_layered_window(strip.window, physical(rect), solid(rect, colour)));
         if (fresh) BRIVANTA_TRY_VOID(platform::show_layered_window_above(strip.window, owner));
-        strip.rect = rects[i];
+        strip.rect = rect;
         strip.colour = colour;
     }
     return core::ok();

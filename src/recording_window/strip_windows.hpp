@@ -13,6 +13,11 @@
 // out of our grabs, which a compositor honours.
 namespace brivanta::recording_window {
 
+struct ColouredStrip {
+    core::DesktopRect rect;
+    std::uint32_t colour = 0;  // 0xRRGGBB
+};
+
 class StripWindows {
 public:
     StripWindows() = default;
@@ -21,6 +26,8 @@ public:
 
     // Shows exactly `strips` in `colour` (0xRRGGBB) above `owner`, reusing the windows it has.
     core::Result<void> show(const std::vector<core::DesktopRect>& strips, std::uint32_t colour, platform::NativeWindow owner);
+    // Each strip in its own colour: the outlines of markup drawn in different styles.
+    core::Result<void> show(const std::vector<ColouredStrip>& strips, platform::NativeWindow owner);
     void clear();
 
 private:

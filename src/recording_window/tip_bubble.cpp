@@ -76,11 +76,13 @@ core::Result<BubblePixels> render_notice(const BubbleContent& content, const Bub
                                          std::int32_t line_height) {
     const BubblePalette palette = bubble_palette(content.light);
     const std::uint32_t background = notice_background(content.kind, content.light);
-    const auto lines =
-        text::wrap_text(content.text, font, static_cast<float>(notice_wrap_width(m, content.kind, content.max_width)));
+    constexpr std::string_view kClose = "×";
+    const std::int32_t close_width = measured(font, kClose);
+    const auto lines = text::wrap_text(
+        content.text, font, static_cast<float>(notice_wrap_width(m, content.kind, content.max_width, close_width)));
     const auto count = static_cast<std::int32_t>(std::max<std::size_t>(lines.size(), 1));
-    const NoticeLayout layout =
-        layout_notice(m, content.kind, content.max_width, widest_line(lines), count * line_height, line_height);
+    const NoticeLayout layout = layout_notice(m, content.kind, content.max_width, close_width, widest_line(lines),
+                                              count * line_height, line_height);
     BRIVANTA_TRY(auto canvas, filled_canvas(layout.width, layout.height, background));
     {
         text::TextPainter painter(canvas, opaque(palette.text));
@@ -89,6 +91,11 @@ core::Result<BubblePixels> render_notice(const BubbleContent& content, const Bub
                                static_cast<float>(layout.wrap_width), static_cast<float>(line_height),
                                text::BoxLines::wrapped});
     }
+    // A persistent notice stays until it is clicked away: its "×" says so, right-aligned on the
+    // first line in the secondary colour.
+    if (layout.close_room > 0)
+        draw_part(canvas, font, kClose, palette.secondary, static_cast<float>(layout.width - m.margin_x - close_width),
+                  static_cast<float>(m.margin_y), close_width, line_height);
     BubblePixels out{layout.width, layout.height, canvas.to_image().pixels};
     if (const auto accent = notice_accent(content.kind, content.light))
         draw_marker(out, m.margin_x, m.margin_y + line_height / 2 - m.marker / 2, m.marker, *accent, background);
@@ -135,6 +142,11 @@ core::Result<BubblePixels> render_tip_bubble(const BubbleContent& content) {
     }
     image::round_layered_label(out.bgra, out.width, out.height, m.radius, m.border, palette.border);
     return out;
+}
+
+bool tip_bubble_hovered(const TipBubble& bubble, std::optional<core::Point<std::int32_t>> pointer) {
+    return bubble.visible && pointer && pointer->x >= bubble.x && pointer->x < bubble.x + bubble.width &&
+           pointer->y >= bubble.y && pointer->y < bubble.y + bubble.height;
 }
 
 core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner) {

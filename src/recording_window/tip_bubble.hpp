@@ -41,6 +41,8 @@ core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner);
 template <class Place>
 core::Result<void> show_tip_bubble(TipBubble& bubble, const BubbleContent& content, const Place& place);
 void hide_tip_bubble(TipBubble& bubble);
+// The pointer (none when it cannot be read) is over the visible bubble.
+bool tip_bubble_hovered(const TipBubble& bubble, std::optional<core::Point<std::int32_t>> pointer);
 void destroy_tip_bubble(TipBubble& bubble);
 
 namespace detail {

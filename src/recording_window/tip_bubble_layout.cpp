@@ -78,18 +78,27 @@ std::uint32_t notice_background(BubbleKind kind, bool light) {
     return out;
 }
 
-std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width) {
-    const std::int32_t marker_room = notice_accent(kind, false) ? m.marker + m.gap : 0;
-    return std::max(max_width - 2 * m.margin_x - marker_room, m.min_notice_width);
+namespace {
+
+std::int32_t marker_room(const BubbleMetrics& m, BubbleKind kind) { return notice_accent(kind, false) ? m.marker + m.gap : 0; }
+std::int32_t close_room(const BubbleMetrics& m, BubbleKind kind, std::int32_t close_width) {
+    return kind == BubbleKind::persistent ? close_width + m.gap : 0;
 }
 
-NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t wrapped_width,
-                           std::int32_t wrapped_height, std::int32_t line_height) {
+}  // namespace
+
+std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t close_width) {
+    return std::max(max_width - 2 * m.margin_x - marker_room(m, kind) - close_room(m, kind, close_width), m.min_notice_width);
+}
+
+NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t close_width,
+                           std::int32_t wrapped_width, std::int32_t wrapped_height, std::int32_t line_height) {
     NoticeLayout out;
-    out.marker_room = notice_accent(kind, false) ? m.marker + m.gap : 0;
-    out.wrap_width = notice_wrap_width(m, kind, max_width);
+    out.marker_room = marker_room(m, kind);
+    out.close_room = close_room(m, kind, close_width);
+    out.wrap_width = notice_wrap_width(m, kind, max_width, close_width);
     out.text_width = std::min(out.wrap_width, wrapped_width);
-    out.width = std::max(2 * m.margin_x + out.marker_room + out.text_width, 1);
+    out.width = std::max(2 * m.margin_x + out.marker_room + out.text_width + out.close_room, 1);
     out.height = std::max(std::max(wrapped_height, line_height) + 2 * m.margin_y, 1);
     return out;
 }

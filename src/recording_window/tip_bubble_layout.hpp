@@ -72,17 +72,19 @@ std::optional<std::uint32_t> notice_accent(BubbleKind kind, bool light);
 std::uint32_t notice_background(BubbleKind kind, bool light);
 
 // A notice: its text wrapped to what `max_width` leaves (never below the minimum), after the
-// marker of a warning or persistent notice.
+// marker of a warning or persistent notice and, for a persistent one, before its "×"
+// (`close_width`: the measured width of "×").
 struct NoticeLayout {
     std::int32_t marker_room = 0;
+    std::int32_t close_room = 0;
     std::int32_t wrap_width = 0;  // what the text is wrapped to
     std::int32_t text_width = 0;
     std::int32_t width = 1;
     std::int32_t height = 1;
 };
-std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width);
-NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t wrapped_width,
-                           std::int32_t wrapped_height, std::int32_t line_height);
+std::int32_t notice_wrap_width(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t close_width);
+NoticeLayout layout_notice(const BubbleMetrics& m, BubbleKind kind, std::int32_t max_width, std::int32_t close_width,
+                           std::int32_t wrapped_width, std::int32_t wrapped_height, std::int32_t line_height);
 
 struct WorkArea {
     std::int32_t left, top, width, height;

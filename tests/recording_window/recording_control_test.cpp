@@ -176,18 +176,18 @@ TEST(RecordingControl, OptionChangesAreStoredAndOnlyWhileReady) {
     Engine engine;
     {
         RecordingControl control(setup(dir, engine));
-        control.set_delay(4);  // not offered: stored as 0
+        control.choose_option(DelayChoice{4});  // not offered: stored as 0
         control.toggle_system_audio();
-        control.set_fps(24);
+        control.choose_option(FrameRateChoice{24});
     }
     const auto stored = load_recording_options(dir.path());
     EXPECT_EQ(stored.delay, 0u);
     EXPECT_TRUE(stored.system_audio);
     EXPECT_EQ(stored.fps, 24u);
     RecordingControl control(setup(dir, engine));
-    control.set_delay(5);
+    control.choose_option(DelayChoice{5});
     control.press_record(ControlClock::now());
-    control.set_delay(1);
+    control.choose_option(DelayChoice{1});
     control.toggle_microphone();
     EXPECT_EQ(load_recording_options(dir.path()).delay, 5u);
     EXPECT_FALSE(load_recording_options(dir.path()).microphone);
@@ -215,6 +215,169 @@ TEST(RecordingOutputPath, TimestampedNamesWithCounters) {
     const auto full = recording_output_path(dir.path(), Preset::compact_mp4, t);
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().message().en, "Too many recording file name conflicts");
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+// An engine that refuses to start but keeps what it was asked for.
+struct RefusingEngine {
+    std::optional<recording::RecordingRequest> asked;
+    SessionStarter starter() {
+        return [this](recording::RecordingRequest request) -> core::Result<std::unique_ptr<recording::RecordingSession>> {
+            asked = std::move(request);
+            return core::Error::unavailable({"不录", "Not recording"});
+        };
+    }
+};
+
+RecordingControlSetup experimental_setup(const testing::TempDataDir& dir, RefusingEngine& engine) {
+    RecordingControlSetup s{{0, 0, 64, 48}, dir.path(), engine.starter(), {}};
+    s.experimental_media = true;
+    return s;
+}
+
+TEST(RecordingControlPopups, ChoosingAPresetDropsTheQualityCandidateAndClosesTheMenu) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    control.choose_quality_candidate(5);
+    ASSERT_EQ(control.quality_candidate(), 5);
+    control.toggle_popup(RecordingPopup::format);
+    control.choose_option(PresetChoice{Preset::gif});
+    EXPECT_EQ(control.quality_candidate(), kCurrentSettingsCandidate);
+    EXPECT_FALSE(control.popup());
+    EXPECT_EQ(load_recording_options(dir.path()).preset, Preset::gif);
+    // No candidate for a GIF.
+    control.choose_quality_candidate(4);
+    EXPECT_EQ(control.quality_candidate(), kCurrentSettingsCandidate);
+}
+
+TEST(RecordingControlPopups, TheInputDisplayMenuStaysOpenAndTogglingTheOpenPopupClosesIt) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    control.toggle_popup(RecordingPopup::input_display);
+    control.choose_option(InputFlagChoice{InputFlag::keys});
+    control.choose_option(KeyPositionChoice{KeyPosition::top_right});
+    EXPECT_EQ(control.popup(), RecordingPopup::input_display);
+    const auto stored = load_recording_options(dir.path());
+    EXPECT_TRUE(stored.show_keys);
+    EXPECT_EQ(stored.key_position, KeyPosition::top_right);
+    control.toggle_popup(RecordingPopup::frame_rate);
+    EXPECT_EQ(control.popup(), RecordingPopup::frame_rate);
+    control.toggle_popup(RecordingPopup::frame_rate);
+    EXPECT_FALSE(control.popup());
+}
+
+TEST(RecordingControlPopups, TheEncoderPolicyGoesToTheNextStartButNotIntoTheFile) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    control.choose_option(EncoderPolicyChoice{recording::EncoderPolicy::software_only});
+    EXPECT_EQ(control.encoder_policy(), recording::EncoderPolicy::software_only);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "recording.json"));
+    control.press_record(ControlClock::now());
+    ASSERT_TRUE(engine.asked);
+    EXPECT_EQ(engine.asked->policy, recording::EncoderPolicy::software_only);
+}
+
+TEST(RecordingControlPopups, AnUnreadableDraftRefusesTheStartWithTheAdvancedPopupOnItsReason) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    auto& draft = control.quality_editor().draft();
+    draft.enabled = true;
+    draft.mean = SetMode::set;
+    draft.texts[static_cast<std::size_t>(QualityRow::mean)] = "2,5";
+    control.press_record(ControlClock::now());
+    EXPECT_FALSE(engine.asked);
+    EXPECT_TRUE(std::holds_alternative<Ready>(control.mode()));
+    EXPECT_EQ(control.popup(), RecordingPopup::advanced_quality);
+    ASSERT_TRUE(control.quality_editor().validation());
+    const auto status = control.status(ControlClock::now());
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->text.zh.starts_with("无法开始录屏：")) << status->text.zh;
+    // Switched off, the same draft is kept but no longer read.
+    draft.enabled = false;
+    control.press_record(ControlClock::now());
+    EXPECT_TRUE(engine.asked);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST(RecordingControlPopups, TheAdvancedDraftChangesOnlyWhileEditableAndItsChipsOnlyWhileSwitchedOn) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    {
+        RecordingControlSetup plain{{0, 0, 64, 48}, dir.path(), engine.starter(), {}};
+        RecordingControl control(std::move(plain));  // experiments off
+        control.toggle_advanced_quality();
+        EXPECT_FALSE(control.quality_editor().draft().enabled);
+    }
+    RecordingControl control(experimental_setup(dir, engine));
+    control.set_quality_mode({QualitySetting::size, 1});
+    EXPECT_EQ(control.quality_editor().draft().size, SetMode::inherit);  // the switch is off
+    control.toggle_advanced_quality();
+    control.quality_editor().set_validation("stale");
+    control.set_quality_mode({QualitySetting::size, 1});
+    EXPECT_EQ(control.quality_editor().draft().size, SetMode::set);
+    EXPECT_FALSE(control.quality_editor().validation());
+    // Width and height now take input.
+    EXPECT_EQ(control.quality_editor().row_mask(), 0b11);
+    control.set_quality_mode({QualitySetting::rate, 1});
+    EXPECT_EQ(control.quality_editor().draft().rate, RateControl::peak_vbr);
+    control.choose_option(PresetChoice{Preset::gif});
+    control.set_quality_mode({QualitySetting::gop, 2});
+    EXPECT_EQ(control.quality_editor().draft().gop, ClearableMode::inherit);
+    control.reset_quality_draft();  // not editable with a GIF: the draft is kept
+    EXPECT_TRUE(control.quality_editor().draft().enabled);
+    control.choose_option(PresetChoice{Preset::compact_mp4});
+    control.reset_quality_draft();
+    EXPECT_EQ(control.quality_editor().draft(), RecordingQualityDraft{});
+    EXPECT_EQ(control.quality_editor().row_mask(), 0);
+}
+
+TEST(RecordingControlPopups, PressingRecordClosesTheOpenPopup) {
+    testing::TempDataDir dir;
+    testing::write_file(dir.path() / "recording.json", R"({"delay":3})");
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    control.toggle_popup(RecordingPopup::input_display);
+    control.press_record(ControlClock::now());
+    EXPECT_TRUE(std::holds_alternative<Countdown>(control.mode()));
+    EXPECT_FALSE(control.popup());
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST(RecordingControlStatus, AHoveredWarningStaysAtLeastOneAndAHalfSecondsLonger) {
+    testing::TempDataDir dir;
+    RefusingEngine engine;
+    RecordingControl control(experimental_setup(dir, engine));
+    const auto t0 = ControlClock::now();
+    control.show_status({"注意", "Careful"}, StatusKind::notice, t0);
+    control.hold_status(t0 + 1s);  // 5 s left: nothing changes
+    EXPECT_FALSE(control.status(t0 + 6s));
+    control.show_status({"注意", "Careful"}, StatusKind::notice, t0);
+    control.hold_status(t0 + 5500ms);  // 0.5 s left: held to 7 s
+    EXPECT_TRUE(control.status(t0 + 6900ms));
+    EXPECT_FALSE(control.status(t0 + 7s));
+    // Information is not held.
+    control.show_status({"好", "Fine"}, StatusKind::brief, t0);
+    control.hold_status(t0 + 3900ms);
+    EXPECT_FALSE(control.status(t0 + 4s));
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ TEST(RecordingMixSteps, TheWindowStepsOnlyATickedSourceWithExperimentsOnAndAnMp4
     EXPECT_EQ(control.options().initial_mix, (RecordingMix{100, 75}));
     // Stored, so the next window starts from it.
     EXPECT_EQ(load_recording_options(dir.path()).initial_mix, (RecordingMix{100, 75}));
-    control.set_preset(Preset::gif);
+    control.choose_option(PresetChoice{Preset::gif});
     EXPECT_FALSE(control.step_mix_gain(MixSource::microphone, MixStep::up));
-    control.set_preset(Preset::compact_mp4);
+    control.choose_option(PresetChoice{Preset::compact_mp4});
     // Nothing changes at the top, so nothing is saved.
     for (int i = 0; i < 20; ++i) control.step_mix_gain(MixSource::microphone, MixStep::up);
     EXPECT_FALSE(control.step_mix_gain(MixSource::microphone, MixStep::up));

@@ -32,6 +32,8 @@ TEST(RecordingTooltips, EachControlSaysWhatItDoesNow) {
         {"rec-eye", recording, "Show markup"},
         {"rec-close", ready, "Close · Esc"},
         {"rec-close", recording, "Stop and close · kept in history"},
+        {"rec-audio", ready, "Sound"},
+        {"rec-input", ready, "Show keys and mouse"},
         {"rec-timer", ready, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(control_tooltip(c.id, c.in), c.tip) << c.id;
@@ -49,6 +51,9 @@ TEST(RecordingTooltips, AnOddRegionAddsItsCropNoteOnASecondLine) {
     EXPECT_EQ(control_tooltip("rec-preset", odd),
               "Format\nCrop right 1 px / bottom 0 px; selection and origin unchanged.");
     EXPECT_EQ(control_tooltip("rec-preset", TooltipInput{}), "Format");
+    odd.quality = "Motion (test)";
+    EXPECT_EQ(control_tooltip("rec-preset", odd),
+              "Format; quality: Motion (test)\nCrop right 1 px / bottom 0 px; selection and origin unchanged.");
     // Two lines share one width, within the tip's limit.
     const auto m = bubble_metrics(1);
     const auto two = layout_two_line_tip(m, 40, 600, 16);

@@ -268,3 +268,89 @@ TEST_F(RecordingWindowDisplayTest, AHoveredControlsTipShowsBelowTheBarAwayFromTh
 
 }  // namespace
 }  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, AnOptionMenuGrowsTheWindowAwayFromTheRegionAndAClickedRowIsStored) {
+    open(R"({"delay":0})");
+    const auto bar = probe().bounds;
+    click("rec-delay");
+    // The window grows downwards by the popup and its gap; the region above stays clear.
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.popup && q.bounds.height == bar.height + 204; }, 3000))
+        << probe().bounds.height;
+    auto p = probe();
+    EXPECT_EQ(p.bounds.y, bar.y);
+    EXPECT_FALSE(overlaps(p.bounds, region_));
+    spin(300);
+    // The fourth delay row ("3 s") under the 22-pixel title: the bar's 36 pixels, the 4-pixel gap
+    // and the popup's padding above it.
+    const int row_y = bar.y + 36 + 4 + 4 + 22 + 3 * 28 + 14;
+    xdotool({"mousemove", std::to_string(bar.x + 40), std::to_string(row_y), "click", "1"});
+    ASSERT_TRUE(wait_for([&](const auto& q) { return !q.popup && q.bounds.height == bar.height; }, 3000));
+    EXPECT_EQ(probe().options.delay, 3u);
+    EXPECT_EQ(load_recording_options(dir_.path()).delay, 3u);  // stored at once
+    // The input display stays open while its boxes are ticked.
+    click("rec-input");
+    click("input-keys");
+    click("input-key-pos-4");
+    p = probe();
+    EXPECT_EQ(p.popup, RecordingPopup::input_display);
+    EXPECT_TRUE(p.options.show_keys);
+    EXPECT_EQ(p.options.key_position, KeyPosition::bottom_right);
+    key("Escape");
+    EXPECT_FALSE(probe().popup);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, TheMarkupBarsStyleColoursTheNextRectangleInTheFrames) {
+    open("{}");
+    const auto bar = probe().bounds;
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 5; }));
+    click("rec-draw");
+    // The markup bar's row below the control bar.
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.bounds.height == bar.height + 44; }, 3000));
+    click("ann-style");
+    ASSERT_TRUE(wait_for([&](const auto& q) {
+        return q.popup == RecordingPopup::markup_style && q.bounds.height == bar.height + 44 + 102;
+    }, 3000));
+    click("ann-swatch-3");  // 0x4F9CFF
+    click("ann-width-3");   // 10 pixels
+    EXPECT_EQ(probe().popup, RecordingPopup::markup_style);  // the popup stays open
+    const int x0 = region_.x + 100, y0 = region_.y + 60;
+    xdotool({"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "mousemove", std::to_string(x0 + 40),
+             std::to_string(y0 + 40), "mousemove", std::to_string(x0 + 120), std::to_string(y0 + 100), "mouseup", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.markup_count == 1; }, 5000));
+    spin(800);
+    click("ann-done");
+    EXPECT_FALSE(probe().drawing);
+    EXPECT_FALSE(probe().popup);  // leaving drawing closes the style popup
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+    auto reader = recording::open_video_reader_with_fallback(*probe().take);
+    ASSERT_TRUE(reader);
+    std::optional<recording::VideoFrame> last;
+    while (auto frame = recording::read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        last = std::move(**frame);
+    }
+    ASSERT_TRUE(last);
+    const std::uint32_t w = (*reader)->width();
+    const auto blue = [&](int x, int y) {
+        const std::uint8_t* px = &last->pixels[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+        return px[0] > 200 && px[1] > 120 && px[1] < 190 && px[2] < 120;
+    };
+    // 8 pixels in: inside a 10-pixel stroke, outside the old 4-pixel one.
+    EXPECT_TRUE(blue(100 + 8, 60 + 50));
+    EXPECT_TRUE(blue(100 + 60, 60 + 8));
+    EXPECT_FALSE(blue(100 + 60, 60 + 50));  // inside the outline
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "recording_window/tip_bubble.hpp"
 #include "recording_window/tip_bubble_layout.hpp"
 
 namespace brivanta::recording_window {
@@ -75,16 +76,24 @@ TEST(TipBubbleLayout, PlacementsFollowTheirSideRules) {
 TEST(TipBubbleLayout, NoticesWrapToTheirWidthAfterTheirMarker) {
     const auto m = bubble_metrics(1);  // marker 14, gap 6, margins 8 and 5, minimum text 80
     // A narrow notice still wraps at 80 pixels of text.
-    EXPECT_EQ(notice_wrap_width(m, BubbleKind::information, 50), 80);
-    const auto info = layout_notice(m, BubbleKind::information, 300, 120, 32, 16);
+    EXPECT_EQ(notice_wrap_width(m, BubbleKind::information, 50, 9), 80);
+    const auto info = layout_notice(m, BubbleKind::information, 300, 9, 120, 32, 16);
     EXPECT_EQ(info.marker_room, 0);
     EXPECT_EQ(info.wrap_width, 300 - 16);
     EXPECT_EQ(info.width, 8 + 120 + 8);
     EXPECT_EQ(info.height, 32 + 10);
-    const auto warning = layout_notice(m, BubbleKind::warning, 300, 500, 0, 16);
+    const auto warning = layout_notice(m, BubbleKind::warning, 300, 9, 500, 0, 16);
     EXPECT_EQ(warning.marker_room, 20);
+    EXPECT_EQ(warning.close_room, 0);
     EXPECT_EQ(warning.text_width, 300 - 16 - 20);  // wider lines are cut to the wrap width
     EXPECT_EQ(warning.height, 16 + 10);            // never below one line
+    // Only a persistent notice keeps room for its "×" (9 pixels here) and a gap, on the right.
+    const auto persistent = layout_notice(m, BubbleKind::persistent, 300, 9, 500, 0, 16);
+    EXPECT_EQ(persistent.close_room, 9 + 6);
+    EXPECT_EQ(persistent.text_width, 300 - 16 - 20 - 15);
+    EXPECT_EQ(persistent.width, 300);
+    const auto short_persistent = layout_notice(m, BubbleKind::persistent, 300, 9, 100, 16, 16);
+    EXPECT_EQ(short_persistent.width, 8 + 20 + 100 + 15 + 8);
 
     EXPECT_EQ(notice_background(BubbleKind::information, false), 0x1D222Au);
     // 12 % towards the accent, per channel: dark 0x1D222A → amber 0xF2B441, light 0xFAFCFE → red 0xC62828.
@@ -99,6 +108,30 @@ TEST(TipBubbleLayout, NoticesWrapToTheirWidthAfterTheirMarker) {
     EXPECT_EQ(notice_background(BubbleKind::warning, false), towards(0x1D222A, 0xF2B441));
     EXPECT_EQ(notice_background(BubbleKind::warning, false), 0x37342Du);
     EXPECT_EQ(notice_background(BubbleKind::persistent, true), towards(0xFAFCFE, 0xC62828));
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST(TipBubbleHover, ThePointerIsOverTheVisibleBubbleHalfOpenAtItsFarEdges) {
+    TipBubble bubble;
+    bubble.x = 100;
+    bubble.y = 50;
+    bubble.width = 40;
+    bubble.height = 20;
+    bubble.visible = true;
+    struct Case {
+        std::optional<core::Point<std::int32_t>> pointer;
+        bool over;
+    };
+    const Case cases[] = {{{{100, 50}}, true},  {{{139, 69}}, true},  {{{140, 60}}, false},
+                          {{{120, 70}}, false}, {{{99, 60}}, false}, {std::nullopt, false}};
+    for (const auto& c : cases) EXPECT_EQ(tip_bubble_hovered(bubble, c.pointer), c.over);
+    bubble.visible = false;
+    EXPECT_FALSE(tip_bubble_hovered(bubble, core::Point<std::int32_t>{120, 60}));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/geometry.hpp"
+#include "recording_window/recording_markup_style.hpp"
+#include "recording_window/recording_option_menus.hpp"
+#include "recording_window/recording_popups.hpp"
+#include "recording_window/recording_quality_editor.hpp"
+#include "ui/element.hpp"
+
+// The open popup of the recording bar drawn as elements: its frame under its anchor and the body
+// of each popup built here (the option menus, the quality candidates and the advanced quality
+// requests). Every row reports its id through `on_click`; the window decides what it does.
+namespace brivanta::recording_window {
+
+struct PopupViewInput {
+    RecordingPopup popup = RecordingPopup::start_delay;
+    WindowPhase phase = WindowPhase::ready;
+    bool experiments = false;
+    const RecordingOptions* options = nullptr;
+    std::uint8_t quality_candidate = kCurrentSettingsCandidate;
+    recording::EncoderPolicy encoder_policy = recording::EncoderPolicy::automatic;
+    const RecordingQualityEditor* quality = nullptr;
+    core::DesktopRect region;
+    float bar_width = 0;                 // logical
+    std::optional<ui::Bounds> anchor;    // the anchor control as last seen, none before that
+    // The advanced popup's text inputs, drawn by the window that owns them (row order).
+    std::function<ui::Element(QualityRow)> quality_input;
+    bool composing = false;  // one of those inputs holds an open input-method composition
+    bool mix_editable = false;  // the next recording's mix levels may change now
+    MarkupStyle markup_style;   // what new markup is drawn with
+};
+
+ui::Element render_recording_popup(const PopupViewInput& in, const std::function<void(std::string)>& on_click);
+
+}  // namespace brivanta::recording_window
