@@ -88,7 +88,7 @@ TEST(ImageToolPreview, TheMetadataChoiceDecidesWhatTheEncodedFileKeeps) {
     const auto holds_date = [&](const std::vector<std::uint8_t>& bytes) {
         return std::search(bytes.begin(), bytes.end(), date.begin(), date.end()) != bytes.end();
     };
-    for (const std::uint8_t choice : {0, 1, 2}) {
+    for (const std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
         SCOPED_TRACE(static_cast<int>(choice));
         PreviewInputs in = inputs_for(ToolFormat::Jpeg);
         in.metadata = choice;
