@@ -27,6 +27,9 @@ public:
     virtual void redraw() = 0;
     // The capture ends: the window goes at the next turn of the event loop.
     virtual void close_window() = 0;
+    // Whether a copied output ends the window (a capture) or it stays for more editing (the image
+    // editor, where copying is one step among others).
+    virtual bool keeps_open_after_copy() const { return false; }
     // Puts the image on the clipboard with its place on the desktop (global pixels).
     virtual core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) = 0;
     // Puts text on the clipboard.

@@ -26,7 +26,7 @@ void copy_capture_output(CaptureView& view, const core::Result<OutputImage>& out
         return;
     }
     set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
-    end_capture(view, host);
+    if (!host.keeps_open_after_copy()) end_capture(view, host);
 }
 
 core::Result<OutputImage> finished_rect_image(CaptureView& view, const PixelRect& rect) {

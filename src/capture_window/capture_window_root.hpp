@@ -78,6 +78,7 @@ public:
     // capture_view::CaptureHost
     void redraw() override;
     void close_window() override;
+    bool keeps_open_after_copy() const override { return is_image_editor(); }
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override;
     core::Result<void> copy_text(const std::string& text) override;
     core::Result<void> copy_text_and_html(const std::string& text, const std::string& html) override;

@@ -82,11 +82,10 @@ std::vector<ui::Element> ImageTranslationTab::rows(ui::Window& window, settings:
             changed(target);
         };
     };
-    submit_ = [this, &draft, changed, page_composing, handle = window.handle(), app = &window.app()] {
+    submit_ = submit_in_window(window, changed, [this, &draft, page_composing] {
         model_.apply(draft, page_composing());
         sync_inputs();
-        if (auto* target = app->window(handle)) changed(*target);
-    };
+    });
 
     std::vector<ui::Element> rows;
     const auto defaults_link = [&] {

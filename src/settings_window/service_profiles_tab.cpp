@@ -325,11 +325,10 @@ std::vector<ui::Element> ServiceProfilesTab::sections(ui::Window& window, settin
             changed(target);
         };
     };
-    submit_ = [this, &draft, changed, page_composing, handle = window.handle(), app = &window.app()] {
+    submit_ = submit_in_window(window, changed, [this, &draft, page_composing] {
         model_.save(draft, page_composing());
         sync_inputs();
-        if (auto* target = app->window(handle)) changed(*target);
-    };
+    });
 
     // An editor that opens asks its service for the models at once.
     const auto opening = [this](ControlAction toggle) -> ControlAction {

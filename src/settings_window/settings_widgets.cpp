@@ -1,5 +1,8 @@
 #include "settings_window/settings_widgets.hpp"
 
+#include "ui/app.hpp"
+#include "ui/window.hpp"
+
 namespace brivanta::settings_window {
 
 std::optional<ui::Point> PositionProbes::find(const std::string& id) const {
@@ -17,6 +20,13 @@ ui::Element probed(ui::Element element, const std::string& id, const WidgetConte
     return std::move(element).on_paint([probes, id](const ui::Bounds& bounds, ui::Window&) {
         probes->record(id, bounds.center());
     });
+}
+
+std::function<void()> submit_in_window(ui::Window& window, ControlAction changed, std::function<void()> step) {
+    return [changed = std::move(changed), step = std::move(step), handle = window.handle(), app = &window.app()] {
+        step();
+        if (auto* target = app->window(handle)) changed(*target);
+    };
 }
 
 ui::Element control(ui::Element element, const std::string& id, const WidgetContext& context, ControlAction action) {

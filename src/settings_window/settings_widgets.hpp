@@ -31,6 +31,10 @@ struct WidgetContext {
 
 using ControlAction = std::function<void(ui::Window&)>;
 
+// A step a text field runs on its own (Enter): `step` runs, then `changed` in `window` while that
+// window is still open (the field outlives no window, but its submit may come after a close).
+std::function<void()> submit_in_window(ui::Window& window, ControlAction changed, std::function<void()> step);
+
 // No content-based minimum size: the layout measures each element's content once per pass instead
 // of again for its minimum, which the deep rows of these pages would pay for at every level.
 ui::Element tight(ui::Element element);

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "capture_view/recognition/ocr_toolbar_start.hpp"
+#include "capture_window/capture_window_root.hpp"
 #include "capture_window/image_editor_window.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "platform/file_manager.hpp"
@@ -27,27 +29,48 @@ core::Result<void> run_video_viewer(const settings::ViewVideo& request, const co
                                                      recent ? std::optional(std::move(*recent)) : std::nullopt});
 }
 
-// The viewer's crop: an editor in the viewer's process over the shown pixels, its crop at work.
-// The editor ends the process only once the viewer has closed too.
+// An editor in the viewer's process over the shown pixels, with `tool` at work. The editor ends
+// the process only once the viewer has closed too.
+core::Result<ui::WindowHandle> open_viewer_editor(const core::Environment& environment, ui::App& app, const image::BgraImage& image,
+                                                  const std::filesystem::path& path, annotation::Tool tool) {
+    auto services = image_editor_services(environment);
+    services.process_may_end = [may_end = std::move(services.process_may_end)](ui::App& a) {
+        return !viewer::image_viewer_window_open(a) && !tools::tool_window_open(a) && (!may_end || may_end(a));
+    };
+    capture_window::ImageEditorRequest request;
+    request.image = image;
+    request.source = path;
+    request.tool = tool;
+    return capture_window::open_image_editor_window_at(app, std::move(request), services);
+}
+
+// The viewer's crop: the editor with its crop at work.
 auto viewer_crop(const core::Environment& environment) {
     return [environment](ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) -> core::Result<void> {
-        auto services = image_editor_services(environment);
-        services.process_may_end = [may_end = std::move(services.process_may_end)](ui::App& a) {
-            return !viewer::image_viewer_window_open(a) && !tools::tool_window_open(a) && (!may_end || may_end(a));
-        };
-        capture_window::ImageEditorRequest request;
-        request.image = image;
-        request.source = path;
-        request.tool = annotation::Tool::Crop;
-        BRIVANTA_TRY_VOID(capture_window::open_image_editor_window_at(app, std::move(request), services));
+        BRIVANTA_TRY_VOID(open_viewer_editor(environment, app, image, path, annotation::Tool::Crop));
+        return core::ok();
+    };
+}
+
+// The viewer's text recognition: the editor over the whole picture, recognising its text once its
+// first frame is on screen (the whole picture is its selection by then).
+auto viewer_ocr(const core::Environment& environment) {
+    return [environment](ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) -> core::Result<void> {
+        BRIVANTA_TRY(const ui::WindowHandle handle, open_viewer_editor(environment, app, image, path, annotation::Tool::Edit));
+        app.window(handle)->on_next_frame([](ui::Window& window) {
+            if (auto* root = dynamic_cast<capture_window::CaptureWindowRoot*>(&window.root()))
+                (void)capture_view::start_toolbar_recognition(
+                    root->view(), {.kind = capture_view::CaptureActionKind::RecognizeText}, *root);
+        });
         return core::ok();
     };
 }
 
 // The viewer's Tools: the image tools window on the shown pixels, in the viewer's process, its
 // saves never replacing the file shown.
-core::Result<void> viewer_tools(ui::App& app, const image::BgraImage& image, const std::filesystem::path& path) {
-    BRIVANTA_TRY_VOID(tools::open_image_tool_window(app, std::make_shared<const image::BgraImage>(image), {path}));
+core::Result<void> viewer_tools(ui::App& app, const image::BgraImage& image, const std::filesystem::path& path,
+                                std::shared_ptr<const image::ExportSourceFacts> record) {
+    BRIVANTA_TRY_VOID(tools::open_image_tool_window(app, std::make_shared<const image::BgraImage>(image), {path}, std::move(record)));
     return core::ok();
 }
 
@@ -74,6 +97,7 @@ std::optional<core::Result<void>> run_view_mode_of(std::span<const std::string> 
     BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
     viewer::ViewerServices services{std::move(trash), {resident_clipboard(environment), std::move(owner)}};
     services.crop = viewer_crop(environment);
+    services.ocr = viewer_ocr(environment);
     services.tools = viewer_tools;
     services.keeps_process = viewer_opened_window_open;
     return viewer::open_image_viewer(view->path, std::move(services));

@@ -7,6 +7,7 @@
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/metadata/color_facts.hpp"
 #include "tools/compressor_save.hpp"
 #include "tools/image_tool_state.hpp"
 #include "tools/tool_output.hpp"
@@ -29,6 +30,8 @@ struct PreviewInputs {
     ToolEncoding encoding;
     std::uint8_t metadata = 0;
     std::optional<std::uint64_t> memory_estimate;  // none when it overflowed
+    // What the metadata choice keeps comes from here; none: only stripping is possible.
+    std::shared_ptr<const image::ExportSourceFacts> record{};
 };
 
 struct PreviewOutcome {
@@ -41,5 +44,9 @@ struct PreviewOutcome {
 std::optional<std::uint64_t> preview_memory_estimate(std::uint64_t pictures);
 
 core::Result<PreviewOutcome> run_preview_job(const PreviewInputs& inputs, const core::CancelToken& cancel);
+
+// The picture the encoded file decodes to, at its full size, beside `resident_bytes` held already.
+core::Result<image::BgraImage> read_back_encoded(const CompressionResult& encoded, std::uint64_t resident_bytes,
+                                                 const core::CancelToken& cancel);
 
 }  // namespace brivanta::tools

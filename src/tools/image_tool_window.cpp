@@ -12,7 +12,6 @@
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
 #include "toolbar/theme.hpp"
-#include "image/decode/entries.hpp"
 #include "tools/compare_window.hpp"
 #include "tools/compressor_save.hpp"
 #include "tools/image_tool_jobs.hpp"
@@ -38,6 +37,19 @@ using Kind = ImageToolActionKind;
 
 constexpr std::size_t kProtectedSourceLimit = 4096;
 
+// A record offers keeping its colour profile; EXIF only when it holds fields a file may carry.
+MetadataSupport metadata_support(const image::ExportSourceFacts* record) {
+    if (!record) return {};
+    const auto& exif = record->exif_summary;
+    return {.record = true, .exif = exif && (!exif->ifd0.empty() || !exif->exif.empty())};
+}
+
+core::BilingualText metadata_hint(std::uint8_t choice) {
+    if (choice == 1) return {"保留颜色配置，不含拍摄信息。", "Keeps the color profile without EXIF."};
+    if (choice == 2) return {"保留颜色配置和常用拍摄信息；位置、缩略图不保留。", "Keeps color and common EXIF; location and thumbnails are removed."};
+    return {"不带颜色配置和拍摄信息，体积最小。", "No color profile or EXIF; smallest file."};
+}
+
 // The save writes through the core's cancellable atomic write; the result's generation is checked
 // against the one the save started for.
 class SaveHost final : public CompressorSaveHost {
@@ -55,9 +67,10 @@ private:
 
 class ImageToolView final : public ToolView {
 public:
-    ImageToolView(ui::App& app, std::shared_ptr<const image::BgraImage> source, std::vector<fs::path> protected_sources)
-        : app_(app), source_(std::move(source)), protected_(std::move(protected_sources)),
-          state_(source_->width, source_->height, {}),
+    ImageToolView(ui::App& app, std::shared_ptr<const image::BgraImage> source, std::vector<fs::path> protected_sources,
+                  std::shared_ptr<const image::ExportSourceFacts> record)
+        : app_(app), source_(std::move(source)), protected_(std::move(protected_sources)), record_(std::move(record)),
+          state_(source_->width, source_->height, metadata_support(record_.get())),
           width_field_(size_field(std::to_string(source_->width), {"宽度", "Width"})),
           height_field_(size_field(std::to_string(source_->height), {"高度", "Height"})) {}
 
@@ -148,7 +161,7 @@ private:
         // Every picture still alive counts: the one shown and the one to come.
         PreviewInputs inputs{source_, jobs_.generation(), state_.transform_options(), state_.colour_steps(),
                              state_.options().encoding, state_.options().metadata,
-                             preview_memory_estimate((picture_ ? 1 : 0) + 1)};
+                             preview_memory_estimate((picture_ ? 1 : 0) + 1), record_};
         auto ticket = jobs_.start_preview();
         if (!ticket) return;
         running_ = ticket->cancel;
@@ -229,12 +242,12 @@ private:
         if (!current() || !processed_ || !encoded_) return;
         core::Result<void> opened;
         if (kind == Kind::BeforeAfter) {
-            auto decoded = image::decode_image_bytes(encoded_->bytes);
+            auto decoded = read_back_encoded(*encoded_, source_->pixels.capacity(), {});
             if (!decoded) {
                 opened = std::unexpected(std::move(decoded).error());
             } else {
                 opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
-                                             {pick_ui_text_pair({"结果", "Result"}), std::move(decoded->pixels)});
+                                             {pick_ui_text_pair({"结果", "Result"}), std::move(*decoded)});
             }
         } else if (kind == Kind::Measure || kind == Kind::Split) {
             const auto tool = kind == Kind::Measure ? settings::ToolKind::measure : settings::ToolKind::split;
@@ -438,12 +451,14 @@ private:
             format = std::move(format).child(build_tool_hint_text(pick_ui_text_pair({"透明部分会变成白色。", "Transparent areas become white."}), p));
         }
         side = std::move(side).child(std::move(format));
-        // Without a decoded-image record of the source only stripping is offered.
+        // Keeping anything needs the source's decoded-image record, and a format that carries it.
+        std::vector<std::pair<core::BilingualText, ImageToolAction>> kept{{{"去除", "Strip"}, {Kind::Metadata, 0}}};
+        if (state_.metadata_allowed(1)) kept.push_back({{"保留颜色", "Keep color"}, {Kind::Metadata, 1}});
+        if (state_.metadata_allowed(2)) kept.push_back({{"颜色和 EXIF", "Color + EXIF"}, {Kind::Metadata, 2}});
         side = std::move(side).child(
             build_tool_group_title(pick_ui_text_pair({"元数据", "Metadata"}), p)
-                .child(choices("tool-metadata", {{{"去除", "Strip"}, {Kind::Metadata, 0}}},
-                               [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
-                .child(build_tool_hint_text(pick_ui_text_pair({"不带颜色配置和拍摄信息，体积最小。", "No color profile or EXIF; smallest file."}), p)));
+                .child(choices("tool-metadata", std::move(kept), [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
+                .child(build_tool_hint_text(pick_ui_text_pair(metadata_hint(o.metadata)), p)));
         const bool ready = current();
         side = std::move(side).child(
             build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p)
@@ -472,7 +487,7 @@ private:
                                                    .child(ui::text(pick_ui_text_pair(jobs_.status_text()))));
             }
         } else {
-            stage = std::move(stage).child(build_tool_placeholder(pick_ui_text_pair(jobs_.status_text()), p));
+            stage = std::move(stage).child(build_tool_placeholder(toolbar::icon::kImage, pick_ui_text_pair(jobs_.status_text()), p));
         }
         return ui::div().flex_col().grow(1).min_w(ui::Length::px(0)).gap(10).p(16)
             .child(build_tool_caption_row(p)
@@ -505,6 +520,7 @@ private:
     ui::App& app_;
     std::shared_ptr<const image::BgraImage> source_;
     std::vector<fs::path> protected_;
+    std::shared_ptr<const image::ExportSourceFacts> record_;
     ImageToolState state_;
     ImageToolJobs jobs_;
     std::shared_ptr<toolbar::TextField> width_field_;
@@ -524,7 +540,8 @@ private:
 }  // namespace
 
 core::Result<ui::WindowHandle> open_image_tool_window(ui::App& app, std::shared_ptr<const image::BgraImage> source,
-                                                      std::vector<fs::path> protected_sources) {
+                                                      std::vector<fs::path> protected_sources,
+                                                      std::shared_ptr<const image::ExportSourceFacts> record) {
     if (!source) return core::Error::bad_input({"图片尺寸或像素无效", "The image size or pixels are invalid"});
     BRIVANTA_TRY_VOID(image::check_bgra_buffer(*source, kToolWindowLimits.input()));
     if (protected_sources.size() > kProtectedSourceLimit) {
@@ -532,8 +549,9 @@ core::Result<ui::WindowHandle> open_image_tool_window(ui::App& app, std::shared_
     }
     const ToolWindowSpec spec{"tools", pick_ui_text_pair({"Lumetra · 图片处理", "Lumetra · Image tools"}), {960, 760}, {420, 400}};
     return open_tool_window<ImageToolView>(
-        app, spec, [&app, source = std::move(source), protected_sources = std::move(protected_sources)](ui::Window& window) {
-            auto view = std::make_shared<ImageToolView>(app, source, protected_sources);
+        app, spec, [&app, source = std::move(source), protected_sources = std::move(protected_sources),
+                    record = std::move(record)](ui::Window& window) {
+            auto view = std::make_shared<ImageToolView>(app, source, protected_sources, record);
             view->start(window);
             return view;
         });

@@ -5,6 +5,7 @@
 
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
+#include "tools/tool_window_chrome.hpp"
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 
@@ -30,8 +31,13 @@ public:
     ui::Element render(ui::Window&) override {
         const theme::ThemePalette& palette = theme::theme_palette(app_);
         std::vector<ui::Element> names;
+        const ToolWindowPalette rows = fill_tool_window_palette(app_);
         for (std::size_t i = 0; i < job_.sources.size() && i < kListedSources; ++i) {
-            names.push_back(ui::text(job_.sources[i].filename().string()).text_color(ui::rgb(palette.text_primary)));
+            const auto& source = job_.sources[i];
+            names.push_back(build_tool_numbered_row("tool-job-source-" + std::to_string(i), i + 1,
+                                                    toolbar::toolbar_icon(toolbar::icon::kFile, rows.secondary_text,
+                                                                          toolbar::embedded_icons(), 18),
+                                                    source.filename().string(), source.parent_path().string(), rows));
         }
         if (job_.sources.size() > kListedSources) {
             const std::size_t more = job_.sources.size() - kListedSources;

@@ -182,10 +182,10 @@ core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sou
 
 core::Result<void> run_image_tool_application(const fs::path& source, const theme::ThemeSettingsReader& theme_settings,
                                               bool startup_trace) {
-    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(source));
-    auto shared = std::make_shared<const image::BgraImage>(std::move(image));
+    BRIVANTA_TRY(image::DecodedImage decoded, load_tool_source_record(source));
+    auto shared = std::make_shared<const image::BgraImage>(std::move(decoded.pixels));
     return run_tool_process(theme_settings, startup_trace, [&](ui::App& app) -> core::Result<void> {
-        BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}));
+        BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}, decoded.metadata));
         return {};
     });
 }

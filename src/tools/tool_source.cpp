@@ -12,10 +12,15 @@ constexpr std::uint64_t kSourceDecodeBudget = 128'000'000;
 
 }  // namespace
 
-core::Result<image::BgraImage> load_tool_source_image(const std::filesystem::path& path) {
+core::Result<image::DecodedImage> load_tool_source_record(const std::filesystem::path& path) {
     BRIVANTA_TRY_VOID(image::check_local_file_path(path));
     BRIVANTA_TRY(image::DecodedImage decoded, image::read_and_decode_image_file(path, kSourceDecodeBudget, {}));
     BRIVANTA_TRY_VOID(image::check_bgra_buffer(decoded.pixels, kToolWindowLimits.input()));
+    return decoded;
+}
+
+core::Result<image::BgraImage> load_tool_source_image(const std::filesystem::path& path) {
+    BRIVANTA_TRY(image::DecodedImage decoded, load_tool_source_record(path));
     return std::move(decoded.pixels);
 }
 

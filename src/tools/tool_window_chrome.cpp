@@ -54,10 +54,26 @@ ui::Element build_tool_preview_stage(const ToolWindowPalette& p) {
         .rounded(ui::Corners::all(0.5F * kRem)).border(ui::Edges::all(1)).border_color(ui::rgb(p.border)).bg(ui::rgb(p.subtle_background));
 }
 
-ui::Element build_tool_placeholder(std::string text, const ToolWindowPalette& p) {
+ui::Element build_tool_placeholder(toolbar::ToolbarIcon icon, std::string text, const ToolWindowPalette& p) {
     return ui::div().flex_col().items(ui::Align::center).gap(0.75F * kRem).padding(ui::Edges::xy(1.5F * kRem, 0))
-        .child(ui::div().size(44, 44).rounded(ui::Corners::all(8)).border(ui::Edges::all(2)).border_color(ui::rgb(p.faint)))
+        .child(toolbar::toolbar_icon(icon, p.faint, toolbar::embedded_icons(), 44))
         .child(ui::div().font_size(13).text_color(ui::rgb(p.secondary_text)).child(ui::text(std::move(text))));
+}
+
+ui::Element build_tool_numbered_row(std::string id, std::size_t number, ui::Element leading, std::string title,
+                                    std::optional<std::string> subtitle, const ToolWindowPalette& p) {
+    ui::Element text = ui::div().flex_col().grow(1).shrink(1).min_w(ui::Length::px(0))
+                           .child(ui::div().font_size(13).child(ui::text(std::move(title)).no_wrap()));
+    if (subtitle) {
+        text = std::move(text).child(
+            ui::div().font_size(11).text_color(ui::rgb(p.secondary_text)).child(ui::text(std::move(*subtitle)).no_wrap()));
+    }
+    return ui::div().id_as(std::move(id)).flex_row().items(ui::Align::center).gap(0.5F * kRem).min_h(ui::Length::px(40))
+        .padding(ui::Edges::xy(0.5F * kRem, 0)).rounded(ui::Corners::all(0.375F * kRem)).hover_bg(ui::rgb(p.row_hover))
+        .child(ui::div().min_w(ui::Length::px(22)).shrink(0).font_size(12).text_color(ui::rgb(p.secondary_text))
+                   .child(ui::text(std::to_string(number))))
+        .child(std::move(leading))
+        .child(std::move(text));
 }
 
 ui::Element build_tool_label_row(std::string label, const ToolWindowPalette& p) {

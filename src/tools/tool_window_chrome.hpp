@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "toolbar/toolbar_icons.hpp"
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 
@@ -30,12 +32,17 @@ enum class ToolStatusKind : std::uint8_t { Idle = 0, Working = 1, Done = 2, Erro
 ui::Element build_tool_window_root(const ToolWindowPalette& palette);
 ui::Element build_tool_sidebar(std::string id, const ToolWindowPalette& palette);
 ui::Element build_tool_preview_stage(const ToolWindowPalette& palette);
-ui::Element build_tool_placeholder(std::string text, const ToolWindowPalette& palette);
+// An empty or waiting stage: the icon, faint, above the text.
+ui::Element build_tool_placeholder(toolbar::ToolbarIcon icon, std::string text, const ToolWindowPalette& palette);
 ui::Element build_tool_label_row(std::string label, const ToolWindowPalette& palette);
 ui::Element build_tool_group_title(std::string title, const ToolWindowPalette& palette);
 ui::Element build_tool_title_text(std::string text, const ToolWindowPalette& palette);
 ui::Element build_tool_hint_text(std::string text, const ToolWindowPalette& palette);
 ui::Element build_tool_caption_row(const ToolWindowPalette& palette);
+// A row of a list: its 1-based `number` as a badge, the leading element (a thumbnail), and the
+// title over an optional subtitle, each cut with an ellipsis on one line.
+ui::Element build_tool_numbered_row(std::string id, std::size_t number, ui::Element leading, std::string title,
+                                    std::optional<std::string> subtitle, const ToolWindowPalette& palette);
 ui::Element build_tool_status_bar(std::string message, ToolStatusKind kind, std::vector<ui::Element> actions,
                                   const ToolWindowPalette& palette);
 

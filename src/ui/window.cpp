@@ -136,6 +136,11 @@ void Window::show(bool take_focus) {
 }
 
 void Window::hide() { impl_->hide(); }
+void Window::set_full_screen(bool full_screen) {
+    if (full_screen) impl_->showFullScreen();
+    else impl_->showNormal();
+}
+bool Window::is_full_screen() const { return impl_->windowStates().testFlag(Qt::WindowFullScreen); }
 void Window::activate() {
     impl_->raise();
     impl_->requestActivate();

@@ -123,6 +123,10 @@ public:
     void show(bool focus = true);
     void hide();
     void activate();
+    // Full screen on the window's display, or back to the bounds it had; the window manager
+    // keeps the state (`_NET_WM_STATE_FULLSCREEN`).
+    void set_full_screen(bool full_screen);
+    bool is_full_screen() const;
     void set_physical_bounds(const platform::PhysicalRect& bounds);
     // Stacks the window directly below `sibling`, another top-level window, without showing or
     // activating it; an error when the server refuses (the sibling gone, or no sibling).

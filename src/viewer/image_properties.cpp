@@ -81,12 +81,13 @@ void add_animation_rows(std::vector<PropertyRow>& rows, const std::optional<Show
     }
     rows.push_back({{"动画当前帧", "Animation frame"}, same(fmt::format("{}", animation->frame_index + 1))});
     rows.push_back({{"当前循环", "Current loop"}, same(fmt::format("{}", animation->loop_index + 1))});
-    rows.push_back({{"播放状态", "Playback"},
-                    animation->playing ? core::BilingualText{"播放中", "Playing"} : core::BilingualText{"已暂停", "Paused"}});
+    rows.push_back({{"播放状态", "Playback"}, animation_panel_label(animation->state)});
     rows.push_back({{"源帧延时", "Source frame delay"},
                     {fmt::format("{} 百分秒", animation->delay_centiseconds), fmt::format("{} cs", animation->delay_centiseconds)}});
     rows.push_back({{"播放帧延时", "Playback frame delay"},
-                    same(fmt::format("{:.3f} ms", animation->delay_centiseconds * 10.0))});
+                    animation->user_input && animation->delay_centiseconds == 0
+                        ? core::BilingualText{"等待输入", "Wait for input"}
+                        : same(fmt::format("{:.3f} ms", animation->delay_centiseconds * 10.0))});
 }
 
 }  // namespace

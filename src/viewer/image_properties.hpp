@@ -8,6 +8,7 @@
 
 #include "core/bilingual_text.hpp"
 #include "image/decode/decoded_image.hpp"
+#include "viewer/animation_state.hpp"
 
 // The rows of the viewer's properties panel, each label and value in both languages; the panel
 // picks the interface language when it draws them.
@@ -34,7 +35,9 @@ struct ShownAnimation {
     std::uint64_t frame_index = 0;
     std::uint64_t loop_index = 0;
     std::uint16_t delay_centiseconds = 0;
-    bool playing = false;
+    AnimationState state = AnimationState::Playing;
+    // A GIF frame that waits for the user (with no delay it waits for nothing else).
+    bool user_input = false;
 };
 
 // What the panel describes: the path, the shown image's facts (none while nothing is shown), its

@@ -81,7 +81,7 @@ bool ImageViewer::poll() {
             presentation_.thumbnail = std::move(loaded->thumbnail);
             recent_.push(loaded->image->path);
             presentation_.animated = loaded->animated;
-            presentation_.playing = loaded->animated;
+            presentation_.animation_state = AnimationState::Loading; // until its first frame shows
             presentation_.frame.reset();
             presentation_.region.reset();
             presentation_.region_pending = false;
@@ -107,7 +107,10 @@ bool ImageViewer::poll() {
             const std::uint8_t before = presentation_.turns;
             presentation_.pixels = pixels->pixels;
             presentation_.turns = pixels->turns;
-            if (pixels->frame) presentation_.frame = pixels->frame;
+            if (pixels->frame) {
+                presentation_.frame = pixels->frame;
+                presentation_.animation_state = pixels->frame->state;
+            }
             if (before != presentation_.turns) {
                 const auto& d = presentation_.image->decoded;
                 if (auto plan = check_rotation_size(d.width, d.height, before))
@@ -125,6 +128,11 @@ bool ImageViewer::poll() {
         } else if (auto* thumbnail = std::get_if<ThumbnailDelivery>(&delivery)) {
             if (thumbnail->generation != navigation_.generation) continue;
             strip_.take(thumbnail->revision, thumbnail->index, std::move(thumbnail->image));
+            changed = true;
+        } else if (auto* state = std::get_if<AnimationStateDelivery>(&delivery)) {
+            if (state->generation != navigation_.generation || !presentation_.animated) continue;
+            presentation_.animation_state = state->state;
+            if (presentation_.frame) presentation_.frame->state = state->state;
             changed = true;
         } else if (auto* failed = std::get_if<FailureDelivery>(&delivery)) {
             if (failed->generation != navigation_.generation) continue;
@@ -316,7 +324,7 @@ ActionFacts ImageViewer::action_facts(bool dialog_open, bool dragging_out) const
             .has_previous = navigation_.folder && navigation_.neighbour(-1).has_value(),
             .has_next = navigation_.folder && navigation_.neighbour(+1).has_value(),
             .animation = presentation_.animated,
-            .animation_stopped = false,
+            .animation_stopped = presentation_.animated && animation_stopped(presentation_.animation_state),
             .dragging_out = dragging_out};
 }
 
@@ -376,20 +384,21 @@ KeyOutcome ImageViewer::run_action(ViewerAction action, bool dialog_open, bool d
     case BrowsePages:
         if (navigation_.path) open_path(*navigation_.path, false, 0);
         return KeyOutcome::Handled;
+    // The worker answers with the state it reached; until then the toolbar shows the one asked.
     case PlayPause:
-        if (presentation_.animated) presentation_.playing = !presentation_.playing;
-        return play(presentation_.playing ? PlayControl::Play : PlayControl::Pause);
-    case NextFrame:
-        if (presentation_.animated) presentation_.playing = false;
-        return play(PlayControl::Step);
-    case Restart:
-        if (presentation_.animated) presentation_.playing = true;
-        return play(PlayControl::Restart);
+        if (!presentation_.animated) return KeyOutcome::Handled;
+        if (animation_running(presentation_.animation_state)) {
+            presentation_.animation_state = AnimationState::Paused;
+            return play(PlayControl::Pause);
+        }
+        return play(PlayControl::Play);
+    case NextFrame: return play(PlayControl::Step);
+    case Restart: return play(PlayControl::Restart);
+    case Continue: return play(PlayControl::Continue);
     case Tools: return KeyOutcome::ToolsFile;
-    // Not offered by this viewer: there is no full-screen state, no text recognition to hand
-    // over to and no frame that waits for input.
+    case Ocr: return KeyOutcome::OcrFile;
+    case FullScreen: return KeyOutcome::FullScreen;
     case SvgRasterSize: return svg_size_offered() ? KeyOutcome::SvgSize : KeyOutcome::Handled;
-    case FullScreen: case Ocr: case Continue: return KeyOutcome::Handled;
     }
     return KeyOutcome::Handled;
 }
@@ -423,6 +432,9 @@ KeyOutcome ImageViewer::handle_key(const ui::KeyDownEvent& key) {
         if (k == "space" && presentation_.animated) return act(ViewerAction::PlayPause);
         if (k == "period" && presentation_.animated) return act(ViewerAction::NextFrame);
         if (k == "r" && presentation_.animated) return act(ViewerAction::Restart);
+        if (k == "enter" && presentation_.animated) return act(ViewerAction::Continue);
+        if (k == "o") return act(ViewerAction::Ocr);
+        if (k == "f11") return act(ViewerAction::FullScreen);
         if (k == "pageup" || k == "left") return step_to(navigation_.neighbour(-1));
         if (k == "pagedown" || k == "right") return step_to(navigation_.neighbour(+1));
         if (k == "home") return step_to(navigation_.end(false));
@@ -590,7 +602,6 @@ std::vector<PropertyRow> ImageViewer::property_rows() const {
                                       presentation_.image->decoded.width, presentation_.image->decoded.height};
         if (presentation_.frame) {
             source.animation = presentation_.frame;
-            source.animation->playing = presentation_.playing;
         }
     }
     return build_property_rows(source);

@@ -27,7 +27,7 @@ namespace brivanta::viewer {
 // runs with its services (the clipboard, the file dialog, the other windows of the program).
 enum class KeyOutcome : std::uint8_t {
     Ignored, Handled, Close, CopyImage, CopyPath, CopyColour, PinFile, EditFile, Rename, ConfirmRecycle,
-    ChooseImage, CropFile, ToolsFile, DragFile, CopyFile, Reveal, SvgSize
+    ChooseImage, CropFile, ToolsFile, OcrFile, DragFile, CopyFile, Reveal, SvgSize, FullScreen
 };
 
 // What a transparent pixel is seen over: the window's own background (B, G, R).

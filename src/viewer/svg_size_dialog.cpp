@@ -1,5 +1,8 @@
 #include "viewer/svg_size_dialog.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "settings/ui_language.hpp"
 #include "viewer/svg_raster_size.hpp"
 
@@ -30,6 +33,21 @@ std::optional<SvgSizeDialog> SvgSizeDialog::open(ImageViewer& viewer, std::funct
     return dialog;
 }
 
+const ui::FocusHandle& SvgSizeDialog::next_focus(const ui::Window& window, bool backwards) const {
+    const std::array<const ui::FocusHandle*, 4> stops{&width_->focus_handle(), &height_->focus_handle(), &cancel_focus_,
+                                                      &confirm_focus_};
+    const auto at = std::ranges::find_if(stops, [&](const ui::FocusHandle* stop) { return stop->is_focused(window); });
+    if (at == stops.end()) return backwards ? *stops.back() : *stops.front();
+    const auto index = static_cast<std::size_t>(at - stops.begin());
+    return *stops[(index + (backwards ? stops.size() - 1 : 1)) % stops.size()];
+}
+
+std::optional<SvgSizeDialog::Button> SvgSizeDialog::focused_button(const ui::Window& window) const {
+    if (cancel_focus_.is_focused(window)) return Button::Cancel;
+    if (confirm_focus_.is_focused(window)) return Button::Confirm;
+    return std::nullopt;
+}
+
 bool SvgSizeDialog::apply(ImageViewer& viewer) {
     if (composing()) return false;
     const auto parsed = parse_svg_raster_size(width_->model().text(), height_->model().text());
@@ -52,13 +70,16 @@ bool SvgSizeDialog::apply(ImageViewer& viewer) {
 ui::Element SvgSizeDialog::render(ui::Window& window, const theme::ThemePalette& palette,
                                   std::function<void(ui::EventContext&)> cancel, std::function<void(ui::EventContext&)> confirm) {
     const auto stop = [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); };
-    const auto button = [&](std::string id, const char* zh, const char* en, std::function<void(ui::EventContext&)> run) {
+    const auto button = [&](std::string id, const ui::FocusHandle& focus, const char* zh, const char* en,
+                            std::function<void(ui::EventContext&)> run) {
         return ui::div()
             .id_as(std::move(id))
+            .track_focus(focus)
             .padding({7, 12, 7, 12})
             .rounded(ui::Corners::all(4))
             .border(ui::Edges::all(1))
-            .border_color(ui::rgb(palette.border))
+            // The focused button is the one Enter or Space presses.
+            .border_color(ui::rgb(focus.is_focused(window) ? palette.accent : palette.border))
             .cursor(ui::CursorKind::pointing_hand)
             .hover_bg(ui::rgb(palette.hover))
             .child(ui::text(std::string(settings::pick_ui_text(zh, en))))
@@ -102,8 +123,9 @@ ui::Element SvgSizeDialog::render(ui::Window& window, const theme::ThemePalette&
                                        .flex_row()
                                        .justify(ui::Justify::end)
                                        .gap(8)
-                                       .child(button("image-svg-raster-cancel", "取消", "Cancel", std::move(cancel)))
-                                       .child(button("image-svg-raster-confirm", "栅格化", "Rasterize", std::move(confirm))));
+                                       .child(button("image-svg-raster-cancel", cancel_focus_, "取消", "Cancel", std::move(cancel)))
+                                       .child(button("image-svg-raster-confirm", confirm_focus_, "栅格化", "Rasterize",
+                                                     std::move(confirm))));
     return ui::div()
         .id_as("image-svg-raster-overlay")
         .absolute()

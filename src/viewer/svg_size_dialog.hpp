@@ -29,10 +29,12 @@ public:
     bool apply(ImageViewer& viewer);
     void clear_error() { error_.reset(); }
     const ui::FocusHandle& first_focus() const { return width_->focus_handle(); }
-    // Tab's next field: the height after the width, the width after the height.
-    const ui::FocusHandle& other_focus(const ui::Window& window) const {
-        return height_->focus_handle().is_focused(window) ? width_->focus_handle() : height_->focus_handle();
-    }
+    // The stop Tab (or Shift+Tab) moves to from the focused one, in the order width, height,
+    // Cancel, Rasterize, round again; from none, the first (or last).
+    const ui::FocusHandle& next_focus(const ui::Window& window, bool backwards) const;
+    // The button Enter or Space presses: the focused one, if a button is focused.
+    enum class Button : std::uint8_t { Cancel, Confirm };
+    std::optional<Button> focused_button(const ui::Window& window) const;
     bool composing() const { return width_->model().composing() || height_->model().composing(); }
 
     ui::Element render(ui::Window& window, const theme::ThemePalette& palette, std::function<void(ui::EventContext&)> cancel,
@@ -46,6 +48,8 @@ private:
     std::optional<core::BilingualText> error_;
     std::shared_ptr<toolbar::TextField> width_;
     std::shared_ptr<toolbar::TextField> height_;
+    ui::FocusHandle cancel_focus_;
+    ui::FocusHandle confirm_focus_;
 };
 
 }  // namespace brivanta::viewer

@@ -156,6 +156,7 @@ private:
             .child(separator())
             .child(icon_button("fit", "fit", {"适应窗口 · 0", "Fit to window · 0"}, Fit, shown.fit_to_window && shown.image))
             .child(actual_size_button())
+            .child(icon_button("fullscreen", "fullscreen", {"全屏 · F11", "Full screen · F11"}, FullScreen, false))
             .child(separator())
             .child(icon_button("rotate-left", "rotate-left", {"向左旋转 · [", "Rotate left · ["}, RotateLeft, false))
             .child(icon_button("rotate-right", "rotate-right", {"向右旋转 · ]", "Rotate right · ]"}, RotateRight, false))
@@ -172,13 +173,15 @@ private:
         ui::Element middle = group();
         bool any = false;
         if (shown.animated) {
-            const bool playing = shown.playing;
+            const bool playing = animation_running(shown.animation_state);
             middle = std::move(middle)
                          .child(playing ? icon_button("play", "pause", {"暂停 · Space", "Pause · Space"}, PlayPause, false)
                                         : icon_button("play", "play", {"播放 · Space", "Play · Space"}, PlayPause, false))
                          .child(icon_button("step", "step", {"下一帧 · .", "Next frame · ."}, NextFrame, false))
-                         .child(icon_button("restart", "refresh", {"重播 · R", "Restart · R"}, Restart, false))
-                         .child(ui::div()
+                         .child(icon_button("restart", "refresh", {"重播 · R", "Restart · R"}, Restart, false));
+            if (shown.image && shown.frame && shown.frame->user_input)
+                middle = std::move(middle).child(text_button("input", {"继续 · Enter", "Continue · Enter"}, Continue));
+            middle = std::move(middle).child(ui::div()
                                     .padding({0, 6, 0, 6})
                                     .font_size(12)
                                     .text_color(ui::rgb(palette_.text_muted))
@@ -237,12 +240,27 @@ private:
                                   std::to_string(count) + " · " + std::to_string(image->decoded.width) + "×" +
                                   std::to_string(image->decoded.height) + " · " +
                                   std::string(settings::pick_ui_text("位深未声明", "depth unspecified"));
-        return ui::div()
-            .flex_row()
-            .items(ui::Align::center)
-            .gap(4)
-            .shrink(0)
-            .font_size(12)
+        ui::Element navigator = ui::div().flex_row().items(ui::Align::center).gap(4).shrink(0).font_size(12);
+        // A TIFF opens on its first image again the way the file opens anew.
+        if (kind == PageKind::Tiff && has_path) {
+            navigator = std::move(navigator).child(
+                ui::div()
+                    .id_as("tiff-first-image-preview")
+                    .padding({3, 7, 3, 7})
+                    .rounded(ui::Corners::all(4))
+                    .shrink(0)
+                    .cursor(ui::CursorKind::pointing_hand)
+                    .hover_bg(ui::rgb(palette_.hover))
+                    .child(ui::text(settings::pick_ui_text_pair({"首图预览", "First image"})).no_wrap())
+                    .on(ui::EventType::mouse_down, [open = context_.open_page, first = image->pages->first_index(),
+                                                    generation](const ui::InputEvent& event, ui::EventContext& cx) {
+                        const auto* down = std::get_if<ui::MouseDownEvent>(&event);
+                        if (!down || down->button != ui::MouseButton::left) return;
+                        cx.stop_propagation();
+                        if (open) open(first, generation, cx);
+                    }));
+        }
+        return std::move(navigator)
             .child(page_button("icon-size-first", "|‹", 0))
             .child(page_button("icon-size-previous", "‹", current == 0 ? 0 : current - 1))
             .child(page_button("icon-size-next", "›", std::min(current + 1, count - 1)))
@@ -253,7 +271,7 @@ private:
     std::string animation_status() const {
         const ViewerPresentation& shown = viewer_.presentation();
         const std::uint64_t n = shown.frame ? shown.frame->frame_index + 1 : 0;
-        const core::BilingualText state = shown.playing ? core::BilingualText{"播放中", "Playing"} : core::BilingualText{"已暂停", "Paused"};
+        const core::BilingualText state = animation_toolbar_word(shown.animation_state);
         if (settings::ui_language_is_english()) return state.en + " · frame " + std::to_string(n);
         return state.zh + " · 第 " + std::to_string(n) + " 帧";
     }
@@ -263,12 +281,13 @@ private:
         const ViewerPresentation& shown = viewer_.presentation();
         ui::Element right = group().child(icon_button("edit", "pen", {"编辑标注 · E", "Edit · E"}, Edit, false));
         if (context_.crop_offered) right = std::move(right).child(icon_button("crop", "crop", {"裁剪 · X", "Crop · X"}, Crop, false));
+        if (context_.ocr_offered) right = std::move(right).child(icon_button("ocr", "ocr", {"识别文字 · O", "Recognize text · O"}, Ocr, false));
+        right = std::move(right).child(icon_button("pin", "pin", {"贴到屏幕 · P", "Pin to screen · P"}, Pin, false));
         if (context_.tools_offered) {
             right = std::move(right).child(
                 icon_button("tools", "sliders", {"图片工具：调整、拼接、导出等", "Image tools: adjust, combine, export"}, Tools, false));
         }
         return std::move(right)
-            .child(icon_button("pin", "pin", {"贴到屏幕 · P", "Pin to screen · P"}, Pin, false))
             .child(separator())
             .child(icon_button("copy-image", "copy",
                                shown.animated ? core::BilingualText{"复制当前帧 · Ctrl+C", "Copy frame · Ctrl+C"}

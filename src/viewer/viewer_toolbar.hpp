@@ -20,6 +20,7 @@ struct ToolbarContext {
     // Whether the program offers a hand-over to the editor's crop (its button is left out without).
     bool crop_offered = false;
     bool tools_offered = false;
+    bool ocr_offered = false;
     // A left-button press on the button of an action, at its window position.
     std::function<void(ViewerAction, ui::Point, ui::EventContext&)> run;
     // A press on a page button: the page and the load generation the toolbar was built for.

@@ -90,15 +90,28 @@ public:
                                    if (svg_dialog_) {
                                        cx.stop_propagation();
                                        if (key->is_repeat || svg_dialog_->composing()) return;
+                                       const ui::Modifiers& m = key->modifiers;
+                                       const bool plain = !m.control && !m.alt && !m.platform;
+                                       const auto button = svg_dialog_->focused_button(cx.window());
                                        if (key->key == "escape") close_svg_dialog(cx.window());
-                                       else if (key->key == "tab" && !key->modifiers.control && !key->modifiers.alt)
-                                           cx.window().focus(svg_dialog_->other_focus(cx.window()));
+                                       else if (key->key == "tab" && plain)
+                                           cx.window().focus(svg_dialog_->next_focus(cx.window(), m.shift));
+                                       else if ((key->key == "enter" || key->key == "space") && plain && button == SvgSizeDialog::Button::Cancel)
+                                           close_svg_dialog(cx.window());
+                                       else if ((key->key == "enter" || key->key == "space") && plain && button == SvgSizeDialog::Button::Confirm)
+                                           apply_svg_dialog(cx.window());
                                        cx.window().refresh();
                                        return;
                                    }
                                    if (!key->is_repeat && answer_recycle(*key)) {
                                        cx.stop_propagation();
                                        return cx.window().refresh();
+                                   }
+                                   // Escape leaves full screen before it closes anything.
+                                   if (key->key == "escape" && !key->is_repeat && key->modifiers == ui::Modifiers{} &&
+                                       cx.window().is_full_screen()) {
+                                       cx.stop_propagation();
+                                       return cx.window().set_full_screen(false);
                                    }
                                    const KeyOutcome outcome = viewer_.handle_key(*key);
                                    if (outcome == KeyOutcome::Ignored) return;
@@ -211,6 +224,7 @@ private:
                 .dragging_out = dragging_,
                 .crop_offered = static_cast<bool>(services_.crop),
                 .tools_offered = static_cast<bool>(services_.tools),
+                .ocr_offered = static_cast<bool>(services_.ocr),
                 .run = action_runner(),
                 .open_page = [this](std::uint32_t page, std::uint64_t generation, ui::EventContext& cx) {
                     cx.window().focus(focus_);
@@ -279,9 +293,15 @@ private:
             break;
         case KeyOutcome::ToolsFile:
             if (services_.tools && shown.pixels)
-                report(services_.tools(window.app(), *shown.pixels, shown.image->path),
+                report(services_.tools(window.app(), *shown.pixels, shown.image->path, shown.image->decoded.metadata),
                        {"已在图片工具中打开", "Opened in the image tools"});
             break;
+        case KeyOutcome::OcrFile:
+            if (services_.ocr && shown.pixels)
+                report(services_.ocr(window.app(), *shown.pixels, shown.image->path),
+                       {"已在编辑器中识别文字", "Recognizing text in the editor"});
+            break;
+        case KeyOutcome::FullScreen: window.set_full_screen(!window.is_full_screen()); break;
         case KeyOutcome::ChooseImage: choose_image(window); break;
         case KeyOutcome::SvgSize: open_svg_dialog(window); break;
         case KeyOutcome::CopyFile: {

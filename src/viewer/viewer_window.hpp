@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "clipboard/clipboard_write.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
+#include "image/metadata/color_facts.hpp"
 #include "ui/app.hpp"
 
 // The image viewer's own window: one 1000 × 720 window centred on the primary display, showing
@@ -20,9 +22,14 @@ struct ViewerServices {
     // Opens the image editor on the shown pixels of the file with its crop at work; none when the
     // program offers no editor in this process.
     std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&)> crop{};
-    // Opens the image tools window on the shown pixels of the file; none when the program offers
-    // no tools in this process.
-    std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&)> tools{};
+    // Opens the image editor on the shown pixels and recognises their text there; none when the
+    // program offers no editor in this process.
+    std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&)> ocr{};
+    // Opens the image tools window on the shown pixels of the file, with what a save may keep of
+    // its metadata; none when the program offers no tools in this process.
+    std::function<core::Result<void>(ui::App&, const image::BgraImage&, const std::filesystem::path&,
+                                     std::shared_ptr<const image::ExportSourceFacts>)>
+        tools{};
     // Whether a window the viewer opened (an editor) keeps the process after the viewer closed.
     std::function<bool(ui::App&)> keeps_process{};
 };

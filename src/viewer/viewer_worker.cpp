@@ -87,7 +87,10 @@ struct Shown {
     std::shared_ptr<const LoadedImage> image;
     std::uint8_t turns = 0;
     std::optional<image::GifAnimationSource> animation;
-    bool playing = false;
+    AnimationState state = AnimationState::Loading;
+    // The frame on screen waits for the user: with no delay of its own it is never due by time.
+    bool current_waits = false;
+    bool current_untimed = false;
     Clock::time_point next_frame{};
 };
 
@@ -113,7 +116,7 @@ public:
             {
                 std::unique_lock held(box_->lock);
                 const auto ready = [this] { return box_->stopping || !box_->requests.empty(); };
-                if (shown_.animation && shown_.playing) box_->wake.wait_until(held, shown_.next_frame, ready);
+                if (shown_.animation && shown_.state == AnimationState::Playing) box_->wake.wait_until(held, shown_.next_frame, ready);
                 else box_->wake.wait(held, ready);
                 if (box_->stopping) return;
                 if (!box_->requests.empty()) {
@@ -145,7 +148,7 @@ private:
         auto thumbnail = build_thumbnail(shown_.image->decoded.pixels);
         box_->deliver(LoadDelivery{request.generation, shown_.image, animated, thumbnail ? *thumbnail : nullptr});
         if (animated) {
-            shown_.playing = true;
+            shown_.state = AnimationState::Playing;
             shown_.next_frame = Clock::now();
         }
     }
@@ -208,22 +211,47 @@ private:
     void handle(PlayRequest& request) {
         if (request.generation != shown_.generation || !shown_.animation) return;
         switch (request.control) {
-        case PlayControl::Play: shown_.playing = true; break;
-        case PlayControl::Pause: shown_.playing = false; break;
+        case PlayControl::Play:
+            if (animation_stopped(shown_.state) || shown_.state == AnimationState::Ended) return;
+            // Back on a frame that waits for the user with no delay: it waits again.
+            shown_.state = shown_.current_untimed ? AnimationState::WaitingForInput : AnimationState::Playing;
+            tell_state();
+            if (shown_.state == AnimationState::Playing) shown_.next_frame = std::max(shown_.next_frame, Clock::now());
+            return;
+        case PlayControl::Pause:
+            if (!animation_running(shown_.state)) return;
+            shown_.state = AnimationState::Paused;
+            return tell_state();
         case PlayControl::Step:
-            shown_.playing = false;
+            if (animation_stopped(shown_.state)) return;
+            shown_.state = AnimationState::Paused;
+            tell_state();
             next_frame();
             return;
         case PlayControl::Restart:
             if (auto restarted = image::restart_gif_source(*shown_.animation, {}); !restarted) {
-                box_->deliver(FailureDelivery{shown_.generation, image::animation_error_text(restarted.error())});
-                shown_.animation.reset();
+                fail(image::animation_error_text(restarted.error()));
                 return;
             }
-            shown_.playing = true;
+            shown_.state = AnimationState::Playing;
+            tell_state();
+            break;
+        case PlayControl::Continue:
+            // Only a running playback on a frame that waits for the user goes on, at once.
+            if (!animation_running(shown_.state) || !shown_.current_waits) return;
+            shown_.state = AnimationState::Playing;
             break;
         }
         shown_.next_frame = Clock::now();
+    }
+
+    void tell_state() { box_->deliver(AnimationStateDelivery{shown_.generation, shown_.state}); }
+
+    void fail(core::BilingualText why) {
+        shown_.state = AnimationState::Failed;
+        tell_state();
+        box_->deliver(FailureDelivery{shown_.generation, std::move(why)});
+        shown_.animation.reset();
     }
 
     void handle(RegionRequest& request) {
@@ -255,23 +283,22 @@ private:
 
     void next_frame() {
         auto frame = image::next_gif_frame(*shown_.animation);
-        if (!frame) {
-            box_->deliver(FailureDelivery{shown_.generation, image::animation_error_text(frame.error())});
-            shown_.animation.reset();
-            return;
-        }
+        if (!frame) return fail(image::animation_error_text(frame.error()));
         if (!*frame) { // the animation ended
-            shown_.playing = false;
-            return;
+            shown_.state = AnimationState::Ended;
+            return tell_state();
         }
         const image::GifAnimationFrame& f = **frame;
         auto pixels = shown_.turns ? turned(f.image, shown_.turns, {}) : core::Result<image::BgraImage>(f.image);
+        shown_.current_waits = f.user_input;
+        shown_.current_untimed = f.user_input && f.delay == 0;
         shown_.next_frame += frame_delay(f);
         if (shown_.next_frame < Clock::now()) shown_.next_frame = Clock::now();
+        if (shown_.current_untimed && shown_.state == AnimationState::Playing) shown_.state = AnimationState::WaitingForInput;
         if (!pixels) return;
         box_->deliver(PixelsDelivery{shown_.generation, shown_.turns,
                                      std::make_shared<const image::BgraImage>(std::move(*pixels)),
-                                     ShownAnimation{f.frame_index, f.loop_count, f.delay, true}});
+                                     ShownAnimation{f.frame_index, f.loop_count, f.delay, shown_.state, f.user_input}});
     }
 
     std::shared_ptr<ViewerWorker::Mailbox> box_;

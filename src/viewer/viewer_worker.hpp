@@ -16,6 +16,7 @@
 #include "core/named_thread.hpp"
 #include "image/bgra_image.hpp"
 #include "image/png/preview.hpp"
+#include "viewer/animation_state.hpp"
 #include "viewer/viewer_load.hpp"
 
 // The viewer's worker thread and the mailbox it shares with the window: the window posts requests
@@ -35,8 +36,9 @@ struct PrefetchRequest {
     std::filesystem::path path;
     std::uint64_t resident_bytes = 0;
 };
-// The animation controls: play, pause, one frame on (paused), and again from the first frame.
-enum class PlayControl : std::uint8_t { Play, Pause, Step, Restart };
+// The animation controls: play, pause, one frame on (paused), again from the first frame, and on
+// past a frame that waits for the user.
+enum class PlayControl : std::uint8_t { Play, Pause, Step, Restart, Continue };
 struct PlayRequest {
     std::uint64_t generation = 0;
     PlayControl control = PlayControl::Play;
@@ -85,6 +87,11 @@ struct RegionDelivery {
     std::shared_ptr<const image::BgraImage> pixels;
     std::optional<core::BilingualText> failure{};
 };
+// The animation's playback changed state without a new frame (it ended, paused or failed).
+struct AnimationStateDelivery {
+    std::uint64_t generation = 0;
+    AnimationState state = AnimationState::Playing;
+};
 struct FailureDelivery {
     std::uint64_t generation = 0;
     core::BilingualText message;
@@ -96,7 +103,8 @@ struct ThumbnailDelivery {
     std::uint64_t index = 0;
     std::shared_ptr<const image::BgraImage> image;
 };
-using ViewerDelivery = std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, FailureDelivery, ThumbnailDelivery>;
+using ViewerDelivery =
+    std::variant<LoadDelivery, PixelsDelivery, RegionDelivery, AnimationStateDelivery, FailureDelivery, ThumbnailDelivery>;
 
 // A batch decodes at most this many thumbnails: the strip's widest window and one each side; as
 // many wait for the window at most.

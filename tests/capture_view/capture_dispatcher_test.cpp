@@ -44,6 +44,21 @@ TEST(CaptureDispatcher, CopyPutsTheAreaOnTheClipboardAndEndsTheCapture) {
     EXPECT_EQ(host.closed, 1);
 }
 
+// In the image editor copying is one step among others: the window stays and editing goes on.
+TEST(CaptureDispatcher, CopyInTheImageEditorKeepsTheWindowOpen) {
+    auto view = pattern_view(PixelRect{50, 5, 30, 20});
+    RecordingHost host;
+    host.editor = true;
+    dispatch_capture_action(view, {Kind::Copy}, host);
+    ASSERT_TRUE(host.copied);
+    EXPECT_EQ(host.closed, 0);
+    EXPECT_EQ(view.output.status_message(), "已完成，可继续编辑图片");
+    host.copied.reset();
+    dispatch_capture_action(view, {Kind::Copy}, host); // and copies again
+    EXPECT_TRUE(host.copied);
+    EXPECT_EQ(host.closed, 0);
+}
+
 // Stroke: corners of radius 8 and a white 3-pixel border outside the edge, no shadow. The output
 // grows by the border on every side; its corner pixel is cut away, the middle of its top row is
 // border white and the content keeps the frozen pixels.

@@ -95,6 +95,7 @@ class RecordingHost final : public CaptureHost {
 public:
     void redraw() override { ++redraws; }
     void close_window() override { ++closed; }
+    bool keeps_open_after_copy() const override { return editor; }
     core::Result<void> copy_image(const image::BgraImage& image, const core::DesktopRect& placement) override {
         copied = image;
         copied_at = placement;
@@ -172,6 +173,7 @@ public:
     }
 
     int redraws = 0;
+    bool editor = false; // the host is an image editor
     int closed = 0;
     int pointer_releases = 0;
     int toolbar_drags_ended = 0;

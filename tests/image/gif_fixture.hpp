@@ -22,6 +22,7 @@ struct GifFrame {
     int disposal = 1;
     int transparent = NO_TRANSPARENT_COLOR;
     int delay = 10;
+    bool user_input = false; // the frame waits for the user
 };
 
 // Red, green, blue and white; the background is white (index 3).
@@ -46,6 +47,7 @@ inline Bytes animated_gif(int width, int height, const std::vector<GifFrame>& fr
         control.DisposalMode = f.disposal;
         control.TransparentColor = f.transparent;
         control.DelayTime = f.delay;
+        control.UserInputFlag = f.user_input;
         GifByteType block[4];
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(EGifGCBToExtension(&control, block)), block);
         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);

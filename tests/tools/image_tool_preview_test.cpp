@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tools/image_tool_preview.hpp"
 
 namespace brivanta::tools {
@@ -68,6 +71,40 @@ TEST(ImageToolPreview, FormatsWithoutAlphaShowWhiteAndJpegIsReadBack) {
     ASSERT_GE(jpeg->encoded->bytes.size(), 2U);
     EXPECT_EQ(jpeg->encoded->bytes[0], 0xFF);
     EXPECT_EQ(jpeg->encoded->bytes[1], 0xD8);
+}
+
+// The metadata choice reaches the encoded file: a source without a profile whose EXIF records a
+// date keeps that date only with "Color + EXIF"; the file still reads back at its size.
+TEST(ImageToolPreview, TheMetadataChoiceDecidesWhatTheEncodedFileKeeps) {
+    auto record = std::make_shared<image::ExportSourceFacts>();
+    record->color.container_profile = image::ContainerProfile::None;
+    record->color.color_state = image::ExportColorState::NoProfile;
+    const std::string date = "2026:09:04 15:30:22";
+    std::vector<std::uint8_t> value(date.begin(), date.end());
+    value.push_back(0);
+    record->exif_summary = std::make_shared<image::ExifSummary>(
+        image::ExifSummary{{}, {{36867, 2, static_cast<std::uint32_t>(value.size()), value}}});
+    const core::CancelSource open;
+    const auto holds_date = [&](const std::vector<std::uint8_t>& bytes) {
+        return std::search(bytes.begin(), bytes.end(), date.begin(), date.end()) != bytes.end();
+    };
+    for (const std::uint8_t choice : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}}) {
+        SCOPED_TRACE(static_cast<int>(choice));
+        PreviewInputs in = inputs_for(ToolFormat::Jpeg);
+        in.metadata = choice;
+        in.record = record;
+        auto outcome = run_preview_job(in, open);
+        ASSERT_TRUE(outcome) << outcome.error().message().en;
+        EXPECT_EQ(holds_date(outcome->encoded->bytes), choice == 2);
+        auto read = read_back_encoded(*outcome->encoded, 0, open);
+        ASSERT_TRUE(read) << read.error().message().en;
+        EXPECT_EQ(read->width, 3U);
+        EXPECT_EQ(read->height, 2U);
+    }
+    // Keeping anything without a record of the source is refused, never a silent strip.
+    PreviewInputs without = inputs_for(ToolFormat::Jpeg);
+    without.metadata = 1;
+    EXPECT_FALSE(run_preview_job(without, open));
 }
 
 TEST(ImageToolPreview, RefusesAnOverflowedBudgetAndACancel) {

@@ -274,7 +274,7 @@ TEST(ViewerWindowDisplay, ToolbarButtonsTurnAndStepAndADisabledOneDoesNothing) {
     const auto at = wait_for(dir.path(), first);
     ASSERT_TRUE(at) << studio.errors();
     // The buttons sit in one row 26 px below the window's top: open, recent, previous, the position,
-    // next, fit, 1:1, the turns (32 px buttons, separators of 13 px).
+    // next, fit, 1:1, full screen, the turns (32 px buttons, separators of 13 px).
     const int left = static_cast<int>(at->first) - 350, top = static_cast<int>(at->second) - 52 - 220;
     const auto press = [&](int x) {
         (void)shell("xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + 26) + " click 1");
@@ -282,12 +282,27 @@ TEST(ViewerWindowDisplay, ToolbarButtonsTurnAndStepAndADisabledOneDoesNothing) {
     press(109); // previous: the first image has none, so nothing changes
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(wait_for(dir.path(), first)) << studio.errors();
-    press(355); // rotate right
+    press(389); // rotate right
     ASSERT_TRUE(wait_for(dir.path(), quarter_turn(first))) << studio.errors();
     press(188); // next
     ASSERT_TRUE(wait_for(dir.path(), second)) << studio.errors();
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+// The longest run of the SVG drawings' blue (0x2040e0) along a row of the screen.
+int longest_drawing_blue_run(const fs::path& folder) {
+    const Screen screen = grab_screen(folder);
+    int most = 0;
+    for (std::uint32_t y = 0; y < screen.height; y += 4) {
+        int count = 0;
+        for (std::uint32_t x = 0; x < screen.width; ++x) {
+            const std::uint8_t* p = screen.at(x, y);
+            count += std::abs(p[0] - 0x20) <= 2 && std::abs(p[1] - 0x40) <= 2 && std::abs(p[2] - 0xe0) <= 2;
+        }
+        most = std::max(most, count);
+    }
+    return most;
 }
 
 TEST(ViewerWindowDisplay, TheMoreMenuSetsAnSvgsRasterSize) {
@@ -299,19 +314,7 @@ TEST(ViewerWindowDisplay, TheMoreMenuSetsAnSvgsRasterSize) {
                   {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
     // The blue of the drawing's row through its middle, beside the circle: 200 − 80 pixels at
     // first, 400 − 160 once rasterised at twice the size.
-    const auto blue_run = [&] {
-        const Screen screen = grab_screen(dir.path());
-        int most = 0;
-        for (std::uint32_t y = 0; y < screen.height; y += 4) {
-            int count = 0;
-            for (std::uint32_t x = 0; x < screen.width; ++x) {
-                const std::uint8_t* p = screen.at(x, y);
-                count += std::abs(p[0] - 0x20) <= 2 && std::abs(p[1] - 0x40) <= 2 && std::abs(p[2] - 0xe0) <= 2;
-            }
-            most = std::max(most, count);
-        }
-        return most;
-    };
+    const auto blue_run = [&] { return longest_drawing_blue_run(dir.path()); };
     int before = 0;
     for (int i = 0; i < 50 && before < 200; ++i, std::this_thread::sleep_for(200ms)) before = blue_run();
     ASSERT_EQ(before, 200) << studio.errors(); // above and below the circle the whole width is blue
@@ -335,6 +338,87 @@ TEST(ViewerWindowDisplay, TheMoreMenuSetsAnSvgsRasterSize) {
     int after = 0;
     for (int i = 0; i < 50 && after < 400; ++i, std::this_thread::sleep_for(200ms)) after = blue_run();
     EXPECT_EQ(after, 400) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+// Tab moves through width, height, Cancel and Rasterize; Space or Enter presses the focused button.
+TEST(ViewerWindowDisplay, TheSvgSizeDialogsButtonsTakeTheKeyboard) {
+    testing::TempDataDir dir;
+    const fs::path svg = dir.path() / "shape.svg";
+    std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                       << R"(<rect width="200" height="100" fill="#2040e0"/></svg>)";
+    Studio studio(dir.path(), "viewer", {"--view-image", svg.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    // The dialog's overlay darkens the drawing's blue away.
+    const auto blue_run = [&] { return longest_drawing_blue_run(dir.path()); };
+    const auto wait_run = [&](int want) {
+        int run = -1;
+        for (int i = 0; i < 50 && run != want; ++i, std::this_thread::sleep_for(200ms)) run = blue_run();
+        return run;
+    };
+    const auto at = wait_for(dir.path(), filled(4, 4, 0x20, 0x40, 0xe0));
+    ASSERT_TRUE(at) << studio.errors();
+    const int left = static_cast<int>(at->first) - 400, top = static_cast<int>(at->second) - 52 - 270;
+    const auto open_dialog = [&] {
+        (void)shell("xdotool mousemove " + std::to_string(left + 974) + " " + std::to_string(top + 26) + " click 1");
+        std::this_thread::sleep_for(500ms);
+        (void)shell("xdotool mousemove " + std::to_string(left + 860) + " " + std::to_string(top + 227) + " click 1");
+        std::this_thread::sleep_for(500ms);
+    };
+    open_dialog();
+    ASSERT_EQ(wait_run(0), 0) << studio.errors();
+    key("Tab");
+    key("Tab"); // the focus is on Cancel
+    key("space");
+    ASSERT_EQ(wait_run(200), 200) << studio.errors(); // closed, the drawing as it was
+
+    open_dialog();
+    ASSERT_EQ(wait_run(0), 0) << studio.errors();
+    key("ctrl+a");
+    (void)shell("xdotool type --delay 20 300");
+    key("Tab");
+    key("ctrl+a");
+    (void)shell("xdotool type --delay 20 150");
+    key("Tab");
+    key("Tab"); // Rasterize
+    key("Return");
+    EXPECT_EQ(wait_run(300), 300) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+TEST(ViewerWindowDisplay, F11FillsTheScreenAndEscapeLeavesFullScreenBeforeClosing) {
+    testing::TempDataDir dir;
+    const image::BgraImage picture = image::testing::pattern_image(160, 120, true);
+    image::testing::write_png_file(dir.path() / "a.png", picture);
+    Studio studio(dir.path(), "viewer", {"--view-image", (dir.path() / "a.png").string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string()});
+    ASSERT_TRUE(wait_for(dir.path(), picture)) << studio.errors();
+    const Screen screen = grab_screen(dir.path());
+    const auto window_size = [] {
+        const std::string geometry = shell("xdotool getactivewindow getwindowgeometry --shell");
+        const auto value = [&](const std::string& name) {
+            const auto at = geometry.find(name + "=");
+            return at == std::string::npos ? 0u : static_cast<std::uint32_t>(std::stoul(geometry.substr(at + name.size() + 1)));
+        };
+        return std::pair{value("WIDTH"), value("HEIGHT")};
+    };
+    const auto wait_size = [&](bool full) {
+        std::pair<std::uint32_t, std::uint32_t> size{};
+        for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(100ms)) {
+            size = window_size();
+            if ((size == std::pair{screen.width, screen.height}) == full) break;
+        }
+        return size;
+    };
+    EXPECT_NE(wait_size(false), (std::pair{screen.width, screen.height}));
+    key("F11");
+    EXPECT_EQ(wait_size(true), (std::pair{screen.width, screen.height})) << studio.errors();
+    EXPECT_TRUE(wait_for(dir.path(), picture)); // still shown at 100 %
+    key("Escape"); // leaves full screen only
+    EXPECT_NE(wait_size(false), (std::pair{screen.width, screen.height}));
+    EXPECT_EQ(studio.wait(1s), std::nullopt);
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
@@ -392,6 +476,25 @@ TEST(ViewerWindowDisplay, PlaysAnAnimatedGif) {
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(seen.size(), 3u) << studio.errors();
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
+// A frame that waits for the user with no delay of its own holds until Enter continues.
+TEST(ViewerWindowDisplay, AGifFrameThatWaitsForTheUserHoldsUntilEnter) {
+    using image::gif_fixture::GifFrame;
+    const std::vector<GifFrame> frames{{0, 0, 64, 48, std::vector<GifPixelType>(64 * 48, 0), 1, NO_TRANSPARENT_COLOR, 0, true},
+                                       {0, 0, 64, 48, std::vector<GifPixelType>(64 * 48, 1), 1, NO_TRANSPARENT_COLOR, 100}};
+    image::gif_fixture::GifFile file(image::gif_fixture::animated_gif(64, 48, frames, std::nullopt));
+    testing::TempDataDir dir;
+    Studio studio(dir.path(), "viewer", {"--view-image", file.path.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string()});
+    const image::BgraImage red = filled(64, 48, 255, 0, 0), green = filled(64, 48, 0, 255, 0);
+    ASSERT_TRUE(wait_for(dir.path(), red)) << studio.errors();
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(find_exact(grab_screen(dir.path()), red)); // it waits
+    key("Return");
+    EXPECT_TRUE(wait_for(dir.path(), green)) << studio.errors();
     key("Escape");
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }

@@ -31,6 +31,17 @@ ViewerDelivery next_delivery(ViewerWorker& worker, std::vector<ViewerDelivery>& 
     return first;
 }
 
+// The next frame the worker delivers, passing over the playback's state changes (the last one
+// seen is kept in `state`).
+PixelsDelivery next_frame(ViewerWorker& worker, std::vector<ViewerDelivery>& pending, AnimationState* state = nullptr) {
+    for (;;) {
+        ViewerDelivery d = next_delivery(worker, pending);
+        if (auto* frame = std::get_if<PixelsDelivery>(&d)) return std::move(*frame);
+        const auto& changed = std::get<AnimationStateDelivery>(d);
+        if (state) *state = changed.state;
+    }
+}
+
 TEST(ViewerWorker, LoadsTheFileWithItsFolderInNaturalOrderAndTurnsIt) {
     testing::TempDataDir dir;
     const auto picture = image::testing::pattern_image(3, 2, true);
@@ -84,7 +95,7 @@ TEST(ViewerWorker, PlaysAnAnimationFrameByFrameAndStopsWithTheWindow) {
     EXPECT_TRUE(loaded.animated);
     std::vector<std::uint64_t> frames;
     while (frames.size() < 6) {
-        const auto frame = std::get<PixelsDelivery>(next_delivery(*worker, pending));
+        const auto frame = next_frame(*worker, pending);
         ASSERT_TRUE(frame.frame);
         EXPECT_EQ(frame.frame->delay_centiseconds, 10);
         frames.push_back(frame.frame->frame_index);
@@ -95,16 +106,58 @@ TEST(ViewerWorker, PlaysAnAnimationFrameByFrameAndStopsWithTheWindow) {
     // frame made as the pause arrived may still come: the last one delivered is the one shown.
     worker->submit(PlayRequest{9, PlayControl::Pause});
     std::uint64_t shown = frames.back();
-    for (auto& d : pending) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+    AnimationState state = AnimationState::Playing;
+    const auto take = [&](ViewerDelivery& d) {
+        if (auto* frame = std::get_if<PixelsDelivery>(&d)) shown = frame->frame->frame_index;
+        else state = std::get<AnimationStateDelivery>(d).state;
+    };
+    for (auto& d : pending) take(d);
     pending.clear();
     while (worker->wait_for_delivery(500ms))
-        for (auto& d : worker->take_deliveries()) shown = std::get<PixelsDelivery>(d).frame->frame_index;
+        for (auto& d : worker->take_deliveries()) take(d);
+    EXPECT_EQ(state, AnimationState::Paused);
     worker->submit(PlayRequest{9, PlayControl::Step});
-    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, (shown + 1) % 4);
+    const auto stepped = next_frame(*worker, pending);
+    EXPECT_EQ(stepped.frame->frame_index, (shown + 1) % 4);
+    EXPECT_EQ(stepped.frame->state, AnimationState::Paused);
     EXPECT_FALSE(worker->wait_for_delivery(300ms)); // and stays there
     worker->submit(PlayRequest{9, PlayControl::Restart});
-    EXPECT_EQ(std::get<PixelsDelivery>(next_delivery(*worker, pending)).frame->frame_index, 0u);
+    const auto restarted = next_frame(*worker, pending, &state);
+    EXPECT_EQ(restarted.frame->frame_index, 0u);
+    EXPECT_EQ(state, AnimationState::Playing);
     worker.reset(); // joins the thread mid-animation
+}
+
+TEST(ViewerWorker, AFrameThatWaitsForTheUserHoldsUntilContinueAndAPlayOnceAnimationEnds) {
+    using image::gif_fixture::GifFrame;
+    // Red waits for the user with no delay of its own, green follows; no loop block: played once.
+    const std::vector<GifFrame> frames{{0, 0, 4, 3, std::vector<GifPixelType>(12, 0), 1, NO_TRANSPARENT_COLOR, 0, true},
+                                       {0, 0, 4, 3, std::vector<GifPixelType>(12, 1), 1, NO_TRANSPARENT_COLOR, 1}};
+    image::gif_fixture::GifFile file(image::gif_fixture::animated_gif(4, 3, frames, std::nullopt));
+    ViewerWorker worker;
+    worker.submit(LoadRequest{3, {.path = file.path}});
+    std::vector<ViewerDelivery> pending;
+    ASSERT_TRUE(std::get<LoadDelivery>(next_delivery(worker, pending)).animated);
+    const auto first = next_frame(worker, pending);
+    EXPECT_EQ(first.frame->frame_index, 0u);
+    EXPECT_TRUE(first.frame->user_input);
+    EXPECT_EQ(first.frame->state, AnimationState::WaitingForInput);
+    EXPECT_FALSE(worker.wait_for_delivery(300ms)); // never due by time
+
+    // Play keeps it waiting; Continue shows the next frame at once.
+    worker.submit(PlayRequest{3, PlayControl::Play});
+    AnimationState state = AnimationState::Loading;
+    const auto played = next_delivery(worker, pending);
+    EXPECT_EQ(std::get<AnimationStateDelivery>(played).state, AnimationState::WaitingForInput);
+    worker.submit(PlayRequest{3, PlayControl::Continue});
+    const auto second = next_frame(worker, pending, &state);
+    EXPECT_EQ(second.frame->frame_index, 1u);
+    EXPECT_FALSE(second.frame->user_input);
+    EXPECT_EQ(second.frame->state, AnimationState::Playing);
+    EXPECT_EQ(std::get<AnimationStateDelivery>(next_delivery(worker, pending)).state, AnimationState::Ended);
+    // Continue on a frame that does not wait does nothing.
+    worker.submit(PlayRequest{3, PlayControl::Continue});
+    EXPECT_FALSE(worker.wait_for_delivery(300ms));
 }
 
 TEST(ViewerWorker, ReportsAFileItCannotOpen) {

@@ -6,6 +6,7 @@
 
 #include "image/bgra_image.hpp"
 #include "image/png/preview.hpp"
+#include "viewer/animation_state.hpp"
 #include "viewer/image_properties.hpp"
 #include "viewer/image_viewer_grid.hpp"
 #include "viewer/view_transform.hpp"
@@ -28,7 +29,7 @@ struct ViewerPresentation {
     std::uint8_t turns = 0;                          // of `pixels`
     std::uint8_t target_turns = 0;                   // asked of the worker
     bool animated = false;
-    bool playing = false;
+    AnimationState animation_state = AnimationState::Loading; // while `animated`
     std::optional<ShownAnimation> frame{};
     std::optional<ShownRegion> region{};
     bool region_pending = false; // a region read was asked and has not answered
