@@ -4,8 +4,10 @@
 
 #include "annotation/history_rebuild.hpp"
 #include "annotation/model_error.hpp"
+#include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
 #include "pin/style_wire.hpp"
+#include "pin/text_pin/text_history_pruning.hpp"
 #include "pin/text_pin/text_pin_history.hpp"
 #include "pin/text_pin/vector_text_document.hpp"
 
@@ -147,7 +149,15 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
         BRIVANTA_TRY(auto object, text_object_from_annotation(entry.object));
         stored.objects.push_back(std::move(object));
     }
-    BRIVANTA_TRY(stored.history, text_history_from_document(document_history_state(document)));
+    // The stored history is the bounded one: old steps give way while its commands overrun the
+    // limits of the mapping or of the stored form.
+    std::optional<WireTextHistory> bounded;
+    BRIVANTA_TRY_VOID(keep_newest_history(document, [&](annotation::DocumentHistoryState state) -> core::Result<annotation::DocumentHistoryState> {
+        BRIVANTA_TRY(auto pruned, prune_history_stacks(std::move(state)));
+        BRIVANTA_TRY(bounded, text_history_from_document(pruned));
+        return pruned;
+    }));
+    stored.history = std::move(bounded);
     stored.version = expected_plain_text_version(stored);
     BRIVANTA_TRY_VOID(check_plain_text_document(stored));
     for (;;) {
