@@ -72,6 +72,8 @@ core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotatio
 namespace {
 
 constexpr std::size_t kMaxMixedDocumentJson = 524'288;
+// What a mixed pin may take when it is stored; up to the restore limit above it is still read.
+constexpr std::size_t kMixedStoreJson = 491'520;
 constexpr std::size_t kMaxPlainRestoreJson = 524'288;
 // A plain document keeps its steps while it stays within 240 KiB; without any it may take 480.
 constexpr std::size_t kPlainHistoryJson = 245'760;
@@ -192,8 +194,16 @@ core::Result<WireTextDocument> mixed_text_pin_document(const annotation::Annotat
     document.width = width;
     document.height = height;
     document.mixed_document = std::move(vector);
+    BRIVANTA_TRY_VOID(fit_mixed_text_pin_document(document));
     BRIVANTA_TRY_VOID(check_mixed_shell(document));
     return document;
+}
+
+core::Result<void> fit_mixed_text_pin_document(WireTextDocument& document) {
+    while (core::json::write_text(document).size() > kMixedStoreJson) {
+        if (!trim_text_pin_document_step(document)) return annotation::model_budget_error("混合文字贴图当前文档超过480KiB保存容量");
+    }
+    return core::ok();
 }
 
 core::Result<annotation::AnnotationDocument> restore_text_pin_document(const WireTextDocument& document,
