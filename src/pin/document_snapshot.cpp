@@ -169,23 +169,29 @@ core::Result<std::string> write_capture_backed_document(const WireRasterDocument
     return text;
 }
 
+core::Result<annotation::DocumentHistoryState> keep_newest_history(const annotation::AnnotationDocument& document,
+                                                                   const KeptHistoryAttempt& attempt) {
+    BRIVANTA_TRY_VOID(annotation::check_document_state(document));
+    std::size_t undo = std::min(document.undo_stack.size(), kMaxKeptSteps);
+    std::size_t redo = std::min(document.redo_stack.size(), kMaxKeptSteps);
+    while (undo + redo > kMaxKeptSteps) drop_one_step(undo, redo);
+    for (;;) {
+        auto kept = attempt(kept_state(document, undo, redo));
+        if (kept || !annotation::is_history_budget_exceeded(kept.error()) || undo + redo == 0) return kept;
+        drop_one_step(undo, redo);
+    }
+}
+
 core::Result<annotation::DocumentHistoryState> keep_history_for_pin(const annotation::AnnotationDocument& document, bool capture_backed) {
     if (capture_backed) {
         annotation::DocumentHistoryState whole = kept_state(document, document.undo_stack.size(), document.redo_stack.size());
         BRIVANTA_TRY_VOID(annotation::rebuild_document_from_history(whole));
         return whole;
     }
-    BRIVANTA_TRY_VOID(annotation::check_document_state(document));
-    std::size_t undo = std::min(document.undo_stack.size(), kMaxKeptSteps);
-    std::size_t redo = std::min(document.redo_stack.size(), kMaxKeptSteps);
-    while (undo + redo > kMaxKeptSteps) drop_one_step(undo, redo);
-    for (;;) {
-        annotation::DocumentHistoryState state = kept_state(document, undo, redo);
-        auto rebuilt = annotation::rebuild_document_from_history(state);
-        if (rebuilt) return state;
-        if (!annotation::is_history_budget_exceeded(rebuilt.error()) || undo + redo == 0) return std::move(rebuilt).error();
-        drop_one_step(undo, redo);
-    }
+    return keep_newest_history(document, [](annotation::DocumentHistoryState state) -> core::Result<annotation::DocumentHistoryState> {
+        BRIVANTA_TRY_VOID(annotation::rebuild_document_from_history(state));
+        return state;
+    });
 }
 
 bool trim_wire_history_step(WireRasterDocument& document) {

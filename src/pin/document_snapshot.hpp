@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -71,6 +72,18 @@ core::Result<std::string> write_capture_backed_document(const WireRasterDocument
 
 // At most this many undo and redo steps together are kept before the restore check runs.
 inline constexpr std::size_t kMaxKeptSteps = 128;
+
+// What a kept state must pass before a pin stores it; the state to store, which may differ (its
+// stacks mapped), or the failure. A failure on a size limit costs the state one step.
+using KeptHistoryAttempt = std::function<core::Result<annotation::DocumentHistoryState>(annotation::DocumentHistoryState)>;
+
+// The document's content (its state checked first) with the newest undo steps and the redo steps
+// next in line, at most 128 together (the longer stack cut first, undo on a tie), as `attempt`
+// makes it. While the attempt fails on a size limit, the step farthest from the current content
+// goes from the longer stack (undo on a tie) and the attempt runs again on the shortened state;
+// with no step left, or on any other failure, that failure is the result.
+core::Result<annotation::DocumentHistoryState> keep_newest_history(const annotation::AnnotationDocument& document,
+                                                                   const KeptHistoryAttempt& attempt);
 
 // The state a pin stores of the document: its content, no long clip, and the newest undo steps and
 // the redo steps next in line. Without a capture source the history is cut to 128 steps and then,

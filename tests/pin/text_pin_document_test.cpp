@@ -200,5 +200,60 @@ TEST(TextPinDocument, AStoredPlainDocumentWritesBackAsItWasRead) {
     EXPECT_FALSE(plain_text_pin_document({}, 700, 90)) << "a plain document needs an object without a history";
 }
 
+// A mixed document whose vector history holds `steps` inserts of 10,000-byte texts, each text
+// starting with its step's number, over one rectangle on the canvas.
+WireTextDocument mixed_with_steps(std::size_t steps, std::size_t current_text) {
+    WireRasterDocument vector;
+    vector.width = 700;
+    vector.height = 300;
+    vector.crop = std::array<std::uint32_t, 4>{0, 0, 700, 300};
+    WireObject current;
+    current.tool = "text";
+    current.text = std::string(current_text, 'c');
+    vector.objects.push_back(current);
+    WireHistory history;
+    history.ids = {1};
+    for (std::size_t i = 0; i < steps; ++i) {
+        WireObject drawn;
+        drawn.tool = "text";
+        drawn.text = std::to_string(i) + std::string(10'000, 'x');
+        history.undo.push_back({WireInsertCommand{0, {i + 2, drawn}}});
+    }
+    vector.history = history;
+    WireTextDocument document;
+    document.version = 2;
+    document.width = 700;
+    document.height = 300;
+    document.mixed_document = vector;
+    return document;
+}
+
+TEST(TextPinDocument, AMixedPinOver480KiBLosesItsOldestStepsUntilItFits) {
+    auto large = mixed_with_steps(60, 0);
+    ASSERT_GT(core::json::write_text(large).size(), 491'520u);
+    ASSERT_TRUE(fit_mixed_text_pin_document(large));
+    EXPECT_LE(core::json::write_text(large).size(), 491'520u);
+    const auto& undo = large.mixed_document->history->undo;
+    // Every step but the newest ones that fit is gone, the oldest first.
+    const std::size_t kept = undo.size();
+    ASSERT_GT(kept, 0u);
+    ASSERT_LT(kept, 60u);
+    EXPECT_TRUE(std::get<WireInsertCommand>(undo.front().kind).object.annotation.text.starts_with(std::to_string(60 - kept)));
+    auto one_more = large;
+    one_more.mixed_document->history->undo.insert(one_more.mixed_document->history->undo.begin(),
+                                                  mixed_with_steps(60, 0).mixed_document->history->undo[59 - kept]);
+    EXPECT_GT(core::json::write_text(one_more).size(), 491'520u) << "the kept steps are as many as fit";
+
+    auto small = mixed_with_steps(3, 0);
+    const auto before = small;
+    ASSERT_TRUE(fit_mixed_text_pin_document(small));
+    EXPECT_EQ(small, before);
+
+    auto content_alone = mixed_with_steps(0, 491'600);
+    auto refused = fit_mixed_text_pin_document(content_alone);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().zh, "混合文字贴图当前文档超过480KiB保存容量");
+}
+
 }  // namespace
 }  // namespace brivanta::pin

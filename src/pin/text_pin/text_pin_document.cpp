@@ -4,8 +4,10 @@
 
 #include "annotation/history_rebuild.hpp"
 #include "annotation/model_error.hpp"
+#include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
 #include "pin/style_wire.hpp"
+#include "pin/text_pin/text_history_pruning.hpp"
 #include "pin/text_pin/text_pin_history.hpp"
 #include "pin/text_pin/vector_text_document.hpp"
 
@@ -70,6 +72,8 @@ core::Result<WireTextDocument> plain_text_pin_document(std::span<const annotatio
 namespace {
 
 constexpr std::size_t kMaxMixedDocumentJson = 524'288;
+// What a mixed pin may take when it is stored; up to the restore limit above it is still read.
+constexpr std::size_t kMixedStoreJson = 491'520;
 constexpr std::size_t kMaxPlainRestoreJson = 524'288;
 // A plain document keeps its steps while it stays within 240 KiB; without any it may take 480.
 constexpr std::size_t kPlainHistoryJson = 245'760;
@@ -147,7 +151,15 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
         BRIVANTA_TRY(auto object, text_object_from_annotation(entry.object));
         stored.objects.push_back(std::move(object));
     }
-    BRIVANTA_TRY(stored.history, text_history_from_document(document_history_state(document)));
+    // The stored history is the bounded one: old steps give way while its commands overrun the
+    // limits of the mapping or of the stored form.
+    std::optional<WireTextHistory> bounded;
+    BRIVANTA_TRY_VOID(keep_newest_history(document, [&](annotation::DocumentHistoryState state) -> core::Result<annotation::DocumentHistoryState> {
+        BRIVANTA_TRY(auto pruned, prune_history_stacks(std::move(state)));
+        BRIVANTA_TRY(bounded, text_history_from_document(pruned));
+        return pruned;
+    }));
+    stored.history = std::move(bounded);
     stored.version = expected_plain_text_version(stored);
     BRIVANTA_TRY_VOID(check_plain_text_document(stored));
     for (;;) {
@@ -182,8 +194,16 @@ core::Result<WireTextDocument> mixed_text_pin_document(const annotation::Annotat
     document.width = width;
     document.height = height;
     document.mixed_document = std::move(vector);
+    BRIVANTA_TRY_VOID(fit_mixed_text_pin_document(document));
     BRIVANTA_TRY_VOID(check_mixed_shell(document));
     return document;
+}
+
+core::Result<void> fit_mixed_text_pin_document(WireTextDocument& document) {
+    while (core::json::write_text(document).size() > kMixedStoreJson) {
+        if (!trim_text_pin_document_step(document)) return annotation::model_budget_error("混合文字贴图当前文档超过480KiB保存容量");
+    }
+    return core::ok();
 }
 
 core::Result<annotation::AnnotationDocument> restore_text_pin_document(const WireTextDocument& document,

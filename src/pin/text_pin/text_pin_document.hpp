@@ -45,7 +45,12 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
 // JSON, and restorable.
 core::Result<void> check_stored_text_pin_document(const WireTextDocument& document);
 
-// The mixed document of a canvas that holds more than text: the editor's whole vector document.
+// A mixed document within what a text pin stores: over 480 KiB of compact JSON the oldest steps
+// of its vector document give way; with none left it is refused.
+core::Result<void> fit_mixed_text_pin_document(WireTextDocument& document);
+
+// The mixed document of a canvas that holds more than text: the editor's whole vector document,
+// fitted to what a text pin stores.
 core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                        std::uint32_t height);
 

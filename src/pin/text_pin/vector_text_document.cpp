@@ -10,6 +10,7 @@
 #include "pin/document_snapshot.hpp"
 #include "pin/document_wire.hpp"
 #include "pin/raster_document_restore.hpp"
+#include "pin/text_pin/text_history_pruning.hpp"
 
 namespace brivanta::pin {
 namespace {
@@ -223,11 +224,13 @@ core::Result<WireRasterDocument> vector_text_document_from_editor(const annotati
     if (canvas.x != 0 || canvas.y != 0 || canvas.width != width || canvas.height != height || !annotation::editor_is_calm(editor))
         return std::unexpected(refusal("矢量文字贴图快照需要完整画布和已完成的草稿"));
     if (document.crop_mask) return std::unexpected(refusal("矢量文字文档需要完整画布且没有裁剪遮罩"));
+    // The raw checks see the bounded history: a step too deep or too large, or one that changes
+    // nothing, has gone by then instead of refusing the whole pin.
+    BRIVANTA_TRY(auto kept, bounded_text_pin_history(document));
     std::uint64_t counter = 0;
-    for (const auto* stack : {&document.undo_stack, &document.redo_stack}) {
+    for (const auto* stack : {&kept.undo_stack, &kept.redo_stack}) {
         for (const auto& command : *stack) BRIVANTA_TRY_VOID(check_raw_vector_command(command, counter, 0));
     }
-    BRIVANTA_TRY(auto kept, keep_history_for_pin(document, false));
     BRIVANTA_TRY(auto normalized, normalize_snapshot_history(std::move(kept)));
     return stored_document_from_state(normalized, width, height, std::array<std::uint32_t, 4>{0, 0, width, height}, std::nullopt);
 }
