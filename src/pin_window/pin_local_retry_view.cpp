@@ -66,14 +66,14 @@ void discard_command(PinView& view, ui::Window& window) {
 
 std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
     const auto& ocr = view.ocr();
-    const PinOcrResult* installed = current_pin_ocr_result(ocr, pin_ocr_content_signature(view));
-    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text_selection_on || ocr.sensitive ||
-        !ocr.selection || ocr.selection->start >= ocr.selection->end || (ocr.retry && ocr.retry->popup_open) ||
+    const PinOcrResult* installed = ocr.current_result(pin_ocr_content_signature(view));
+    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text().on() || ocr.panels().sensitive() ||
+        !ocr.text().range() || ocr.text().range()->start >= ocr.text().range()->end || (ocr.panels().retry() && ocr.panels().retry()->popup_open) ||
         !ocr::ocr_result_within_budgets(*installed->result)) {
         return std::nullopt;
     }
     const auto& frame = *view.current_frame();
-    const auto range = *ocr.selection;
+    const auto range = *ocr.text().range();
     const auto plan =
         ocr::plan_local_line_retry(*installed->result, range.start, range.end, {0, 0, frame.width, frame.height}, 4);
     const std::string tooltip = plan ? text_of("独立重识别候选，原文与标记保留", "Retry as a candidate; keep original text and marks")
@@ -189,11 +189,11 @@ CandidatePopupPlace place_candidate_popup(float x, float y, float w, float h, bo
 std::vector<ui::Element> pin_local_retry_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
     sync_pin_local_retry(view, window);
-    if (!view.current_frame() || !view.ocr().text_selection_on || view.ocr().sensitive) return overlays;
+    if (!view.current_frame() || !view.ocr().text().on() || view.ocr().panels().sensitive()) return overlays;
     const ImageRect r = displayed_image(pin_image_transform(view, window));
     const auto& p = theme::theme_palette(view.app());
     if (auto button = start_button(view, r, p)) overlays.push_back(std::move(*button));
-    if (view.ocr().retry && view.ocr().retry->popup_open && pin_local_retry_is_current(view)) {
+    if (view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open && pin_local_retry_is_current(view)) {
         overlays.push_back(candidate_popup(view, r, p));
     }
     return overlays;

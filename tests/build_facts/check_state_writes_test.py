@@ -189,6 +189,36 @@ class CheckStateWrites(unittest.TestCase):
                 self.assertEqual(result.stderr.splitlines(),
                                  [write_line(path, 2, member, "CaptureView", "src/capture_view/, src/capture_window/")])
 
+    def test_a_planted_write_of_each_real_pin_recognition_part_is_reported(self):
+        # The pin view and its part headers, as checked in: the recognition's parts are read with
+        # them, so each part's private fields count.
+        headers = [REPOSITORY / "src/pin_window/pin_view.hpp",
+                   *sorted((REPOSITORY / "src/pin_window/state").glob("*.hpp"))]
+        real = {**CLEAN_FILES, **{path.relative_to(REPOSITORY).as_posix(): path.read_text(encoding="utf-8")
+                for path in headers}}
+        path = "tests/pin_window/planted_test.cpp"
+        cases = [
+            ("the recognition generation", "++view.ocr().generation_;", "generation_"),
+            ("the running job", "view.ocr().job().task_.reset();", "task_"),
+            ("the progress start", "view.ocr().job().progress_start_ = {};", "progress_start_"),
+            ("the installed result", "view.ocr().result().installed_.reset();", "installed_"),
+            ("the table cache", "view.ocr().result().table_ = std::nullopt;", "table_"),
+            ("the text selection switch", "view.ocr().text().on_ = true;", "on_"),
+            ("the drag anchor", "view.ocr().text().drag_anchor_.emplace(3);", "drag_anchor_"),
+            ("the find bar", "view.ocr().panels().find_.reset();", "find_"),
+            ("the line retry", "view.ocr().panels().retry_ = {};", "retry_"),
+            ("the whole recognition state", "view.ocr_ = {};", "ocr_"),
+        ]
+        # Reads and operations pass.
+        clean = {path: "void t(PinView& view) {\n    view.ocr().text().set_on(view.ocr().generation() > 0);\n"
+                       "    view.ocr().panels().close_find();\n}\n"}
+        self.assertEqual(run_checker(clean, base=real).returncode, 0)
+        for name, write, member in cases:
+            with self.subTest(name):
+                result = run_checker({path: f"void t(PinView& view) {{\n    {write}\n}}\n"}, base=real)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(), [write_line(path, 2, member)])
+
     def test_a_missing_header_is_a_fault(self):
         result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})
         self.assertEqual(result.returncode, 1, result.stderr)
