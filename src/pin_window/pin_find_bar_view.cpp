@@ -10,6 +10,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_panel_clicks.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/find_query_box.hpp"
@@ -102,22 +103,8 @@ ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar,
     buttons = std::move(buttons).child(bar_button(bar, snapshot(FindAction::Close), "find-close",
                                                   text_of("关闭", "Close"), true, false));
     auto element =
-        ui::div()
-            .id_as("pin-find-bar")
-            .absolute()
-            .left(8)
-            .top(8)
+        pin_corner_card("pin-find-bar", p, 6, 3)
             .w(ui::Length::px(bar.width))
-            .flex_col()
-            .gap(3)
-            .p(6)
-            .rounded(ui::Corners::all(6))
-            .bg(ui::rgb(p.surface))
-            .border(ui::Edges::all(1))
-            .border_color(ui::rgb(p.border))
-            // A press on the bar never reaches the image (no drag, no new selection).
-            .on(ui::EventType::mouse_down,
-                [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
             .child(query_field(find, bar))
             .child(ui::text(text_of(ocr::find_counter_text(base.summary)))
                        .font_size(11)

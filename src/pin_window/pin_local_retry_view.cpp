@@ -11,6 +11,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -141,24 +142,13 @@ ui::Element candidate_text(std::weak_ptr<PinView> weak, const PinRetryCandidate&
 }
 
 ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
-    const auto& retry = *view.ocr().retry;
-    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().find.has_value());
+    const auto& retry = *view.ocr().panels().retry();
+    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().panels().find() != nullptr);
     const std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto popup = ui::div()
-                     .id_as("pin-local-candidate")
-                     .absolute()
-                     .left(place.left)
-                     .top(place.top)
+    auto popup = pin_corner_card("pin-local-candidate", p, 8, 4, {place.left, place.top})
                      .w(ui::Length::px(place.width))
                      .max_h(ui::Length::px(place.max_height))
                      .overflow_y_scroll()
-                     .flex_col()
-                     .gap(4)
-                     .p(8)
-                     .rounded(ui::Corners::all(6))
-                     .bg(ui::rgb(p.surface))
-                     .border(ui::Edges::all(1))
-                     .border_color(ui::rgb(p.border))
                      .font_size(12)
                      .text_color(ui::rgb(p.text_primary))
                      .child(ui::text(text_of(retry.title)));
@@ -173,7 +163,7 @@ ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::Them
                                                &copy_pin_candidate))
                            .child(popup_button(p, weak, "pin-local-retry", text_of("重试此行", "Retry line"), true, &retry_pin_candidate_line))
                            .child(popup_button(p, weak, "pin-local-discard", text_of("丢弃候选", "Discard"), true, &discard_command)));
-    return swallow_press(std::move(popup));
+    return popup;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
 #include "pin_window/pin_panel_clicks.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -122,24 +123,10 @@ ui::Element review_panel(const PanelContext& panel, const PinView& view, ui::Siz
             .child(panel_button(panel, view, "pin-sensitive-close", text_of("取消", "Cancel"),
                                 button_width, PinSensitiveHit::cancel, annotation::Tool::Mosaic,
                                 true));
-    return ui::div()
-        .id_as("pin-sensitive-panel")
-        .absolute()
-        .left(8)
-        .top(8)
+    return pin_corner_card("pin-sensitive-panel", p, 8, 4)
         .w(ui::Length::px(width))
         .max_h(ui::Length::px(std::clamp(viewport.height - 16, 1.0F, 280.0F)))
         .overflow_hidden()
-        .flex_col()
-        .gap(4)
-        .p(8)
-        .rounded(ui::Corners::all(6))
-        .bg(ui::rgb(p.surface))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(p.border))
-        // A press inside the panel never reaches the image (no drag, no selection).
-        .on(ui::EventType::mouse_down,
-            [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
         .child(ui::text(text_of("敏感文字候选 · 逐项勾选", "Sensitive candidates · select items"))
                    .font_size(12)
                    .text_color(ui::rgb(p.text_primary)))
