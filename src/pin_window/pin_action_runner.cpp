@@ -262,7 +262,7 @@ core::Result<void> toggle_annotation_toolbar(PinView& view, ui::Window& window) 
     }
     end_pin_window_gesture(view, window);
     end_pin_text_drag(view, window);
-    view.ocr().text_selection_on = false;
+    view.ocr().text().set_on(false);
     end_pin_colour_pick(view);
     view.status().clear();
     BRIVANTA_TRY_VOID(view.set_annotation_mode(true));
@@ -354,7 +354,7 @@ void pick_colour(PinView& view, ui::Window& window) {
         view.annotations().set_toolbar_shown(false);
         view.annotations().set_mode(false);
     }
-    view.ocr().text_selection_on = false;
+    view.ocr().text().set_on(false);
     end_pin_text_drag(view, window);
     toggle_pin_colour_pick(view, window);
 }
@@ -366,8 +366,8 @@ core::Result<void> toggle_lock(PinView& view, ui::Window& window) {
     view.presentation().restart_wheel();
     // A click pending on a panel of the recognised text was made for the other lock state.
     clear_pin_find_actions(view);
-    view.ocr().sensitive_cell->clear();
-    if (view.ocr().drag_anchor) end_pin_text_drag(view, window);
+    view.ocr().panels().sensitive_cell()->clear();
+    if (view.ocr().text().drag_anchor()) end_pin_text_drag(view, window);
     end_pin_window_gesture(view, window);
     core::Result<void> done = core::ok();
     if (view.mode().is<PinDrawing>()) done = pin_annotation_output_ready(view);

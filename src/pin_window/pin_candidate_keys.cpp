@@ -9,12 +9,12 @@
 namespace brivanta::pin_window {
 
 void focus_pin_candidate(PinView& view, bool focused) {
-    auto& retry = view.ocr().retry;
+    auto* retry = view.ocr().panels().retry();
     if (retry) retry->candidate_focused = focused && retry->candidate.has_value();
 }
 
 bool handle_pin_candidate_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
-    auto& retry = view.ocr().retry;
+    auto* retry = view.ocr().panels().retry();
     if (!retry || !retry->candidate || !retry->candidate_focused) return false;
     const auto& m = key.modifiers;
     const std::string& k = key.key;

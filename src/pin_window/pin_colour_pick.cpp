@@ -18,7 +18,7 @@ bool nothing_held(const ui::Modifiers& m) { return !m.alt && !m.control && !m.sh
 
 // Picking waits while the pin is busy with something else.
 bool pick_allowed(const PinView& view) {
-    return !view.jobs().any() && !view.flags().locked() && !view.mode().gesture() && !view.ocr().drag_anchor &&
+    return !view.jobs().any() && !view.flags().locked() && !view.mode().gesture() && !view.ocr().text().drag_anchor() &&
            !pin_annotation_edit_in_progress(view);
 }
 
@@ -145,7 +145,7 @@ void hide_pin_colour_magnifier(PinView& view) {
 
 bool pin_colour_pick_may_continue(const PinView& view, const ui::Window& window) {
     return window.is_active() && pick_allowed(view) && !(view.chrome() && view.chrome()->menu_shown()) &&
-           !view.ocr().text_selection_on;
+           !view.ocr().text().on();
 }
 
 bool pause_pin_colour_pick(PinView& view, const ui::Window& window) {

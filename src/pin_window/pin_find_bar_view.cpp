@@ -10,6 +10,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_panel_clicks.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/find_query_box.hpp"
@@ -64,8 +65,8 @@ ui::Element query_field(const PinFindBar& find, const BarContext& bar) {
             [weak = bar.view](const ui::InputEvent&, ui::EventContext& cx) {
                 cx.stop_propagation();
                 auto live = weak.lock();
-                if (!live || !live->ocr().find) return;
-                live->ocr().find->query_focused = true;
+                if (!live || !live->ocr().panels().find()) return;
+                live->ocr().panels().find()->query_focused = true;
                 cx.window().focus(live->focus_handle());
                 cx.window().refresh();
             })
@@ -75,7 +76,7 @@ ui::Element query_field(const PinFindBar& find, const BarContext& bar) {
 
 ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar, bool marking) {
     const auto& p = *bar.palette;
-    const PinFindBar& find = *view.ocr().find;
+    const PinFindBar& find = *view.ocr().panels().find();
     const auto snapshot = [&](FindAction code) {
         return pin_find_action_snapshot(view, code, window);
     };
@@ -102,22 +103,8 @@ ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar,
     buttons = std::move(buttons).child(bar_button(bar, snapshot(FindAction::Close), "find-close",
                                                   text_of("关闭", "Close"), true, false));
     auto element =
-        ui::div()
-            .id_as("pin-find-bar")
-            .absolute()
-            .left(8)
-            .top(8)
+        pin_corner_card("pin-find-bar", p, 6, 3)
             .w(ui::Length::px(bar.width))
-            .flex_col()
-            .gap(3)
-            .p(6)
-            .rounded(ui::Corners::all(6))
-            .bg(ui::rgb(p.surface))
-            .border(ui::Edges::all(1))
-            .border_color(ui::rgb(p.border))
-            // A press on the bar never reaches the image (no drag, no new selection).
-            .on(ui::EventType::mouse_down,
-                [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
             .child(query_field(find, bar))
             .child(ui::text(text_of(ocr::find_counter_text(base.summary)))
                        .font_size(11)
@@ -150,7 +137,7 @@ ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar,
 // The canvas over the image: the current match's outline, the record of what was painted and the
 // hand-off of an armed click to its commit.
 ui::Element match_canvas(PinView& view, ui::Window& window) {
-    const auto& find = *view.ocr().find;
+    const auto& find = *view.ocr().panels().find();
     const PinFindLayoutKey key = pin_find_layout_key(view, window);
     const PinImageTransform transform = pin_image_transform(view, window);
     const auto readiness = pin_find_readiness(view, window);
@@ -168,14 +155,14 @@ ui::Element match_canvas(PinView& view, ui::Window& window) {
         }
     }
     const bool paintable = readiness.focus && readiness.layer_current;
-    auto cell = view.ocr().find_cell;
+    auto cell = view.ocr().panels().find_cell();
     const SharedPanelToken view_token = cell->view_token();
     // The click armed when this frame was built; the paint claims only that one.
     const SharedPanelToken* armed = cell->armed_owner();
     const SharedPanelToken armed_owner = armed ? *armed : nullptr;
     const bool refresh =
         find.bar.locate_requested && !find.bar.locate_scheduled && readiness.ready();
-    if (refresh) view.ocr().find->bar.locate_scheduled = true;
+    if (refresh) view.ocr().panels().find()->bar.locate_scheduled = true;
     ui::App& app = view.app();
     const ui::WindowHandle handle = window.handle();
     std::weak_ptr<PinView> weak = view.weak_from_this();
@@ -205,7 +192,7 @@ ui::Element match_canvas(PinView& view, ui::Window& window) {
 
 std::vector<ui::Element> pin_find_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
-    if (!view.ocr().find || !view.current_frame()) return overlays;
+    if (!view.ocr().panels().find() || !view.current_frame()) return overlays;
     const bool marking = pin_find_marking_allowed(view);
     const ui::Size viewport = window.viewport_size();
     const BarContext bar{view.weak_from_this(), &theme::theme_palette(view.app()),

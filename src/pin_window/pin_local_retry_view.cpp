@@ -11,6 +11,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -66,14 +67,14 @@ void discard_command(PinView& view, ui::Window& window) {
 
 std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
     const auto& ocr = view.ocr();
-    const PinOcrResult* installed = current_pin_ocr_result(ocr, pin_ocr_content_signature(view));
-    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text_selection_on || ocr.sensitive ||
-        !ocr.selection || ocr.selection->start >= ocr.selection->end || (ocr.retry && ocr.retry->popup_open) ||
+    const PinOcrResult* installed = ocr.current_result(pin_ocr_content_signature(view));
+    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text().on() || ocr.panels().sensitive() ||
+        !ocr.text().range() || ocr.text().range()->start >= ocr.text().range()->end || (ocr.panels().retry() && ocr.panels().retry()->popup_open) ||
         !ocr::ocr_result_within_budgets(*installed->result)) {
         return std::nullopt;
     }
     const auto& frame = *view.current_frame();
-    const auto range = *ocr.selection;
+    const auto range = *ocr.text().range();
     const auto plan =
         ocr::plan_local_line_retry(*installed->result, range.start, range.end, {0, 0, frame.width, frame.height}, 4);
     const std::string tooltip = plan ? text_of("独立重识别候选，原文与标记保留", "Retry as a candidate; keep original text and marks")
@@ -141,24 +142,13 @@ ui::Element candidate_text(std::weak_ptr<PinView> weak, const PinRetryCandidate&
 }
 
 ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
-    const auto& retry = *view.ocr().retry;
-    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().find.has_value());
+    const auto& retry = *view.ocr().panels().retry();
+    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().panels().find() != nullptr);
     const std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto popup = ui::div()
-                     .id_as("pin-local-candidate")
-                     .absolute()
-                     .left(place.left)
-                     .top(place.top)
+    auto popup = pin_corner_card("pin-local-candidate", p, 8, 4, {place.left, place.top})
                      .w(ui::Length::px(place.width))
                      .max_h(ui::Length::px(place.max_height))
                      .overflow_y_scroll()
-                     .flex_col()
-                     .gap(4)
-                     .p(8)
-                     .rounded(ui::Corners::all(6))
-                     .bg(ui::rgb(p.surface))
-                     .border(ui::Edges::all(1))
-                     .border_color(ui::rgb(p.border))
                      .font_size(12)
                      .text_color(ui::rgb(p.text_primary))
                      .child(ui::text(text_of(retry.title)));
@@ -173,7 +163,7 @@ ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::Them
                                                &copy_pin_candidate))
                            .child(popup_button(p, weak, "pin-local-retry", text_of("重试此行", "Retry line"), true, &retry_pin_candidate_line))
                            .child(popup_button(p, weak, "pin-local-discard", text_of("丢弃候选", "Discard"), true, &discard_command)));
-    return swallow_press(std::move(popup));
+    return popup;
 }
 
 }  // namespace
@@ -189,11 +179,11 @@ CandidatePopupPlace place_candidate_popup(float x, float y, float w, float h, bo
 std::vector<ui::Element> pin_local_retry_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
     sync_pin_local_retry(view, window);
-    if (!view.current_frame() || !view.ocr().text_selection_on || view.ocr().sensitive) return overlays;
+    if (!view.current_frame() || !view.ocr().text().on() || view.ocr().panels().sensitive()) return overlays;
     const ImageRect r = displayed_image(pin_image_transform(view, window));
     const auto& p = theme::theme_palette(view.app());
     if (auto button = start_button(view, r, p)) overlays.push_back(std::move(*button));
-    if (view.ocr().retry && view.ocr().retry->popup_open && pin_local_retry_is_current(view)) {
+    if (view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open && pin_local_retry_is_current(view)) {
         overlays.push_back(candidate_popup(view, r, p));
     }
     return overlays;

@@ -12,25 +12,24 @@ bool pin_ocr_focus_left(const PinOcrFocusChange& change, std::string_view ocr_el
 }
 
 bool cancel_pin_ocr_drag(PinOcrState& state, const void* session) {
-    if (!state.installed || state.installed->result.get() != session || !state.drag_anchor) return false;
-    state.drag_anchor.reset();
-    state.selection.reset();
-    state.keyboard.reset();
-    state.tools_shown = false;
-    return std::exchange(state.drag_capture, false);
+    if (!state.result().installed() || state.result().installed()->result.get() != session || !state.text().drag_anchor()) return false;
+    state.text().set_range(std::nullopt);
+    state.text().set_keyboard(std::nullopt);
+    state.text().show_tools(false);
+    return state.text().end_drag();
 }
 
 void reset_pin_ocr_on_blur(const PinOcrFocusChange& change, PinView& view, ui::Window& window, const void* session) {
     if (!pin_ocr_focus_left(change, PinView::kRootId)) return;
     // A click pending on a panel of the recognised text goes with the focus.
     clear_pin_find_actions(view);
-    view.ocr().sensitive_cell->clear();
+    view.ocr().panels().sensitive_cell()->clear();
     if (cancel_pin_ocr_drag(view.ocr(), session)) window.release_pointer();
     window.refresh();
 }
 
 ui::Subscription watch_pin_ocr_blur(PinView& view, ui::Window& window) {
-    const void* session = view.ocr().installed ? view.ocr().installed->result.get() : nullptr;
+    const void* session = view.ocr().result().installed() ? view.ocr().result().installed()->result.get() : nullptr;
     // The UI layer tells a focus handle when it gains or loses the focus; the recognised text is
     // drawn in the pin's root, which holds the handle, so losing it is the root leaving the path.
     return window.on_focus_change(view.focus_handle(), [weak = view.weak_from_this(), session](bool focused, ui::Window& w) {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pin_window/pin_ocr_state.hpp"
+#include "pin_window/state/pin_ocr_state.hpp"
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 

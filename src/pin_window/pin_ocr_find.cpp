@@ -19,7 +19,7 @@ namespace brivanta::pin_window {
 namespace {
 
 const PinOcrResult* current_result(const PinView& view) {
-    return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+    return view.ocr().current_result(pin_ocr_content_signature(view));
 }
 
 const ocr::OcrTextLayer* current_layer(const PinView& view) {
@@ -50,7 +50,7 @@ void on_query_changed(PinView& view, ui::Window& window) {
 
 void open_pin_find(PinView& view, ui::Window& window) {
     auto& ocr = view.ocr();
-    if (!ocr.find) {
+    if (!ocr.panels().find()) {
         const PinOcrResult* installed = current_result(view);
         const ocr::OcrTextLayer* layer = current_layer(view);
         if (!installed || !layer) return;
@@ -61,25 +61,24 @@ void open_pin_find(PinView& view, ui::Window& window) {
         }
         // The bar and the sensitive review take the same corner: opening one closes the other.
         close_pin_sensitive_review(view);
-        ocr.find = PinFindBar{std::move(*bar), {}, true, installed->signature, ocr.generation};
+        ocr.panels().open_find(PinFindBar{std::move(*bar), {}, true, installed->signature, ocr.generation()});
     }
-    ocr.find->query_focused = true;
+    ocr.panels().find()->query_focused = true;
     window.focus(view.focus_handle());
     window.refresh();
 }
 
 void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
     auto& ocr = view.ocr();
-    auto& bar = *ocr.find;
+    auto& bar = *ocr.panels().find();
     const auto match = ocr::select_find_bar_match(bar.bar, availability);
     if (!match) return;
     const ocr::OcrTextLayer* layer = current_layer(view);
     const auto range = layer ? checked_text_selection_range(*layer, {match->start, match->end}) : std::nullopt;
     if (!range) return;
-    ocr.selection = *range;
-    ocr.keyboard = ocr::TextLayerSelection{range->start, range->end};
-    ocr.selection_visible = true;
-    ocr.tools_shown = range->start < range->end;
+    ocr.text().set_range(*range);
+    ocr.text().set_keyboard(ocr::TextLayerSelection{range->start, range->end});
+    ocr.text().show_tools(range->start < range->end);
     clear_pin_find_actions(view);
     bar.bar.message = {};
     bar.query_focused = false;
@@ -90,7 +89,7 @@ void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvai
 
 void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
     if (!pin_find_marking_allowed(view)) return;
-    auto& bar = *view.ocr().find;
+    auto& bar = *view.ocr().panels().find();
     const ocr::OcrTextLayer* layer = current_layer(view);
     if (!layer) return;
     const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability);
@@ -101,14 +100,14 @@ void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailabi
         return;
     }
     close_stale_pin_find(view);
-    if (!view.ocr().find && had_focus && window.is_active()) window.focus(view.focus_handle());
+    if (!view.ocr().panels().find() && had_focus && window.is_active()) window.focus(view.focus_handle());
 }
 
 bool same_token(const ocr::SharedFindToken& a, const ocr::SharedFindToken& b) { return a == b; }
 
 // The bar is still the one the element was drawn from.
 bool bar_matches_action(const PinView& view, const PinFindAction& action, const ui::Window& window) {
-    const auto& find = view.ocr().find;
+    const auto* find = view.ocr().panels().find();
     if (!find || !find->bar.source_verified) return false;
     const auto& bar = find->bar;
     if (!same_token(bar.bar_token, action.bar_token) || !same_token(bar.query_token, action.query_token) ||
@@ -126,8 +125,8 @@ void refresh_pin_find(PinView& view, ui::Window& window) {
     close_stale_pin_find(view);
     auto& ocr = view.ocr();
     const ocr::OcrTextLayer* layer = current_layer(view);
-    if (!ocr.find || !layer) return;
-    ocr::refresh_find_bar(ocr.find->bar, ocr.find->query, *layer, visible_bounds(view, window),
+    if (!ocr.panels().find() || !layer) return;
+    ocr::refresh_find_bar(ocr.panels().find()->bar, ocr.panels().find()->query, *layer, visible_bounds(view, window),
                           availability_of(pin_find_readiness(view, window)));
     window.refresh();
 }
@@ -138,7 +137,7 @@ bool pin_find_marking_allowed(const PinView& view) {
 }
 
 bool pin_text_layer_interactive(const PinView& view, const ui::Window&) {
-    return view.ocr().text_selection_on && current_layer(view) && !pin_is_busy(view) &&
+    return view.ocr().text().on() && current_layer(view) && !pin_is_busy(view) &&
            !(view.chrome() && view.chrome()->menu_shown()) && !pin_annotation_edit_in_progress(view);
 }
 
@@ -147,11 +146,11 @@ PinFindReadiness pin_find_readiness(const PinView& view, const ui::Window& windo
     const auto focused = window.focused();
     readiness.focus = window.is_active() && focused && *focused == view.focus_handle();
     readiness.layer_current = pin_text_layer_interactive(view, window);
-    const auto& find = view.ocr().find;
+    const auto* find = view.ocr().panels().find();
     const PinOcrResult* installed = current_result(view);
     readiness.bar_current = !find || (installed && find->bar.source_verified &&
                                       same_pin_ocr_signature(find->signature, installed->signature) &&
-                                      find->generation == view.ocr().generation);
+                                      find->generation == view.ocr().generation());
     return readiness;
 }
 
@@ -159,7 +158,7 @@ PinFindLayoutKey pin_find_layout_key(const PinView& view, const ui::Window& wind
     const PinImageTransform transform = pin_image_transform(view, window);
     PinFindLayoutKey key;
     if (const PinOcrResult* installed = current_result(view)) key.signature = installed->signature;
-    key.generation = view.ocr().generation;
+    key.generation = view.ocr().generation();
     key.visible = pin_visible_image_rect(transform);
     key.image_width = transform.image_width;
     key.image_height = transform.image_height;
@@ -172,25 +171,25 @@ PinFindLayoutKey pin_find_layout_key(const PinView& view, const ui::Window& wind
 
 void close_stale_pin_find(PinView& view) {
     auto& ocr = view.ocr();
-    if (!ocr.find) return;
+    if (!ocr.panels().find()) return;
     const PinOcrResult* installed = current_result(view);
-    const bool current = ocr.text_selection_on && current_layer(view) && ocr.find->bar.source_verified &&
-                         same_pin_ocr_signature(ocr.find->signature, installed->signature) &&
-                         ocr.find->generation == ocr.generation;
+    const bool current = ocr.text().on() && current_layer(view) && ocr.panels().find()->bar.source_verified &&
+                         same_pin_ocr_signature(ocr.panels().find()->signature, installed->signature) &&
+                         ocr.panels().find()->generation == ocr.generation();
     if (current) return;
     clear_pin_find_actions(view);
-    ocr.find.reset();
+    ocr.panels().close_find();
 }
 
 void clear_pin_find_actions(PinView& view) {
-    view.ocr().find_cell->clear();
-    if (view.ocr().find) reset_find_cancel_token(*view.ocr().find);
+    view.ocr().panels().find_cell()->clear();
+    if (view.ocr().panels().find()) reset_find_cancel_token(*view.ocr().panels().find());
 }
 
 void revoke_pin_find_for_image_selection(PinView& view) {
     clear_pin_find_actions(view);
     discard_pin_local_candidate(view);
-    auto& find = view.ocr().find;
+    auto* find = view.ocr().panels().find();
     if (!find) return;
     ocr::reset_find_state(find->bar.find);
     find->bar.message = {};
@@ -200,8 +199,8 @@ void revoke_pin_find_for_image_selection(PinView& view) {
 void check_pin_find_before_render(PinView& view, ui::Window& window) {
     check_pin_recognition_current(view);
     close_stale_pin_find(view);
-    auto& cell = *view.ocr().find_cell;
-    if (!view.ocr().text_selection_on) return;
+    auto& cell = *view.ocr().panels().find_cell();
+    if (!view.ocr().text().on()) return;
     if (const PinFindAction* pending = cell.pending(); pending && !pin_find_action_is_current(view, *pending, window)) {
         cell.clear();
     }
@@ -210,13 +209,13 @@ void check_pin_find_before_render(PinView& view, ui::Window& window) {
 bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
     auto& ocr = view.ocr();
     const auto& m = key.modifiers;
-    const bool focused = ocr.find && ocr.find->query_focused;
+    const bool focused = ocr.panels().find() && ocr.panels().find()->query_focused;
     const auto code = ocr::find_key_action(key.key, {m.control, m.alt, m.shift, m.platform, m.function}, focused);
     if (code != ocr::FindAction::Nothing) {
         // The open menu keeps its keys; Escape still reaches it.
-        if (view.chrome() && view.chrome()->menu_shown()) return code != ocr::FindAction::Close && ocr.text_selection_on;
+        if (view.chrome() && view.chrome()->menu_shown()) return code != ocr::FindAction::Close && ocr.text().on();
         if (pin_annotation_edit_in_progress(view)) return false;
-        if (code == ocr::FindAction::Open ? !ocr.text_selection_on || !current_layer(view) : !ocr.find) return false;
+        if (code == ocr::FindAction::Open ? !ocr.text().on() || !current_layer(view) : !ocr.panels().find()) return false;
         const bool repeats = key.key == "f3";
         if (!key.is_repeat || repeats) apply_pin_find_command(view, code, window);
         return true;
@@ -228,7 +227,7 @@ bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window&
     // The focused query keeps its keys also while the pin is busy: a letter never reaches the
     // pin's own key map from there.
     if (!pin_text_layer_interactive(view, window)) return true;
-    auto& query = ocr.find->query;
+    auto& query = ocr.panels().find()->query;
     if (backspace) {
         if (!query.empty()) {
             ocr::drop_last_query_grapheme(query);
@@ -239,7 +238,7 @@ bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window&
     }
     if (tab) {
         // The keys go back to the text layer; the bar stays.
-        ocr.find->query_focused = false;
+        ocr.panels().find()->query_focused = false;
         window.refresh();
         return true;
     }
@@ -250,11 +249,11 @@ bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window&
 
 void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& window) {
     auto& ocr = view.ocr();
-    ocr.find_cell->clear();
-    if (ocr.find) reset_find_cancel_token(*ocr.find);
+    ocr.panels().find_cell()->clear();
+    if (ocr.panels().find()) reset_find_cancel_token(*ocr.panels().find());
     if (code == ocr::FindAction::Close) {
-        const bool had_focus = ocr.find && ocr.find->query_focused;
-        ocr.find.reset();
+        const bool had_focus = ocr.panels().find() && ocr.panels().find()->query_focused;
+        ocr.panels().close_find();
         if (had_focus && window.is_active()) window.focus(view.focus_handle());
         window.refresh();
         return;
@@ -277,7 +276,7 @@ void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& win
 void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction*, ui::Window& window) {
     const auto readiness = pin_find_readiness(view, window);
     auto& ocr = view.ocr();
-    if (!readiness.ready() || !ocr.find) return;
+    if (!readiness.ready() || !ocr.panels().find()) return;
     const ocr::OcrTextLayer* layer = current_layer(view);
     if (!layer) {
         // The bar is open only over a current layer; without one the action is dropped.
@@ -285,7 +284,7 @@ void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindActio
         return;
     }
     const auto availability = availability_of(readiness);
-    auto& bar = ocr.find->bar;
+    auto& bar = ocr.panels().find()->bar;
     switch (code) {
     case ocr::FindAction::Previous:
     case ocr::FindAction::Next:
@@ -312,11 +311,11 @@ PinFindAction pin_find_action_snapshot(const PinView& view, ocr::FindAction code
     action.code = code;
     action.layout = pin_find_layout_key(view, window);
     const auto& ocr = view.ocr();
-    action.selection = ocr.selection;
-    action.dragging = ocr.drag_anchor.has_value();
-    action.mark_colour = pin_find_mark_colour(view, ocr.find ? ocr.find->bar.kind.kind : ocr::TextMarkKind::Highlight);
-    if (ocr.find) {
-        const auto& bar = ocr.find->bar;
+    action.selection = ocr.text().range();
+    action.dragging = ocr.text().drag_anchor().has_value();
+    action.mark_colour = pin_find_mark_colour(view, ocr.panels().find() ? ocr.panels().find()->bar.kind.kind : ocr::TextMarkKind::Highlight);
+    if (ocr.panels().find()) {
+        const auto& bar = ocr.panels().find()->bar;
         action.bar_token = bar.bar_token;
         action.query_token = bar.query_token;
         action.kind_token = bar.kind.token;
@@ -330,19 +329,19 @@ PinFindAction pin_find_action_snapshot(const PinView& view, ocr::FindAction code
 bool pin_find_action_is_current(const PinView& view, const PinFindAction& action, const ui::Window& window) {
     const auto& ocr = view.ocr();
     if (!same_pin_find_layout(pin_find_layout_key(view, window), action.layout)) return false;
-    if (ocr.selection.has_value() != action.selection.has_value()) return false;
-    if (ocr.selection && (ocr.selection->start != action.selection->start || ocr.selection->end != action.selection->end)) {
+    if (ocr.text().range().has_value() != action.selection.has_value()) return false;
+    if (ocr.text().range() && (ocr.text().range()->start != action.selection->start || ocr.text().range()->end != action.selection->end)) {
         return false;
     }
-    if (ocr.drag_anchor.has_value() != action.dragging) return false;
+    if (ocr.text().drag_anchor().has_value() != action.dragging) return false;
     if (action.code == ocr::FindAction::MarkAll && !pin_find_marking_allowed(view)) return false;
-    if (!ocr.find) return false;
-    if (pin_find_mark_colour(view, ocr.find->bar.kind.kind) != action.mark_colour) return false;
+    if (!ocr.panels().find()) return false;
+    if (pin_find_mark_colour(view, ocr.panels().find()->bar.kind.kind) != action.mark_colour) return false;
     return bar_matches_action(view, action, window);
 }
 
 void install_or_arm_pin_find_action(PinView& view, bool arm, const PinFindAction& snapshot, ui::Window& window) {
-    auto& cell = *view.ocr().find_cell;
+    auto& cell = *view.ocr().panels().find_cell();
     const auto readiness = pin_find_readiness(view, window);
     if (!arm) {
         cell.clear();
@@ -365,7 +364,7 @@ void install_or_arm_pin_find_action(PinView& view, bool arm, const PinFindAction
 }
 
 void commit_pin_find_action(PinView& view, const PanelTicket& ticket, ui::Window& window) {
-    auto& cell = *view.ocr().find_cell;
+    auto& cell = *view.ocr().panels().find_cell();
     auto taken = cell.take(ticket);
     if (!taken) return;
     const auto& painted = cell.painted();

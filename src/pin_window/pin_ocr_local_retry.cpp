@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint32_t kRetryPadding = 4;
 
 const PinOcrResult* current_result(const PinView& view) {
-    return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+    return view.ocr().current_result(pin_ocr_content_signature(view));
 }
 
 // The keys go back to the pin with the candidate.
@@ -40,22 +40,21 @@ core::BilingualText candidate_title(std::uint64_t line) {
 PinLocalRetryState* ensure_retry_state(PinView& view) {
     auto& ocr = view.ocr();
     const PinOcrResult* installed = current_result(view);
-    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text_selection_on ||
+    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text().on() ||
         !ocr::ocr_result_within_budgets(*installed->result)) {
         return nullptr;
     }
-    if (ocr.retry && pin_local_retry_is_current(view)) return &*ocr.retry;
-    if (ocr.retry) ocr::cancel_local_retry_slot(ocr.retry->slot);
+    if (ocr.panels().retry() && pin_local_retry_is_current(view)) return ocr.panels().retry();
+    if (ocr.panels().retry()) ocr::cancel_local_retry_slot(ocr.panels().retry()->slot);
     PinLocalRetryState state;
-    state.identity = std::make_shared<const PinRetryIdentity>(PinRetryIdentity{installed->result, installed->signature, ocr.generation});
+    state.identity = std::make_shared<const PinRetryIdentity>(PinRetryIdentity{installed->result, installed->signature, ocr.generation()});
     state.profile = settings::load_settings(view.context().places).ocr_profile == settings::OcrProfile::small ? ocr::OcrProfile::Small
                                                                                                                : ocr::OcrProfile::Tiny;
-    ocr.retry = std::move(state);
-    return &*ocr.retry;
+    return &ocr.panels().start_retry(std::move(state));
 }
 
 bool selection_is(const PinView& view, ocr::TextLayerRange range) {
-    const auto& selection = view.ocr().selection;
+    const auto& selection = view.ocr().text().range();
     return selection && selection->start == range.start && selection->end == range.end;
 }
 
@@ -67,7 +66,7 @@ ocr::RetryOutcome outcome_of(core::Result<ocr::OcrResult> recognised) {
 
 void on_retry_finished(PinView& view, ui::Window& window, const ocr::RetryReceipt& receipt, core::Result<ocr::OcrResult> recognised) {
     sync_pin_local_retry(view, window);
-    auto& retry = view.ocr().retry;
+    auto* retry = view.ocr().panels().retry();
     if (!retry) return;
     const bool allowed = pin_local_retry_can_act(view, window);
     const auto verdict = ocr::complete_local_retry(retry->slot, receipt, allowed, outcome_of(std::move(recognised)));
@@ -98,26 +97,26 @@ void on_retry_finished(PinView& view, ui::Window& window, const ocr::RetryReceip
 bool pin_local_retry_is_current(const PinView& view) {
     const auto& ocr = view.ocr();
     const PinOcrResult* installed = current_result(view);
-    return ocr.retry && installed && installed->layer && ocr.text_selection_on && ocr.retry->identity &&
-           ocr.retry->identity->result == installed->result &&
-           same_pin_ocr_signature(ocr.retry->identity->signature, installed->signature) &&
-           ocr.retry->identity->generation == ocr.generation;
+    return ocr.panels().retry() && installed && installed->layer && ocr.text().on() && ocr.panels().retry()->identity &&
+           ocr.panels().retry()->identity->result == installed->result &&
+           same_pin_ocr_signature(ocr.panels().retry()->identity->signature, installed->signature) &&
+           ocr.panels().retry()->identity->generation == ocr.generation();
 }
 
 bool pin_local_retry_can_act(const PinView& view, const ui::Window& window) {
     const auto focused = window.focused();
     if (!window.is_active() || !focused || *focused != view.focus_handle()) return false;
     if (!pin_local_retry_is_current(view) || !pin_text_layer_interactive(view, window)) return false;
-    const auto& retry = *view.ocr().retry;
+    const auto& retry = *view.ocr().panels().retry();
     return !retry.running || !retry.running_range || selection_is(view, *retry.running_range);
 }
 
 void sync_pin_local_retry(PinView& view, ui::Window& window) {
     auto& ocr = view.ocr();
-    if (!ocr.retry) return;
+    if (!ocr.panels().retry()) return;
     if (!pin_local_retry_is_current(view)) {
-        ocr::cancel_local_retry_slot(ocr.retry->slot);
-        ocr.retry.reset();
+        ocr::cancel_local_retry_slot(ocr.panels().retry()->slot);
+        ocr.panels().drop_retry();
         return;
     }
     if (!window.is_active()) discard_pin_local_candidate(view);
@@ -131,11 +130,11 @@ void record_pin_retry_intent(PinView& view, ui::Window& window, ocr::TextLayerRa
     std::weak_ptr<PinView> weak = view.weak_from_this();
     window.on_next_frame([weak](ui::Window& w) {
         auto live = weak.lock();
-        if (!live || !live->ocr().retry || !live->ocr().retry->intent) return;
-        const PinRetryIntent intent = *std::exchange(live->ocr().retry->intent, std::nullopt);
+        if (!live || !live->ocr().panels().retry() || !live->ocr().panels().retry()->intent) return;
+        const PinRetryIntent intent = *std::exchange(live->ocr().panels().retry()->intent, std::nullopt);
         // A pin moved, zoomed or given another result since the click starts nothing.
         const PinImageTransform now = pin_image_transform(*live, w);
-        if (intent.identity != live->ocr().retry->identity || now.origin_x() != intent.origin_x ||
+        if (intent.identity != live->ocr().panels().retry()->identity || now.origin_x() != intent.origin_x ||
             now.origin_y() != intent.origin_y || now.scale() != intent.scale) {
             return;
         }
@@ -193,7 +192,7 @@ void start_pin_line_retry(PinView& view, ui::Window& window, ocr::TextLayerRange
 }
 
 void copy_pin_candidate(PinView& view, ui::Window& window) {
-    auto& retry = view.ocr().retry;
+    auto* retry = view.ocr().panels().retry();
     if (!retry || !retry->candidate) return;
     const bool current = pin_local_retry_can_act(view, window) && retry->slot.candidate &&
                          ocr::local_candidate_matches(retry->slot.candidate->ticket, retry->slot.current, retry->identity);
@@ -209,13 +208,13 @@ void copy_pin_candidate(PinView& view, ui::Window& window) {
 }
 
 void retry_pin_candidate_line(PinView& view, ui::Window& window) {
-    const auto& retry = view.ocr().retry;
+    const auto* retry = view.ocr().panels().retry();
     if (!retry || !retry->running_range) return;
     start_pin_line_retry(view, window, *retry->running_range);
 }
 
 void discard_pin_local_candidate(PinView& view) {
-    auto& retry = view.ocr().retry;
+    auto* retry = view.ocr().panels().retry();
     if (!retry) return;
     retry->intent.reset();
     ocr::cancel_local_retry_slot(retry->slot);

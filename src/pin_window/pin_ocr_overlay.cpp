@@ -44,9 +44,9 @@ std::vector<ocr::TextLayerQuad> to_view(const std::vector<ocr::TextLayerQuad>& q
 // The keyboard may move the selection: the conditions under which the caret shows.
 bool keyboard_gate(const PinView& view, const ui::Window& window) {
     const auto& ocr = view.ocr();
-    if (!pin_keyboard_may_select(view, window) || !ocr.keyboard || !ocr.selection) return false;
-    return std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
-           std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end;
+    if (!pin_keyboard_may_select(view, window) || !ocr.text().keyboard() || !ocr.text().range()) return false;
+    return std::min(ocr.text().keyboard()->anchor, ocr.text().keyboard()->focus) == ocr.text().range()->start &&
+           std::max(ocr.text().keyboard()->anchor, ocr.text().keyboard()->focus) == ocr.text().range()->end;
 }
 
 ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optional<ocr::TextLayerQuad> caret, const PinImageTransform& transform,
@@ -71,10 +71,10 @@ ui::Element selection_canvas(std::vector<ocr::TextLayerQuad> quads, std::optiona
 std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, const PinOcrResult& installed,
                                            const PinImageTransform& transform) {
     const auto& ocr = view.ocr();
-    if (!ocr.tools_shown || !ocr.text_selection_on || !installed.layer || !ocr.selection || pin_is_busy(view)) {
+    if (!ocr.text().tools_shown() || !ocr.text().on() || !installed.layer || !ocr.text().range() || pin_is_busy(view)) {
         return std::nullopt;
     }
-    const auto range = checked_text_selection_range(*installed.layer, *ocr.selection);
+    const auto range = checked_text_selection_range(*installed.layer, *ocr.text().range());
     if (!range || range->start == range->end) return std::nullopt;
     const auto client = window.physical_bounds();
     const float s = transform.scale_factor;
@@ -98,7 +98,7 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     if (!placement) return std::nullopt;
     SelectedTextToolsLook look;
     look.light = theme::theme_is_light(view.app());
-    look.chosen_colour = ocr.mark_colour;
+    look.chosen_colour = ocr.panels().mark_colour();
     look.can_mark = pin_find_marking_allowed(view);
     if (const PinAnnotationLayer* layer = view.annotations().layer()) {
         look.annotation_colour = layer->editor.working_style.color & 0xFFFFFFu;
@@ -112,11 +112,11 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
 // The sweep over what is being recognised: the selection when there is one, else the image.
 std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const PinImageTransform& transform) {
     const auto& ocr = view.ocr();
-    if (!window.is_active() || !ocr.task || !ocr.progress_start) return std::nullopt;
+    if (!window.is_active() || !ocr.job().task() || !ocr.job().progress_start()) return std::nullopt;
     const auto& frame = *view.current_frame();
     core::RectF target{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
-    if (ocr.installed && ocr.installed->layer && ocr.selection) {
-        const auto quads = selected_text_quads(*ocr.installed->layer, *ocr.selection);
+    if (ocr.result().installed() && ocr.result().installed()->layer && ocr.text().range()) {
+        const auto quads = selected_text_quads(*ocr.result().installed()->layer, *ocr.text().range());
         if (!quads.empty()) {
             float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
             for (const auto& quad : quads) {
@@ -135,7 +135,7 @@ std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, 
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || x1 <= x0 || y1 <= y0) {
         return std::nullopt;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - *ocr.progress_start;
+    const auto elapsed = std::chrono::steady_clock::now() - *ocr.job().progress_start();
     const SweepBand band = recognition_sweep_band(y1 - y0, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
     // The next frame of the sweep; the timer goes with the sweep when it is no longer drawn.
     const ui::WindowHandle handle = window.handle();
@@ -176,12 +176,12 @@ SweepBand recognition_sweep_band(double height, std::chrono::nanoseconds elapsed
 std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
     const PinImageTransform transform = pin_image_transform(view, window);
-    const PinOcrResult* installed = current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+    const PinOcrResult* installed = view.ocr().current_result(pin_ocr_content_signature(view));
     const auto& ocr = view.ocr();
-    if (installed && installed->layer && ocr.text_selection_on && ocr.selection_visible && ocr.selection) {
+    if (installed && installed->layer && ocr.text().on() && ocr.text().range()) {
         std::optional<ocr::TextLayerQuad> caret;
-        if (keyboard_gate(view, window)) caret = ocr::text_layer_caret_quad(*installed->layer, ocr.keyboard->focus);
-        overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.selection), caret, transform,
+        if (keyboard_gate(view, window)) caret = ocr::text_layer_caret_quad(*installed->layer, ocr.text().keyboard()->focus);
+        overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.text().range()), caret, transform,
                                             theme::theme_is_light(view.app())));
     }
     if (installed) {

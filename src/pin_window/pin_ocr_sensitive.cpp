@@ -41,10 +41,10 @@ void open_review(PinView& view, const PinSensitiveAction& action, ui::Window& wi
     auto& ocr = view.ocr();
     // The review and the find bar take the same corner: opening one closes the other.
     clear_pin_find_actions(view);
-    ocr.find.reset();
+    ocr.panels().close_find();
     discard_pin_local_candidate(view);
-    ocr.sensitive = PinSensitiveReview{ocr::new_sensitive_review(*source->result), action.layout.source};
-    ocr.sensitive_cell->clear();
+    ocr.panels().open_sensitive(PinSensitiveReview{ocr::new_sensitive_review(*source->result), action.layout.source});
+    ocr.panels().sensitive_cell()->clear();
     focus_pin(view, window);
 }
 
@@ -52,13 +52,13 @@ void open_review(PinView& view, const PinSensitiveAction& action, ui::Window& wi
 
 std::optional<PinSensitiveSource> pin_sensitive_source_if_current(const PinView& view) {
     const auto& ocr = view.ocr();
-    const PinOcrResult* installed = current_pin_ocr_result(ocr, pin_ocr_content_signature(view));
-    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text_selection_on ||
+    const PinOcrResult* installed = ocr.current_result(pin_ocr_content_signature(view));
+    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text().on() ||
         !view.current_frame() || !ocr::sensitive_scan_input_is_valid(*installed->result)) {
         return std::nullopt;
     }
     const auto& frame = *view.current_frame();
-    return PinSensitiveSource{installed->signature, installed->result, ocr.generation, frame.width, frame.height,
+    return PinSensitiveSource{installed->signature, installed->result, ocr.generation(), frame.width, frame.height,
                               theme_token(view)};
 }
 
@@ -83,7 +83,7 @@ std::optional<PinSensitiveLayoutKey> pin_sensitive_layout_key(const PinView& vie
 bool pin_sensitive_readiness(const PinView& view, const ui::Window& window, bool press) {
     const auto focused = window.focused();
     const bool focus = window.is_active() && focused && *focused == view.focus_handle();
-    const bool idle = view.ocr().text_selection_on && !pin_is_busy(view) && !(view.chrome() && view.chrome()->menu_shown()) &&
+    const bool idle = view.ocr().text().on() && !pin_is_busy(view) && !(view.chrome() && view.chrome()->menu_shown()) &&
                       !pin_annotation_edit_in_progress(view);
     if (!focus || !idle) return false;
     return press || pin_text_layer_interactive(view, window);
@@ -105,12 +105,12 @@ PinSensitiveAction pin_sensitive_action_snapshot(const PinView& view, PinSensiti
     action.index = index;
     action.tool = tool;
     action.layout = layout;
-    if (view.ocr().sensitive) action.review_token = view.ocr().sensitive->review.token;
+    if (view.ocr().panels().sensitive()) action.review_token = view.ocr().panels().sensitive()->review.token;
     return action;
 }
 
 void install_or_arm_pin_sensitive_action(PinView& view, bool arm, const PinSensitiveAction& snapshot, ui::Window& window) {
-    auto& cell = *view.ocr().sensitive_cell;
+    auto& cell = *view.ocr().panels().sensitive_cell();
     if (!arm) {
         cell.clear();
         const auto& painted = cell.painted();
@@ -130,7 +130,7 @@ void install_or_arm_pin_sensitive_action(PinView& view, bool arm, const PinSensi
 }
 
 void commit_pin_sensitive_action(PinView& view, const PanelTicket& ticket, ui::Window& window) {
-    auto& cell = *view.ocr().sensitive_cell;
+    auto& cell = *view.ocr().panels().sensitive_cell();
     auto taken = cell.take(ticket);
     if (!taken || !pin_sensitive_action_is_current(view, *taken, window, false)) return;
     const auto& painted = cell.painted();
@@ -138,9 +138,9 @@ void commit_pin_sensitive_action(PinView& view, const PanelTicket& ticket, ui::W
     switch (taken->hit) {
     case PinSensitiveHit::open: open_review(view, *taken, window); break;
     case PinSensitiveHit::toggle:
-        if (auto& sensitive = view.ocr().sensitive; sensitive && taken->index < sensitive->review.ticked.size()) {
+        if (auto* sensitive = view.ocr().panels().sensitive(); sensitive && taken->index < sensitive->review.ticked.size()) {
             ocr::set_sensitive_match_ticked(sensitive->review, taken->index, !sensitive->review.ticked[taken->index]);
-            view.ocr().sensitive_cell->clear();
+            view.ocr().panels().sensitive_cell()->clear();
         }
         break;
     case PinSensitiveHit::apply:
@@ -162,10 +162,10 @@ std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinS
         return "敏感文字确认已失效";
     }
     auto& ocr = view.ocr();
-    if (!ocr.sensitive) return "敏感候选已关闭";
-    if (action.review_token != ocr.sensitive->review.token) return "敏感候选身份缺失";
-    const auto& review = ocr.sensitive->review;
-    const auto rects = ocr::selected_sensitive_rects(review, same_pin_sensitive_source(ocr.sensitive->opened_on, *source),
+    if (!ocr.panels().sensitive()) return "敏感候选已关闭";
+    if (action.review_token != ocr.panels().sensitive()->review.token) return "敏感候选身份缺失";
+    const auto& review = ocr.panels().sensitive()->review;
+    const auto rects = ocr::selected_sensitive_rects(review, same_pin_sensitive_source(ocr.panels().sensitive()->opened_on, *source),
                                                      source->result->text, action.review_token);
     if (!rects) return "敏感候选选择已改变";
     // The recognition covered the whole shown image.
@@ -215,23 +215,23 @@ std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinS
 }
 
 void close_pin_sensitive_review(PinView& view) {
-    view.ocr().sensitive_cell->clear();
-    view.ocr().sensitive_cell->set_painted(std::nullopt);
-    view.ocr().sensitive.reset();
+    view.ocr().panels().sensitive_cell()->clear();
+    view.ocr().panels().sensitive_cell()->set_painted(std::nullopt);
+    view.ocr().panels().close_sensitive();
 }
 
 bool handle_pin_sensitive_escape(PinView& view, const ui::KeyDownEvent& key, ui::Window&) {
-    if (key.key != "escape" || !view.ocr().sensitive || (view.chrome() && view.chrome()->menu_shown())) return false;
+    if (key.key != "escape" || !view.ocr().panels().sensitive() || (view.chrome() && view.chrome()->menu_shown())) return false;
     close_pin_sensitive_review(view);
     return true;
 }
 
 void check_pin_sensitive_before_render(PinView& view, ui::Window& window) {
     auto& ocr = view.ocr();
-    if (ocr.sensitive && (!ocr.text_selection_on || view.jobs().any() || !source_matches(view, ocr.sensitive->opened_on))) {
+    if (ocr.panels().sensitive() && (!ocr.text().on() || view.jobs().any() || !source_matches(view, ocr.panels().sensitive()->opened_on))) {
         close_pin_sensitive_review(view);
     }
-    auto& cell = *ocr.sensitive_cell;
+    auto& cell = *ocr.panels().sensitive_cell();
     if (const PinSensitiveAction* pending = cell.pending();
         pending && !pin_sensitive_action_is_current(view, *pending, window, cell.installed() != nullptr)) {
         cell.clear();

@@ -87,7 +87,7 @@ core::BilingualText result_notice(PinOcrKind kind, const ocr::OcrResult& result)
 }
 
 void stop_progress(PinView& view) {
-    view.ocr().progress_start.reset();
+    view.ocr().job().stop_progress();
     view.jobs().end_background();
 }
 
@@ -100,26 +100,25 @@ void install_pin_result(PinView& view, PinOcrKind kind, PinOcrFound found, const
     installed.signature = signature;
     if (kind != PinOcrKind::qr) {
         if (auto layer = ocr::build_ocr_text_layer(*result)) installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
-        view.ocr().paragraphs = PinParagraphCache{signature, view.ocr().generation, result->text,
-                                                ocr::build_ocr_text_layout(*result)};
+        view.ocr().result().keep_paragraphs(PinParagraphCache{signature, view.ocr().generation(), result->text,
+                                                ocr::build_ocr_text_layout(*result)});
     }
     if (kind == PinOcrKind::table) {
         auto copy = ocr::make_table_copy(*result, found.table, found.table_lines);
-        view.ocr().table = PinTableCache{signature, view.ocr().generation, result->text, std::move(copy.tsv),
-                                       std::move(copy.table)};
+        view.ocr().result().keep_table(PinTableCache{signature, view.ocr().generation(), result->text, std::move(copy.tsv),
+                                       std::move(copy.table)});
     }
-    view.ocr().installed = std::move(installed);
-    view.ocr().text_selection_on = kind != PinOcrKind::qr;
-    view.ocr().selection.reset();
-    view.ocr().selection_visible = true;
-    view.ocr().tools_shown = false;
-    if (auto* window = view.window()) view.ocr().blur_watch = watch_pin_ocr_blur(view, *window);
+    view.ocr().result().install(std::move(installed));
+    view.ocr().text().set_on(kind != PinOcrKind::qr);
+    view.ocr().text().set_range(std::nullopt);
+    view.ocr().text().show_tools(false);
+    if (auto* window = view.window()) view.ocr().result().watch_blur(watch_pin_ocr_blur(view, *window));
 }
 
 void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const void* job, std::uint64_t generation,
                             const PinOcrSignature& started, core::Result<PinOcrFound> outcome) {
     const PinOcrSignature now = pin_ocr_content_signature(view);
-    switch (take_pin_recognition_task(view.ocr(), now, job, generation)) {
+    switch (view.ocr().take_task(now, job, generation)) {
     case PinTaskVerdict::foreign: return;
     case PinTaskVerdict::stale:
         // The text layer of an earlier result stays as it was; only this outcome is dropped.
@@ -130,7 +129,7 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     }
     stop_progress(view);
     if (!outcome) {
-        view.ocr().text_selection_on = false;
+        view.ocr().text().set_on(false);
         view.show_status(core::is_cancelled_error(outcome.error()) ? cancelled_notice(kind) : outcome.error().message());
         return;
     }
@@ -145,7 +144,7 @@ void finish_pin_recognition(PinView& view, PinOcrKind kind, bool copy, const voi
     if (kind == PinOcrKind::table) {
         copy_pin_table(view);
     } else {
-        copy_pin_text(view, view.ocr().installed->result->text, false);
+        copy_pin_text(view, view.ocr().result().installed()->result->text, false);
     }
 }
 
@@ -162,7 +161,7 @@ PinOcrSignature pin_ocr_content_signature(const PinView& view) {
 }
 
 void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy, bool table) {
-    if (view.jobs().background() && !view.ocr().task) return;
+    if (view.jobs().background() && !view.ocr().job().task()) return;
     const PinAnnotationLayer* layer = view.annotations().layer();
     const bool drawn = layer && !annotation::document_objects(layer->editor.document).empty();
     if (!view.annotations().shown() && drawn) {
@@ -186,11 +185,11 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
                              ? ocr::OcrProfile::Small
                              : ocr::OcrProfile::Tiny;
     const PinOcrSignature signature = pin_ocr_content_signature(view);
-    reset_pin_ocr_state(view.ocr());
+    view.ocr().reset();
     end_pin_colour_pick(view);
-    const PinOcrTask& task = register_pin_ocr_task(view.ocr(), signature);
+    const PinOcrTask& task = view.ocr().register_task(signature);
     view.jobs().start_background();
-    view.ocr().progress_start = std::chrono::steady_clock::now();
+    view.ocr().job().start_progress(std::chrono::steady_clock::now());
     view.show_status(started_notice(kind));
 
     PinOcrJob job{*image, kind, profile, view.context().environment, task.token};
@@ -211,18 +210,18 @@ void start_pin_recognition(PinView& view, ui::Window& window, bool qr, bool copy
 }
 
 void check_pin_recognition_current(PinView& view) {
-    const bool had_task = view.ocr().task.has_value();
-    if (check_pin_ocr_content_unchanged(view.ocr(), pin_ocr_content_signature(view))) {
+    const bool had_task = view.ocr().job().task().has_value();
+    if (view.ocr().check_content_unchanged(pin_ocr_content_signature(view))) {
         stop_progress(view);
         view.show_status(kContentChanged);
-    } else if (had_task && !view.ocr().task) {
+    } else if (had_task && !view.ocr().job().task()) {
         stop_progress(view);
     }
 }
 
 void reset_pin_recognition(PinView& view) {
-    if (view.ocr().task) stop_progress(view);
-    reset_pin_ocr_state(view.ocr());
+    if (view.ocr().job().task()) stop_progress(view);
+    view.ocr().reset();
 }
 
 } // namespace brivanta::pin_window

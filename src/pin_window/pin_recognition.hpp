@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pin_window/pin_ocr_state.hpp"
+#include "pin_window/state/pin_ocr_state.hpp"
 
 namespace brivanta::ui {
 class Window;

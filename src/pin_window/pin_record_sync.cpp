@@ -152,7 +152,7 @@ PinSavedWindowState window_state(const PinView& view, ui::Window& window) {
 // file's load (a recognition ends with the window).
 bool close_must_wait(const PinView& view) {
     return pin_workspace_save_in_flight(view) || view.jobs().image_processing() ||
-           (view.jobs().background() && !view.ocr().task);
+           (view.jobs().background() && !view.ocr().job().task());
 }
 
 // The drawing as the record stores it: the layer's document over the image it was drawn on (the
@@ -444,10 +444,10 @@ pin::WirePlacement pin_wire_placement(const platform::PhysicalRect& rect) {
 
 bool pin_interaction_in_progress(const PinView& view) {
     const PinOcrState& ocr = view.ocr();
-    if (view.mode().gesture() || view.mode().is<PinDrawing>() || ocr.drag_anchor || ocr.drag_capture) return true;
+    if (view.mode().gesture() || view.mode().is<PinDrawing>() || ocr.text().drag_anchor() || ocr.text().drag_capture()) return true;
     const PinAnnotationLayer* layer = view.annotations().layer();
     if (layer && !annotation::editor_is_calm(layer->editor)) return true;
-    return view.jobs().background() && !ocr.task;
+    return view.jobs().background() && !ocr.job().task();
 }
 
 core::Result<bool> create_pin_record(PinView& view, ui::Window& window) {

@@ -7,6 +7,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
 #include "pin_window/pin_panel_clicks.hpp"
+#include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -63,7 +64,7 @@ ui::Element open_button(const PanelContext& panel, const PinView& view, ui::Size
     const float width = std::min(110.0F, std::max(1.0F, viewport.width - 16));
     // Above the line-retry button's place while text is selected.
     const bool selection =
-        view.ocr().selection && view.ocr().selection->start < view.ocr().selection->end;
+        view.ocr().text().range() && view.ocr().text().range()->start < view.ocr().text().range()->end;
     const float bottom = selection ? 44.0F : 8.0F;
     return panel_button(panel, view, "pin-sensitive-open", text_of("敏感文字", "Sensitive text"),
                         width, PinSensitiveHit::open, annotation::Tool::Mosaic, true)
@@ -74,7 +75,7 @@ ui::Element open_button(const PanelContext& panel, const PinView& view, ui::Size
 
 ui::Element review_panel(const PanelContext& panel, const PinView& view, ui::Size viewport) {
     const auto& p = *panel.palette;
-    const auto& review = view.ocr().sensitive->review;
+    const auto& review = view.ocr().panels().sensitive()->review;
     const float width = std::clamp(viewport.width - 16, 1.0F, 360.0F);
     auto items = ui::div().id_as("pin-sensitive-items").flex_col().gap(2);
     if (review.matches.empty()) {
@@ -122,24 +123,10 @@ ui::Element review_panel(const PanelContext& panel, const PinView& view, ui::Siz
             .child(panel_button(panel, view, "pin-sensitive-close", text_of("取消", "Cancel"),
                                 button_width, PinSensitiveHit::cancel, annotation::Tool::Mosaic,
                                 true));
-    return ui::div()
-        .id_as("pin-sensitive-panel")
-        .absolute()
-        .left(8)
-        .top(8)
+    return pin_corner_card("pin-sensitive-panel", p, 8, 4)
         .w(ui::Length::px(width))
         .max_h(ui::Length::px(std::clamp(viewport.height - 16, 1.0F, 280.0F)))
         .overflow_hidden()
-        .flex_col()
-        .gap(4)
-        .p(8)
-        .rounded(ui::Corners::all(6))
-        .bg(ui::rgb(p.surface))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(p.border))
-        // A press inside the panel never reaches the image (no drag, no selection).
-        .on(ui::EventType::mouse_down,
-            [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
         .child(ui::text(text_of("敏感文字候选 · 逐项勾选", "Sensitive candidates · select items"))
                    .font_size(12)
                    .text_color(ui::rgb(p.text_primary)))
@@ -159,7 +146,7 @@ ui::Element candidates_canvas(PinView& view, ui::Window& window,
         bool ticked = false;
     };
     std::vector<Region> regions;
-    if (const auto& sensitive = view.ocr().sensitive) {
+    if (const auto* sensitive = view.ocr().panels().sensitive()) {
         const auto& review = sensitive->review;
         for (std::size_t i = 0; i < review.matches.size(); ++i) {
             const bool ticked = i < review.ticked.size() && review.ticked[i];
@@ -169,7 +156,7 @@ ui::Element candidates_canvas(PinView& view, ui::Window& window,
     }
     const PinImageTransform transform = pin_image_transform(view, window);
     const bool ready = pin_sensitive_readiness(view, window, false);
-    auto cell = view.ocr().sensitive_cell;
+    auto cell = view.ocr().panels().sensitive_cell();
     const SharedPanelToken view_token = cell->view_token();
     const SharedPanelToken* armed = cell->armed_owner();
     const SharedPanelToken armed_owner = armed ? *armed : nullptr;
@@ -210,7 +197,7 @@ std::vector<ui::Element> pin_sensitive_overlays(PinView& view, ui::Window& windo
     const PanelContext panel{view.weak_from_this(), &palette, *layout};
     const ui::Size viewport = window.viewport_size();
     overlays.push_back(candidates_canvas(view, window, *layout, palette.accent));
-    if (view.ocr().sensitive) {
+    if (view.ocr().panels().sensitive()) {
         overlays.push_back(review_panel(panel, view, viewport));
     } else {
         overlays.push_back(open_button(panel, view, viewport));

@@ -49,16 +49,16 @@ void write_pin_clipboard(PinView& view, std::vector<platform::ClipboardItem> ite
 }
 
 const PinOcrResult* current_result(const PinView& view) {
-    return current_pin_ocr_result(view.ocr(), pin_ocr_content_signature(view));
+    return view.ocr().current_result(pin_ocr_content_signature(view));
 }
 
 // The current table text: a table recognition's result for this content whose cache was built
 // for the same signature, generation and text.
 const PinTableCache* current_table(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    const auto& cache = view.ocr().table;
+    const auto& cache = view.ocr().result().table();
     if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !cache) return nullptr;
-    if (installed->layer->text != installed->result->text || cache->generation != view.ocr().generation ||
+    if (installed->layer->text != installed->result->text || cache->generation != view.ocr().generation() ||
         cache->text != installed->result->text || !same_pin_ocr_signature(cache->signature, installed->signature)) {
         return nullptr;
     }
@@ -66,7 +66,7 @@ const PinTableCache* current_table(const PinView& view) {
 }
 
 void copy_selection(PinView& view) {
-    auto text = selected_pin_text(view.ocr());
+    auto text = view.ocr().selected_text();
     if (!text) {
         view.show_status(kSelectFirst);
         return;
@@ -97,18 +97,18 @@ void copy_paragraphs(PinView& view) {
         return;
     }
     const PinOcrResult* installed = current_result(view);
-    const auto& cache = view.ocr().paragraphs;
-    if (!installed || installed->source != PinOcrSource::local_text || !view.ocr().text_selection_on || pin_is_busy(view) ||
-        !installed->layer || installed->layer->text != installed->result->text || !view.ocr().selection) {
+    const auto& cache = view.ocr().result().paragraphs();
+    if (!installed || installed->source != PinOcrSource::local_text || !view.ocr().text().on() || pin_is_busy(view) ||
+        !installed->layer || installed->layer->text != installed->result->text || !view.ocr().text().range()) {
         view.show_status(kSelectFirst);
         return;
     }
-    if (!cache || cache->generation != view.ocr().generation || cache->text != installed->result->text ||
+    if (!cache || cache->generation != view.ocr().generation() || cache->text != installed->result->text ||
         !same_pin_ocr_signature(cache->signature, installed->signature)) {
         view.show_status(core::BilingualText::untranslated("段落复制须选择当前 OCR 结果的原文字素范围"));
         return;
     }
-    auto copied = ocr::copy_text_for_ocr_range(cache->layout, view.ocr().selection->start, view.ocr().selection->end, true);
+    auto copied = ocr::copy_text_for_ocr_range(cache->layout, view.ocr().text().range()->start, view.ocr().text().range()->end, true);
     if (!copied) {
         view.show_status(copied.error().message());
         return;
@@ -133,13 +133,11 @@ void toggle_text_selection(PinView& view, ui::Window& window) {
     end_pin_colour_pick(view);
     // A result of this content flips the layer on or off; without one, recognising comes first.
     if (current_result(view)) {
-        view.ocr().text_selection_on = !view.ocr().text_selection_on;
-        if (view.ocr().text_selection_on) {
+        view.ocr().text().set_on(!view.ocr().text().on());
+        if (view.ocr().text().on()) {
             view.show_status(pin_text_selection_hint());
         }
-        view.ocr().drag_anchor.reset();
-        if (view.ocr().drag_capture) window.release_pointer();
-        view.ocr().drag_capture = false;
+        if (view.ocr().text().end_drag()) window.release_pointer();
         return;
     }
     start_pin_recognition(view, window, false, false, false);
@@ -151,21 +149,20 @@ using KeyboardMove =
 // Moves the keyboard end of the selection when the keyboard may select now.
 bool move_pin_keyboard_selection(PinView& view, ui::Window& window, const KeyboardMove& move) {
     auto& ocr = view.ocr();
-    if (!pin_keyboard_may_select(view, window) || !ocr.selection) return false;
-    const ocr::OcrTextLayer& layer = *ocr.installed->layer;
-    if (!checked_text_selection_range(layer, *ocr.selection)) return false;
+    if (!pin_keyboard_may_select(view, window) || !ocr.text().range()) return false;
+    const ocr::OcrTextLayer& layer = *ocr.result().installed()->layer;
+    if (!checked_text_selection_range(layer, *ocr.text().range())) return false;
     // A keyboard selection starts from the selection made with the pointer, focus at its end.
     const ocr::TextLayerSelection keys =
-        ocr.keyboard && std::min(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->start &&
-                std::max(ocr.keyboard->anchor, ocr.keyboard->focus) == ocr.selection->end
-            ? *ocr.keyboard
-            : ocr::TextLayerSelection{ocr.selection->start, ocr.selection->end};
+        ocr.text().keyboard() && std::min(ocr.text().keyboard()->anchor, ocr.text().keyboard()->focus) == ocr.text().range()->start &&
+                std::max(ocr.text().keyboard()->anchor, ocr.text().keyboard()->focus) == ocr.text().range()->end
+            ? *ocr.text().keyboard()
+            : ocr::TextLayerSelection{ocr.text().range()->start, ocr.text().range()->end};
     const auto moved = move(layer, keys);
     if (!moved) return true;
-    ocr.selection = ocr::TextLayerRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)};
-    ocr.keyboard = *moved;
-    ocr.selection_visible = true;
-    ocr.tools_shown = has_pin_text_selection(ocr);
+    ocr.text().set_range(ocr::TextLayerRange{std::min(moved->anchor, moved->focus), std::max(moved->anchor, moved->focus)});
+    ocr.text().set_keyboard(*moved);
+    ocr.text().show_tools(ocr.has_text_selection());
     window.refresh();
     return true;
 }
@@ -200,7 +197,7 @@ std::optional<ocr::TextLayerStep> step_of_key(std::string_view key) {
 
 const ocr::OcrTextLayer* selectable_layer(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    if (!view.ocr().text_selection_on || !installed || !installed->layer) return nullptr;
+    if (!view.ocr().text().on() || !installed || !installed->layer) return nullptr;
     return installed->layer.get();
 }
 
@@ -213,7 +210,7 @@ std::optional<std::uint64_t> position_under(const PinView& view, const ui::Windo
 // Marks the selected recognised text with kind 0 highlight, 1 underline, 2 wave or 3 strike.
 void mark_selection(PinView& view, ui::Window& window, std::uint8_t kind) {
     const ocr::OcrTextLayer* layer = selectable_layer(view);
-    const auto& selection = view.ocr().selection;
+    const auto& selection = view.ocr().text().range();
     if (kind > 3 || !layer || !selection || selection->start >= selection->end ||
         current_result(view)->source != PinOcrSource::local_text) {
         view.show_status(kSelectFirst);
@@ -242,7 +239,7 @@ bool pin_keyboard_may_select(const PinView& view, const ui::Window& window) {
     const PinOcrResult* installed = current_result(view);
     // Recognised text and a text pin's own text select alike; a QR code's text has no layer.
     return installed && installed->source != PinOcrSource::qr && installed->layer &&
-           view.ocr().text_selection_on && window.is_active() && !pin_is_busy(view) &&
+           view.ocr().text().on() && window.is_active() && !pin_is_busy(view) &&
            !(view.chrome() && view.chrome()->menu_shown());
 }
 
@@ -253,7 +250,7 @@ core::BilingualText pin_text_selection_hint() {
 
 bool pin_is_busy(const PinView& view) {
     return view.jobs().any() || view.mode().picking() || view.mode().gesture() || view.mode().is<PinDrawing>() ||
-           view.ocr().drag_anchor.has_value();
+           view.ocr().text().drag_anchor().has_value();
 }
 
 core::Result<void> check_pin_text_actions_ready(const PinView& view) {
@@ -285,7 +282,7 @@ void copy_pin_table(PinView& view) {
         view.show_status(ready.error().message());
         return;
     }
-    if (view.ocr().drag_capture) {
+    if (view.ocr().text().drag_capture()) {
         view.show_status(kFinishEdit);
         return;
     }
@@ -317,8 +314,8 @@ bool can_offer_pin_table(const PinView& view) {
 
 bool pin_can_join_lines(const PinView& view) {
     const PinOcrResult* installed = current_result(view);
-    return installed && installed->source == PinOcrSource::local_text && view.ocr().text_selection_on &&
-           view.ocr().selection && view.ocr().selection->start < view.ocr().selection->end;
+    return installed && installed->source == PinOcrSource::local_text && view.ocr().text().on() &&
+           view.ocr().text().range() && view.ocr().text().range()->start < view.ocr().text().range()->end;
 }
 
 std::optional<std::string> current_pin_recognized_text(const PinView& view) {
@@ -336,13 +333,10 @@ void leave_pin_annotation_toolbar(PinView& view, ui::Window& window) {
 
 void end_pin_text_drag(PinView& view, ui::Window& window) {
     auto& ocr = view.ocr();
-    ocr.selection.reset();
-    ocr.keyboard.reset();
-    ocr.selection_visible = true;
-    ocr.tools_shown = false;
-    ocr.drag_anchor.reset();
-    if (ocr.drag_capture) window.release_pointer();
-    ocr.drag_capture = false;
+    ocr.text().set_range(std::nullopt);
+    ocr.text().set_keyboard(std::nullopt);
+    ocr.text().show_tools(false);
+    if (ocr.text().end_drag()) window.release_pointer();
 }
 
 bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
@@ -350,7 +344,7 @@ bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
     if (!code) return false;
     switch (*code) {
     case PinCode::Copy:
-        if (view.mode().picking() || !has_pin_text_selection(view.ocr())) return false;
+        if (view.mode().picking() || !view.ocr().has_text_selection()) return false;
         copy_selection(view);
         return true;
     case PinCode::ToggleTextSelection: toggle_text_selection(view, window); return true;
@@ -361,7 +355,7 @@ bool run_pin_text_action(PinView& view, PinAction action, ui::Window& window) {
     case PinCode::CopyParagraphText: copy_paragraphs(view); return true;
     case PinCode::CopyTable: copy_table_action(view, window); return true;
     case PinCode::SetMarkColor:
-        view.ocr().mark_colour = action.colour();
+        view.ocr().panels().choose_mark_colour(action.colour());
         view.show_status({"已选颜色；点击标记按钮应用", "Color selected; click a mark button to apply"});
         return true;
     case PinCode::ApplyMark: mark_selection(view, window, action.small()); return true;
@@ -376,10 +370,10 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
         if (!key.is_repeat) run_pin_text_action(view, PinAction::of(PinCode::CopyParagraphText), window);
         return true;
     }
-    if (!view.ocr().text_selection_on) return false;
+    if (!view.ocr().text().on()) return false;
     if (key.key == "escape" && !m.control && !m.alt && !m.shift && !m.platform) {
         // Esc leaves text selection before it closes the pin.
-        view.ocr().text_selection_on = false;
+        view.ocr().text().set_on(false);
         end_pin_text_drag(view, window);
         window.refresh();
         return true;
@@ -387,17 +381,16 @@ bool pin_text_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key
     if (m.control && !m.alt && !m.platform && key.key == "a" && !m.shift) {
         const ocr::OcrTextLayer* layer = selectable_layer(view);
         if (!layer) return false;
-        view.ocr().selection = ocr::TextLayerRange{0, layer->text.size()};
-        view.ocr().keyboard = ocr::TextLayerSelection{0, layer->text.size()};
-        view.ocr().selection_visible = true;
-        view.ocr().tools_shown = has_pin_text_selection(view.ocr());
+        view.ocr().text().set_range(ocr::TextLayerRange{0, layer->text.size()});
+        view.ocr().text().set_keyboard(ocr::TextLayerSelection{0, layer->text.size()});
+        view.ocr().text().show_tools(view.ocr().has_text_selection());
         window.refresh();
         return true;
     }
     if (m.control && !m.alt && !m.platform && key.key == "c") {
         if (m.shift) {
             run_pin_text_action(view, PinAction::of(PinCode::CopyText), window);
-        } else if (has_pin_text_selection(view.ocr())) {
+        } else if (view.ocr().has_text_selection()) {
             run_pin_text_action(view, PinAction::of(PinCode::Copy), window);
         }
         return true;
@@ -420,13 +413,11 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
     if (!position) return false;
     revoke_pin_find_for_image_selection(view);
     auto& ocr = view.ocr();
-    ocr.drag_anchor = *position;
-    ocr.selection = ocr::TextLayerRange{*position, *position};
-    ocr.keyboard.reset();
-    ocr.selection_visible = true;
-    ocr.tools_shown = false;
+    ocr.text().set_range(ocr::TextLayerRange{*position, *position});
+    ocr.text().set_keyboard(std::nullopt);
+    ocr.text().show_tools(false);
     window.capture_pointer(std::string(PinView::kRootId));
-    ocr.drag_capture = true;
+    ocr.text().start_drag(*position);
     window.refresh();
     return true;
 }
@@ -434,15 +425,15 @@ bool pin_text_press(PinView& view, ui::Window& window, ui::Point at) {
 bool update_pin_text_drag(PinView& view, ui::Window& window, ui::Point at) {
     check_pin_recognition_current(view);
     auto& ocr = view.ocr();
-    if (!ocr.drag_anchor) return false;
+    if (!ocr.text().drag_anchor()) return false;
     const ocr::OcrTextLayer* layer = selectable_layer(view);
     if (!layer) {
         end_pin_text_drag(view, window);
         return true;
     }
     if (const auto focus = position_under(view, window, *layer, at)) {
-        ocr.selection = ocr::TextLayerRange{std::min(*ocr.drag_anchor, *focus), std::max(*ocr.drag_anchor, *focus)};
-        ocr.keyboard = ocr::TextLayerSelection{*ocr.drag_anchor, *focus};
+        ocr.text().set_range(ocr::TextLayerRange{std::min(*ocr.text().drag_anchor(), *focus), std::max(*ocr.text().drag_anchor(), *focus)});
+        ocr.text().set_keyboard(ocr::TextLayerSelection{*ocr.text().drag_anchor(), *focus});
     }
     window.refresh();
     return true;
@@ -455,21 +446,18 @@ bool pin_text_hover(PinView& view, ui::Window& window, ui::Point at) {
         const ImagePoint point = pin_view_point_to_image(view, at, window);
         on_text = text_layer_hit_test(*layer, point.x, point.y);
     }
-    if (on_text == view.ocr().pointer_on_text) return false;
-    view.ocr().pointer_on_text = on_text;
+    if (!view.ocr().text().set_pointer_on_text(on_text)) return false;
     window.refresh();
     return true;
 }
 
 bool pin_text_release(PinView& view, ui::Window& window, ui::Point at) {
-    if (!view.ocr().drag_anchor) return false;
+    if (!view.ocr().text().drag_anchor()) return false;
     update_pin_text_drag(view, window, at);
     auto& ocr = view.ocr();
-    ocr.drag_anchor.reset();
-    if (ocr.drag_capture) window.release_pointer();
-    ocr.drag_capture = false;
-    if (ocr.selection && ocr.selection->start == ocr.selection->end) ocr.selection.reset();
-    ocr.tools_shown = has_pin_text_selection(ocr);
+    if (ocr.text().end_drag()) window.release_pointer();
+    if (ocr.text().range() && ocr.text().range()->start == ocr.text().range()->end) ocr.text().set_range(std::nullopt);
+    ocr.text().show_tools(ocr.has_text_selection());
     window.refresh();
     return true;
 }

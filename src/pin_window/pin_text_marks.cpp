@@ -18,7 +18,7 @@ constexpr std::uint32_t kDefaultAnnotationColour = 0xFF4B5C;
 std::uint32_t pin_find_mark_colour(const PinView& view, ocr::TextMarkKind kind) {
     const PinAnnotationLayer* layer = view.annotations().layer();
     const std::uint32_t annotation = layer ? layer->editor.working_style.color & 0xFFFFFFu : kDefaultAnnotationColour;
-    return ocr::find_mark_colour(kind, annotation, view.ocr().mark_colour);
+    return ocr::find_mark_colour(kind, annotation, view.ocr().panels().mark_colour());
 }
 
 std::optional<core::BilingualText> apply_pin_text_marks(PinView& view, ui::Window& window, ocr::TextMarkKind kind,
@@ -36,7 +36,7 @@ std::optional<core::BilingualText> apply_pin_text_marks(PinView& view, ui::Windo
     }
     auto style = layer.editor.working_style;
     style.color = colour;
-    auto& session = view.ocr().marks;
+    auto& session = view.ocr().panels().marks();
     const auto batch = ocr::build_text_marks(session, layer.editor.document, kind, placed, style);
     if (!batch || !ocr::apply_text_mark_batch(session, layer.editor.document, *batch)) {
         // A layer made only for these marks goes again.

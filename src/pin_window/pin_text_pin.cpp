@@ -56,16 +56,16 @@ void install_text_pin_layer(PinView& view) {
     installed.source = PinOcrSource::text_pin;
     installed.signature = pin_ocr_content_signature(view);
     installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
-    const bool kept = ocr.installed && ocr.installed->source == PinOcrSource::text_pin;
-    ocr.installed = std::move(installed);
-    ocr.text_selection_on = true;
+    const bool kept = ocr.result().installed() && ocr.result().installed()->source == PinOcrSource::text_pin;
+    ocr.result().install(std::move(installed));
+    ocr.text().set_on(true);
     // A selection of the text before the change means nothing in the text after it.
     if (kept) {
-        ocr.selection.reset();
-        ocr.keyboard.reset();
-        ocr.tools_shown = false;
+        ocr.text().set_range(std::nullopt);
+        ocr.text().set_keyboard(std::nullopt);
+        ocr.text().show_tools(false);
     }
-    if (auto* window = view.window()) ocr.blur_watch = watch_pin_ocr_blur(view, *window);
+    if (auto* window = view.window()) ocr.result().watch_blur(watch_pin_ocr_blur(view, *window));
 }
 
 std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {

@@ -118,7 +118,7 @@ bool command_key(PinView& view, ui::Window& window, const ui::KeyDownEvent& key)
         apply_pin_window_bounds(view, window, rect);
         return true;
     }
-    if (key.is_repeat && pin_action_ignores_repeat(action, view.ocr().task.has_value())) return true;
+    if (key.is_repeat && pin_action_ignores_repeat(action, view.ocr().job().task().has_value())) return true;
     run_pin_action(view, action, window);
     return true;
 }
@@ -163,7 +163,7 @@ PinView::PinView(ui::App& app, PinViewSetup setup)
 
 PinView::~PinView() {
     // A recognition still running has no pin to report to.
-    if (ocr_.task) ocr_.task->token.cancel_and_drop();
+    ocr_.job().cancel();
     companion_watch_.reset();
     if (shadow_) destroy_pin_shadow(*shadow_);
     destroy_pin_title_strip(title_.strip());
@@ -264,7 +264,7 @@ core::Result<void> PinView::select_annotation_tool(annotation::Tool tool) {
     BRIVANTA_TRY_VOID(set_annotation_mode(true));
     // The pointer draws from here: text selection and its drag end.
     if (auto* w = window()) {
-        ocr_.text_selection_on = false;
+        ocr_.text().set_on(false);
         end_pin_text_drag(*this, *w);
     }
     auto& editor = annotations_.layer()->editor;
@@ -332,7 +332,7 @@ PinMenuSnapshot PinView::menu_snapshot() const {
     snapshot.annotations_shown = annotations_.shown();
     snapshot.click_through = flags_.click_through();
     snapshot.wheel_anchor = presentation_.wheel_anchor();
-    snapshot.text_selection_can_clear = has_pin_text_selection(ocr_);
+    snapshot.text_selection_can_clear = ocr_.has_text_selection();
     snapshot.text_selection_can_mark = snapshot.text_selection_can_clear && pin_find_marking_allowed(*this);
     snapshot.lines_can_join = pin_can_join_lines(*this);
     snapshot.table_can_copy = can_offer_pin_table(*this);
@@ -649,7 +649,7 @@ void PinView::on_mouse_move(const ui::MouseMoveEvent& move, ui::EventContext& cx
         return;
     }
     pin_text_hover(*this, window, move.position);
-    if (ocr_.text_selection_on) window.refresh();
+    if (ocr_.text().on()) window.refresh();
     if (mode_.picking()) {
         sample_pin_colour_at(*this, window, move.position);
         window.refresh();
@@ -713,7 +713,7 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
         if (chrome_) {
             // The open menu outdates every click pending on a panel of the recognised text.
             clear_pin_find_actions(*this);
-            ocr_.sensitive_cell->clear();
+            ocr_.panels().sensitive_cell()->clear();
             auto shown = chrome_->show_menu(release.position);
             if (!shown) show_status(shown.error().message());
             // Picking waits while the menu is open.

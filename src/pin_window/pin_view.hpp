@@ -13,7 +13,7 @@
 #include "pin_window/pin_colour_pick.hpp"
 #include "pin_window/pin_context.hpp"
 #include "pin_window/pin_host.hpp"
-#include "pin_window/pin_ocr_state.hpp"
+#include "pin_window/state/pin_ocr_state.hpp"
 #include "pin_window/pin_shadow.hpp"
 #include "pin_window/pin_view_setup.hpp"
 #include "pin_window/state/pin_annotations.hpp"

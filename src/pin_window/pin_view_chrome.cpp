@@ -20,7 +20,7 @@ ui::Rgba with_alpha(std::uint32_t rgb, std::uint8_t alpha) { return ui::rgba(rgb
 
 // While the pin is dragged or edited the bubble waits, so it does not flicker under the pointer.
 bool status_busy(const PinView& view) {
-    return view.mode().gesture() || pin_annotation_edit_in_progress(view) || view.ocr().drag_anchor.has_value();
+    return view.mode().gesture() || pin_annotation_edit_in_progress(view) || view.ocr().text().drag_anchor().has_value();
 }
 
 struct BarButton {
@@ -150,8 +150,8 @@ void schedule_status_wakeup(PinView& view, PinStatusInstant now) {
 }  // namespace
 
 bool pin_chrome_suppressed(const PinView& view) {
-    return view.annotations().toolbar_shown() || view.ocr().text_selection_on || view.mode().picking() ||
-           view.jobs().output() || view.mode().gesture() || view.ocr().drag_anchor.has_value() ||
+    return view.annotations().toolbar_shown() || view.ocr().text().on() || view.mode().picking() ||
+           view.jobs().output() || view.mode().gesture() || view.ocr().text().drag_anchor().has_value() ||
            pin_annotation_takes_input(view);
 }
 
@@ -175,7 +175,7 @@ ui::CursorKind pin_view_cursor(const PinView& view, const ui::Window& window) {
     facts.width = size.width;
     facts.height = size.height;
     const PinOcrState& ocr = view.ocr();
-    facts.text_selection_on = ocr.text_selection_on;
+    facts.text_selection_on = ocr.text().on();
     facts.colour_picking_on = view.mode().picking() != nullptr;
     facts.locked = view.flags().locked();
     facts.annotation_toolbar_shown = view.annotations().toolbar_shown();
@@ -183,9 +183,9 @@ ui::CursorKind pin_view_cursor(const PinView& view, const ui::Window& window) {
     facts.background_job_running = view.jobs().background();
     if (const WindowGesture* gesture = view.mode().gesture()) facts.gesture = gesture->mode;
     facts.alt_without_ctrl = held.alt && !held.control;
-    facts.text_drag = ocr.drag_anchor.has_value();
-    facts.has_text_layout = ocr.installed && ocr.installed->layer;
-    facts.on_glyph = ocr.pointer_on_text;
+    facts.text_drag = ocr.text().drag_anchor().has_value();
+    facts.has_text_layout = ocr.result().installed() && ocr.result().installed()->layer;
+    facts.on_glyph = ocr.text().pointer_on_text();
     return pin_cursor(facts);
 }
 

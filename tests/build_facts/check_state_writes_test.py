@@ -144,14 +144,22 @@ class CheckStateWrites(unittest.TestCase):
         self.assertEqual(result.stderr.splitlines(),
                          [write_line(path, 2, "saving_", "CaptureView", "src/capture_view/, src/capture_window/")])
 
+    def assert_each_real_part_write_reported(self, view_header, state, owners, path, cases, clean_body):
+        """The view's header and its part headers as checked in (`<folder>/state/*.hpp`): a file
+        doing `clean_body` passes, and each planted write of `cases` is reported with its member."""
+        headers = [REPOSITORY / view_header, *sorted((REPOSITORY / view_header).parent.joinpath("state").glob("*.hpp"))]
+        real = {**CLEAN_FILES, **{header.relative_to(REPOSITORY).as_posix(): header.read_text(encoding="utf-8")
+                for header in headers}}
+        self.assertEqual(run_checker({path: clean_body}, base=real).returncode, 0)
+        for name, write, member in cases:
+            with self.subTest(name):
+                result = run_checker({path: f"void t({state}& view) {{\n    {write}\n}}\n"}, base=real)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(), [write_line(path, 2, member, state, owners)])
+
     def test_a_planted_write_of_each_real_capture_view_part_is_reported(self):
         # The capture view and its own part headers, as checked in: the view's parts and each part's
         # private fields count.
-        headers = [REPOSITORY / "src/capture_view/capture_view.hpp",
-                   *sorted((REPOSITORY / "src/capture_view/state").glob("*.hpp"))]
-        real = {**CLEAN_FILES, **{path.relative_to(REPOSITORY).as_posix(): path.read_text(encoding="utf-8")
-                for path in headers}}
-        path = "tests/capture_view/planted_test.cpp"
         cases = [
             ("the hover target", "view.selection.hover_target_.reset();", "hover_target_"),
             ("the size input", "view.selection.size_input_ = {};", "size_input_"),
@@ -179,15 +187,32 @@ class CheckStateWrites(unittest.TestCase):
             ("a whole part", "view.switches = {};", "switches"),
         ]
         # Reads, operations and a write through a part to what is no state of the view pass.
-        clean = {path: "void t(CaptureView& view) {\n    view.pointer.move_to({view.frozen.screens().size(), 0});\n"
-                       "    ++view.editing.editor().document.revision;\n}\n"}
-        self.assertEqual(run_checker(clean, base=real).returncode, 0)
-        for name, write, member in cases:
-            with self.subTest(name):
-                result = run_checker({path: f"void t(CaptureView& view) {{\n    {write}\n}}\n"}, base=real)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertEqual(result.stderr.splitlines(),
-                                 [write_line(path, 2, member, "CaptureView", "src/capture_view/, src/capture_window/")])
+        clean = ("void t(CaptureView& view) {\n    view.pointer.move_to({view.frozen.screens().size(), 0});\n"
+                 "    ++view.editing.editor().document.revision;\n}\n")
+        self.assert_each_real_part_write_reported("src/capture_view/capture_view.hpp", "CaptureView",
+                                                  "src/capture_view/, src/capture_window/",
+                                                  "tests/capture_view/planted_test.cpp", cases, clean)
+
+    def test_a_planted_write_of_each_real_pin_recognition_part_is_reported(self):
+        # The pin view and its part headers, as checked in: the recognition's parts are read with
+        # them, so each part's private fields count.
+        cases = [
+            ("the recognition generation", "++view.ocr().generation_;", "generation_"),
+            ("the running job", "view.ocr().job().task_.reset();", "task_"),
+            ("the progress start", "view.ocr().job().progress_start_ = {};", "progress_start_"),
+            ("the installed result", "view.ocr().result().installed_.reset();", "installed_"),
+            ("the table cache", "view.ocr().result().table_ = std::nullopt;", "table_"),
+            ("the text selection switch", "view.ocr().text().on_ = true;", "on_"),
+            ("the drag anchor", "view.ocr().text().drag_anchor_.emplace(3);", "drag_anchor_"),
+            ("the find bar", "view.ocr().panels().find_.reset();", "find_"),
+            ("the line retry", "view.ocr().panels().retry_ = {};", "retry_"),
+            ("the whole recognition state", "view.ocr_ = {};", "ocr_"),
+        ]
+        # Reads and operations pass.
+        clean = ("void t(PinView& view) {\n    view.ocr().text().set_on(view.ocr().generation() > 0);\n"
+                 "    view.ocr().panels().close_find();\n}\n")
+        self.assert_each_real_part_write_reported("src/pin_window/pin_view.hpp", "PinView", "src/pin_window/",
+                                                  "tests/pin_window/planted_test.cpp", cases, clean)
 
     def test_a_missing_header_is_a_fault(self):
         result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})

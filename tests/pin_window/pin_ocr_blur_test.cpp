@@ -31,31 +31,29 @@ TEST(PinOcrBlur, CancellingEndsOnlyTheDragOfTheSameRecognition) {
     const auto result = std::make_shared<const ocr::OcrResult>();
     const auto dragging = [&result] {
         PinOcrState state;
-        state.installed = PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<ocr::OcrTextLayer>()};
-        state.text_selection_on = true;
-        state.drag_anchor = 2;
-        state.drag_capture = true;
-        state.selection = ocr::TextLayerRange{2, 5};
+        state.result().install(PinOcrResult{result, PinOcrSource::local_text, {}, std::make_shared<ocr::OcrTextLayer>()});
+        state.text().set_on(true);
+        state.text().start_drag(2);
+        state.text().set_range(ocr::TextLayerRange{2, 5});
         return state;
     };
     PinOcrState same = dragging();
     EXPECT_TRUE(cancel_pin_ocr_drag(same, result.get()));
-    EXPECT_FALSE(same.drag_anchor);
-    EXPECT_FALSE(same.drag_capture);
-    EXPECT_FALSE(same.selection);
-    EXPECT_TRUE(same.text_selection_on) << "the text layer stays";
+    EXPECT_FALSE(same.text().drag_anchor());
+    EXPECT_FALSE(same.text().drag_capture());
+    EXPECT_FALSE(same.text().range());
+    EXPECT_TRUE(same.text().on()) << "the text layer stays";
 
     const ocr::OcrResult other;
     PinOcrState later = dragging();
     EXPECT_FALSE(cancel_pin_ocr_drag(later, &other));
-    EXPECT_TRUE(later.drag_anchor);
-    EXPECT_EQ(later.selection, (ocr::TextLayerRange{2, 5}));
+    EXPECT_TRUE(later.text().drag_anchor());
+    EXPECT_EQ(later.text().range(), (ocr::TextLayerRange{2, 5}));
 
     PinOcrState idle = dragging();
-    idle.drag_anchor.reset();
-    idle.drag_capture = false;
+    (void)idle.text().end_drag();
     EXPECT_FALSE(cancel_pin_ocr_drag(idle, result.get()));
-    EXPECT_EQ(idle.selection, (ocr::TextLayerRange{2, 5})) << "a finished selection is not a drag";
+    EXPECT_EQ(idle.text().range(), (ocr::TextLayerRange{2, 5})) << "a finished selection is not a drag";
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ protected:
             auto layer = ocr::build_ocr_text_layer(*installed.result);
             ASSERT_TRUE(layer);
             installed.layer = std::make_shared<const ocr::OcrTextLayer>(std::move(*layer));
-            view.ocr().installed = std::move(installed);
-            view.ocr().text_selection_on = true;
+            view.ocr().result().install(std::move(installed));
+            view.ocr().text().set_on(true);
             window.refresh();
         });
         ui::Window* window = app_->window(pin);
@@ -127,8 +127,8 @@ protected:
 
     std::optional<std::uint64_t> current_match(ui::WindowHandle pin) {
         return with_pin(pin, [](PinView& view, ui::Window&) -> std::optional<std::uint64_t> {
-            if (!view.ocr().find) return std::nullopt;
-            return view.ocr().find->bar.find.current;
+            if (!view.ocr().panels().find()) return std::nullopt;
+            return view.ocr().panels().find()->bar.find.current;
         });
     }
 
@@ -173,12 +173,12 @@ TEST_F(PinOcrPanels, FindKeysOpenSearchStepAndCloseOverTheRecognisedText) {
     const ui::WindowHandle pin = open_recognised(picture);
     ui::Window& window = *app_->window(pin);
     key("ctrl+f");
-    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find.has_value(); }); }));
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find() != nullptr; }); }));
     ui::testing::xdotool({"type", "apple"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.last_submitted == "apple"; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.last_submitted == "apple"; });
     }));
-    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.find.matches.size(); }), 2u);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.find.matches.size(); }), 2u);
     // The search makes the first match the current one.
     EXPECT_EQ(current_match(pin), 0u);
 
@@ -204,8 +204,8 @@ TEST_F(PinOcrPanels, FindKeysOpenSearchStepAndCloseOverTheRecognisedText) {
 
     // Escape closes the bar first; text selection stays on.
     key("Escape");
-    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().find; }); }));
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }));
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().panels().find(); }); }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }));
     EXPECT_EQ(outlined_pixels(window), 0);
 }
 
@@ -215,7 +215,7 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     key("ctrl+f");
     ui::testing::xdotool({"type", "apple"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find && view.ocr().find->bar.last_submitted == "apple"; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find() && view.ocr().panels().find()->bar.last_submitted == "apple"; });
     }));
     key("F3");
     ASSERT_TRUE(wait_until([&] { return current_match(pin) == 1u; }));
@@ -224,14 +224,14 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     with_pin(pin, [](PinView& view, ui::Window& window) {
         const auto snapshot = pin_find_action_snapshot(view, ocr::FindAction::Select, window);
         install_or_arm_pin_find_action(view, false, snapshot, window);
-        EXPECT_NE(view.ocr().find_cell->installed(), nullptr);
-        view.ocr().mark_colour = 0x2E7D32;
+        EXPECT_NE(view.ocr().panels().find_cell()->installed(), nullptr);
+        view.ocr().panels().choose_mark_colour(0x2E7D32);
         install_or_arm_pin_find_action(view, true, snapshot, window);
-        EXPECT_EQ(view.ocr().find_cell->pending(), nullptr);
+        EXPECT_EQ(view.ocr().panels().find_cell()->pending(), nullptr);
     });
     draw_frame(*app_->window(pin));
     draw_frame(*app_->window(pin));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selection.has_value(); }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().range().has_value(); }));
     EXPECT_EQ(current_match(pin), 1u);
 
     // Select turns the current match (the second "apple", bytes 14 … 19) into the selection; the
@@ -239,11 +239,11 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     click_by_road(pin, [](PinView& view, ui::Window& window) {
         return pin_find_action_snapshot(view, ocr::FindAction::Select, window);
     });
-    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selection; });
+    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().range(); });
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->start, 14u);
     EXPECT_EQ(selected->end, 19u);
-    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find->bar.find.matches.size(); }), 2u);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.find.matches.size(); }), 2u);
     EXPECT_FALSE(current_match(pin));
 
     // Mark all: highlights over the matches in the pin's drawing, one undo step; the drawing changed
@@ -277,7 +277,7 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     EXPECT_EQ(tinted(100, 170), 0);
     EXPECT_EQ(status(pin), "Mark applied; select more text or use Ctrl+Z to undo");
     draw_frame(*app_->window(pin));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().find.has_value(); }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find() != nullptr; }));
 }
 
 TEST_F(PinOcrPanels, SensitiveReviewMasksTheEmailInTheCopiedPictureAndOneUndoBringsItBack) {
@@ -294,9 +294,9 @@ TEST_F(PinOcrPanels, SensitiveReviewMasksTheEmailInTheCopiedPictureAndOneUndoBri
     const int y = bounds.y + static_cast<int>((viewport.height - 8 - 14) * scale);
     ui::testing::xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     ui::testing::xdotool({"click", "1"});
-    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().sensitive.has_value(); }); }));
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().sensitive() != nullptr; }); }));
     with_pin(pin, [](PinView& view, ui::Window&) {
-        const auto& review = view.ocr().sensitive->review;
+        const auto& review = view.ocr().panels().sensitive()->review;
         ASSERT_EQ(review.matches.size(), 1u);
         EXPECT_FALSE(review.ticked[0]);
     });
@@ -309,11 +309,11 @@ TEST_F(PinOcrPanels, SensitiveReviewMasksTheEmailInTheCopiedPictureAndOneUndoBri
         };
     };
     click_by_road(pin, sensitive_snapshot(PinSensitiveHit::toggle, annotation::Tool::Mosaic));
-    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().sensitive->review.ticked[0]; }));
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().sensitive()->review.ticked[0]; }));
     click_by_road(pin, sensitive_snapshot(PinSensitiveHit::apply, annotation::Tool::Mosaic));
     ASSERT_TRUE(wait_until([&] { return status(pin) == "Sensitive text applied; Ctrl+Z undoes the batch"; })) << status(pin);
     with_pin(pin, [](PinView& view, ui::Window&) {
-        EXPECT_FALSE(view.ocr().installed) << "the image under the recognition changed";
+        EXPECT_FALSE(view.ocr().result().installed()) << "the image under the recognition changed";
         const auto& document = view.annotations().layer()->editor.document;
         ASSERT_EQ(document.entries.size(), 1u);
         EXPECT_EQ(document.entries[0].object.tool, annotation::Tool::Mosaic);
@@ -349,7 +349,7 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     ui::Window& window = *app_->window(pin);
     // "pie" selected.
     with_pin(pin, [](PinView& view, ui::Window& w) {
-        view.ocr().selection = ocr::TextLayerRange{6, 9};
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
         w.refresh();
     });
     draw_frame(window);
@@ -357,25 +357,25 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     with_pin(pin, [](PinView& view, ui::Window& w) { record_pin_retry_intent(view, w, {6, 9}); });
     draw_frame(window);
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry && view.ocr().retry->popup_open; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open; });
     })) << status(pin);
-    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->title.en; }), "Line 1 candidate · original kept");
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->title.en; }), "Line 1 candidate · original kept");
     constexpr int kRecognitionWait = 120'000;
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->candidate.has_value(); });
-    }, kRecognitionWait)) << with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->status.en; });
-    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->candidate->text; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate.has_value(); });
+    }, kRecognitionWait)) << with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->status.en; });
+    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate->text; });
     EXPECT_FALSE(candidate.empty());
 
     with_pin(pin, [](PinView& view, ui::Window& w) { copy_pin_candidate(view, w); });
     ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
     EXPECT_EQ(clipboard_.texts().front(), candidate);
     with_pin(pin, [&](PinView& view, ui::Window&) {
-        EXPECT_EQ(view.ocr().retry->status.en, "Candidate copied; pin stays open");
-        EXPECT_EQ(view.ocr().installed->result->text, picture.result.text) << "the original stays";
-        ASSERT_TRUE(view.ocr().selection);
-        EXPECT_EQ(view.ocr().selection->start, 6u);
-        EXPECT_EQ(view.ocr().selection->end, 9u);
+        EXPECT_EQ(view.ocr().panels().retry()->status.en, "Candidate copied; pin stays open");
+        EXPECT_EQ(view.ocr().result().installed()->result->text, picture.result.text) << "the original stays";
+        ASSERT_TRUE(view.ocr().text().range());
+        EXPECT_EQ(view.ocr().text().range()->start, 6u);
+        EXPECT_EQ(view.ocr().text().range()->end, 9u);
         EXPECT_EQ(view.annotations().layer(), nullptr);
     });
 
@@ -387,7 +387,7 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     };
     const auto selected = [&] {
         return with_pin(pin, [](PinView& view, ui::Window&) {
-            const auto& c = *view.ocr().retry->candidate;
+            const auto& c = *view.ocr().panels().retry()->candidate;
             return std::pair{c.start, c.end};
         });
     };
@@ -410,7 +410,7 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
 
     // Escape on the candidate discards it and closes the popup; the start button is back.
     key("escape", {});
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().retry->popup_open; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; }));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pin_window/pin_ocr_state.hpp"
+#include "pin_window/state/pin_ocr_state.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -66,33 +66,33 @@ TEST(PinOcrState, SignaturesCompareFieldByField) {
 
 TEST(PinOcrState, ResetCancelsTheJobClearsEverythingAndAdvancesTheGeneration) {
     PinOcrState state;
-    state.mark_colour = 0x30B884;
-    const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a));
+    state.panels().choose_mark_colour(0x30B884);
+    const PinOcrTask& task = state.register_task(signature_of(&image_a));
     const core::CancelToken token = task.token;
-    state.text_selection_on = true;
-    state.selection = ocr::TextLayerRange{0, 3};
-    reset_pin_ocr_state(state);
+    state.text().set_on(true);
+    state.text().set_range(ocr::TextLayerRange{0, 3});
+    state.reset();
     EXPECT_TRUE(token.is_cancelled());
-    EXPECT_FALSE(state.task);
-    EXPECT_FALSE(state.text_selection_on);
-    EXPECT_FALSE(state.selection);
-    EXPECT_EQ(state.generation, 1u);
-    EXPECT_EQ(state.mark_colour, 0x30B884u);
+    EXPECT_FALSE(state.job().task());
+    EXPECT_FALSE(state.text().on());
+    EXPECT_FALSE(state.text().range());
+    EXPECT_EQ(state.generation(), 1u);
+    EXPECT_EQ(state.panels().mark_colour(), 0x30B884u);
 
-    state.generation = std::numeric_limits<std::uint64_t>::max();
-    reset_pin_ocr_state(state);
-    EXPECT_EQ(state.generation, std::numeric_limits<std::uint64_t>::max());
+    PinOcrState last(std::numeric_limits<std::uint64_t>::max());
+    last.reset();
+    EXPECT_EQ(last.generation(), std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST(PinOcrState, ASecondRegistrationCancelsTheFirstJob) {
     PinOcrState state;
-    const core::CancelToken first = register_pin_ocr_task(state, signature_of(&image_a)).token;
-    const auto first_job = state.task->job;
-    register_pin_ocr_task(state, signature_of(&image_a));
+    const core::CancelToken first = state.register_task(signature_of(&image_a)).token;
+    const auto first_job = state.job().task()->job;
+    state.register_task(signature_of(&image_a));
     EXPECT_TRUE(first.is_cancelled());
-    EXPECT_NE(state.task->job, first_job);
+    EXPECT_NE(state.job().task()->job, first_job);
     // The first job's completion is foreign now.
-    EXPECT_EQ(take_pin_recognition_task(state, signature_of(&image_a), first_job.get(), 0), PinTaskVerdict::foreign);
+    EXPECT_EQ(state.take_task(signature_of(&image_a), first_job.get(), 0), PinTaskVerdict::foreign);
 }
 
 TEST(PinOcrState, CompletionsAreCurrentStaleOrForeign) {
@@ -111,38 +111,38 @@ TEST(PinOcrState, CompletionsAreCurrentStaleOrForeign) {
     };
     for (const auto& c : cases) {
         PinOcrState state;
-        const PinOcrTask& task = register_pin_ocr_task(state, signature_of(&image_a));
+        const PinOcrTask& task = state.register_task(signature_of(&image_a));
         const auto job = task.job;
         const std::uint64_t generation = task.generation;
-        if (c.bump_generation) state.generation += 1;
+        if (c.bump_generation) state.advance_generation();
         const int stranger = 0;
         const void* finished = c.other_job ? static_cast<const void*>(&stranger) : job.get();
-        EXPECT_EQ(take_pin_recognition_task(state, signature_of(c.content_now), finished, generation), c.verdict) << c.what;
+        EXPECT_EQ(state.take_task(signature_of(c.content_now), finished, generation), c.verdict) << c.what;
         // A foreign completion leaves the running job's record alone; the others take it out.
-        EXPECT_EQ(state.task.has_value(), c.verdict == PinTaskVerdict::foreign) << c.what;
+        EXPECT_EQ(state.job().task().has_value(), c.verdict == PinTaskVerdict::foreign) << c.what;
     }
     PinOcrState empty;
-    EXPECT_EQ(take_pin_recognition_task(empty, signature_of(&image_a), nullptr, 0), PinTaskVerdict::foreign);
+    EXPECT_EQ(empty.take_task(signature_of(&image_a), nullptr, 0), PinTaskVerdict::foreign);
 }
 
 TEST(PinOcrState, TheChangeCheckDropsJobsAndResultsOfOtherContent) {
     PinOcrState running;
-    register_pin_ocr_task(running, signature_of(&image_a));
-    EXPECT_FALSE(check_pin_ocr_content_unchanged(running, signature_of(&image_a)));
-    EXPECT_TRUE(running.task);
-    EXPECT_TRUE(check_pin_ocr_content_unchanged(running, signature_of(&image_b)));
-    EXPECT_FALSE(running.task);
+    running.register_task(signature_of(&image_a));
+    EXPECT_FALSE(running.check_content_unchanged(signature_of(&image_a)));
+    EXPECT_TRUE(running.job().task());
+    EXPECT_TRUE(running.check_content_unchanged(signature_of(&image_b)));
+    EXPECT_FALSE(running.job().task());
 
     PinOcrState installed;
-    installed.installed = PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,
-                                       signature_of(&image_a), nullptr};
-    installed.text_selection_on = true;
-    EXPECT_TRUE(current_pin_ocr_result(installed, signature_of(&image_a)));
-    EXPECT_FALSE(current_pin_ocr_result(installed, signature_of(&image_b)));
+    installed.result().install(PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,
+                                            signature_of(&image_a), nullptr});
+    installed.text().set_on(true);
+    EXPECT_TRUE(installed.current_result(signature_of(&image_a)));
+    EXPECT_FALSE(installed.current_result(signature_of(&image_b)));
     // A result of other content goes without a notice.
-    EXPECT_FALSE(check_pin_ocr_content_unchanged(installed, signature_of(&image_b)));
-    EXPECT_FALSE(installed.installed);
-    EXPECT_FALSE(installed.text_selection_on);
+    EXPECT_FALSE(installed.check_content_unchanged(signature_of(&image_b)));
+    EXPECT_FALSE(installed.result().installed());
+    EXPECT_FALSE(installed.text().on());
 }
 
 TEST(PinOcrState, TheSelectedTextIsTheRangeOfTheLayer) {
@@ -150,15 +150,15 @@ TEST(PinOcrState, TheSelectedTextIsTheRangeOfTheLayer) {
     auto layer = std::make_shared<ocr::OcrTextLayer>();
     layer->text = "héllo";
     layer->boundaries = {0, 1, 3, 4, 5, 6};
-    state.installed = PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,
-                                   signature_of(&image_a), layer};
-    state.selection = ocr::TextLayerRange{1, 4};
-    EXPECT_FALSE(selected_pin_text(state)) << "text selection is off";
-    state.text_selection_on = true;
-    EXPECT_TRUE(has_pin_text_selection(state));
-    EXPECT_EQ(selected_pin_text(state), "él");
-    state.selection = ocr::TextLayerRange{2, 4};
-    EXPECT_FALSE(selected_pin_text(state)) << "inside a character";
+    state.result().install(PinOcrResult{std::make_shared<const ocr::OcrResult>(), PinOcrSource::local_text,
+                                   signature_of(&image_a), layer});
+    state.text().set_range(ocr::TextLayerRange{1, 4});
+    EXPECT_FALSE(state.selected_text()) << "text selection is off";
+    state.text().set_on(true);
+    EXPECT_TRUE(state.has_text_selection());
+    EXPECT_EQ(state.selected_text(), "él");
+    state.text().set_range(ocr::TextLayerRange{2, 4});
+    EXPECT_FALSE(state.selected_text()) << "inside a character";
 }
 
 }  // namespace

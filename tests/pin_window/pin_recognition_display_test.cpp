@@ -86,8 +86,8 @@ protected:
 
     std::optional<std::string> recognised(ui::WindowHandle pin) {
         return with_pin(pin, [](PinView& view, ui::Window&) -> std::optional<std::string> {
-            if (!view.ocr().installed) return std::nullopt;
-            return view.ocr().installed->result->text;
+            if (!view.ocr().result().installed()) return std::nullopt;
+            return view.ocr().result().installed()->result->text;
         });
     }
 
@@ -120,7 +120,7 @@ TEST_F(PinRecognitionDisplay, CopyingAllTextOfAFreshPinRecognisesFirstAndCopiesT
     EXPECT_EQ(clipboard_.texts().front(), *text);
     EXPECT_TRUE(wait_until([&] { return status(pin) == "Text copied"; }));
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background(); }));
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }));
 }
 
 TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted) {
@@ -136,7 +136,7 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     ASSERT_TRUE(wait_until([&] { return window->is_active(); }));
     ui::testing::xdotool({"key", "ctrl+a"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selection.has_value(); });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().range().has_value(); });
     }));
     // The whole text is selected and drawn highlighted over the image.
     EXPECT_GT(highlighted_pixels(*window), 2000);
@@ -150,7 +150,7 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     EXPECT_EQ(clipboard_.texts()[1], text.substr(0, text.size() - 1));
     // Ctrl+Alt+C copies the same selection with wrapped lines joined, as the copy layout reads it.
     const auto joined = with_pin(pin, [](PinView& view, ui::Window&) {
-        const auto& result = *view.ocr().installed->result;
+        const auto& result = *view.ocr().result().installed()->result;
         return ocr::copy_text_for_ocr_range(ocr::build_ocr_text_layout(result), 0, result.text.size() - 1, true);
     });
     ASSERT_TRUE(joined);
@@ -164,7 +164,7 @@ TEST_F(PinRecognitionDisplay, KeysSelectAllAndCopyTheSelectionWhichIsHighlighted
     // Esc leaves text selection; the pin stays open.
     ui::testing::xdotool({"key", "Escape"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().text_selection_on; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().text().on(); });
     }));
     EXPECT_NE(app_->window(pin), nullptr);
 }
@@ -202,7 +202,7 @@ TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
     act(pin, PinAction::of(PinCode::RecognizeText));
     ASSERT_TRUE(wait_until([&] { return recognised(pin).has_value(); }, kRecognitionWait)) << status(pin);
     const auto line = with_pin(pin, [](PinView& view, ui::Window&) -> std::string {
-        const auto& lines = view.ocr().installed->result->lines;
+        const auto& lines = view.ocr().result().installed()->result->lines;
         return lines.size() == 2 ? lines[1].text : std::string();
     });
     ASSERT_FALSE(line.empty()) << *recognised(pin);
@@ -215,22 +215,22 @@ TEST_F(PinRecognitionDisplay, DraggingOverALineSelectsItAndShowsTheTools) {
     ui::testing::xdotool(at(23, 92));
     // Over the text the pin offers the I-beam.
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().pointer_on_text; });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().pointer_on_text(); });
     }));
     ui::testing::xdotool({"mousedown", "1"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().drag_anchor.has_value(); });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().drag_anchor().has_value(); });
     }));
     ui::testing::xdotool(at(200, 95));
     ui::testing::xdotool(at(400, 95));
     ui::testing::xdotool({"mouseup", "1"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().drag_anchor.has_value(); });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().text().drag_anchor().has_value(); });
     }));
-    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return selected_pin_text(view.ocr()); });
+    const auto selected = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().selected_text(); });
     ASSERT_TRUE(selected);
     EXPECT_EQ(*selected, line);
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().tools_shown; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().tools_shown(); }));
     // The pin did not move: the press went to the text.
     EXPECT_EQ(window->physical_bounds().x, bounds.x);
     EXPECT_EQ(window->physical_bounds().y, bounds.y);
@@ -259,11 +259,11 @@ TEST_F(PinRecognitionDisplay, LosingTheFocusEndsATextDrag) {
     ui::testing::xdotool({"mousemove", "--sync", std::to_string(bounds.x + 23), std::to_string(bounds.y + 92)});
     ui::testing::xdotool({"mousedown", "1"});
     ASSERT_TRUE(wait_until([&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().drag_anchor.has_value(); });
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().drag_anchor().has_value(); });
     }));
     with_pin(pin, [](PinView&, ui::Window& w) { w.blur(); });
     EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) {
-        return view.ocr().drag_anchor.has_value() || view.ocr().selection.has_value();
+        return view.ocr().text().drag_anchor().has_value() || view.ocr().text().range().has_value();
     }));
     ui::testing::xdotool({"mouseup", "1"});
     // The recognised text itself stays.
@@ -299,7 +299,7 @@ TEST_F(PinRecognitionDisplay, AResultForContentThatChangedIsDropped) {
     }, kRecognitionWait));
     EXPECT_EQ(status(pin), "Content changed; recognize text again");
     EXPECT_FALSE(recognised(pin));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }));
 }
 
 TEST_F(PinRecognitionDisplay, ScanningAQrCodeKeepsItsTextForCopying) {
@@ -313,7 +313,7 @@ TEST_F(PinRecognitionDisplay, ScanningAQrCodeKeepsItsTextForCopying) {
     EXPECT_EQ(*recognised(pin), payload);
     EXPECT_EQ(status(pin), payload + "  · Ctrl+Shift+C copies");
     // A decoded code is no text layer to select in.
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }));
     act(pin, PinAction::of(PinCode::CopyText));
     ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
     EXPECT_EQ(clipboard_.texts().front(), payload);
@@ -335,9 +335,9 @@ TEST_F(PinRecognitionDisplay, TextActionsExplainWhatTheyNeed) {
         act(pin, c.action);
         EXPECT_EQ(status(pin), c.notice) << c.action.bits;
     }
-    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().mark_colour; }), 0x30B884u);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().mark_colour(); }), 0x30B884u);
     // E turns the recognised text off and on again without recognising anew.
-    const auto selecting = [&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text_selection_on; }); };
+    const auto selecting = [&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }); };
     ASSERT_TRUE(selecting());
     act(pin, PinAction::of(PinCode::ToggleTextSelection));
     EXPECT_FALSE(selecting());
@@ -363,7 +363,7 @@ TEST_F(PinRecognitionDisplay, HiddenDrawingsMustBeShownBeforeRecognising) {
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
     act(pin, PinAction::of(PinCode::ScanQr));
     EXPECT_EQ(status(pin), "Show annotations before recognizing text");
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background() || view.ocr().task; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background() || view.ocr().job().task(); }));
 }
 
 // A drawing made while a recognition runs changes what the pin shows: the next action drops the
@@ -375,10 +375,10 @@ TEST_F(PinRecognitionDisplay, DroppingARunningJobFreesThePinAtOnce) {
     EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background(); }));
     act(pin, PinAction::of(PinCode::ToggleAnnotations));
     EXPECT_EQ(status(pin), "请先完成图像处理或贴图拖动");
-    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().shown() && view.ocr().task; }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.annotations().shown() && view.ocr().job().task(); }));
     with_pin(pin, [](PinView& view, ui::Window&) { draw_stroke(view); });
     act(pin, PinAction::of(PinCode::ToggleShadow));
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background() || view.ocr().task; }));
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.jobs().background() || view.ocr().job().task(); }));
     // The job's late completion installs nothing.
     spin(3000);
     EXPECT_FALSE(recognised(pin));
