@@ -14,6 +14,7 @@
 #include "capture_window_fixture.hpp"
 #include "annotation/document.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/pointer.hpp"
 #include "capture_window/capture_window_root.hpp"
 #include "core/environment.hpp"
 #include "ui/app.hpp"
@@ -107,12 +108,10 @@ BENCHMARK(BM_CaptureWindowFrameMovingSelection)->Unit(benchmark::kMillisecond)->
 void BM_CaptureWindowFrameDrawingStep(benchmark::State& state) {
     time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
         // Choosing the tool commits a pending drawing: only before the first one.
-        if (step == 0) annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
-        auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {400, 300},
-                                                        annotation::editor_tool_style(view.editing.editor()));
-        annotation::annotation_push_point(object, {600.0f + static_cast<float>(step % 200), 450});
-        view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
-        ++view.editing.editor().change_counter;
+        if (step == 0) view.editing.apply(annotation::editor_set_tool, annotation::Tool::Rectangle);
+        // A new drawing from the same corner each time, as a press and one move start it.
+        view.editing.apply(annotation::editor_begin_drawing, {400, 300}, false);
+        view.editing.apply(annotation::editor_pointer_move, {600.0f + static_cast<float>(step % 200), 450});
     });
 }
 BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -121,11 +120,10 @@ BENCHMARK(BM_CaptureWindowFrameDrawingStep)->Unit(benchmark::kMillisecond)->Iter
 // pixel further each time: the layers below and above it stay composed.
 void BM_CaptureWindowFrameDraggingMiddleObject(benchmark::State& state) {
     time_frames(state, [](capture_view::CaptureView& view, std::uint32_t step) {
-        auto& document = view.editing.editor().document;
-        const auto& entry = document.entries[50];
+        const auto& entry = view.editing.editor().document.entries[50];
         auto moved = entry.object;
         for (auto& point : moved.points) point.x += step % 2 == 0 ? 1.0f : -1.0f;
-        annotation::document_replace_object(document, entry.id, std::move(moved));
+        view.editing.apply(annotation::document_replace_object, entry.id, std::move(moved));
     });
 }
 BENCHMARK(BM_CaptureWindowFrameDraggingMiddleObject)->Unit(benchmark::kMillisecond)->Iterations(200);

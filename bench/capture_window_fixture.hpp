@@ -4,6 +4,7 @@
 
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/pointer.hpp"
 #include "capture_view/capture_view.hpp"
 #include "settings/preferences.hpp"
 
@@ -45,14 +46,13 @@ inline capture_view::CaptureView busy_view(bool with_area = true, std::uint32_t 
     view.session.set_activated(true);
     for (int i = 0; i < 100; ++i) {
         const auto tool = i % 2 == 0 ? annotation::Tool::Rectangle : annotation::Tool::Arrow;
-        annotation::editor_set_tool(view.editing.editor(), tool);
+        view.editing.apply(annotation::editor_set_tool, tool);
         const float x = 220.0f + static_cast<float>(i % 10) * 130.0f, y = 170.0f + static_cast<float>(i / 10) * 75.0f;
-        auto object = annotation::new_annotation_object(tool, {x, y}, annotation::editor_tool_style(view.editing.editor()));
-        annotation::annotation_push_point(object, {x + 110.0f, y + 60.0f});
-        view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
-        annotation::editor_commit_gesture(view.editing.editor());
+        view.editing.apply(annotation::editor_begin_drawing, {x, y}, false);
+        view.editing.apply(annotation::editor_pointer_move, {x + 110.0f, y + 60.0f});
+        view.editing.apply(annotation::editor_commit_gesture);
     }
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Crop);
     return view;
 }
 

@@ -10,8 +10,14 @@ that names the state type may read those members and call the parts' operations,
 member directly: an assignment, an increment or a reset, emplace or clear of `x.member` or
 `x->member`.
 
+A row may narrow its members to those of some of the headers' types (`types`), count a write only
+where the member is reached through one of the state's accessors (`reached`), and name the writable
+handles on the state that only its owners may take: the operations that hand one out
+(`owner_calls`) and references to its types that are not const (`owner_types`).
+
 Prints one line per write ("path:line: writes PinView member `locked_` (owned by src/pin_window/)")
-and exits 1 when there is one; a header of a row that is missing is a fault too.
+or handle ("path:line: takes a writable CaptureView `AnnotationEditor&` (owned by ...)") and exits
+1 when there is one; a header of a row that is missing is a fault too.
 """
 import argparse
 import re
@@ -23,7 +29,11 @@ from typing import NamedTuple
 class Rule(NamedTuple):
     state: str  # the type a file must name for its writes to be looked at
     headers: tuple  # globs, from the root, of the headers that declare the state and its parts
-    owners: tuple  # folders, from the root, whose files may write the members
+    owners: tuple  # folders (or files), from the root, whose files may write the members
+    types: tuple = ()  # only the members of these types count (none: every type of the headers)
+    reached: str = ""  # an accessor a write's chain must go through to count (none: any chain)
+    owner_calls: tuple = ()  # operations that hand out the state writable
+    owner_types: tuple = ()  # types a reference may name only as const
 
 
 RULES = [
@@ -35,6 +45,13 @@ RULES = [
          ("src/capture_view/", "src/capture_window/")),
     Rule("LongEditor", ("src/long_capture/editor/long_editor_view.hpp", "src/long_capture/editor/long_editor_state.hpp"),
          ("src/long_capture/editor/",)),
+    # The annotation editor the capture view hosts: outside its owners it is read through the
+    # host's const `editor()` and changed through `apply` (an editor operation) or the host's own
+    # operations; the tests' setup helper is the one other place that puts states into it.
+    Rule("CaptureView", ("src/annotation/editor/editor.hpp",),
+         ("src/capture_view/", "src/capture_window/", "tests/capture_view/editor_setup.hpp"),
+         types=("AnnotationEditor",), reached="editor()", owner_calls=("writable_editor",),
+         owner_types=("AnnotationEditor",)),
 ]
 
 SCANNED = ("src", "tests", "bench")
@@ -88,13 +105,16 @@ def top_level_statements(body):
     return statements
 
 
-def data_members(text):
-    """The names of the data members of every class and struct in a header."""
+def data_members(text, types=()):
+    """The names of the data members of every class and struct in a header (of those in `types`
+    when it names some)."""
     text = COMMENT_OR_STRING.sub(blank, text)
     names = set()
     for head in TYPE_HEAD.finditer(text):
         if text[:head.start()].rstrip().endswith("enum"):
             continue  # enumerators are no members
+        if types and head.group(1) not in types:
+            continue
         for statement in top_level_statements(body_at(text, head.end() - 1)):
             statement = re.sub(r"\b(?:public|private|protected)\s*:", " ", statement).strip()
             declaration = statement.split("=")[0].strip()
@@ -113,16 +133,35 @@ def scanned_files(root):
                 yield path
 
 
-def writes(text, members):
-    """(line, member) of each direct write of one of `members`."""
+def writes(text, members, reached=""):
+    """(line, member) of each direct write of one of `members` (reached through the accessor
+    `reached` when it names one)."""
     text = COMMENT_OR_STRING.sub(blank, text)
     names = "|".join(sorted(map(re.escape, members)))
+    # The chain from the accessor to the member: members, calls and subscripts on the way.
+    through = rf"{re.escape(reached)}\s*(?:(?:\.|->)\s*\w+\s*(?:\(\s*\)|\[[^\]]*\])*\s*)*?" if reached else ""
     # An increment written before its operand counts for the chain's last member only: the members
     # on the way there are the parts it goes through.
-    pattern = re.compile(rf"(?:\.|->)\s*({names})\b(?={ASSIGNED}|{MUTATED})"
-                         rf"|(?:\+\+|--)\s*[\w.>()-]*(?:\.|->)\s*({names})\b(?!\s*(?:\.|->|\())")
+    pattern = re.compile(rf"{through}(?:\.|->)\s*({names})\b(?={ASSIGNED}|{MUTATED})"
+                         rf"|(?:\+\+|--)\s*[\w.>()-]*{through}(?:\.|->)\s*({names})\b(?!\s*(?:\.|->|\())")
     for match in pattern.finditer(text):
-        yield text.count("\n", 0, match.start()) + 1, match.group(1) or match.group(2)
+        line = text.count("\n", 0, match.start(1) if match.group(1) else match.start()) + 1
+        yield line, match.group(1) or match.group(2)
+
+
+def writable_handles(text, rule, named_here):
+    """(line, what) of each call of an operation that hands out the state writable and, in a file
+    that names the state, of each reference to one of its types that is not const."""
+    text = COMMENT_OR_STRING.sub(blank, text)
+    found = []
+    for call in rule.owner_calls:
+        for match in re.finditer(rf"(?:\.|->)\s*({re.escape(call)})\s*\(", text):
+            found.append((text.count("\n", 0, match.start()) + 1, call))
+    for name in rule.owner_types if named_here else ():
+        for match in re.finditer(rf"(?<![\w:])(?:\w+::)*{re.escape(name)}\s*&(?!&)", text):
+            if not re.search(r"\bconst\s+$", text[:match.start()]):
+                found.append((text.count("\n", 0, match.start()) + 1, name))
+    return sorted(found)
 
 
 def check(root):
@@ -133,7 +172,7 @@ def check(root):
         problems += [f"{pattern}: no header for the {rule.state} row" for pattern in missing]
         members = set()
         for header in headers:
-            members |= data_members(header.read_text(encoding="utf-8"))
+            members |= data_members(header.read_text(encoding="utf-8"), rule.types)
         if not members:
             continue
         named = re.compile(rf"\b{re.escape(rule.state)}\b")
@@ -142,11 +181,16 @@ def check(root):
             if relative.startswith(rule.owners):
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
-            if not named.search(text):
-                continue
-            for line, member in writes(text, members):
-                problems.append(f"{relative}:{line}: writes {rule.state} member `{member}` "
-                                f"(owned by {', '.join(rule.owners)})")
+            named_here = bool(named.search(text))
+            owners = ", ".join(rule.owners)
+            if named_here:
+                for line, member in writes(text, members, rule.reached):
+                    problems.append(f"{relative}:{line}: writes {rule.state} member `{member}` (owned by {owners})")
+            # A file may reach the state through a fixture without naming it: the operations that
+            # hand it out writable are looked for everywhere.
+            for line, handle in writable_handles(text, rule, named_here):
+                what = f"`{handle}()`" if handle in rule.owner_calls else f"`{handle}&`"
+                problems.append(f"{relative}:{line}: takes a writable {rule.state} {what} (owned by {owners})")
     return problems
 
 

@@ -23,7 +23,7 @@ bool capture_view_activation_changed(CaptureView& view, bool lost_activation, bo
     // The area's drag would follow a pointer whose release goes elsewhere: it is put back. The
     // other gestures end with the release, which the window's pointer grab still brings here.
     if (view.pointer_press.active() && std::holds_alternative<annotation::AreaDragGesture>(view.editing.editor().gesture)) {
-        annotation::editor_end_gesture(view.editing.editor());
+        annotation::editor_end_gesture(view.editing.writable_editor());
         changed = true;
     }
     changed = view.pointer_press.active() || changed;

@@ -167,7 +167,7 @@ bool may_run_beside_editing(CaptureView& view, const CaptureAction& action) {
 }
 
 void run_handler(CaptureView& view, const CaptureAction& action, CaptureHost& host) {
-    auto& editor = view.editing.editor();
+    auto& editor = view.editing.writable_editor();
     switch (action.kind) {
         case Kind::SelectTool:
             if (action.payload <= static_cast<std::uint8_t>(annotation::Tool::SmartMosaic)) {

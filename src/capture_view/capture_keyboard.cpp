@@ -59,7 +59,7 @@ std::optional<KeyOutcome> lasso_area_key_guard(CaptureView& view, const ui::KeyD
     if (inside) return std::nullopt;
     if (key.key == "enter") return KeyOutcome{true, false};
     if (key.key != "escape") return std::nullopt;
-    annotation::editor_end_gesture(view.editing.editor());
+    annotation::editor_end_gesture(view.editing.writable_editor());
     capture_view_cancel_transient(view);
     view.nudge.step.reset();
     host.release_pointer_capture();
@@ -88,13 +88,13 @@ KeyOutcome arrow_key(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool work_busy = view.jobs.busy() || pointer_held(view);
     const bool input_busy =
         view.input_holds.watermark_focused() || composing_in_open_text(view) || view.popup.holds_edit();
-    if (annotation::nudge_capture_area(view.editing.editor(), static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
+    if (annotation::nudge_capture_area(view.editing.writable_editor(), static_cast<std::int32_t>(dx), static_cast<std::int32_t>(dy), modifiers,
                                        is_plain_desktop_capture(view), work_busy, input_busy)) {
         view.wheel.reset();
         return {false, true};
     }
     if (view.editing.editor().tool != annotation::Tool::Crop) {
-        annotation::editor_nudge_selection(view.editing.editor(), dx, dy);
+        annotation::editor_nudge_selection(view.editing.writable_editor(), dx, dy);
         return {false, true};
     }
     const auto area = selection_rect(view);
@@ -158,7 +158,7 @@ PopupKind parent_popup(PopupKind popup, std::uint8_t page) {
 KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& key) {
     const bool enabled = !key.is_repeat && !pointer_held(view) && !view.popup.is_open() &&
                          !view.input_holds.composing() && !view.replay.nudge_key() && !view.replay.dispatching();
-    if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.editor())) return {true, false};
+    if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.writable_editor())) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
 }
@@ -370,11 +370,11 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     const auto area = selection_rect(view);
     if (escape) {
         if (view.editing.editor().tool == annotation::Tool::Lasso) {
-            if (!annotation::editor_end_gesture(view.editing.editor())) annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Edit);
+            if (!annotation::editor_end_gesture(view.editing.writable_editor())) annotation::editor_set_tool(view.editing.writable_editor(), annotation::Tool::Edit);
             host.release_pointer_capture();
             return {false, true};
         }
-        if (annotation::editor_end_gesture(view.editing.editor())) {
+        if (annotation::editor_end_gesture(view.editing.writable_editor())) {
             view.nudge.end_interaction();
             host.release_pointer_capture();
             return {false, true};
@@ -385,7 +385,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
         // A lasso still being drawn is closed by its release, not by Enter.
         if (std::holds_alternative<annotation::LassoGesture>(view.editing.editor().gesture)) return {false, true};
         if (view.editing.editor().tool == annotation::Tool::Lasso && view.editing.editor().lasso_result) {
-            annotation::editor_apply_lasso(view.editing.editor());
+            annotation::editor_apply_lasso(view.editing.writable_editor());
             return {false, true};
         }
         // Enter finishes the open arrow or polyline; the capture stays for more.
@@ -404,7 +404,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
         }
         return dispatch(view, Kind::Finish, host);
     }
-    if (key.key == "backspace" && no_modifier(m)) return {false, annotation::editor_delete_node(view.editing.editor())};
+    if (key.key == "backspace" && no_modifier(m)) return {false, annotation::editor_delete_node(view.editing.writable_editor())};
     if (ctrl_only(m) && !m.shift && key.key == "d") return dispatch(view, Kind::Duplicate, host);
     if (m.alt && !m.control && !m.shift && !m.platform && !m.function && (key.key == "]" || key.key == "[")) {
         return dispatch(view, Kind::RotateSelection, host, 0, key.key == "]" ? 15.0f : -15.0f);
@@ -415,7 +415,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     if (key.key == "a" && ctrl_only(m)) {
         if (!m.shift && view.editing.editor().tool == annotation::Tool::Edit && view.editing.editor().area) {
             view.wheel.reset();
-            annotation::editor_select_all(view.editing.editor());
+            annotation::editor_select_all(view.editing.writable_editor());
             return {false, true};
         }
         if (!view.replay.nudge_key() && !view.replay.dispatching() && select_hovered_target_key(view)) return {true, true};

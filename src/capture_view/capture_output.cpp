@@ -48,14 +48,14 @@ core::Result<void> output_readiness(CaptureView& view) {
     BRIVANTA_TRY_VOID(compute_pending_local_fill(view));
     // A Text press waiting for its release would open an edit on an output already made.
     if (view.pointer.text_press()) capture_view_cancel_transient(view);
-    BRIVANTA_TRY_VOID(commit_editor_for_output(view.editing.editor()));
+    BRIVANTA_TRY_VOID(commit_editor_for_output(view.editing.writable_editor()));
     reset_text_caret(view);
     return core::ok();
 }
 
 core::Result<void> compute_pending_local_fill(CaptureView& view) {
     if (!annotation::editor_pending_local_fill(view.editing.editor())) return core::ok();
-    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editing.editor(), capture_scene_source(view), view.scene.scene()));
+    BRIVANTA_TRY(auto filled, complete_editor_local_fill(view.editing.writable_editor(), capture_scene_source(view), view.scene.scene()));
     view.scene.invalidate();
     if (filled) view.scene.rebase(std::move(*filled));
     return core::ok();

@@ -197,7 +197,7 @@ void hand_target_press_to_editor(CaptureView& view) {
     view.pointer_press.target_hold()->hand_to_editor();
     view.selection.clear_hover_target();
     const auto press = view.pointer_press.pixel().value_or(view.pointer.position());
-    annotation::editor_pointer_down(view.editing.editor(), document_point(press), capture_hit_tolerance(view), false);
+    annotation::editor_pointer_down(view.editing.writable_editor(), document_point(press), capture_hit_tolerance(view), false);
 }
 
 // A primary press after the popups had their share: the highlighted target, the text commit of
@@ -207,7 +207,7 @@ void hand_target_press_to_editor(CaptureView& view) {
 // objects).
 bool primary_press(CaptureView& view, const PointerEvent& event, std::uint64_t view_count, bool area_idle,
                    const std::optional<PressNudge>& nudge, CaptureHost& host) {
-    auto& editor = view.editing.editor();
+    auto& editor = view.editing.writable_editor();
     const auto query = area_query(view, event.pixel, event.modifiers);
     // A LocalFill drawn earlier is finished first; when it cannot be, the press waits.
     if (!complete_local_fill(view)) return true;
@@ -416,7 +416,7 @@ bool capture_view_pointer_move(CaptureView& view, core::Point<std::int32_t> pixe
         const bool from_target = view.pointer_press.target_hold() != nullptr;
         const auto counter = view.editing.editor().change_counter;
         const auto area = view.editing.editor().area;
-        annotation::editor_pointer_move(view.editing.editor(), constrained_point(view, pixel, shift && !from_target));
+        annotation::editor_pointer_move(view.editing.writable_editor(), constrained_point(view, pixel, shift && !from_target));
         return view.editing.editor().change_counter != counter || view.editing.editor().area != area;
     }
     if (view.pointer_press.active() || selection_rect(view) || !view.switches.snap_to_controls()) return false;
@@ -491,13 +491,13 @@ bool finish_release(CaptureView& view, const PointerEvent& event, CaptureHost& h
     const auto last = constrained_point(view, event.pixel, event.modifiers.shift && !held);
     if (annotation::editor_pending_local_fill(view.editing.editor())) {
         // The fill covers the stroke up to the release point.
-        annotation::editor_pointer_move(view.editing.editor(), last);
+        annotation::editor_pointer_move(view.editing.writable_editor(), last);
         if (!complete_local_fill(view)) {
             view.pointer_press.end();
             return true;
         }
     }
-    annotation::editor_pointer_up(view.editing.editor(), last);
+    annotation::editor_pointer_up(view.editing.writable_editor(), last);
     // A click picks the window under it only for the area: a click that placed a text or a
     // shape keeps the area it was made in.
     if (area_gesture) select_clicked_target(view, event, held.has_value());

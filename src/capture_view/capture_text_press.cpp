@@ -114,7 +114,7 @@ bool text_tool_press(CaptureView& view, const PointerEvent& event, float toleran
         host.release_pointer_capture();
         return true;
     }
-    annotation::editor_begin_text_edit(view.editing.editor(), true, press->id, press->point);
+    annotation::editor_begin_text_edit(view.editing.writable_editor(), true, press->id, press->point);
     if (!view.editing.editor().text_edit || view.editing.editor().text_edit->id != press->id) {
         capture_view_cancel_transient(view);
         host.release_pointer_capture();

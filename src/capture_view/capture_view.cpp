@@ -31,7 +31,7 @@ CaptureView new_capture_view(CaptureViewInput input) {
     if (input.initial_area && core::fits_within(*input.initial_area, canvas.width, canvas.height)) {
         area = editor_rect(*input.initial_area);
     }
-    view.editing.editor() = annotation::new_annotation_editor(editor_rect(canvas), area);
+    view.editing.writable_editor() = annotation::new_annotation_editor(editor_rect(canvas), area);
 
     const auto& settings = input.settings;
     view.switches.load(settings, std::move(input.settings_places));
@@ -75,9 +75,9 @@ void set_selection(CaptureView& view, std::optional<PixelRect> area) {
     std::optional<annotation::EditorRect> rect;
     if (area) rect = editor_rect(*area);
     if (view.editing.editor().tool == annotation::Tool::SmartMosaic) {
-        annotation::editor_update_smart_mosaic_area(view.editing.editor(), rect);
+        annotation::editor_update_smart_mosaic_area(view.editing.writable_editor(), rect);
     } else {
-        annotation::editor_reset_for_area(view.editing.editor(), rect);
+        annotation::editor_reset_for_area(view.editing.writable_editor(), rect);
     }
 }
 

@@ -23,7 +23,7 @@ bool wheel_style_target(CaptureView& view, std::uint8_t target, const CaptureWhe
     // The smart redaction's own style comes with its controller; its blocks are not stepped here.
     if (view.editing.editor().tool == annotation::Tool::SmartMosaic) return false;
     const annotation::PixelPoint pointer{wheel.pixel.x, wheel.pixel.y};
-    if (!annotation::editor_wheel_adjust(view.editing.editor(), static_cast<StyleStepKind>(target), steps.whole, steps.gesture,
+    if (!annotation::editor_wheel_adjust(view.editing.writable_editor(), static_cast<StyleStepKind>(target), steps.whole, steps.gesture,
                                          pointer, capture_hit_tolerance(view))) {
         return false;
     }
@@ -70,7 +70,7 @@ bool capture_view_scroll_wheel(CaptureView& view, const CaptureWheel& wheel, std
     }
     if (target != kWheelTargetArea) return wheel_style_target(view, target, wheel, now);
     const auto steps = accumulate_wheel_steps(view.wheel, kWheelTargetArea, wheel.notches, now);
-    return steps.whole != 0 && annotation::editor_grow_area(view.editing.editor(), steps.whole);
+    return steps.whole != 0 && annotation::editor_grow_area(view.editing.writable_editor(), steps.whole);
 }
 
 }  // namespace brivanta::capture_view

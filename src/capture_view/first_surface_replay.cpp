@@ -35,7 +35,7 @@ std::string lower(std::string text) {
 // opened here ends, and the pointer the window holds for it goes.
 void replayed_capture_lost(CaptureView& view, CaptureHost& host) {
     if (!view.pointer_press.active()) return;
-    annotation::editor_end_gesture(view.editing.editor());
+    annotation::editor_end_gesture(view.editing.writable_editor());
     view.editing.forget_previous_click();
     capture_view_cancel_transient(view);
     view.wheel.reset();

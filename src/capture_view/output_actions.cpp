@@ -75,7 +75,7 @@ void finish_capture_rect(CaptureView& view, const PixelRect& rect, CaptureHost& 
 
 void start_capture_save(CaptureView& view, CaptureHost& host, bool with_panel) {
     if (!ensure_output_ready(view)) return;
-    annotation::editor_commit_gesture(view.editing.editor());
+    annotation::editor_commit_gesture(view.editing.writable_editor());
     // A saved capture wears the same finish as a copied one.
     auto output = finished_capture_output_image(view);
     if (!output) {

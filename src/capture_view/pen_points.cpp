@@ -27,7 +27,7 @@ void feed_coalesced_pen_points(CaptureView& view, core::PointF position, std::ui
     const auto samples = host.gather_pen_samples(view.pointer.pen_samples(), position, time_ms);
     // The desktop capture shows one image pixel per device pixel from the canvas's origin.
     for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-        annotation::editor_pointer_move(view.editing.editor(), {samples[i].x, samples[i].y});
+        annotation::editor_pointer_move(view.editing.writable_editor(), {samples[i].x, samples[i].y});
     }
 }
 

@@ -101,24 +101,24 @@ bool capture_right_press(CaptureView& view, core::Point<std::int32_t> pixel, Cap
             break;
         case RightPressStep::end_smart_mosaic:
         case RightPressStep::smart_mosaic_to_edit:
-            annotation::editor_end_gesture(view.editing.editor());
+            annotation::editor_end_gesture(view.editing.writable_editor());
             capture_view_cancel_pointer(view, host);
             if (step == RightPressStep::smart_mosaic_to_edit) dispatch_capture_action(view, edit_tool, host);
             break;
         case RightPressStep::end_lasso:
         case RightPressStep::lasso_to_edit: {
-            const bool pending = annotation::editor_end_gesture(view.editing.editor());
+            const bool pending = annotation::editor_end_gesture(view.editing.writable_editor());
             if (!pending) dispatch_capture_action(view, edit_tool, host);
             capture_view_cancel_transient(view);
             host.release_pointer_capture();
             break;
         }
         case RightPressStep::straighten_arrow:
-            annotation::editor_straighten_arrow(view.editing.editor());
+            annotation::editor_straighten_arrow(view.editing.writable_editor());
             host.release_pointer_capture();
             break;
         case RightPressStep::end_gesture:
-            annotation::editor_end_gesture(view.editing.editor());
+            annotation::editor_end_gesture(view.editing.writable_editor());
             view.pointer.drop_text_press();
             host.release_pointer_capture();
             break;

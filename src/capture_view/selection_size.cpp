@@ -29,7 +29,7 @@ bool open_selection_size(CaptureView& view) {
     // The editor asked with the current selection as both rectangles changes nothing and leaves
     // only its own refusal: an edit in progress.
     const auto rect = editor_rect(*selection);
-    if (const auto answer = annotation::editor_apply_area_size(view.editing.editor(), rect, rect); !answer) {
+    if (const auto answer = annotation::editor_apply_area_size(view.editing.writable_editor(), rect, rect); !answer) {
         set_status(view, answer.error().message());
         return false;
     }
@@ -45,7 +45,7 @@ std::optional<core::BilingualText> apply_selection_size(CaptureView& view, const
     if (!same_capture || view.selection.size_input() != origin || !view.popup.is(PopupKind::SelectionSize) || view_busy(view) || !view.session.activated()) {
         return kCaptureChanged;
     }
-    const auto applied = annotation::editor_apply_area_size(view.editing.editor(), editor_rect(origin.selection), editor_rect(rect));
+    const auto applied = annotation::editor_apply_area_size(view.editing.writable_editor(), editor_rect(origin.selection), editor_rect(rect));
     if (!applied) return applied.error().message();
     if (*applied) view.scene.invalidate();
     capture_view_cancel_transient(view);

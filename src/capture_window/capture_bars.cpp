@@ -48,7 +48,7 @@ CaptureBars::CaptureBars(capture_view::CaptureView& view, toolbar::ToolbarConfig
       run_(std::move(run)),
       redraw_(std::move(redraw)),
       capture_pointer_(std::move(capture_pointer)),
-      watermark_(view.editing.editor(), [this] {
+      watermark_(view.editing.writable_editor(), [this] {
           view_.scene.invalidate();
           redraw_();
       }),
@@ -191,7 +191,7 @@ void CaptureBars::return_from_picker(toolbar::ColorTarget target) {
 void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour) {
     auto style = view_.editing.editor().working_style;
     switch (target) {
-        case toolbar::ColorTarget::Annotation: annotation::editor_apply_color(view_.editing.editor(), colour & 0xFFFFFF); break;
+        case toolbar::ColorTarget::Annotation: annotation::editor_apply_color(view_.editing.writable_editor(), colour & 0xFFFFFF); break;
         case toolbar::ColorTarget::TextOutline:
             style.text.outline_color = colour & 0xFFFFFF;
             apply_style(style);
@@ -209,7 +209,7 @@ void CaptureBars::apply_color(toolbar::ColorTarget target, std::uint32_t colour)
 }
 
 void CaptureBars::apply_style(const annotation::AnnotationStyle& style) {
-    annotation::editor_apply_style(view_.editing.editor(), style);
+    annotation::editor_apply_style(view_.editing.writable_editor(), style);
     view_.scene.invalidate();
     redraw_();
 }
@@ -223,7 +223,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
     if (steps == 0) return;
     wheel_carry_ -= static_cast<float>(steps);
     const annotation::PixelPoint pointer{view_.pointer.position().x, view_.pointer.position().y};
-    if (annotation::editor_wheel_adjust(view_.editing.editor(), static_cast<annotation::StyleStepKind>(adjustment), steps,
+    if (annotation::editor_wheel_adjust(view_.editing.writable_editor(), static_cast<annotation::StyleStepKind>(adjustment), steps,
                                         std::nullopt, pointer, capture_view::capture_hit_tolerance(view_))) {
         view_.scene.invalidate();
         redraw_();
@@ -233,7 +233,7 @@ void CaptureBars::wheel_adjust(toolbar::WheelAdjustment adjustment, float notche
 // The smart redaction's effect for the regions still to be picked; only while the SmartMosaic
 // tool works on a calm editor, as the smart redaction's own controls allow.
 void CaptureBars::set_smart_effect(bool blur) {
-    auto& editor = view_.editing.editor();
+    auto& editor = view_.editing.writable_editor();
     if (editor.tool != Tool::SmartMosaic || !annotation::editor_is_calm(editor) || view_.jobs.saving()) return;
     const Tool kind = blur ? Tool::Blur : Tool::Mosaic;
     if (editor.smart_mosaic_effect.tool == kind) return;
@@ -445,7 +445,7 @@ toolbar::CaptureLayerEvents CaptureBars::layer_events(ui::Window& window) {
         // A committed value is one style change: one history step for the selected objects.
         popup_events.parameter.host.apply = [this](const parameter_control::ParameterSpec& spec, float value, const auto&,
                                                    const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
-            const auto applied = toolbar::apply_parameter_commit(view_.editing.editor(), spec, value, corners);
+            const auto applied = toolbar::apply_parameter_commit(view_.editing.writable_editor(), spec, value, corners);
             if (!applied) return {false, applied.error().message()};
             if (*applied) {
                 view_.scene.invalidate();

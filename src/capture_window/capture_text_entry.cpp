@@ -15,7 +15,7 @@ text_input::TextEditTarget edit_target(capture_view::CaptureView& view, TextEntr
         return view.editing.editor().text_edit->object.text;
     };
     target.replace = [&view](std::size_t start, std::size_t end, std::string_view text) {
-        annotation::editor_replace_edit_range(view.editing.editor(), start, end, text);
+        annotation::editor_replace_edit_range(view.editing.writable_editor(), start, end, text);
     };
     // Finishing commits the edit as the finishing actions do; a refusal goes to the status line.
     target.finish = [&view] { capture_view::ensure_output_ready(view); };

@@ -47,7 +47,7 @@ core::Result<void> check_image_editor_seed(const image::BgraImage& image, const 
 
 void apply_image_editor_seed(capture_view::CaptureView& view, std::optional<ImageEditorSeed> seed,
                              annotation::Tool tool) {
-    auto& editor = view.editing.editor();
+    auto& editor = view.editing.writable_editor();
     if (seed) {
         annotation::AnnotationEditor taken = std::move(seed->editor);
         // What the user set up for each tool since wins over what the seed remembered.

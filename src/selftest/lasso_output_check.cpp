@@ -44,8 +44,8 @@ std::optional<std::string> check_pass(capture_view::CaptureView& view, core::Poi
 }
 
 void clear_lasso(capture_view::CaptureView& view) {
-    view.editing.editor().lasso_result.reset();
-    if (view.editing.editor().document.crop_mask) annotation::document_set_crop_mask(view.editing.editor().document, std::nullopt);
+    view.editing.hold_lasso_outline(std::nullopt);
+    if (view.editing.editor().document.crop_mask) view.editing.apply(annotation::document_set_crop_mask, std::nullopt);
 }
 
 }  // namespace
@@ -57,11 +57,11 @@ std::optional<std::string> check_lasso_output_bypass(capture_view::CaptureView& 
                                              {origin.x + 173.25f, origin.y + 260.75f}};
     auto mask = annotation::build_lasso_mask(triangle);
     if (!mask) return "合成套索无效";
-    view.editing.editor().lasso_result = *mask;
+    view.editing.hold_lasso_outline(*mask);
     auto failure = check_pass(view, screen_offset);
     if (!failure) {
-        view.editing.editor().lasso_result.reset();
-        annotation::document_set_crop_mask(view.editing.editor().document, std::move(mask));
+        view.editing.hold_lasso_outline(std::nullopt);
+        view.editing.apply(annotation::document_set_crop_mask, std::move(mask));
         failure = check_pass(view, screen_offset);
     }
     clear_lasso(view);

@@ -78,6 +78,18 @@ CLEAN_FILES = {
         "    LibraryFilter filter_ = LibraryFilter::all;\n"
         "};\n"),
     "tests/capture_view/save_test.cpp": "void t(CaptureView& view) { view.jobs.start_save(); }\n",
+    # The annotation editor the capture view hosts, and the tests' setup helper that writes it.
+    "src/annotation/editor/editor.hpp": (
+        "struct TextEdit {\n"
+        "    bool changed = false;\n"
+        "};\n"
+        "struct AnnotationEditor {\n"
+        "    Tool tool = Tool::Crop;\n"
+        "    std::optional<TextEdit> text_edit;\n"
+        "    std::uint64_t change_counter = 0;\n"
+        "};\n"),
+    "tests/capture_view/editor_setup.hpp": (
+        "inline void set_tool_alone(EditorHost& host, Tool tool) { host.writable_editor().tool = tool; }\n"),
     # The long-image editor's view and one part.
     "src/long_capture/editor/long_editor_view.hpp": (
         "class LongEditor {\n"
@@ -213,6 +225,62 @@ class CheckStateWrites(unittest.TestCase):
                  "    view.ocr().panels().close_find();\n}\n")
         self.assert_each_real_part_write_reported("src/pin_window/pin_view.hpp", "PinView", "src/pin_window/",
                                                   "tests/pin_window/planted_test.cpp", cases, clean)
+
+    def test_a_planted_write_of_the_hosted_editor_is_reported(self):
+        # The annotation editor as checked in: every member of the editor counts, reached through
+        # the host's accessor.
+        header = "src/annotation/editor/editor.hpp"
+        real = {**CLEAN_FILES, header: (REPOSITORY / header).read_text(encoding="utf-8")}
+        path = "tests/capture_window/planted_test.cpp"
+        owners = "src/capture_view/, src/capture_window/, tests/capture_view/editor_setup.hpp"
+        writes = [
+            ("the tool", "view.editing.editor().tool = Tool::Text;", "tool"),
+            ("a gesture through a display test's view", "view().editing.editor().gesture = {};", "gesture"),
+            ("the lasso outline", "view.editing.editor().lasso_result.reset();", "lasso_result"),
+            ("the redraw counter", "++view.editing.editor().change_counter;", "change_counter"),
+            ("a remembered style", "view.editing.editor().tool_styles.erase(Tool::Text);", "tool_styles"),
+            ("the whole document", "view.editing.editor().document = {};", "document"),
+        ]
+        for name, write, member in writes:
+            with self.subTest(name):
+                result = run_checker({path: f"void t(CaptureView& view) {{\n    {write}\n}}\n"}, base=real)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(), [write_line(path, 2, member, "CaptureView", owners)])
+
+        def handle_line(line, handle):
+            return f"{path}:{line}: takes a writable CaptureView `{handle}` (owned by {owners})"
+        handles = [
+            ("the writable editor kept", "void t(CaptureView& view) {\n    auto& editor = view.editing.writable_editor();\n}\n",
+             [handle_line(2, "writable_editor()")]),
+            ("the writable editor written", "void t(CaptureView& view) {\n    view.editing.writable_editor().tool = {};\n}\n",
+             [write_line(path, 2, "tool", "CaptureView", owners), handle_line(2, "writable_editor()")]),
+            ("a helper that takes the editor writable",
+             "void t(CaptureView& view);\nvoid set(annotation::AnnotationEditor& editor) { editor.auto_width = true; }\n",
+             [handle_line(2, "AnnotationEditor&")]),
+            # A fixture's view reaches the editor without the file naming the view.
+            ("the writable editor through a fixture", "void t(Fixture& f) {\n    f.view().editing.writable_editor();\n}\n",
+             [handle_line(2, "writable_editor()")]),
+        ]
+        for name, text, expected in handles:
+            with self.subTest(name):
+                result = run_checker({path: text}, base=real)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr.splitlines(), expected)
+
+        # Reads, the host's operations, a const editor, a local object's own members, the setup
+        # helper and the editor's own tests (which never name the view) pass.
+        clean = {
+            path: ("void t(CaptureView& view, annotation::AnnotationObject object) {\n"
+                   "    const annotation::AnnotationEditor& editor = view.editing.editor();\n"
+                   "    view.editing.apply(annotation::editor_set_tool, Tool::Text);\n"
+                   "    view.editing.hold_lasso_outline(std::nullopt);\n"
+                   "    object.tool = editor.tool == Tool::Text ? Tool::Arrow : Tool::Pen;\n"
+                   "    bool same = view.editing.editor().change_counter == 0;\n"
+                   "}\n"),
+            "tests/annotation/editor_test.cpp": "void e(annotation::AnnotationEditor& editor) { editor.tool = Tool::Pen; }\n",
+        }
+        result = run_checker(clean, base=real)
+        self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_a_missing_header_is_a_fault(self):
         result = run_checker(removed={"src/pin_window/state/pin_jobs.hpp"})

@@ -18,7 +18,7 @@ using P = core::Point<std::int32_t>;
 // step), keeps the pending lasso, and ends the press and a toolbar drag.
 TEST(ActivationChange, LosingTheForegroundEndsAnAreaDrag) {
     auto view = pattern_view(PixelRect{20, 10, 30, 20});
-    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{22, 12}, {40, 12}, {22, 25}});
+    view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{22, 12}, {40, 12}, {22, 25}}));
     RecordingHost host;
     capture_view_pointer_down(view, {{50, 20}, ui::MouseButton::left, 1, {}}, host);  // the right edge
     capture_view_pointer_move(view, {70, 20}, false);

@@ -9,6 +9,7 @@
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/pin_handover.hpp"
@@ -125,8 +126,8 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
     const auto insert = [](CaptureView& view, Tool tool, std::vector<annotation::Point> points) {
         auto object = annotation::new_annotation_object(tool, points[0], annotation::tool_default_style(tool));
         for (std::size_t i = 1; i < points.size(); ++i) annotation::annotation_push_point(object, points[i]);
-        const auto id = annotation::editor_insert_object(view.editing.editor(), object);
-        annotation::editor_select_in_scope(view.editing.editor(), id);
+        const auto id = view.editing.apply(annotation::editor_insert_object, object);
+        view.editing.apply(annotation::editor_select_in_scope, id);
         return id;
     };
     RecordingHost host;
@@ -134,7 +135,7 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         // Delete node: the selected node of a polyline goes.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         const auto id = insert(view, Tool::Polyline, {{10, 10}, {30, 10}, {30, 30}});
-        view.editing.editor().selected_node = std::pair{id, std::uint64_t{1}};
+        capture_view::testing::select_node(view.editing, std::pair{id, std::uint64_t{1}});
         dispatch_capture_action(view, {Kind::DeleteNode}, host);
         ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
         const std::vector<annotation::Point> want{{10, 10}, {30, 30}};
@@ -145,7 +146,7 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         // Reset rotation: a turned rectangle stands upright again.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         insert(view, Tool::Rectangle, {{10, 10}, {40, 30}});
-        annotation::editor_rotate_selection(view.editing.editor(), 30);
+        view.editing.apply(annotation::editor_rotate_selection, 30);
         ASSERT_NE(view.editing.editor().document.entries[0].object.rotation, 0);
         dispatch_capture_action(view, {Kind::ResetRotation}, host);
         EXPECT_EQ(view.editing.editor().document.entries[0].object.rotation, 0);
@@ -154,8 +155,8 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
         // Apply records the pending lasso as the crop mask; clear takes it off again, as a step of
         // its own.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editing.editor().tool = Tool::Lasso;
-        view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+        capture_view::testing::set_tool_alone(view.editing, Tool::Lasso);
+        view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}}));
         dispatch_capture_action(view, {Kind::ApplyLasso}, host);
         EXPECT_FALSE(view.editing.editor().lasso_result);
         EXPECT_TRUE(view.editing.editor().document.crop_mask);
@@ -167,12 +168,12 @@ TEST(CaptureDispatcher, TheEditingCommandsOfTheBarsRun) {
     {
         // Edit text (F2): the focused text object opens for editing.
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editing.editor().tool = Tool::Edit;
+        capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
         auto text = annotation::new_annotation_object(Tool::Text, {5, 5}, annotation::tool_default_style(Tool::Text));
         annotation::annotation_push_point(text, {60, 25});
         text.text = "hi";
-        const auto id = annotation::editor_insert_object(view.editing.editor(), text);
-        annotation::editor_select_in_scope(view.editing.editor(), id);
+        const auto id = view.editing.apply(annotation::editor_insert_object, text);
+        view.editing.apply(annotation::editor_select_in_scope, id);
         dispatch_capture_action(view, {Kind::EditText}, host);
         ASSERT_TRUE(view.editing.editor().text_edit);
         EXPECT_EQ(view.editing.editor().text_edit->id, id);
@@ -206,9 +207,9 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
     brivanta::testing::start_offscreen_qt();
     const auto composing_view = [] {
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
-        view.editing.editor().tool = Tool::Text;
-        annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
-        annotation::editor_replace_edit_text(view.editing.editor(), "ab");
+        capture_view::testing::set_tool_alone(view.editing, Tool::Text);
+        view.editing.apply(annotation::editor_begin_text_edit, false, 0, {10, 10});
+        view.editing.apply(annotation::editor_replace_edit_text, "ab");
         view.input_holds.set_composing(true);
         return view;
     };
@@ -238,17 +239,17 @@ TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
     for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
         auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
         annotation::annotation_push_point(object, b);
-        annotation::editor_insert_object(view.editing.editor(), object);
+        view.editing.apply(annotation::editor_insert_object, object);
     }
-    view.editing.editor().tool = Tool::Edit;
-    annotation::editor_select_all(view.editing.editor());
+    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
+    view.editing.apply(annotation::editor_select_all);
     RecordingHost host;
     dispatch_capture_action(view, {Kind::GroupObjects}, host);
-    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}});
+    view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}}));
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
     EXPECT_EQ(view.output.status_message(), "请先完成当前编辑或文字选择");
     EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
-    view.editing.editor().lasso_result.reset();
+    view.editing.hold_lasso_outline(std::nullopt);
     dispatch_capture_action(view, {Kind::EnterGroup}, host);
     EXPECT_TRUE(view.output.status_message().empty()) << view.output.status_message();
     EXPECT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
@@ -348,9 +349,9 @@ TEST(CaptureDispatcher, RefreshWaitsForAnIdleView) {
         {"not activated", [](CaptureView& v) { v.session.set_activated(false); }, false},
         {"toolbar drag", [](CaptureView& v) { v.input_holds.set_toolbar_drag(true); }, false},
         {"text drag-select", [](CaptureView& v) { v.pointer.begin_caret_drag(); }, false},
-        {"lasso pending", [](CaptureView& v) { v.editing.editor().lasso_result = annotation::LassoMask{}; }, false},
-        {"crop committed", [](CaptureView& v) { v.editing.editor().document.crop_mask = annotation::LassoMask{}; }, false},
-        {"watermark typed", [](CaptureView& v) { v.editing.editor().watermark.input_text = "x"; }, false},
+        {"lasso pending", [](CaptureView& v) { v.editing.hold_lasso_outline(annotation::LassoMask{}); }, false},
+        {"crop committed", [](CaptureView& v) { capture_view::testing::set_crop_mask_alone(v.editing, annotation::LassoMask{}); }, false},
+        {"watermark typed", [](CaptureView& v) { capture_view::testing::type_into_watermark(v.editing, "x"); }, false},
     };
     for (const auto& c : cases) {
         auto view = pattern_view(PixelRect{5, 5, 20, 20});

@@ -7,6 +7,7 @@
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_help_context.hpp"
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "settings/preferences.hpp"
 #include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
@@ -69,8 +70,8 @@ TEST(CaptureHelpContext, AFailedSaveKeepsTheSwitchAndSaysSo) {
 TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 20});
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
+    view.editing.apply(annotation::editor_begin_text_edit, false, 0, {10, 20});
     ASSERT_TRUE(view.editing.editor().text_edit);
     RecordingHost host;
     view.input_holds.set_composing(true);
@@ -88,9 +89,9 @@ TEST(CaptureHelpContext, TheHelpDoesNotOpenOverACompositionOrASave) {
 TEST(CaptureHelpContext, StateLineOrder) {
     auto busy_drawing = pattern_view(PixelRect{0, 0, 30, 20});
     busy_drawing.jobs.start_save();
-    busy_drawing.editing.editor().gesture = annotation::AreaDragGesture{};
+    capture_view::testing::hold_gesture(busy_drawing.editing, annotation::AreaDragGesture{});
     auto drawing = pattern_view(PixelRect{0, 0, 30, 20});
-    drawing.editing.editor().gesture = annotation::AreaDragGesture{};
+    capture_view::testing::hold_gesture(drawing.editing, annotation::AreaDragGesture{});
     const struct {
         const char* name;
         CaptureView view;

@@ -97,7 +97,7 @@ TEST_F(CaptureImageTranslation, WithoutAResultItRecognisesFirstThenLaysTheTransl
     EXPECT_EQ(server.log().size(), 1u);
 
     // Again over the same text: the kept translation, without a request.
-    EXPECT_TRUE(annotation::document_undo(capture.view.editing.editor().document));
+    EXPECT_TRUE(capture.view.editing.apply(annotation::document_undo));
     EXPECT_TRUE(annotations().empty());
     capture_view_key_down(capture.view, ui::KeyDownEvent{"y", "", {}, false}, capture.host);
     ASSERT_EQ(recognitions.queued.size(), 2u);

@@ -6,6 +6,7 @@
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/output_actions.hpp"
 #include "capture_view/first_surface_replay.hpp"
 #include "capture_view/presented_rect.hpp"
@@ -101,7 +102,7 @@ TEST(CaptureKeyboard, ToolShortcutsAndUndoRedo) {
 
     auto object = annotation::new_annotation_object(Tool::Rectangle, {2, 2}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {20, 20});
-    annotation::editor_insert_object(view.editing.editor(), object);
+    view.editing.apply(annotation::editor_insert_object, object);
     ASSERT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
     capture_view_key_down(view, key("z", kCtrl), host);
     EXPECT_TRUE(annotation::document_objects(view.editing.editor().document).empty());
@@ -124,8 +125,8 @@ TEST(CaptureKeyboard, ArrowsAndDeleteWorkOnTheSelection) {
 
     auto object = annotation::new_annotation_object(Tool::Rectangle, {22, 12}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {30, 20});
-    const auto id = annotation::editor_insert_object(view.editing.editor(), object);
-    annotation::editor_select_in_scope(view.editing.editor(), id);
+    const auto id = view.editing.apply(annotation::editor_insert_object, object);
+    view.editing.apply(annotation::editor_select_in_scope, id);
     const auto steps = view.editing.editor().document.undo_stack.size();
     capture_view_key_down(view, key("right"), host);
     capture_view_key_down(view, key("down", kShift), host);
@@ -202,11 +203,11 @@ TEST(CaptureKeyboard, KeysWaitWhileThePinIsBeingMade) {
         auto view = pattern_view(PixelRect{20, 10, 60, 25});
         auto object = annotation::new_annotation_object(Tool::Polyline, {22, 12}, annotation::tool_default_style(Tool::Polyline));
         for (const annotation::Point p : {annotation::Point{40, 12}, annotation::Point{40, 30}}) annotation::annotation_push_point(object, p);
-        const auto id = annotation::editor_insert_object(view.editing.editor(), object);
-        annotation::editor_select_in_scope(view.editing.editor(), id);
-        view.editing.editor().selected_node = std::pair{id, std::uint64_t{1}};
-        view.editing.editor().tool = c.tool;
-        if (c.lasso) view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}});
+        const auto id = view.editing.apply(annotation::editor_insert_object, object);
+        view.editing.apply(annotation::editor_select_in_scope, id);
+        capture_view::testing::select_node(view.editing, std::pair{id, std::uint64_t{1}});
+        capture_view::testing::set_tool_alone(view.editing, c.tool);
+        if (c.lasso) view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{25, 12}, {60, 12}, {25, 30}}));
         view.jobs.start_handover();
         const auto stamp = view.editing.editor().document.change_stamp;
         const auto points = view.editing.editor().document.entries[0].object.points;
@@ -232,9 +233,9 @@ TEST(CaptureKeyboard, CtrlASelectsEveryAnnotation) {
         for (const float x : {5.0f, 40.0f}) {
             auto object = annotation::new_annotation_object(Tool::Rectangle, {x, 5}, annotation::tool_default_style(Tool::Rectangle));
             annotation::annotation_push_point(object, {x + 20, 30});
-            annotation::editor_insert_object(view.editing.editor(), object);
+            view.editing.apply(annotation::editor_insert_object, object);
         }
-        annotation::editor_set_tool(view.editing.editor(), tool);
+        view.editing.apply(annotation::editor_set_tool, tool);
         RecordingHost host;
         const auto outcome = capture_view_key_down(view, key("a", kCtrl), host);
         EXPECT_TRUE(outcome.redraw);
@@ -316,8 +317,8 @@ TEST(CaptureKeyboard, TheGeneralGate) {
     EXPECT_EQ(host.closed, 0);
     view.input_holds.set_watermark_focus(false);
 
-    view.editing.editor().tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
+    view.editing.apply(annotation::editor_begin_text_edit, false, 0, {10, 10});
     view.input_holds.set_composing(true);
     EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
     EXPECT_TRUE(view.editing.editor().text_edit);
@@ -379,7 +380,7 @@ TEST(CaptureKeyboard, EnterFinishesAWaitingArrowOrPolylineAndKeepsTheCapture) {
         brivanta::testing::TempDataDir folder;
         auto view = pattern_view(PixelRect{0, 0, 100, 40});
         view.session.hold(testing::held_session(folder.path()));
-        annotation::editor_set_tool(view.editing.editor(), c.tool);
+        view.editing.apply(annotation::editor_set_tool, c.tool);
         RecordingHost host;
         for (const auto at : c.clicks) {
             capture_view_pointer_move(view, at, false);
@@ -403,7 +404,7 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
     const PixelRect area{5, 5, 50, 30};
     const auto drawing = [&](P pointer) {
         auto view = pattern_view(area);
-        annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Lasso);
+        view.editing.apply(annotation::editor_set_tool, annotation::Tool::Lasso);
         RecordingHost host;
         capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, {30, 12}, false);

@@ -4,6 +4,7 @@
 
 #include "annotation/document.hpp"
 #include "annotation/editor/operations.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
@@ -106,10 +107,10 @@ TEST_F(CaptureOcrFind, MarkAllIsOneUndoStepAndTheResultStaysOverItsMarksAndTheir
     const auto& entries = view_.editing.editor().document.entries;
     ASSERT_FALSE(entries.empty());
     for (const auto& entry : entries) EXPECT_EQ(entry.object.style.color, 0xFFD54Fu);
-    annotation::editor_undo(view_.editing.editor());
+    view_.editing.apply(annotation::editor_undo);
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
-    annotation::editor_undo(view_.editing.editor());  // nothing more to undo
+    view_.editing.apply(annotation::editor_undo);  // nothing more to undo
     EXPECT_TRUE(ocr_result_is_current(view_));
 }
 
@@ -124,7 +125,9 @@ TEST_F(CaptureOcrFind, SelectTakesTheCurrentMatchAsTheLayerSelection) {
 }
 
 TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
-    view_.editing.editor().working_style.color = 0x378DE5;
+    auto style = view_.editing.editor().working_style;
+    style.color = 0x378DE5;
+    testing::set_working_style(view_.editing, style);
     struct Case {
         std::string key;
         std::uint32_t colour;
@@ -138,11 +141,11 @@ TEST_F(CaptureOcrFind, MarkKeysMarkTheSelectionInTheirKindAndColour) {
         EXPECT_EQ(view_.editing.editor().document.entries.back().object.style.color, c.colour);
         EXPECT_TRUE(ocr_result_is_current(view_));
     }
-    for (int i = 0; i < 3; ++i) annotation::editor_undo(view_.editing.editor());
+    for (int i = 0; i < 3; ++i) view_.editing.apply(annotation::editor_undo);
     EXPECT_TRUE(view_.editing.editor().document.entries.empty());
     EXPECT_TRUE(ocr_result_is_current(view_));
     // A drawing of the user's own outdates the result.
-    annotation::document_insert_object(view_.editing.editor().document, view_.editing.editor().document.entries.empty()
+    view_.editing.apply(annotation::document_insert_object, view_.editing.editor().document.entries.empty()
                                                                   ? annotation::AnnotationObject{}
                                                                   : view_.editing.editor().document.entries.front().object);
     EXPECT_FALSE(ocr_result_is_current(view_));

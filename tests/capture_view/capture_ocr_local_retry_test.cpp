@@ -166,7 +166,7 @@ TEST_F(CaptureOcrLocalRetry, LateOrOutdatedOutcomesNeverShow) {
              using annotation::Tool;
              auto object = annotation::new_annotation_object(Tool::Rectangle, {2, 2}, annotation::tool_default_style(Tool::Rectangle));
              annotation::annotation_push_point(object, {20, 20});
-             annotation::editor_insert_object(t.view().editing.editor(), object);
+             t.view().editing.apply(annotation::editor_insert_object, object);
          },
          false},
         // Last: the recognition keeps running after it.
@@ -186,7 +186,7 @@ TEST_F(CaptureOcrLocalRetry, LateOrOutdatedOutcomesNeverShow) {
             EXPECT_FALSE(retry().candidate());
             EXPECT_FALSE(retry().shown());
         }
-        annotation::editor_undo(view().editing.editor());
+        view().editing.apply(annotation::editor_undo);
     }
 }
 

@@ -122,7 +122,7 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
     ASSERT_TRUE(host_.saved);
     EXPECT_TRUE(same_rows(masked, *host_.saved, 0, 30));
 
-    annotation::editor_undo(view_.editing.editor());
+    view_.editing.apply(annotation::editor_undo);
     copy_current_output(view_, host_);
     ASSERT_TRUE(host_.copied);
     EXPECT_TRUE(same_rows(original, *host_.copied, 0, 30));
@@ -131,7 +131,7 @@ TEST_F(CaptureOcrSensitive, AMaskFlattensIntoTheCopiedAndSavedImageAndOneUndoRes
 TEST_F(CaptureOcrSensitive, AChangedDrawingCancelsTheReviewWithoutTouchingTheImage) {
     ASSERT_TRUE(open_sensitive_review(view_));
     ASSERT_TRUE(toggle_sensitive_finding(view_, 0));
-    annotation::document_insert_object(view_.editing.editor().document, annotation::AnnotationObject{});
+    view_.editing.apply(annotation::document_insert_object, annotation::AnnotationObject{});
     EXPECT_FALSE(sensitive_review_is_current(view_));
     EXPECT_FALSE(apply_sensitive_masking(view_, annotation::Tool::Blur));
     EXPECT_EQ(view_.editing.editor().document.entries.size(), 1u);

@@ -7,6 +7,7 @@
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "render/scene_paint.hpp"
 #include "support/offscreen_qt.hpp"
 #include "view_fixture.hpp"
@@ -43,7 +44,7 @@ TEST(CaptureOutput, TheLassoCutsTheRectangleAndKeepsEdgeColoursStraight) {
     const std::vector<core::PointF> points = {{12.5f, 7.25f}, {30.5f, 7.25f}, {12.5f, 20.75f}};
     auto mask = annotation::build_lasso_mask(points);
     ASSERT_TRUE(mask);
-    view.editing.editor().lasso_result = *mask;
+    view.editing.hold_lasso_outline(*mask);
     const auto rect = capture_output_rect(view);
     ASSERT_TRUE(rect) << rect.error().message().en;
     EXPECT_EQ(*rect, (PixelRect{12, 7, 19, 14}));
@@ -61,7 +62,7 @@ TEST(CaptureOutput, TheLassoCutsTheRectangleAndKeepsEdgeColoursStraight) {
     EXPECT_LT(edge[3], 255);
     for (int c = 0; c < 3; ++c) EXPECT_EQ(edge[c], testing::pattern_channel(12, 11, c)) << c;
 
-    view.editing.editor().lasso_result = annotation::build_lasso_mask(std::vector<core::PointF>{{70, 1}, {90, 1}, {70, 9}});
+    view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{70, 1}, {90, 1}, {70, 9}}));
     const auto apart = capture_output_rect(view);
     ASSERT_FALSE(apart);
     EXPECT_EQ(apart.error().message().en, "The lasso does not overlap the selection");
@@ -73,7 +74,7 @@ TEST(CaptureOutput, TheSceneIsCachedUntilTheDocumentChanges) {
     EXPECT_EQ(current_capture_scene(view), first);
     auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {12, 8}, annotation::tool_default_style(annotation::Tool::Rectangle));
     annotation::annotation_push_point(object, {30, 20});
-    annotation::editor_insert_object(view.editing.editor(), object);
+    view.editing.apply(annotation::editor_insert_object, object);
     const auto second = current_capture_scene(view);
     EXPECT_NE(second, first);
     // The output equals a direct render of the same scene over the frozen layers.
@@ -111,9 +112,9 @@ TEST(CaptureOutput, TheCursorTakesPartOnlyWhileIncluded) {
 TEST(CaptureOutput, NoOutputWhileTheInputMethodComposes) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 10});
-    annotation::editor_replace_edit_text(view.editing.editor(), "ab");
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
+    view.editing.apply(annotation::editor_begin_text_edit, false, 0, {10, 10});
+    view.editing.apply(annotation::editor_replace_edit_text, "ab");
     view.input_holds.set_composing(true);
     EXPECT_FALSE(ensure_output_ready(view));
     EXPECT_EQ(view.output.status_message(), "请先完成输入法组合文字");

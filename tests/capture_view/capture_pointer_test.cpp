@@ -9,6 +9,7 @@
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "core/time.hpp"
 #include "support/offscreen_qt.hpp"
 #include "support/temp_data_dir.hpp"
@@ -117,7 +118,7 @@ TEST(CapturePointer, RightPressOverAnAreaFollowsTheTool) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(area);
         RecordingHost host;
-        view.editing.editor().tool = c.tool;
+        capture_view::testing::set_tool_alone(view.editing, c.tool);
         EXPECT_EQ(capture_view_pointer_down(view, {c.pixel, ui::MouseButton::right, 1, {}}, host), c.consumed);
         EXPECT_EQ(selection_rect(view).has_value(), c.area_kept);
         EXPECT_EQ(view.editing.editor().tool, c.tool_after);
@@ -132,8 +133,8 @@ TEST(CapturePointer, RightPressOnAnArrowsBendStraightensIt) {
     auto arrow = annotation::new_annotation_object(annotation::Tool::Arrow, {10, 10},
                                                    annotation::tool_default_style(annotation::Tool::Arrow));
     arrow.points = {{10, 10}, {90, 10}, {50, 30}};
-    view.editing.editor().selected = annotation::editor_insert_object(view.editing.editor(), arrow);
-    view.editing.editor().tool = annotation::Tool::Arrow;
+    testing::select_alone(view.editing, view.editing.apply(annotation::editor_insert_object, arrow));
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Arrow);
     const auto steps = view.editing.editor().document.undo_stack.size();
     EXPECT_TRUE(capture_view_pointer_down(view, {{51, 29}, ui::MouseButton::right, 1, {}}, host));
     ASSERT_EQ(annotation::document_objects(view.editing.editor().document).size(), 1u);
@@ -145,7 +146,7 @@ TEST(CapturePointer, RightPressOnAnArrowsBendStraightensIt) {
 TEST(CapturePointer, ADrawingToolDrawsInsideTheArea) {
     auto view = pattern_view(PixelRect{0, 0, 60, 40});
     RecordingHost host;
-    view.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Rectangle);
     capture_view_pointer_down(view, {{5, 5}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(view, {30, 20}, false);
     capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host);
@@ -160,8 +161,8 @@ CaptureView view_with_rectangle(annotation::Tool tool) {
     auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {20, 10},
                                                     annotation::tool_default_style(annotation::Tool::Rectangle));
     annotation::annotation_push_point(object, {50, 30});
-    annotation::editor_insert_object(view.editing.editor(), std::move(object));
-    view.editing.editor().tool = tool;
+    view.editing.apply(annotation::editor_insert_object, std::move(object));
+    capture_view::testing::set_tool_alone(view.editing, tool);
     return view;
 }
 
@@ -181,13 +182,13 @@ void drag(CaptureView& view, RecordingHost& host, P from, P to, ui::Modifiers mo
 TEST(CapturePointer, ALassoDragEndsAsThePendingLassoAtItsRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
     RecordingHost host;
-    view.editing.editor().tool = annotation::Tool::Lasso;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Lasso);
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     for (const P p : {P{40, 8}, P{60, 30}, P{20, 35}}) capture_view_pointer_move(view, p, false);
     capture_view_pointer_up(view, {{12, 12}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(view.editing.editor().gesture));
     ASSERT_TRUE(view.editing.editor().lasso_result);
-    ASSERT_TRUE(annotation::editor_apply_lasso(view.editing.editor()));
+    ASSERT_TRUE(view.editing.apply(annotation::editor_apply_lasso));
     EXPECT_TRUE(view.editing.editor().document.crop_mask);
     EXPECT_FALSE(view.editing.editor().lasso_result);
 }
@@ -242,7 +243,7 @@ TEST(CapturePointer, PressesGoToTheAreaOrTheEditorsGestures) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.tool) * 100 + c.at.x);
         auto view = pattern_view(PixelRect{10, 10, 70, 20});
-        view.editing.editor().tool = c.tool;
+        capture_view::testing::set_tool_alone(view.editing, c.tool);
         RecordingHost host;
         if (c.second) {
             const P released{c.at.x + c.moved, c.at.y};
@@ -283,8 +284,8 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
     auto polyline = annotation::new_annotation_object(annotation::Tool::Polyline, {10, 10},
                                                       annotation::tool_default_style(annotation::Tool::Polyline));
     polyline.points = {{10, 10}, {60, 10}, {60, 30}};
-    annotation::editor_insert_object(view.editing.editor(), polyline);
-    view.editing.editor().tool = annotation::Tool::Edit;
+    view.editing.apply(annotation::editor_insert_object, polyline);
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Edit);
     RecordingHost host;
     capture_view_pointer_down(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{35, 10}, ui::MouseButton::left, 1, {}}, host);
@@ -295,7 +296,7 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
     EXPECT_FALSE(host.copied);
 
     auto turned = view_with_rectangle(annotation::Tool::Edit);
-    annotation::editor_select_in_scope(turned.editing.editor(), 1);
+    turned.editing.apply(annotation::editor_select_in_scope, 1);
     const auto handle = annotation::editor_rotation_handle(turned.editing.editor(), capture_hit_tolerance(turned));
     ASSERT_TRUE(handle);
     const P grip{static_cast<std::int32_t>(handle->handle.x), static_cast<std::int32_t>(handle->handle.y)};
@@ -312,12 +313,12 @@ TEST(CapturePointer, DoubleClicksEditNodesAndTheRotationHandleTurns) {
 TEST(CapturePointer, ATextToolPressOutsideEndsTheOpenEditOnly) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Text;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.editing.editor().text_edit);
-    annotation::editor_replace_edit_text(view.editing.editor(), "hi");
+    view.editing.apply(annotation::editor_replace_edit_text, "hi");
     view.editing.forget_previous_click();
     capture_view_pointer_down(view, {{80, 35}, ui::MouseButton::left, 1, {}}, host);
     EXPECT_FALSE(view.editing.editor().text_edit);
@@ -355,7 +356,7 @@ TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
     for (const float scale : {1.0f, 1.5f}) {
         auto view = view_with_rectangle(annotation::Tool::Edit);
         view.session.set_scale_factor(scale);
-        annotation::editor_select_in_scope(view.editing.editor(), 1);
+        view.editing.apply(annotation::editor_select_in_scope, 1);
         EXPECT_EQ(capture_hit_tolerance(view), 6 * scale);
         RecordingHost host;
         capture_view_pointer_down(view, {{58, 30}, ui::MouseButton::left, 1, {}}, host);
@@ -367,7 +368,7 @@ TEST(CapturePointer, TheHitToleranceFollowsTheWindowScale) {
 // Moves reach a running gesture through its Shift rules; a rectangle drawn with Shift is square.
 TEST(CapturePointer, ShiftConstrainsTheGestureThroughPressMoveAndRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Rectangle);
     RecordingHost host;
     drag(view, host, {10, 5}, {40, 25}, {.shift = true});
     ASSERT_EQ(view.editing.editor().document.entries.size(), 1u);
@@ -444,7 +445,7 @@ TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
         SCOPED_TRACE(static_cast<int>(tool));
         auto view = pattern_view(area);
         view.session.set_window_list({window});
-        annotation::editor_set_tool(view.editing.editor(), tool);
+        view.editing.apply(annotation::editor_set_tool, tool);
         RecordingHost host;
         capture_view_pointer_down(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_up(view, {{20, 10}, ui::MouseButton::left, 1, {}}, host);
@@ -464,7 +465,7 @@ TEST(CapturePointer, AToolClickInTheAreaKeepsTheArea) {
 // view has under way is dropped and no click is kept; the next press clears the mark.
 TEST(CapturePointer, AReleaseAfterAPressTakenElsewhereIsSwallowed) {
     auto view = pattern_view(PixelRect{10, 10, 70, 20});
-    view.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Rectangle);
     RecordingHost host;
     view.pointer.mark_release_taken(0);
     EXPECT_FALSE(capture_view_pointer_up(view, {{30, 20}, ui::MouseButton::left, 1, {}}, host));
@@ -497,7 +498,7 @@ TEST(CapturePointer, ANewAreaDragRecordsItsOrigin) {
     };
     for (const auto& c : cases) {
         auto view = pattern_view(c.area);
-        view.editing.editor().tool = c.tool;
+        capture_view::testing::set_tool_alone(view.editing, c.tool);
         RecordingHost host;
         capture_view_pointer_down(view, {c.press, ui::MouseButton::left, 1, {}}, host);
         capture_view_pointer_move(view, {c.press.x + 9, c.press.y + 7}, false);
@@ -525,7 +526,7 @@ TEST(CapturePointer, TheTargetIsTakenOnlyWhenItIsTheResolvedSelection) {
     // A gesture still running (an arrow waiting for its end) keeps the press off the target.
     auto busy = pattern_view();
     busy.selection.set_hover_target(target);
-    busy.editing.editor().gesture = annotation::ArrowSecondClickGesture{};
+    capture_view::testing::hold_gesture(busy.editing, annotation::ArrowSecondClickGesture{});
     RecordingHost host;
     EXPECT_TRUE(capture_view_pointer_down(busy, {{20, 10}, ui::MouseButton::left, 1, {}}, host));
     EXPECT_FALSE(busy.pointer_press.active());
@@ -540,7 +541,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     brivanta::testing::TempDataDir folder;
     RecordingHost host;
     auto pinning = pattern_view(PixelRect{20, 10, 60, 25});
-    pinning.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(pinning.editing, annotation::Tool::Rectangle);
     pinning.jobs.start_handover();
     EXPECT_FALSE(capture_view_pointer_down(pinning, {{25, 15}, ui::MouseButton::left, 1, {}}, host));
     capture_view_pointer_move(pinning, {40, 25}, false);
@@ -549,7 +550,7 @@ TEST(CapturePointer, PressesWaitForThePinTheRefreshAndTheWatermarkField) {
     EXPECT_FALSE(pinning.pointer_press.active());
 
     auto refreshing = pattern_view(PixelRect{20, 10, 60, 25});
-    refreshing.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(refreshing.editing, annotation::Tool::Rectangle);
     capture_view_pointer_down(refreshing, {{25, 15}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_move(refreshing, {40, 25}, false);
     refreshing.jobs.start_refresh(RefreshJob{});
@@ -587,7 +588,7 @@ TEST(CapturePointer, TheMiddleButtonPinsTheWindowDrawnRoundThePointer) {
 // as one history step.
 TEST(CapturePointer, ALocalFillStrokeIsFilledAndCommittedAtItsRelease) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::LocalFill;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::LocalFill);
     RecordingHost host;
     capture_view_pointer_down(view, {{20, 20}, ui::MouseButton::left, 1, {}}, host);
     for (int x = 22; x <= 40; x += 2) capture_view_pointer_move(view, {x, 20}, false);

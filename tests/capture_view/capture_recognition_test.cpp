@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "capture_view/capture_keyboard.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "view_fixture.hpp"
@@ -92,7 +93,7 @@ TEST_F(CaptureRecognition, AResultForPixelsNoLongerShownIsDropped) {
     const Case cases[] = {
         {"area moved", [](CaptureView& view) { set_selection(view, PixelRect{11, 5, 30, 20}); }},
         {"frozen image swapped", [](CaptureView& view) { view.frozen.replace_image(view.frozen.source(), view.frozen.cursor_overlay()); }},
-        {"annotations changed", [](CaptureView& view) { ++view.editing.editor().document.change_stamp; }},
+        {"annotations changed", [](CaptureView& view) { capture_view::testing::set_change_stamp(view.editing, view.editing.editor().document.change_stamp + 1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/capture_text_press.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "support/offscreen_qt.hpp"
 #include "view_fixture.hpp"
 
@@ -22,13 +23,13 @@ constexpr std::string_view kText = "ab c";
 CaptureView view_with_text(annotation::Rect& box) {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Text;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 20}, ui::MouseButton::left, 1, {}}, host);
     capture_view_pointer_up(view, {{10, 20}, ui::MouseButton::left, 1, {}}, host);
-    annotation::editor_replace_edit_text(view.editing.editor(), std::string(kText));
-    annotation::editor_commit_text_edit(view.editing.editor());
-    annotation::editor_clear_selection(view.editing.editor());
+    view.editing.apply(annotation::editor_replace_edit_text, std::string(kText));
+    view.editing.apply(annotation::editor_commit_text_edit);
+    view.editing.apply(annotation::editor_clear_selection);
     view.editing.forget_previous_click();
     box = annotation::annotation_bounds(view.editing.editor().document.entries.at(0).object);
     return view;
@@ -85,7 +86,7 @@ TEST(CaptureTextPress, AStaleTextPressPlacesNoCaret) {
     RecordingHost host;
     capture_view_pointer_down(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
     ASSERT_TRUE(view.pointer.text_press());
-    ++view.editing.editor().document.revision;
+    capture_view::testing::set_document_revision(view.editing, view.editing.editor().document.revision + 1);
     capture_view_pointer_up(view, {right_inside(box), ui::MouseButton::left, 1, {}}, host);
     EXPECT_FALSE(view.pointer.text_press());
     EXPECT_EQ(view.pointer.text_caret().anchor, 0u);

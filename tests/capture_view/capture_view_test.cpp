@@ -28,7 +28,7 @@ TEST(CaptureView, CancellingTheTransientStateKeepsTheDocument) {
     auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, {10, 10},
                                                     annotation::tool_default_style(annotation::Tool::Rectangle));
     annotation::annotation_push_point(object, {20, 20});
-    annotation::editor_insert_object(view.editing.editor(), object);
+    view.editing.apply(annotation::editor_insert_object, object);
     view.pointer_press.begin({6, 6}, PixelRect{0, 0, 5, 5});
     view.editing.arm_click(annotation::ClickArm{});
     view.editing.keep_click(annotation::ClickArm{});

@@ -6,6 +6,7 @@
 #include "annotation/editor/style_step.hpp"
 #include "annotation/object_geometry.hpp"
 #include "capture_view/capture_wheel.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -46,7 +47,7 @@ TEST(CaptureWheel, WhatTheWheelActsOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto view = pattern_view(PixelRect{20, 10, 40, 20});
-        view.editing.editor().tool = c.tool;
+        capture_view::testing::set_tool_alone(view.editing, c.tool);
         EXPECT_EQ(wheel_target_at_pointer(view.editing.editor(), c.pixel, c.modifiers.shift, c.modifiers.control, c.drag_busy, false),
                   c.want);
     }
@@ -56,7 +57,7 @@ TEST(CaptureWheel, WhatTheWheelActsOn) {
 // gesture; a turn towards the user shrinks it.
 TEST(CaptureWheel, TheWheelOverTheAreaGrowsAndShrinksIt) {
     auto view = pattern_view(PixelRect{20, 10, 40, 20});
-    view.editing.editor().tool = Tool::Edit;
+    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
     RecordingHost host;
     const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(capture_view_scroll_wheel(view, turn({30, 20}, 2), t0, host));
@@ -80,9 +81,9 @@ TEST(CaptureWheel, TheWheelStepsTheFocusedObjectsStyleAsOneStep) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
     auto object = annotation::new_annotation_object(Tool::Rectangle, {10, 10}, annotation::tool_default_style(Tool::Rectangle));
     annotation::annotation_push_point(object, {40, 30});
-    const auto id = annotation::editor_insert_object(view.editing.editor(), object);
-    view.editing.editor().tool = Tool::Edit;
-    annotation::editor_select_in_scope(view.editing.editor(), id);
+    const auto id = view.editing.apply(annotation::editor_insert_object, object);
+    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
+    view.editing.apply(annotation::editor_select_in_scope, id);
     const float width = view.editing.editor().document.entries[0].object.style.width;
     const auto steps = view.editing.editor().document.undo_stack.size();
     RecordingHost host;

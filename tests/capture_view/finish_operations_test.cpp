@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture_view/editor_setup.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -100,9 +101,9 @@ TEST(FinishOperations, APlainStyleThatGainsAnEffectTakesThePresetItsSwitchesName
 
 TEST(FinishOperations, EditsAreRefusedWhileAnEditIsOpenOrTheSelectionIsALasso) {
     auto text = card_view();
-    text.editing.editor().text_edit = annotation::TextEdit{};
+    capture_view::testing::hold_text_edit(text.editing, annotation::TextEdit{});
     auto lasso = card_view();
-    lasso.editing.editor().lasso_result = annotation::LassoMask{};
+    lasso.editing.hold_lasso_outline(annotation::LassoMask{});
     auto saving = card_view();
     saving.jobs.start_save();
     for (auto* view : {&text, &lasso, &saving}) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/recognition/ocr_panel_press.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "view_fixture.hpp"
@@ -66,7 +67,7 @@ TEST(OcrPanelPress, NoPressIsKeptWhileTheLayerTakesNoInputOrForAnotherButton) {
     install_capture_ocr_result(view, one_line(), false);
     const OcrPanelAction close = OcrPanelCommand{7, false};
     EXPECT_FALSE(record_ocr_panel_press(view, "ocr-panel-close", close, {ui::MouseButton::right, {}, {}, 1, 0}, true));
-    view.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Rectangle);
     EXPECT_FALSE(record_ocr_panel_press(view, "ocr-panel-close", close, {ui::MouseButton::left, {}, {}, 1, 0}, true));
 }
 

@@ -4,6 +4,7 @@
 
 #include "annotation/document.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/pen_points.hpp"
 #include "view_fixture.hpp"
 
@@ -18,7 +19,7 @@ using testing::RecordingHost;
 // in order, before the move's own point.
 TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Pen;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Pen);
     RecordingHost host;
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);
     record_pen_anchor(view, {10, 10}, 100, host);
@@ -39,7 +40,7 @@ TEST(PenPoints, AFastStrokeKeepsThePositionsCoalescedBetweenTwoMoves) {
 // leaves the cursor unset.
 TEST(PenPoints, OtherGesturesTakeNoPointsFromTheHistory) {
     auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Rectangle;
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Rectangle);
     RecordingHost host;
     host.pen_history = {{{40, 20}, 130}, {{20, 12}, 110}, {{10, 10}, 100}};
     capture_view_pointer_down(view, {{10, 10}, ui::MouseButton::left, 1, {}}, host);

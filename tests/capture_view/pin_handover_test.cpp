@@ -4,6 +4,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "selection_finish/style.hpp"
@@ -15,10 +16,10 @@ namespace {
 using testing::pattern_view;
 
 void draw_rectangle(CaptureView& view) {
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
-    annotation::editor_pointer_down(view.editing.editor(), {14, 12}, 3);
-    annotation::editor_pointer_move(view.editing.editor(), {20, 15});
-    annotation::editor_pointer_up(view.editing.editor(), {26, 17});
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Rectangle);
+    view.editing.apply(annotation::editor_pointer_down, {14, 12}, 3, false);
+    view.editing.apply(annotation::editor_pointer_move, {20, 15});
+    view.editing.apply(annotation::editor_pointer_up, {26, 17});
 }
 
 // The pin draws the finish frame itself: a framed drawing stays editable as well, and the
@@ -92,7 +93,7 @@ TEST(PinHandover, TheSeparateCursorIsCheckedBeforeThePinIsBuilt) {
         source.canvas = {0, 0, 200, 200};
         view.frozen.open(std::move(source), view.frozen.screens(), view.frozen.screen_index(), c.overlay,
                          view.frozen.desktop_origin());
-        view.editing.editor().canvas = {0, 0, 200, 200};
+        capture_view::testing::place_canvas(view.editing, {0, 0, 200, 200});
         view.frozen.set_include_cursor(c.include);
         const auto content = build_capture_pin_content(view, {10, 10, 20, 10});
         EXPECT_EQ(content.has_value(), c.builds);

@@ -4,6 +4,7 @@
 
 #include "annotation/editor/text_edit.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "support/offscreen_qt.hpp"
@@ -90,12 +91,12 @@ TEST(SelectionGateFacts, ThePinTakesOnlyASettledSelection) {
         {"open text edit",
          [](CaptureView& v) {
              brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
-             v.editing.editor().tool = annotation::Tool::Text;
+             capture_view::testing::set_tool_alone(v.editing, annotation::Tool::Text);
              testing::RecordingHost host;
              capture_view_pointer_down(v, {{12, 14}, ui::MouseButton::left, 1, {}}, host);
              capture_view_pointer_up(v, {{12, 14}, ui::MouseButton::left, 1, {}}, host);
              EXPECT_TRUE(v.editing.editor().text_edit);
-             annotation::editor_replace_edit_text(v.editing.editor(), "hi");
+             v.editing.apply(annotation::editor_replace_edit_text, "hi");
          },
          true},
     };

@@ -70,9 +70,9 @@ TEST(SelectionRadiusDrag, OfferedOnlyToTheCropToolAtRest) {
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(begin_selection_radius_drag(view, 0, {20, 20}));
     view.popup.close();
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Rectangle);
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Rectangle);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Crop);
     set_selection(view, std::nullopt);
     EXPECT_FALSE(selection_radius_handles_allowed(view));
     EXPECT_FALSE(move_selection_radius_drag(view, {0, 0})) << "no drag runs";

@@ -4,6 +4,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "view_fixture.hpp"
 
 namespace brivanta::capture_view {
@@ -76,7 +77,7 @@ TEST(SelectionSize, RefusesAStalePopupOrAnUnfitRectangle) {
         {"popup closed", [](CaptureView& v) { v.popup.close(); }, {0, 0, 10, 10}, capture_changed.en},
         {"inactive", [](CaptureView& v) { v.session.set_activated(false); }, {0, 0, 10, 10}, capture_changed.en},
         {"saving", [](CaptureView& v) { v.jobs.start_save(); }, {0, 0, 10, 10}, capture_changed.en},
-        {"selection moved", [](CaptureView& v) { v.editing.editor().area = annotation::EditorRect{1, 1, 5, 5}; }, {0, 0, 10, 10},
+        {"selection moved", [](CaptureView& v) { capture_view::testing::place_area(v.editing, annotation::EditorRect{1, 1, 5, 5}); }, {0, 0, 10, 10},
          "Selection changed; reopen the size input"},
         {"one pixel too wide", [](CaptureView&) {}, {60, 0, 41, 40},
          "Selection must fit the desktop with positive width and height"},

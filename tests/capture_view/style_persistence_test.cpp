@@ -4,6 +4,7 @@
 
 #include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/finish_operations.hpp"
 #include "capture_view/style_persistence.hpp"
 #include "core/store/json_file_store.hpp"
@@ -31,6 +32,13 @@ CaptureView remembering_view(const fs::path& data_dir) {
     return view;
 }
 
+// The style the editor remembers for `tool`; a new one where it remembers none yet.
+annotation::AnnotationStyle held_tool_style(const CaptureView& view, Tool tool) {
+    const auto& styles = view.editing.editor().tool_styles;
+    const auto found = styles.find(tool);
+    return found != styles.end() ? found->second : annotation::AnnotationStyle{};
+}
+
 fs::path blocked_folder(const fs::path& parent) {
     const auto path = parent / "not-a-folder";
     brivanta::testing::write_file(path, "x");
@@ -49,7 +57,9 @@ TEST(StylePersistence, AnOutputWithNothingChangedTouchesNoFile) {
 TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(blocked_folder(dir.path()));
-    view.editing.editor().tool_styles[Tool::Arrow].width = 9;
+    auto arrow = held_tool_style(view, Tool::Arrow);
+    arrow.width = 9;
+    testing::set_tool_style(view.editing, Tool::Arrow, arrow);
     ASSERT_TRUE(set_selection_finish_color(view, 0, 0xFF204060));
     EXPECT_EQ(view.output.finish_save_state(), 0);
 
@@ -77,14 +87,16 @@ TEST(StylePersistence, AFailedSaveIsReportedAndTheNextOutputRetries) {
 TEST(StylePersistence, AToolPutBackToItsDefaultIsRemoved) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(dir.path());
-    const auto original = view.editing.editor().tool_styles[Tool::Arrow];
-    view.editing.editor().tool_styles[Tool::Arrow].width = 9;
+    const auto original = held_tool_style(view, Tool::Arrow);
+    auto arrow = held_tool_style(view, Tool::Arrow);
+    arrow.width = 9;
+    testing::set_tool_style(view.editing, Tool::Arrow, arrow);
     persist_tool_styles(view);
     const auto path = dir.path() / "tool-presets.json";
     const auto name = fmt::format("tool{}", static_cast<int>(Tool::Arrow));
     ASSERT_TRUE(core::parse_store_document(brivanta::testing::read_file(path))->at("tools").contains(name));
 
-    view.editing.editor().tool_styles[Tool::Arrow] = original;
+    testing::set_tool_style(view.editing, Tool::Arrow, original);
     persist_tool_styles(view);
     EXPECT_FALSE(core::parse_store_document(brivanta::testing::read_file(path))->at("tools").contains(name));
 }
@@ -92,7 +104,9 @@ TEST(StylePersistence, AToolPutBackToItsDefaultIsRemoved) {
 TEST(StylePersistence, ACancelledCaptureStillSavesTheChosenStyles) {
     brivanta::testing::TempDataDir dir;
     auto view = remembering_view(dir.path());
-    view.editing.editor().tool_styles[Tool::Arrow].width = 7;
+    auto arrow = held_tool_style(view, Tool::Arrow);
+    arrow.width = 7;
+    testing::set_tool_style(view.editing, Tool::Arrow, arrow);
     testing::RecordingHost host;
     dispatch_capture_action(view, {CaptureActionKind::Cancel}, host);
     EXPECT_EQ(host.closed, 1);

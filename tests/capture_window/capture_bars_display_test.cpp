@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
@@ -357,8 +358,7 @@ TEST_F(CaptureBarsDisplay, TheArrangePopupGroupsAndUngroupsTheSelection) {
     drag({300, 100}, {380, 170});
     ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.size() == 2; }));
     const auto& entries = view().editing.editor().document.entries;
-    view().editing.editor().selected.reset();
-    view().editing.editor().multi_selection = {entries[0].id, entries[1].id};
+    capture_view::testing::select_alone(view().editing, std::nullopt, {entries[0].id, entries[1].id});
     draw_frame(window);
     draw_frame(window);
     click_on(window, "arrange-menu");
@@ -379,7 +379,7 @@ TEST_F(CaptureBarsDisplay, DraggingTheWidthSliderThenEnterIsOneUndoStep) {
     drag({200, 120}, {320, 220});
     ASSERT_TRUE(wait_until([&] { return view().editing.editor().document.entries.size() == 1; }));
     const auto object = view().editing.editor().document.entries.front().id;
-    view().editing.editor().selected = object;
+    capture_view::testing::select_alone(view().editing, object, view().editing.editor().multi_selection);
     draw_frame(window);
     draw_frame(window);
     const auto width_button = toolbar::popup_anchor_id(PopupKind::Width);
@@ -466,7 +466,7 @@ TEST_F(CaptureBarsDisplay, ThePickerRefusesAColourAfterTheToolChanged) {
     const auto before = view().editing.editor().working_style.color;
     click_on(window, "custom-color");
     ASSERT_EQ(view().popup.kind(), PopupKind::CustomColor);
-    view().editing.editor().tool = Tool::Arrow;
+    capture_view::testing::set_tool_alone(view().editing, Tool::Arrow);
     window.focus(root().bars().picker()->hex_field().focus_handle());
     draw_frame(window);
     xdotool({"type", "--delay", "20", "#3c9"});
@@ -644,7 +644,7 @@ TEST_F(CaptureBarsDisplay, HoveringALookInTheRailPreviewsIt) {
 // watermark, Escape hands the keys back without closing the capture, the clear button empties it.
 TEST_F(CaptureBarsDisplay, TheWatermarkInputTypesTheWatermarkAndItsButtonClearsIt) {
     ui::Window& window = open_capture({100, 60, 560, 260});
-    annotation::editor_set_tool(view().editing.editor(), Tool::Watermark);
+    view().editing.apply(annotation::editor_set_tool, Tool::Watermark);
     draw_frame(window);
     draw_frame(window);
     ASSERT_TRUE(root().bars().watermark_input().open());
@@ -742,7 +742,7 @@ TEST_F(CaptureBarsDisplay, TheBarsRepaintWhenTheDesktopTurnsDark) {
 // the Edit tool.
 TEST_F(CaptureBarsDisplay, TheSmartRedactionRowSwitchesItsEffectAndDoneLeavesIt) {
     ui::Window& window = open_capture({100, 60, 560, 260});
-    annotation::editor_set_tool(view().editing.editor(), Tool::SmartMosaic);
+    view().editing.apply(annotation::editor_set_tool, Tool::SmartMosaic);
     draw_frame(window);
     draw_frame(window);
     ASSERT_NE(view().editing.editor().smart_mosaic_effect.tool, Tool::Blur);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "annotation/editor/operations.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 
 // The canvas cursor: the brush ring for round brushes drawing in the area, the crosshair for
@@ -33,8 +34,10 @@ TEST(CaptureCursor, RingForRoundBrushesInTheAreaArrowOverPopups) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto view = capture_view::testing::pattern_view(c.area ? std::optional(image::PixelRect{10, 5, 80, 30}) : std::nullopt);
-        annotation::editor_set_tool(view.editing.editor(), c.tool);
-        view.editing.editor().working_style.width = c.width;
+        view.editing.apply(annotation::editor_set_tool, c.tool);
+        auto style = view.editing.editor().working_style;
+        style.width = c.width;
+        capture_view::testing::set_working_style(view.editing, style);
         view.popup.show(static_cast<toolbar::PopupKind>(c.popup));
         view.pointer.move_to({50, 20});
         EXPECT_EQ(capture_canvas_cursor(view, {}), c.expected);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/document.hpp"
@@ -80,8 +81,8 @@ protected:
         auto object = annotation::new_annotation_object(annotation::Tool::Rectangle, from,
                                                         annotation::editor_tool_style(view().editing.editor()));
         annotation::annotation_push_point(object, to);
-        view().editing.editor().gesture = annotation::DrawGesture{std::move(object)};
-        ++view().editing.editor().change_counter;
+        capture_view::testing::hold_gesture(view().editing, annotation::DrawGesture{std::move(object)});
+        capture_view::testing::ask_redraw(view().editing);
         root().redraw();
     }
 };
@@ -105,7 +106,7 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
     }
     {
         SCOPED_TRACE("a stroke drawn and grown");
-        annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Rectangle);
+        view().editing.apply(annotation::editor_set_tool, annotation::Tool::Rectangle);
         for (const float corner : {260.0f, 340.0f, 300.0f}) {
             drawing({130, 110}, {corner, corner * 0.7f});
             draw_frame(window);
@@ -116,22 +117,21 @@ TEST_F(CaptureDamageDisplay, PartialFramesEqualWholeFramesThroughASequenceOfChan
             }
             expect_like_whole_frame(window);
         }
-        annotation::editor_commit_gesture(view().editing.editor());
+        view().editing.apply(annotation::editor_commit_gesture);
         root().redraw();
         expect_like_whole_frame(window);
     }
     {
         SCOPED_TRACE("the first stroke moved under a second one");
         drawing({210, 150}, {420, 330});
-        annotation::editor_commit_gesture(view().editing.editor());
+        view().editing.apply(annotation::editor_commit_gesture);
         root().redraw();
         expect_like_whole_frame(window);
-        auto& document = view().editing.editor().document;
         for (const float dx : {7.0f, -3.0f, 11.5f}) {
-            const auto& entry = document.entries.front();
+            const auto& entry = view().editing.editor().document.entries.front();
             auto moved = entry.object;
             for (auto& point : moved.points) point = {point.x + dx, point.y + dx / 2};
-            annotation::document_replace_object(document, entry.id, std::move(moved));
+            view().editing.apply(annotation::document_replace_object, entry.id, std::move(moved));
             root().redraw();
             draw_frame(window);
             // The first move composes the layers anew over the source; the later ones repaint
@@ -159,10 +159,10 @@ TEST_F(CaptureDamageDisplay, APointerMoveComposesNoSceneAndPresentsOnlyItsPart) 
     ui::Window& window = open_capture_window(capture_view::testing::pattern_screen(0, kWidth, kHeight),
                                              image::PixelRect{90, 70, 500, 380}, services);
     view().switches.set_key_hints_setting(false);
-    annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Rectangle);
+    view().editing.apply(annotation::editor_set_tool, annotation::Tool::Rectangle);
     drawing({130, 110}, {260, 200});
-    annotation::editor_commit_gesture(view().editing.editor());
-    annotation::editor_set_tool(view().editing.editor(), annotation::Tool::Crop);
+    view().editing.apply(annotation::editor_commit_gesture);
+    view().editing.apply(annotation::editor_set_tool, annotation::Tool::Crop);
     root().redraw();
     draw_frame(window);
     const auto composed = root().scene_compositions();

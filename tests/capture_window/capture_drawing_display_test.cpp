@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "annotation/editor/commit.hpp"
@@ -87,7 +88,7 @@ protected:
 
     void set_tool(ui::Window& window, Tool tool) {
         (void)app_->update_root<CaptureWindowRoot>(handle_, [&](CaptureWindowRoot& r, ui::Window&) {
-            annotation::editor_set_tool(r.view().editing.editor(), tool);
+            r.view().editing.apply(annotation::editor_set_tool, tool);
         });
         draw_frame(window);
     }
@@ -295,7 +296,7 @@ TEST_F(CaptureDrawingDisplay, TheLassoIsDrawnAndDimsWhatItLeavesOut) {
     xdotool({"mousemove", "150", "152", "mouseup", "1"});
     spin(50);
     (void)app_->update_root<CaptureWindowRoot>(handle_, [](CaptureWindowRoot& r, ui::Window&) {
-        (void)annotation::editor_commit_gesture(r.view().editing.editor());
+        (void)r.view().editing.apply(annotation::editor_commit_gesture);
     });
     ASSERT_TRUE(view().editing.editor().lasso_result.has_value());
     const auto drawn = frame(window);
@@ -346,7 +347,9 @@ TEST_F(CaptureDrawingDisplay, ARadiusHandleDragRoundsTheFinish) {
 TEST_F(CaptureDrawingDisplay, BrushToolsShowTheirRingAndPopupsTheArrow) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 500, 400});
     set_tool(window, Tool::Pen);
-    view().editing.editor().working_style.width = 12;  // a ring needs 6 pixels at least
+    auto style = view().editing.editor().working_style;
+    style.width = 12;
+    capture_view::testing::set_working_style(view().editing, style);  // a ring needs 6 pixels at least
     xdotool({"mousemove", "300", "300"});
     ASSERT_TRUE(wait_until([&] { return view().pointer.position() == core::Point<std::int32_t>{300, 300}; }));
     EXPECT_EQ(root().render(window).style.cursor, ui::CursorKind::custom);

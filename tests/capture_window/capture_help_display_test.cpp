@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_window_display_fixture.hpp"
 #include "../ui/xdotool.hpp"
 #include "canvas/capture_hints.hpp"
@@ -115,8 +116,10 @@ TEST_F(CaptureHelpDisplay, TheHelpScrollsWithTheWheelAndTheKeys) {
 // A tool style changed without any output is saved when the window goes.
 TEST_F(CaptureHelpDisplay, ChangedToolStylesAreSavedWhenTheWindowCloses) {
     ui::Window& window = open_capture(image::PixelRect{100, 100, 300, 200}, true);
-    view().editing.editor().tool = annotation::Tool::Rectangle;
-    view().editing.editor().working_style.width = 9;
+    capture_view::testing::set_tool_alone(view().editing, annotation::Tool::Rectangle);
+    auto style = view().editing.editor().working_style;
+    style.width = 9;
+    capture_view::testing::set_working_style(view().editing, style);
     (void)window;
     ASSERT_TRUE(app_->close_window(handle_));
     spin(100);

@@ -6,6 +6,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "capture_view/capture_help_context.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "settings/ui_language.hpp"
 
@@ -58,10 +59,10 @@ TEST(CaptureHints, TheCardGivesWayToTheChip) {
     capture_view::set_selection(view, image::PixelRect{10, 5, 80, 30});
     EXPECT_FALSE(capture_hint_card(view));
     EXPECT_FALSE(capture_status_chip(view));
-    annotation::editor_set_tool(view.editing.editor(), Tool::Polyline);
+    view.editing.apply(annotation::editor_set_tool, Tool::Polyline);
     auto line = annotation::new_annotation_object(Tool::Polyline, {20, 10}, annotation::tool_default_style(Tool::Polyline));
     annotation::annotation_push_point(line, {40, 20});
-    view.editing.editor().gesture = annotation::PolylineGesture{line};
+    capture_view::testing::hold_gesture(view.editing, annotation::PolylineGesture{line});
     const auto hint = capture_status_chip(view);
     ASSERT_TRUE(hint);
     EXPECT_TRUE(holds(texts(*hint), "Click to add polyline points · Shift constrains angle · Enter / right-click finishes"));

@@ -8,6 +8,7 @@
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "canvas/text_result/text_edit_overlay.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 
@@ -24,9 +25,9 @@ capture_view::CaptureView view_with_two_rectangles() {
     for (const float x : {20.0f, 50.0f}) {
         auto object = annotation::new_annotation_object(Tool::Rectangle, {x, 10}, annotation::tool_default_style(Tool::Rectangle));
         annotation::annotation_push_point(object, {x + 20, 25});
-        annotation::editor_insert_object(view.editing.editor(), std::move(object));
+        view.editing.apply(annotation::editor_insert_object, std::move(object));
     }
-    annotation::editor_set_tool(view.editing.editor(), Tool::Edit);
+    view.editing.apply(annotation::editor_set_tool, Tool::Edit);
     return view;
 }
 
@@ -40,7 +41,7 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
     EXPECT_EQ(in.selected_count, 0u);
     EXPECT_FALSE(in.rotation);
 
-    annotation::editor_select_in_scope(view.editing.editor(), 1);
+    view.editing.apply(annotation::editor_select_in_scope, 1);
     in = editing_overlay_input(view, {});
     ASSERT_TRUE(in.focused);
     EXPECT_EQ(annotation::annotation_bounds(in.focused->object), (annotation::Rect{20, 10, 20, 15}));
@@ -49,12 +50,12 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
     EXPECT_EQ(in.rotation->handle, *annotation::editor_rotation_handle_point(view.editing.editor(), tolerance));
     EXPECT_TRUE(in.rotation_allowed);
 
-    annotation::editor_select_all(view.editing.editor());
+    view.editing.apply(annotation::editor_select_all);
     in = editing_overlay_input(view, {});
     EXPECT_EQ(in.selected_count, 2u);
     EXPECT_EQ(in.selection_bounds, (annotation::Rect{20, 10, 50, 15}));
 
-    view.editing.editor().gesture = annotation::MarqueeGesture{{50, 30}, {20, 10}};
+    capture_view::testing::hold_gesture(view.editing, annotation::MarqueeGesture{{50, 30}, {20, 10}});
     in = editing_overlay_input(view, {});
     EXPECT_EQ(in.marquee, (core::RectF{20, 10, 30, 20}));
 }
@@ -63,19 +64,19 @@ TEST(CaptureOverlays, EditingInputOfOneObjectSeveralAndTheMarquee) {
 // copy, whose radius the chip beside the handle shows.
 TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
     auto view = view_with_two_rectangles();
-    annotation::editor_select_in_scope(view.editing.editor(), 2);
+    view.editing.apply(annotation::editor_select_in_scope, 2);
     annotation::ObjectGesture drag;
     drag.id = 2;
     drag.grip = annotation::ObjectRadiusDrag{3, {}, std::nullopt};
     drag.working = *annotation::document_find_object(view.editing.editor().document, 2);
     drag.working.style.radius = 7;
     drag.start_object = drag.working;
-    view.editing.editor().gesture = drag;
+    capture_view::testing::hold_gesture(view.editing, drag);
     const auto in = editing_overlay_input(view, {});
     EXPECT_EQ(in.radius_drag, 3u);
     ASSERT_TRUE(in.pending_copy);
     EXPECT_EQ(in.pending_copy->style.radius, 7);
-    view.editing.editor().gesture = std::monostate{};
+    capture_view::testing::hold_gesture(view.editing, std::monostate{});
     EXPECT_FALSE(editing_overlay_input(view, {}).pending_copy);
 }
 
@@ -83,10 +84,10 @@ TEST(CaptureOverlays, ARadiusDragHandsOverItsCornerAndWorkingCopy) {
 TEST(CaptureOverlays, TheTextUnderEditIsNotOutlinedAsHovered) {
     testing::start_offscreen_qt();
     auto view = view_with_two_rectangles();
-    annotation::editor_set_tool(view.editing.editor(), Tool::Text);
-    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {30, 30});
+    view.editing.apply(annotation::editor_set_tool, Tool::Text);
+    view.editing.apply(annotation::editor_begin_text_edit, false, 0, {30, 30});
     ASSERT_TRUE(view.editing.editor().text_edit);
-    view.editing.editor().hovered = 1;
+    capture_view::testing::hover_object(view.editing, 1);
     TextCaretFrame caret{1, 3, 1, true, {}};
     auto in = editing_overlay_input(view, {.text = caret});
     ASSERT_EQ(in.hovered.size(), 1u);
@@ -98,8 +99,8 @@ TEST(CaptureOverlays, TheTextUnderEditIsNotOutlinedAsHovered) {
     const auto box = annotation::annotation_bounds(view.editing.editor().text_edit->object);
     EXPECT_EQ(in.text_caret->origin, (ui::Point{box.x, box.y}));
 
-    view.editing.editor().hovered = view.editing.editor().text_edit->id;
-    view.editing.editor().text_edit->existing = true;
+    capture_view::testing::hover_object(view.editing, view.editing.editor().text_edit->id);
+    capture_view::testing::mark_text_edit_existing(view.editing);
     in = editing_overlay_input(view, {.text = caret});
     EXPECT_TRUE(in.hovered.empty());
 }
@@ -114,13 +115,13 @@ TEST(CaptureOverlays, LassoHoverFrameAndRadiusHandles) {
     EXPECT_FALSE(in.hover);
 
     const std::vector<core::PointF> path{{15, 8}, {60, 10}, {40, 30}};
-    view.editing.editor().gesture = annotation::LassoGesture{path, {10, 5, 80, 30}};
+    capture_view::testing::hold_gesture(view.editing, annotation::LassoGesture{path, {10, 5, 80, 30}});
     in = capture_overlay_input(view, {});
     EXPECT_EQ(in.lasso_path, path);
     EXPECT_TRUE(in.lasso_drawing);
 
-    view.editing.editor().gesture = std::monostate{};
-    view.editing.editor().lasso_result = annotation::build_lasso_mask(path);
+    capture_view::testing::hold_gesture(view.editing, std::monostate{});
+    view.editing.hold_lasso_outline(annotation::build_lasso_mask(path));
     ASSERT_TRUE(view.editing.editor().lasso_result);
     in = capture_overlay_input(view, {});
     EXPECT_FALSE(in.lasso_drawing);
@@ -129,8 +130,8 @@ TEST(CaptureOverlays, LassoHoverFrameAndRadiusHandles) {
     // A lasso waiting to be applied keeps the finish, and so its handles, away.
     EXPECT_FALSE(in.radius_handles);
 
-    view.editing.editor().lasso_result.reset();
-    annotation::editor_set_tool(view.editing.editor(), Tool::Pen);
+    view.editing.hold_lasso_outline(std::nullopt);
+    view.editing.apply(annotation::editor_set_tool, Tool::Pen);
     EXPECT_FALSE(capture_overlay_input(view, {}).radius_handles);
 
     capture_view::set_selection(view, std::nullopt);

@@ -9,6 +9,7 @@
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/operations.hpp"
 #include "capture_view/capture_output.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "clipboard/payloads.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_paint.hpp"
@@ -27,11 +28,11 @@ constexpr PixelRect kArea{100, 60, 120, 80};
 
 void draw(capture_view::CaptureView& view, annotation::Tool tool, annotation::Point from,
           annotation::Point to) {
-    annotation::editor_set_tool(view.editing.editor(), tool);
+    view.editing.apply(annotation::editor_set_tool, tool);
     auto object = annotation::new_annotation_object(tool, from, annotation::editor_tool_style(view.editing.editor()));
     annotation::annotation_push_point(object, to);
-    view.editing.editor().gesture = annotation::DrawGesture{std::move(object)};
-    annotation::editor_commit_gesture(view.editing.editor());
+    capture_view::testing::hold_gesture(view.editing, annotation::DrawGesture{std::move(object)});
+    view.editing.apply(annotation::editor_commit_gesture);
 }
 
 // A 400 × 300 pattern desktop, the area, a rectangle and an arrow inside it and a rectangle
@@ -50,7 +51,7 @@ capture_view::CaptureView annotated_view(float scale) {
     draw(view, annotation::Tool::Rectangle, {115, 75}, {150, 95});
     draw(view, annotation::Tool::Arrow, {130, 125}, {190, 80});
     draw(view, annotation::Tool::Rectangle, {200, 100}, {260, 120});
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Crop);
     return view;
 }
 
@@ -144,7 +145,7 @@ TEST(CapturePaintAnnotations, ACopyAfterAFrameTakesItsAreaFromTheWindowsComposit
     // A drawing since the frame (or another area) leaves the composition aside: the new layers are
     // rendered.
     draw(view, annotation::Tool::Rectangle, {105, 65}, {125, 85});
-    annotation::editor_set_tool(view.editing.editor(), annotation::Tool::Crop);
+    view.editing.apply(annotation::editor_set_tool, annotation::Tool::Crop);
     output = capture_view::finished_capture_output_image(view);
     ASSERT_TRUE(output);
     EXPECT_EQ(output->image.pixels, rendered_output(view).pixels);

@@ -3,6 +3,7 @@
 #include "annotation/editor/text_edit.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/capture_text_entry.hpp"
 #include "support/offscreen_qt.hpp"
@@ -32,8 +33,8 @@ bool press(capture_view::CaptureView& view, CaptureTextEntry& entry, const ui::K
 capture_view::CaptureView view_with_open_text() {
     brivanta::testing::start_offscreen_qt();  // text boxes are measured with the text engine
     auto view = pattern_view(image::PixelRect{0, 0, 100, 40});
-    view.editing.editor().tool = annotation::Tool::Text;
-    annotation::editor_begin_text_edit(view.editing.editor(), false, 0, {10, 20});
+    capture_view::testing::set_tool_alone(view.editing, annotation::Tool::Text);
+    view.editing.apply(annotation::editor_begin_text_edit, false, 0, {10, 20});
     return view;
 }
 

@@ -3,6 +3,7 @@
 // once before it closes on unsaved changes.
 #include <gtest/gtest.h>
 
+#include "capture_view/editor_setup.hpp"
 #include "capture_window/capture_window_display_fixture.hpp"
 #include "capture_window/image_editor_window.hpp"
 #include "support/pattern_image.hpp"
@@ -69,7 +70,7 @@ TEST_F(ImageEditorDisplayTest, ClosingWithUnsavedChangesIsRefusedOnceThenGoes) {
     const std::string warning = "Unsaved changes: press Esc or close again to discard; Ctrl+C copies, Ctrl+S saves.";
     const auto change = [&] {
         (void)app_->update_root<CaptureWindowRoot>(*handle, [](CaptureWindowRoot& r, ui::Window&) {
-            r.view().editing.editor().document.revision += 1;
+            capture_view::testing::set_document_revision(r.view().editing, r.view().editing.editor().document.revision + 1);
         });
     };
     change();

@@ -5,6 +5,7 @@
 
 #include "annotation/editor/editor.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/image_editor_frame.hpp"
 #include "capture_window/image_editor_seed.hpp"
@@ -94,8 +95,8 @@ TEST(ImageEditorSeed, KeepsTheSeedsDrawingUnderTheViewsToolStyles) {
     annotation::AnnotationStyle view_arrow;
     view_arrow.color = 0x1040A0;
     view_arrow.width = 9;
-    view.editing.editor().tool_styles[Tool::Arrow] = view_arrow;
-    view.editing.editor().tool_styles.erase(Tool::Text);
+    capture_view::testing::set_tool_style(view.editing, Tool::Arrow, view_arrow);
+    capture_view::testing::set_tool_style(view.editing, Tool::Text, std::nullopt);
 
     ImageEditorSeed seed{annotation::new_annotation_editor({0, 0, 60, 40}, std::nullopt), selection_finish::kPlainFinish};
     annotation::AnnotationStyle seed_arrow;
@@ -188,13 +189,13 @@ TEST(ImageEditorSession, CloseIsRefusedOnceForUnsavedChangesAndWhileSaving) {
     ImageEditorSession session(std::nullopt, editor_document_state(view));
     EXPECT_TRUE(allow_editor_window_close(view, session)) << "nothing changed since it opened";
 
-    view.editing.editor().document.revision = 3;
+    capture_view::testing::set_document_revision(view.editing, 3);
     EXPECT_FALSE(allow_editor_window_close(view, session));
     EXPECT_EQ(view.output.status_message(),
               "有未保存的修改：再按一次 Esc 或再次关闭即放弃；Ctrl+C 复制，Ctrl+S 保存。");
     EXPECT_TRUE(allow_editor_window_close(view, session)) << "the second request with the same state goes";
 
-    view.editing.editor().document.revision = 4;
+    capture_view::testing::set_document_revision(view.editing, 4);
     EXPECT_FALSE(allow_editor_window_close(view, session)) << "a new change is warned about again";
 
     (void)view.jobs.start_save();
@@ -206,7 +207,7 @@ TEST(ImageEditorSession, ASaveKeepsTheWindowAndCountsAsOutput) {
     auto view = editor_view(30, 20);
     ImageEditorSession session(std::nullopt, editor_document_state(view));
     capture_view::testing::RecordingHost host;
-    view.editing.editor().document.revision = 2;
+    capture_view::testing::set_document_revision(view.editing, 2);
 
     (void)view.jobs.start_save();
     finish_editor_save(view, session, core::Error::io({"磁盘已满", "The disk is full"}), host);

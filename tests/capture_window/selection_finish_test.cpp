@@ -31,11 +31,11 @@ TEST(SelectionFinish, PlainWhileTheEditorHoldsAMask) {
     view.output.set_finish_style(shadowed);
     EXPECT_EQ(effective_selection_finish_style(view).shadow, 1);
     const std::vector<core::PointF> triangle{{12, 6}, {80, 10}, {40, 30}};
-    view.editing.editor().lasso_result = annotation::build_lasso_mask(triangle);
+    view.editing.hold_lasso_outline(annotation::build_lasso_mask(triangle));
     ASSERT_TRUE(view.editing.editor().lasso_result);
     EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
-    annotation::document_set_crop_mask(view.editing.editor().document, std::move(view.editing.editor().lasso_result));
-    view.editing.editor().lasso_result.reset();
+    view.editing.apply(annotation::document_set_crop_mask, view.editing.editor().lasso_result);
+    view.editing.hold_lasso_outline(std::nullopt);
     EXPECT_EQ(effective_selection_finish_style(view), kPlainFinish);
 }
 

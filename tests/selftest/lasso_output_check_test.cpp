@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "annotation/document.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "selftest/lasso_output_check.hpp"
 
@@ -38,7 +39,7 @@ TEST(LassoOutputCheck, ReportsAMisplacedOutputAndTheOutputsOwnErrors) {
     auto view = bordered_view();
     EXPECT_EQ(check_lasso_output_bypass(view, {10, 5}, {0, 0}), "套索草稿或已应用套索未绕过全部外观/扩展边距");
     // A lasso wholly outside the selection: the output area's own refusal, and nothing left behind.
-    view.editing.editor().area = annotation::EditorRect{0, 0, 5, 5};
+    capture_view::testing::place_area(view.editing, annotation::EditorRect{0, 0, 5, 5});
     const auto apart = check_lasso_output_bypass(view, {100, 100}, {-60, 10});
     ASSERT_TRUE(apart);
     EXPECT_EQ(*apart, "套索与选区没有交集");

@@ -128,7 +128,7 @@ void maybe_start_quick_action(CaptureView& view, CaptureHost& host) {
 bool confirm_quick_action(CaptureView& view, CaptureHost& host) {
     if (!view.quick.recipe()) return false;
     if (!ensure_output_ready(view)) return true;
-    annotation::editor_apply_lasso(view.editing.editor());
+    annotation::editor_apply_lasso(view.editing.writable_editor());
     if (!quick_action_idle(view)) return true;
     view.quick.start();
     run_capture_quick_action(view, host);

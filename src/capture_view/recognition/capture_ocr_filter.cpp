@@ -49,7 +49,7 @@ bool exclude_selected_ocr_lines(CaptureView& view) {
     if (!state.filter.exclude_selected_lines()) return false;
     std::vector<ocr::ExcludedLine> excluded;
     for (const auto line : picked) excluded.push_back({line, placed_line_quads(state, line)});
-    auto& document = view.editing.editor().document;
+    auto& document = view.editing.writable_editor().document;
     const auto plan = ocr::plan_exclude_lines(state.erase, document, excluded);
     const bool rendered = trial_render_succeeds(view, ocr::objects_with_line_erase(plan, document));
     if (ocr::commit_line_erase(state.erase, plan, document, rendered)) follow_document(view);
@@ -64,7 +64,7 @@ bool undo_ocr_line_filter(CaptureView& view) {
     const auto undo = ocr::filter_undo_state(state.erase, view.editing.editor().document, !state.filter.history().empty());
     if (undo != 0 && undo != 1) return false;
     state.filter.undo_filter_step();
-    if (ocr::undo_line_erase(state.erase, view.editing.editor().document)) follow_document(view);
+    if (ocr::undo_line_erase(state.erase, view.editing.writable_editor().document)) follow_document(view);
     return true;
 }
 

@@ -23,7 +23,7 @@ std::optional<core::BilingualText> apply_capture_text_marks(CaptureView& view, o
     style.color = colour;
     const auto batch = ocr::build_text_marks(state.marks, view.editing.editor().document, kind, placed, style);
     if (!batch) return batch.error().message();
-    if (!ocr::apply_text_mark_batch(state.marks, view.editing.editor().document, *batch)) return std::nullopt;
+    if (!ocr::apply_text_mark_batch(state.marks, view.editing.writable_editor().document, *batch)) return std::nullopt;
     // The marks are the result's own change: it still belongs to what is shown.
     state.shown.document_revision = view.editing.editor().document.revision;
     return std::nullopt;

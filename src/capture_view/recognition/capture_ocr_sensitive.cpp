@@ -114,7 +114,7 @@ std::optional<core::BilingualText> apply_sensitive_masking(CaptureView& view, an
         *rects, {static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.width),
                  static_cast<float>(area.height)});
     if (!placed) return fail(placed.error().message());
-    auto& document = view.editing.editor().document;
+    auto& document = view.editing.writable_editor().document;
     const auto mask = ocr::build_sensitive_mask(document, token, *placed, tool, annotation::tool_default_style(tool));
     if (!mask) return fail(mask.error().message());
     if (!*mask) return std::nullopt;

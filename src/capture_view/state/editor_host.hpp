@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "annotation/editor/capture_glue.hpp"
@@ -21,8 +22,27 @@ namespace brivanta::capture_view {
 
 class EditorHost {
 public:
-    annotation::AnnotationEditor& editor() { return editor_; }
+    // The editor as it stands. Outside the capture view and its window this is the only way to it
+    // (scripts/check-state-writes.py holds them to it): changes go through `apply` and the
+    // operations below.
     const annotation::AnnotationEditor& editor() const { return editor_; }
+    // The capture view's own code changes the editor in place.
+    annotation::AnnotationEditor& writable_editor() { return editor_; }
+    // Runs one of the editor's operations (a function taking the editor first) on the hosted
+    // editor, or one of its document's on the document. The arguments take the operation's
+    // parameter types, so braced values work as in a direct call.
+    template <class Result, class... Parameters>
+    Result apply(Result (*operation)(annotation::AnnotationEditor&, Parameters...),
+                 std::type_identity_t<Parameters>... arguments) {
+        return operation(editor_, std::forward<Parameters>(arguments)...);
+    }
+    template <class Result, class... Parameters>
+    Result apply(Result (*operation)(annotation::AnnotationDocument&, Parameters...),
+                 std::type_identity_t<Parameters>... arguments) {
+        return operation(editor_.document, std::forward<Parameters>(arguments)...);
+    }
+    // The closed lasso outline that waits to be applied (none: no outline).
+    void hold_lasso_outline(std::optional<annotation::LassoMask> outline) { editor_.lasso_result = std::move(outline); }
 
     // Double clicks: the press armed at a press, the press kept after a release close to it and
     // whether the last arm was cancelled. A new arm records the system's double-click time and

@@ -104,10 +104,10 @@ void finish_local_image_translation(CaptureView& view, CaptureHost& host) {
         return;
     }
     close_capture_ocr_result(view);
-    annotation::editor_clear_selection(view.editing.editor());
+    annotation::editor_clear_selection(view.editing.writable_editor());
     // One batch: one Ctrl+Z takes every translation away again.
     const std::size_t count = laid_out.size();
-    annotation::document_insert_objects(view.editing.editor().document, std::move(laid_out));
+    annotation::document_insert_objects(view.editing.writable_editor().document, std::move(laid_out));
     view.scene.invalidate();
     state.set_last_local_complete(failed == 0);
     set_status(view, translate::blocks_laid_out_text(count, job.skipped, overflowing, failed, first_failure));
