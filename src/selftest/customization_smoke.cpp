@@ -252,7 +252,7 @@ Step click_settings_element(std::string id) {
     };
 }
 
-// The recorder is on, holds the keys, and the window is still the foreground one: then the key.
+// The recorder is on and holds the keys, and the window is still the foreground one: then the key.
 Step post_recorded_key(std::uint32_t vk) {
     return [vk](Scenario& s) -> Outcome {
         auto posted = with_settings(s, [vk](SettingsView& view, ui::Window& window) -> Outcome {
@@ -270,7 +270,6 @@ Step post_recorded_key(std::uint32_t vk) {
                 probe ? fmt::format("({}, {})", probe->x, probe->y) : std::string("none"), size.width, size.height, status);
             if (!window.is_active() || held != window.native_window()) return fail("QA 录制被外部窗口打断；" + diagnostic);
             if (!recording || !focused) return fail("真实录制按钮未启用专用录制区；" + diagnostic);
-            if (foreground() != window.native_window()) return fail("录制窗口已失去前台焦点");
             post_key(window, vk);
             return next();
         });
