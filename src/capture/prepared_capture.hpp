@@ -38,6 +38,8 @@ struct PreparedCapture {
 class CaptureErrorText {
 public:
     void set(std::string text) { text_ = std::move(text); }
+    // A self-test that filled the cell before it ran empties it once it passed.
+    void clear() { text_.reset(); }
     const std::optional<std::string>& text() const { return text_; }
 
 private:

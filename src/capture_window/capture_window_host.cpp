@@ -241,12 +241,14 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     if (!input.prepared.frozen || input.prepared.frozen->screens.empty()) {
         return core::Error::internal("截图窗口缺少冻结画面");
     }
-    // The self-test scenarios drive the window with their own steps, which this program does not
-    // have yet: such a run reaches the hand-over, as far as it goes. The start-up probe and the
-    // start-up surface self-test need no scenario.
+    // The self-test scenarios drive the window with their own steps, which this program has only
+    // for the customisation self-test: any other such run reaches the hand-over, as far as it
+    // goes. The start-up probe and the start-up surface self-test need no scenario.
     const bool probe = input.mode == capture::CaptureRunMode::StartupProbe;
     const bool surface_smoke = input.mode == capture::CaptureRunMode::StartupSurfaceSmoke;
-    if (input.mode != capture::CaptureRunMode::Normal && !probe && !surface_smoke) {
+    const bool customization = input.mode == capture::CaptureRunMode::CustomizationSmoke &&
+                               services_.customization_smoke && input.error != nullptr;
+    if (input.mode != capture::CaptureRunMode::Normal && !probe && !surface_smoke && !customization) {
         if (input.prepared.first_surface) BRIVANTA_TRY_VOID(input.prepared.first_surface->close());
         return capture::not_built_error({"截图窗口的自检场景尚未构建：自检只运行到快速首屏的交接",
                                          "The capture window's self-test scenarios are not built yet: the self-test "
@@ -328,8 +330,9 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
     };
     // The hand-over needs the window on screen at the surface's rectangle, proved by its present.
     const bool normal = input.mode == capture::CaptureRunMode::Normal;
+    const auto scenario = customization ? services_.customization_smoke : nullptr;
     if (placed) window->on_next_frame([surface, arming, arm_probe, desktop, surface_smoke, normal, created, trace = input.trace,
-                           error = input.error, started = input.start_qpc, build_start, shown_qpc](ui::Window& shown) {
+                           error = input.error, started = input.start_qpc, build_start, shown_qpc, scenario](ui::Window& shown) {
         // The window's first frame, drawn by the UI layer once mapped, ends its opening.
         capture::trace_startup_stage(trace, "qt_initial_draw", core::qpc_elapsed_ms(shown_qpc, core::qpc_now()));
         capture::trace_startup_stage(trace, "window_create", core::qpc_elapsed_ms(build_start, core::qpc_now()));
@@ -340,6 +343,7 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
             // An ordinary capture checks that the window really became active; a self-test
             // checks that itself.
             if (normal) await_capture_activation(shown, {created, core::qpc_now(), activation_failed(error)});
+            if (scenario) scenario(shown, *error);
             return arm_probe(shown, *root, arming);
         }
         FirstPresentWait wait;

@@ -70,6 +70,9 @@ struct CaptureWindowServices {
     // Once an image editor window closed and no other is open: whether the process may end (the
     // program's other windows, pins, may keep it); none: it ends.
     std::function<bool(ui::App&)> process_may_end;
+    // The customisation self-test (capture mode 7), wired in by the program: started once the
+    // capture window's first frame showed, with the cell whose text the run ends with.
+    std::function<void(ui::Window&, capture::CaptureErrorText&)> customization_smoke;
 };
 
 // The capture window's title: the product's display name and the name of the UI framework.

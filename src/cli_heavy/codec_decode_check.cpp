@@ -77,6 +77,16 @@ nlohmann::ordered_json percentile_json(std::span<const double> values, double p)
     return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
+double report_call_times(nlohmann::ordered_json& result, std::string_view name, std::span<const double> call_ms) {
+    const double total = std::accumulate(call_ms.begin(), call_ms.end(), 0.0);
+    const std::string key(name);
+    result[key + "_call_ms"] = std::vector<double>(call_ms.begin(), call_ms.end());
+    result[key + "_total_ms"] = total;
+    result[key + "_p50_ms"] = percentile_json(call_ms, 0.5);
+    result[key + "_p95_ms"] = percentile_json(call_ms, 0.95);
+    return total;
+}
+
 nlohmann::ordered_json verify_decoded_codec_file(const std::filesystem::path& path, bool auto_path, SyntheticCodecSource& source) {
     const auto& c = source.codec_case();
     const char* mode = auto_path ? "auto" : "legacy";
@@ -113,7 +123,6 @@ nlohmann::ordered_json verify_decoded_codec_file(const std::filesystem::path& pa
         if (times.size() > std::size_t{c.frame_count} + 8) break;
     }
 
-    const double total = std::accumulate(call_ms.begin(), call_ms.end(), 0.0);
     const std::uint64_t k = times.size();
     nlohmann::ordered_json stamps = nlohmann::ordered_json::array();
     for (const auto t : times) stamps.push_back(t / 100);
@@ -130,10 +139,7 @@ nlohmann::ordered_json verify_decoded_codec_file(const std::filesystem::path& pa
     nlohmann::ordered_json result;
     result["mode"] = mode;
     result["open_ms"] = open_ms;
-    result["next_call_ms"] = call_ms;
-    result["next_total_ms"] = total;
-    result["next_p50_ms"] = percentile_json(call_ms, 0.5);
-    result["next_p95_ms"] = percentile_json(call_ms, 0.95);
+    const double total = report_call_times(result, "next", call_ms);
     result["continuous_decode_processing_fps"] = total > 0 ? nlohmann::ordered_json(double(k) * 1000.0 / total) : nlohmann::ordered_json();
     result["generation_excluded_ms"] = generation_ms;
     result["dimensions"] = {(*reader)->width(), (*reader)->height()};

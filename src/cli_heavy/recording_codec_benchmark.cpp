@@ -4,7 +4,6 @@
 
 #include <array>
 #include <chrono>
-#include <numeric>
 #include <optional>
 
 #include <fmt/format.h>
@@ -149,7 +148,6 @@ Json run_trial(SyntheticCodecSource& source, std::size_t trial, const std::files
     }
     std::error_code size_error;
     const auto bytes = std::filesystem::file_size(file, size_error);
-    const double write_total = std::accumulate(write_ms.begin(), write_ms.end(), 0.0);
     Json result;
     result["mode"] = mode;
     result["trial"] = trial;
@@ -157,11 +155,8 @@ Json run_trial(SyntheticCodecSource& source, std::size_t trial, const std::files
     result["file_bytes"] = size_error ? Json() : Json(bytes);
     result["init_ms"] = init_ms;
     result["generation_excluded_ms"] = generation_ms;
-    result["write_call_ms"] = write_ms;
+    const double write_total = report_call_times(result, "write", write_ms);
     result["submitted_frames"] = submitted;
-    result["write_total_ms"] = write_total;
-    result["write_p50_ms"] = percentile_json(write_ms, 0.5);
-    result["write_p95_ms"] = percentile_json(write_ms, 0.95);
     result["finish_ms"] = finish_ms;
     result["write_and_finalize_processing_fps"] = rate(submitted, finish_ms + write_total);
     result["init_write_and_finalize_processing_fps"] = rate(submitted, finish_ms + init_ms + write_total);

@@ -93,6 +93,8 @@ SettingsView::SettingsView(ui::Window& window, SettingsViewServices services, Se
     activation_ = window.observe_activation([this](bool active, ui::Window& w) { on_activation(active, w); });
 }
 
+bool SettingsView::recorder_has_focus(const ui::Window& window) const { return recorder_focus_.is_focused(window); }
+
 SettingsView::~SettingsView() {
     hotkeys_.stop_recording();
     unmark_settings_window(native_, services_.places.data_dir);
@@ -415,6 +417,13 @@ ui::Element SettingsView::render(ui::Window& window) {
                                .child(tight(ui::text(title)).font_size(24).font_weight(ui::FontWeight::semibold).no_wrap())
                                .child(muted_text(subtitle, widgets, 13)))
                     .child(tight(ui::div()).id_as(scroll_id).overflow_y_scroll().grow(1).basis(ui::Length::px(0)).padding(ui::Edges{4, 32, 32, 32})
+                               .on_paint([probes = &probes_](const ui::Bounds& bounds, ui::Window&) {
+                                   // The visible part of the scrolling page, for the self-tests
+                                   // that scroll a control into it before they click.
+                                   probes->record("settings-content-top-left", bounds.origin);
+                                   probes->record("settings-content-bottom-right", {bounds.right(), bounds.bottom()});
+                                   probes->record("settings-content", bounds.center());
+                               })
                                .child(content(window, widgets)));
     if (draft_.status) {
         main = std::move(main).child(tight(ui::div()).id_as("settings-status").padding(ui::Edges::xy(32, 10))

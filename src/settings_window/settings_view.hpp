@@ -54,7 +54,10 @@ public:
     const SettingsNavigation& navigation() const { return navigation_; }
     const settings::SettingsDraft& draft() const { return draft_; }
     const HotkeyPage& hotkeys() const { return hotkeys_; }
+    const toolbar::ToolbarSettings& toolbar() const { return toolbar_; }
     const PositionProbes& probes() const { return probes_; }
+    // Whether the keys typed now reach the hotkey recorder.
+    bool recorder_has_focus(const ui::Window& window) const;
 
     void show_page(SettingsPage page, ui::Window& window);
     void show_tab(SettingsTab tab, ui::Window& window);

@@ -50,6 +50,16 @@ ui::Element toolbar_tab(toolbar::ToolbarSettings& model, const WidgetContext& wi
                       changed(window);
                   }),
         widgets));
+    layout.push_back(setting_row(std::string(pick_ui_text("恢复默认", "Restore defaults")),
+                                 std::string(pick_ui_text("按类别合并，恢复默认的工具和顺序。",
+                                                          "Grouped, with the default tools in their default order.")),
+                                 action_button("toolbar-reset", std::string(pick_ui_text("恢复默认", "Restore")), false,
+                                               widgets,
+                                               [&model, changed](ui::Window& window) {
+                                                   model.restore_default_toolbar();
+                                                   changed(window);
+                                               }),
+                                 widgets));
 
     const auto buttons = toolbar::toolbar_buttons_for_tools(model.config());
     std::vector<ui::Element> rows;

@@ -28,6 +28,7 @@
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 #include "platform/runtime_dir.hpp"
+#include "selftest/customization_smoke.hpp"
 #include "selftest/startup_surface_case.hpp"
 #include "studio/command_line.hpp"
 #include "studio/edit_file_mode.hpp"
@@ -143,6 +144,9 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.environment = environment;
         // An editor the capture opened (a translated picture) ends the process as pins allow.
         services.process_may_end = [](ui::App& app) { return pin_window::pin_process_may_end(app); };
+        services.customization_smoke = [&environment](ui::Window& window, capture::CaptureErrorText& cell) {
+            selftest::run_customization_smoke(window, cell, environment);
+        };
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;
@@ -158,7 +162,9 @@ capture::CaptureRunContext capture_context(const core::Environment& environment,
     context.startup_serial = environment.startup_serial;
     context.startup_surface = environment.startup_surface;
     context.dxgi_backend = environment.capture_backend == "dxgi";
-    context.notify_resident_capture_started = [] { notify_resident_capture_started(); };
+    if (environment.no_resident_notify != "1") {
+        context.notify_resident_capture_started = [] { notify_resident_capture_started(); };
+    }
     context.services.windows = &platform::window_system();
     context.services.launch_first_surface = capture::first_surface_launcher(capture::first_surface_switches(environment));
     return context;
@@ -195,6 +201,15 @@ core::Result<void> run_startup_job(capture::CaptureRunMode mode, const capture::
     auto verified = capture::verify_startup_probe_exit(started, ran.has_value(), context.runtime_dir);
     if (!ran) return ran;
     return verified;
+}
+
+// The customisation self-test: one capture run in its mode, with its own data folder and no
+// notices to the resident. The environment it runs with outlives the run: the capture window's
+// services, made once per process, keep a reference to it.
+core::Result<void> start_customization_smoke(const core::Environment& environment, const std::filesystem::path& runtime) {
+    static const core::Environment isolated = selftest::customization_environment(environment, ::getpid());
+    return capture::run_capture_session({false, false, capture::CaptureRunMode::CustomizationSmoke, 0},
+                                        capture_context(isolated, runtime));
 }
 
 // A plain file argument is a file launch (a viewer or a pin of the file), and so is any file
@@ -306,6 +321,12 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
         job.capture_mode == capture::CaptureRunMode::StartupProbe) {
         if (!runtime) return report(environment, self_test, {runtime.error()});
         auto ran = run_startup_job(*job.capture_mode, capture_context(environment, *runtime), environment);
+        if (!ran) return report(environment, self_test, job_error(ran.error()));
+        return kExitOk;
+    }
+    if (job.capture_mode == capture::CaptureRunMode::CustomizationSmoke) {
+        if (!runtime) return report(environment, self_test, {runtime.error()});
+        auto ran = start_customization_smoke(environment, *runtime);
         if (!ran) return report(environment, self_test, job_error(ran.error()));
         return kExitOk;
     }

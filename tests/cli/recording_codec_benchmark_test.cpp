@@ -30,6 +30,16 @@ Json decode(const char* mode, Json checks, Json pixel_checks, Json error = {}) {
     return {{"mode", mode}, {"checks", std::move(checks)}, {"pixels", {{"checks", std::move(pixel_checks)}}}, {"error", std::move(error)}};
 }
 
+TEST(CodecBenchmarkPercentile, ACallSeriesIsReportedAsItsTimesTotalAndPercentiles) {
+    nlohmann::ordered_json result{{"mode", "auto"}};
+    EXPECT_EQ(report_call_times(result, "write", std::vector<double>{5, 1, 3, 2}), 11.0);
+    EXPECT_EQ(result.dump(), R"({"mode":"auto","write_call_ms":[5.0,1.0,3.0,2.0],"write_total_ms":11.0,)"
+                             R"("write_p50_ms":3.0,"write_p95_ms":5.0})");
+    nlohmann::ordered_json none;
+    EXPECT_EQ(report_call_times(none, "next", {}), 0.0);
+    EXPECT_EQ(none.dump(), R"({"next_call_ms":[],"next_total_ms":0.0,"next_p50_ms":null,"next_p95_ms":null})");
+}
+
 TEST(CodecBenchmarkValidation, EveryErrorMissingDecodeAndFalseCheckIsNamed) {
     const Json good = {{"frame_count_exact", true}, {"end_of_stream", true}};
     const Json report = {
