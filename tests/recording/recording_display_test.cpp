@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/process.hpp"
+#include "recording/audio_devices.hpp"
 #include "recording/video_reader.hpp"
 #include "support/command_output.hpp"
 #include "support/media_probe.hpp"
@@ -124,6 +125,30 @@ TEST(RecordingDisplay, APauseShortensTheVideo) {
     EXPECT_LE(static_cast<double>(streams[0].frames), static_cast<double>(take.active_ms) * 30 / 1000 + 1);
     const auto audio = testing::decode_mono_audio(take.file, 8000);
     EXPECT_NEAR(static_cast<double>(audio.size()) / 8000, 3.0, 0.2);
+}
+
+TEST(RecordingDisplay, ListsTheServersOutputsAndFallsBackWhenOneGoes) {
+    const std::string module = run_output("pactl load-module module-null-sink sink_name=lumetra_second sink_properties=device.description=Second");
+    const auto outputs = list_audio_endpoints(AudioDirection::output);
+    ASSERT_TRUE(outputs) << outputs.error().message().en;
+    ASSERT_EQ(outputs->size(), 2u);
+    EXPECT_EQ((*outputs)[0].id, "lumetra_null");
+    EXPECT_TRUE((*outputs)[0].is_default);
+    EXPECT_EQ((*outputs)[1].id, "lumetra_second");
+    EXPECT_EQ((*outputs)[1].name, "Second");
+    EXPECT_FALSE((*outputs)[1].is_default);
+    const auto pinned = open_audio_endpoint(AudioDirection::output, "lumetra_second");
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(pinned->record_from, "lumetra_second.monitor");
+    EXPECT_FALSE(pinned->fallback.has_value());
+
+    (void)run_output("pactl unload-module " + module);
+    const auto gone = open_audio_endpoint(AudioDirection::output, "lumetra_second");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->device.id, "lumetra_null");
+    EXPECT_EQ(gone->record_from, "lumetra_null.monitor");
+    EXPECT_EQ(gone->fallback, EndpointError{EndpointError::Kind::not_found});
+    EXPECT_EQ(gone->requested_id, "lumetra_second");
 }
 
 }  // namespace
