@@ -16,24 +16,13 @@ constexpr std::size_t kCallLimit = 4'800;
 constexpr std::uint64_t kPhases = 1'024;
 constexpr std::uint64_t kTaps = 64;
 constexpr std::uint64_t kHalf = 31;  // taps before the exact position
-constexpr double kFloatMax = 3.4028235e38;
-
-__extension__ using Wide = unsigned __int128;
+using Wide = WideFrameCount;
 
 core::Error failure(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
 
 bool rate_ok(std::uint32_t rate) { return rate >= kMinRate && rate <= kMaxRate; }
 
 core::Error rate_failure() { return failure("重采样采样率必须为 8–384 kHz", "Resampler rates must be 8–384 kHz"); }
-
-// a × num / den rounded half up; 128 bits hold any 64-bit count times a rate.
-Wide scaled(std::uint64_t a, std::uint64_t num, std::uint64_t den) {
-    return (static_cast<Wide>(a) * num + den / 2) / den;
-}
-
-float clamped(double value) { return static_cast<float>(std::clamp(value, -kFloatMax, kFloatMax)); }
-
-float finite_or_zero(float sample) { return std::isfinite(sample) ? sample : 0.0f; }
 
 // Hann-windowed sinc phases, each scaled to unit gain at DC.
 core::Result<std::vector<double>> build_filter(std::uint32_t in, std::uint32_t out) {
@@ -111,7 +100,7 @@ core::Result<std::size_t> StereoResampler::push(std::span<const StereoFrame> fra
 
 core::Result<void> StereoResampler::finish() {
     if (ended_) return core::ok();
-    const Wide total = scaled(consumed_, out_, in_);
+    const Wide total = scaled_half_up(consumed_, out_, in_);
     if (total > std::numeric_limits<std::uint64_t>::max()) {
         return std::unexpected(failure("重采样输出帧数溢出", "Resampler output frame count overflow"));
     }
@@ -134,7 +123,7 @@ bool StereoResampler::next_needs_more_input(std::uint64_t f) const {
 
 // The output the input pushed so far accounts for, before the end is known.
 std::uint64_t StereoResampler::available_output() const {
-    const Wide n = scaled(consumed_, out_, in_);
+    const Wide n = scaled_half_up(consumed_, out_, in_);
     return n > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
                                                           : static_cast<std::uint64_t>(n);
 }
@@ -156,7 +145,7 @@ StereoFrame StereoResampler::output(std::uint64_t f) const {
     if (filter_.empty()) {
         const double a = static_cast<double>(r) / out_;
         const StereoFrame x0 = input(m), x1 = input(m + 1);
-        return {clamped(x0.left * (1 - a) + x1.left * a), clamped(x0.right * (1 - a) + x1.right * a)};
+        return {clamped_sample(x0.left * (1 - a) + x1.left * a), clamped_sample(x0.right * (1 - a) + x1.right * a)};
     }
     const std::uint64_t p = r * kPhases / out_;
     const double* taps = filter_.data() + p * kTaps;
@@ -166,7 +155,7 @@ StereoFrame StereoResampler::output(std::uint64_t f) const {
         left += taps[j] * x.left;
         right += taps[j] * x.right;
     }
-    return {clamped(left), clamped(right)};
+    return {clamped_sample(left), clamped_sample(right)};
 }
 
 void StereoResampler::discard_input() {
