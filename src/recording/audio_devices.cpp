@@ -99,7 +99,7 @@ core::Result<AudioDeviceList> list_endpoints_of(const EndpointInventory& invento
         }
         list.push_back(describe(record, default_of(inventory, direction)));
     }
-    std::ranges::stable_sort(list, [](const AudioDevice& a, const AudioDevice& b) {
+    std::ranges::sort(list, [](const AudioDevice& a, const AudioDevice& b) {
         return a.name != b.name ? a.name < b.name : a.id < b.id;
     });
     return list;
