@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +21,21 @@ struct StreamBlock {
     bool needs_input = false;       // nothing more can be made until more input is pushed
     bool drained = false;           // the input ended and every output frame has been returned
 };
+
+// What the converters share: frame counts scaled by a rate in 128 bits (any 64-bit count times a
+// 32-bit rate fits), rounded half up; output samples clamped to the float range; unusable input
+// samples taken as silence.
+__extension__ using WideFrameCount = unsigned __int128;
+
+inline WideFrameCount scaled_half_up(std::uint64_t frames, std::uint64_t num, std::uint64_t den) {
+    return (static_cast<WideFrameCount>(frames) * num + den / 2) / den;
+}
+
+inline float clamped_sample(double value) {
+    constexpr double kFloatMax = 3.4028235e38;
+    return static_cast<float>(std::clamp(value, -kFloatMax, kFloatMax));
+}
+
+inline float finite_or_zero(float sample) { return std::isfinite(sample) ? sample : 0.0f; }
 
 }  // namespace brivanta::recording

@@ -14,7 +14,6 @@ constexpr std::uint64_t kHop = 480;
 constexpr std::uint64_t kSearch = 240;
 constexpr int kHopsPerPull = 8;
 constexpr double kTie = 1e-12;
-constexpr double kFloatMax = 3.4028235e38;
 
 struct Fraction {
     double rate;
@@ -22,22 +21,12 @@ struct Fraction {
 };
 constexpr Fraction kRates[] = {{0.5, 1, 2}, {0.75, 3, 4}, {1.0, 1, 1}, {1.25, 5, 4}, {1.5, 3, 2}, {2.0, 2, 1}};
 
-// Wide enough for any 64-bit frame count times a rate's numerator.
-__extension__ using Wide = unsigned __int128;
-
-// a × num / den rounded half up, in integer arithmetic.
-Wide scaled(std::uint64_t a, std::uint64_t num, std::uint64_t den) {
-    return (static_cast<Wide>(a) * num + den / 2) / den;
-}
+using Wide = WideFrameCount;
 
 std::uint64_t saturated(Wide value) {
     return value > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
                                                              : static_cast<std::uint64_t>(value);
 }
-
-float clamped(double value) { return static_cast<float>(std::clamp(value, -kFloatMax, kFloatMax)); }
-
-float finite_or_zero(float sample) { return std::isfinite(sample) ? sample : 0.0f; }
 
 core::Error failure(const char* zh, const char* en) { return core::Error::bad_input({zh, en}); }
 
@@ -55,13 +44,13 @@ StereoFrame TimeStretcher::input(std::uint64_t index) const {
     return queue_[static_cast<std::size_t>(index - base_)];
 }
 
-std::uint64_t TimeStretcher::ideal_position() const { return saturated(scaled(synthesised_, num_, den_)); }
+std::uint64_t TimeStretcher::ideal_position() const { return saturated(scaled_half_up(synthesised_, num_, den_)); }
 
 bool TimeStretcher::can_hop() const {
     if (ended_) return synthesised_ < total_ && (num_ != den_ || !queue_.empty());
     if (num_ == den_) return !queue_.empty();
     if (!has_segment_) return input_total_ >= 2 * kHop;
-    return scaled(synthesised_, num_, den_) + 1200 <= input_total_;
+    return scaled_half_up(synthesised_, num_, den_) + 1200 <= input_total_;
 }
 
 core::Result<std::size_t> TimeStretcher::push(std::span<const StereoFrame> frames) {
@@ -78,7 +67,7 @@ core::Result<std::size_t> TimeStretcher::push(std::span<const StereoFrame> frame
 
 core::Result<void> TimeStretcher::finish() {
     if (ended_) return core::ok();
-    const Wide total = scaled(input_total_, den_, num_);
+    const Wide total = scaled_half_up(input_total_, den_, num_);
     if (total > std::numeric_limits<std::uint64_t>::max()) {
         return failure("音频伸缩输出帧数溢出", "Time-stretch output frame count overflow");
     }
@@ -146,7 +135,7 @@ bool TimeStretcher::make_hop() {
         }
         const double fade = static_cast<double>(j) / 479.0;
         const StereoFrame& t = tail_[static_cast<std::size_t>(j)];
-        pending_.push_back({clamped(x.left * fade + t.left * (1 - fade)), clamped(x.right * fade + t.right * (1 - fade))});
+        pending_.push_back({clamped_sample(x.left * fade + t.left * (1 - fade)), clamped_sample(x.right * fade + t.right * (1 - fade))});
     }
     for (std::uint64_t k = 0; k < kHop; ++k) tail_[static_cast<std::size_t>(k)] = input(start + kHop + k);
     has_segment_ = true;

@@ -1,7 +1,9 @@
 #include "recording/pulse_audio_capture.hpp"
 
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -20,12 +22,57 @@ core::Error pulse_error(const char* zh, const char* en, int code) {
     return core::Error::unavailable({std::string(zh) + "：" + text, std::string(en) + ": " + text});
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Source {
     PulseAudioCapture::State* owner = nullptr;
     pa_stream* stream = nullptr;
     std::deque<float> samples;
     bool failed = false;
+    // The live status, under the owner's lock like the samples.
+    AudioSourceKind kind = AudioSourceKind::system;
+    std::optional<std::string> requested_id;
+    std::optional<AudioDevice> device;
+    std::string record_from;  // the server's name of what the stream records
+    std::optional<EndpointError> fallback;
+    std::optional<core::BilingualText> notice;
+    std::optional<core::BilingualText> failure;
+    std::optional<Clock::time_point> started;
+    std::optional<Clock::time_point> last_packet;
+    AudioLevelObservation level;  // of the last packet; its age is filled in by a snapshot
+    std::uint64_t packets = 0;
+    std::uint64_t frames = 0;
 };
+
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// The peaks and RMS of one packet of interleaved stereo; a NaN sample makes its channel's peak NaN.
+AudioLevelObservation measure(const float* samples, std::size_t frames) {
+    AudioLevelObservation level;
+    level.frames = static_cast<std::uint32_t>(std::min<std::size_t>(frames, std::numeric_limits<std::uint32_t>::max()));
+    double peak[2] = {0, 0}, squares[2] = {0, 0};
+    bool nan[2] = {false, false};
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        const float x = samples[i];
+        const std::size_t c = i % 2;
+        if (std::isnan(x)) {
+            nan[c] = true;
+            continue;
+        }
+        peak[c] = std::max(peak[c], static_cast<double>(std::abs(x)));
+        squares[c] += static_cast<double>(x) * x;
+    }
+    const double n = frames == 0 ? 1.0 : static_cast<double>(frames);
+    const float qnan = std::numeric_limits<float>::quiet_NaN();
+    level.peak_left = nan[0] ? qnan : static_cast<float>(peak[0]);
+    level.peak_right = nan[1] ? qnan : static_cast<float>(peak[1]);
+    level.rms_left = static_cast<float>(std::sqrt(squares[0] / n));
+    level.rms_right = static_cast<float>(std::sqrt(squares[1] / n));
+    level.full_scale = peak[0] >= 1.0 || peak[1] >= 1.0;
+    return level;
+}
 
 }  // namespace
 
@@ -69,11 +116,18 @@ void on_stream_read(pa_stream* stream, std::size_t, void* userdata) {
             // A hole (no data) is silence of its length.
             if (data == nullptr) {
                 q.insert(q.end(), n, 0.0f);
+                source->level = AudioLevelObservation{};
+                source->level.frames = static_cast<std::uint32_t>(n / 2);
+                source->level.silent = true;
             } else {
                 const auto* f = static_cast<const float*>(data);
                 q.insert(q.end(), f, f + n);
+                source->level = measure(f, n / 2);
             }
             while (q.size() > kMaxBufferedFloats) q.pop_front();
+            source->last_packet = Clock::now();
+            source->packets = saturating_add(source->packets, 1);
+            source->frames = saturating_add(source->frames, n / 2);
         }
         pa_stream_drop(stream);
     }
@@ -82,9 +136,17 @@ void on_stream_read(pa_stream* stream, std::size_t, void* userdata) {
 void on_stream_state(pa_stream* stream, void* userdata) {
     auto* source = static_cast<Source*>(userdata);
     const pa_stream_state_t s = pa_stream_get_state(stream);
+    if (s == PA_STREAM_READY) {
+        const std::lock_guard guard(source->owner->lock);
+        source->started = Clock::now();
+    }
     if (s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED) {
         const std::lock_guard guard(source->owner->lock);
         source->failed = true;
+        if (s == PA_STREAM_FAILED && !source->failure) {
+            const std::string text = pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+            source->failure = core::BilingualText{"录音流已中断：" + text, "The sound source stopped: " + text};
+        }
     }
     pa_threaded_mainloop_signal(source->owner->loop, 0);
 }
@@ -94,8 +156,34 @@ void on_stream_state(pa_stream* stream, void* userdata) {
 PulseAudioCapture::PulseAudioCapture(std::unique_ptr<State> state) : state_(std::move(state)) {}
 PulseAudioCapture::~PulseAudioCapture() = default;
 
-core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::span<const AudioSourceKind> sources) {
+core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::span<const AudioSourceRequest> sources,
+                                                                          bool keep_failed) {
     auto state = std::make_unique<State>();
+    // Which endpoint each source records, decided before any stream exists.
+    std::vector<std::unique_ptr<Source>> planned;
+    for (const AudioSourceRequest& request : sources) {
+        auto source = std::make_unique<Source>();
+        source->owner = state.get();
+        source->kind = request.kind;
+        source->requested_id = request.endpoint;
+        const auto direction = request.kind == AudioSourceKind::system ? AudioDirection::output : AudioDirection::input;
+        auto resolved = open_audio_endpoint(direction, request.endpoint);
+        if (!resolved) {
+            if (!keep_failed) return std::unexpected(std::move(resolved).error());
+            source->failure = resolved.error().message();
+        } else {
+            source->device = resolved->device;
+            source->record_from = resolved->record_from;
+            source->fallback = resolved->fallback;
+            if (resolved->fallback) {
+                const auto why = endpoint_error_text(*resolved->fallback);
+                source->notice = core::BilingualText{"所选音频设备不可用（" + why.zh + "），已改用默认设备",
+                                                     "The chosen audio device is unavailable (" + why.en + "); the default one is used"};
+            }
+        }
+        planned.push_back(std::move(source));
+    }
+
     state->loop = pa_threaded_mainloop_new();
     if (state->loop == nullptr) return std::unexpected(core::Error::unavailable({"无法启动音频循环", "The audio loop cannot start"}));
     state->context = pa_context_new(pa_threaded_mainloop_get_api(state->loop), "Lumetra recording");
@@ -124,36 +212,45 @@ core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::s
     const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
                               static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &spec))};
     std::optional<core::Error> failure;
-    for (const AudioSourceKind kind : sources) {
-        auto source = std::make_unique<Source>();
-        source->stream = pa_stream_new(state->context, kind == AudioSourceKind::system ? "System sound" : "Microphone", &spec, nullptr);
-        if (source->stream == nullptr) {
-            failure = pulse_error("无法创建录音流", "Cannot create the capture stream", pa_context_errno(state->context));
-            break;
+    // A source that cannot start: the whole start fails, or with `keep_failed` the source keeps its
+    // failure and the others go on.
+    const auto refuse = [&](Source& source, core::Error error) {
+        if (!keep_failed) failure = std::move(error);
+        else source.failure = error.message();
+    };
+    for (auto& planned_source : planned) {
+        Source& source = *planned_source;
+        state->sources.push_back(std::move(planned_source));
+        if (source.failure) continue;
+        source.stream = pa_stream_new(state->context, source.kind == AudioSourceKind::system ? "System sound" : "Microphone", &spec, nullptr);
+        if (source.stream == nullptr) {
+            refuse(source, pulse_error("无法创建录音流", "Cannot create the capture stream", pa_context_errno(state->context)));
+            if (failure) break;
+            continue;
         }
-        source->owner = state.get();
-        pa_stream_set_read_callback(source->stream, on_stream_read, source.get());
-        pa_stream_set_state_callback(source->stream, on_stream_state, source.get());
-        pa_stream* stream = source->stream;
-        state->sources.push_back(std::move(source));
-        const char* device = kind == AudioSourceKind::system ? "@DEFAULT_MONITOR@" : nullptr;
-        if (pa_stream_connect_record(stream, device, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
-            failure = pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context));
-            break;
+        pa_stream_set_read_callback(source.stream, on_stream_read, &source);
+        pa_stream_set_state_callback(source.stream, on_stream_state, &source);
+        if (pa_stream_connect_record(source.stream, source.record_from.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+            refuse(source, pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context)));
+            if (failure) break;
         }
     }
-    // Wait until every stream is ready or one failed.
+    // Wait until every stream is ready or has failed.
     while (!failure) {
-        bool all_ready = true;
+        bool settled = true;
         for (const auto& source : state->sources) {
+            if (source->stream == nullptr) continue;
             const pa_stream_state_t s = pa_stream_get_state(source->stream);
             if (s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED) {
-                failure = pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context));
-                break;
+                if (!keep_failed) {
+                    failure = pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context));
+                    break;
+                }
+                continue;
             }
-            all_ready = all_ready && s == PA_STREAM_READY;
+            settled = settled && s == PA_STREAM_READY;
         }
-        if (failure || all_ready) break;
+        if (failure || settled) break;
         pa_threaded_mainloop_wait(state->loop);
     }
     pa_threaded_mainloop_unlock(state->loop);
@@ -187,6 +284,35 @@ std::optional<core::Error> PulseAudioCapture::fault() const {
     for (const auto& source : state_->sources)
         if (source->failed) return core::Error::unavailable({"录音流已中断，之后为静音", "A sound source stopped; silence follows"});
     return std::nullopt;
+}
+
+std::vector<AudioSourceStatus> PulseAudioCapture::statuses(std::chrono::steady_clock::time_point now) const {
+    const std::lock_guard guard(state_->lock);
+    std::vector<AudioSourceStatus> out;
+    for (const auto& source : state_->sources) {
+        AudioSourceStatus status;
+        status.requested_id = source->requested_id;
+        status.device = source->device;
+        status.notice = source->notice;
+        status.failure = source->failure;
+        status.fallback = source->fallback;
+        status.packets = source->packets;
+        status.frames = source->frames;
+        status.kind = source->kind;
+        if (source->failure) status.state = AudioSourceState::capture_error;
+        else if (source->failed) status.state = AudioSourceState::stopped;
+        else if (!source->started) status.state = AudioSourceState::waiting;
+        else {
+            status.state = AudioSourceState::running;
+            status.running = now - *source->started;
+        }
+        if (source->last_packet) {
+            status.level = source->level;
+            status.level->age = now - *source->last_packet;
+        }
+        out.push_back(std::move(status));
+    }
+    return out;
 }
 
 }  // namespace brivanta::recording

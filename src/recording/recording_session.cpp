@@ -234,11 +234,11 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
 
     std::optional<AudioTrack> audio;
     if (request.system_audio || request.microphone) {
-        std::vector<AudioSourceKind> kinds;
+        std::vector<AudioSourceRequest> kinds;
         AudioTrack track;
         track.levels = request.levels;
-        if (request.system_audio) track.system = kinds.size(), kinds.push_back(AudioSourceKind::system);
-        if (request.microphone) track.microphone = kinds.size(), kinds.push_back(AudioSourceKind::microphone);
+        if (request.system_audio) track.system = kinds.size(), kinds.push_back({AudioSourceKind::system, std::nullopt});
+        if (request.microphone) track.microphone = kinds.size(), kinds.push_back({AudioSourceKind::microphone, std::nullopt});
         auto capture = PulseAudioCapture::start(kinds);
         if (!capture) return discard(std::move(capture).error());
         track.capture = std::move(*capture);

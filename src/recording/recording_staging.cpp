@@ -81,14 +81,15 @@ core::Result<RecordingStaging> RecordingStaging::prepare(const std::filesystem::
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         RecoveryManifest manifest{name, StagingPhase::preparing,
                                   std::chrono::duration_cast<std::chrono::milliseconds>(now).count()};
+        // Nothing is staged yet, so a folder that cannot be made complete and durable goes again.
         auto lease = take_staging_lease(folder);
-        auto written = lease ? write_manifest(folder, manifest) : core::Result<void>{};
-        if (!lease || !written) {
+        core::Result<void> ready = lease ? write_manifest(folder, manifest) : std::unexpected(lease.error());
+        if (ready) ready = sync_directory(parent);
+        if (!ready) {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
-            return std::unexpected(!lease ? std::move(lease).error() : std::move(written).error());
+            return std::unexpected(std::move(ready).error());
         }
-        BRIVANTA_TRY_VOID(sync_directory(parent));
         return RecordingStaging(folder, std::move(*lease), std::move(manifest));
     }
     return std::unexpected(core::Error::busy({"录屏暂存目录冲突过多", "Too many recording staging folders collide"}));

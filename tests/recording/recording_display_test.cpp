@@ -6,9 +6,11 @@
 #include <thread>
 
 #include "platform/process.hpp"
+#include "recording/audio_devices.hpp"
 #include "recording/video_reader.hpp"
 #include "support/command_output.hpp"
 #include "support/media_probe.hpp"
+#include "support/sink_listener.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::recording {
@@ -17,9 +19,12 @@ namespace {
 using std::chrono::milliseconds;
 using testing::run_output;
 
-// A terminal at the top-left corner printing the time ten times a second, and the tone.
+// A terminal at the top-left corner printing the time ten times a second, and the tone. The sink
+// is kept rendering in small blocks, so that the recording's sound starts with its clock whenever
+// it connects, as it would on a desktop where something already listens or plays.
 struct Scene {
     std::optional<platform::Process> clock;
+    std::optional<testing::SinkListener> sink;
     Scene() {
         platform::SpawnOptions options;
         options.program = "/usr/bin/xterm";
@@ -28,6 +33,7 @@ struct Scene {
         auto started = platform::Process::spawn(options);
         if (started) clock = std::move(*started);
         (void)run_output("pactl load-module module-sine frequency=440 sink=lumetra_null");
+        sink.emplace();
         std::this_thread::sleep_for(milliseconds(1500));
     }
     ~Scene() {
@@ -69,6 +75,7 @@ std::vector<std::vector<std::uint8_t>> decoded_frames(const std::filesystem::pat
 TEST(RecordingDisplay, RecordsTheRegionAndItsSound) {
     Scene scene;
     ASSERT_TRUE(scene.clock.has_value());
+    ASSERT_TRUE(scene.sink->ready());
     // The microphone is the server's default source, here the null sink's monitor: the same tone
     // reaches the mix through both sources.
     for (const std::vector<std::string>& sources : {std::vector<std::string>{"--audio"}, std::vector<std::string>{"--audio", "--microphone"}}) {
@@ -91,8 +98,11 @@ TEST(RecordingDisplay, RecordsTheRegionAndItsSound) {
         EXPECT_EQ(streams[1].sample_rate, 48000);
         EXPECT_EQ(streams[1].channels, 2);
         const auto audio = testing::decode_mono_audio(take.file, 8000);
-        ASSERT_GT(audio.size(), 16000u);
-        EXPECT_NEAR(testing::dominant_frequency({audio.begin() + 4000, audio.begin() + 12000}, 8000, 100, 2000), 440, 2);
+        ASSERT_GT(audio.size(), 22000u);
+        // The tone runs through the take, from its first quarter second to its last.
+        for (const auto& [from, to] : {std::pair{2000, 8000}, std::pair{8000, 16000}, std::pair{16000, 22000}}) {
+            EXPECT_NEAR(testing::dominant_frequency({audio.begin() + from, audio.begin() + to}, 8000, 100, 2000), 440, 2) << from;
+        }
 
         // The clock advanced: the last picture is not the first.
         const auto frames = decoded_frames(take.file);
@@ -103,6 +113,7 @@ TEST(RecordingDisplay, RecordsTheRegionAndItsSound) {
 
 TEST(RecordingDisplay, APauseShortensTheVideo) {
     Scene scene;
+    ASSERT_TRUE(scene.sink->ready());
     testing::TempDataDir dir;
     // Three seconds of recording with a one-second pause after the first.
     const Take take = record(dir, {"--audio", "--pause", "1000", "1000"});
@@ -114,6 +125,30 @@ TEST(RecordingDisplay, APauseShortensTheVideo) {
     EXPECT_LE(static_cast<double>(streams[0].frames), static_cast<double>(take.active_ms) * 30 / 1000 + 1);
     const auto audio = testing::decode_mono_audio(take.file, 8000);
     EXPECT_NEAR(static_cast<double>(audio.size()) / 8000, 3.0, 0.2);
+}
+
+TEST(RecordingDisplay, ListsTheServersOutputsAndFallsBackWhenOneGoes) {
+    const std::string module = run_output("pactl load-module module-null-sink sink_name=lumetra_second sink_properties=device.description=Second");
+    const auto outputs = list_audio_endpoints(AudioDirection::output);
+    ASSERT_TRUE(outputs) << outputs.error().message().en;
+    ASSERT_EQ(outputs->size(), 2u);
+    EXPECT_EQ((*outputs)[0].id, "lumetra_null");
+    EXPECT_TRUE((*outputs)[0].is_default);
+    EXPECT_EQ((*outputs)[1].id, "lumetra_second");
+    EXPECT_EQ((*outputs)[1].name, "Second");
+    EXPECT_FALSE((*outputs)[1].is_default);
+    const auto pinned = open_audio_endpoint(AudioDirection::output, "lumetra_second");
+    ASSERT_TRUE(pinned);
+    EXPECT_EQ(pinned->record_from, "lumetra_second.monitor");
+    EXPECT_FALSE(pinned->fallback.has_value());
+
+    (void)run_output("pactl unload-module " + module);
+    const auto gone = open_audio_endpoint(AudioDirection::output, "lumetra_second");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->device.id, "lumetra_null");
+    EXPECT_EQ(gone->record_from, "lumetra_null.monitor");
+    EXPECT_EQ(gone->fallback, EndpointError{EndpointError::Kind::not_found});
+    EXPECT_EQ(gone->requested_id, "lumetra_second");
 }
 
 }  // namespace

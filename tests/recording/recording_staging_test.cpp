@@ -1,7 +1,17 @@
 #include "recording/recording_staging.hpp"
 
+#include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <fstream>
 
 #include "support/temp_data_dir.hpp"
@@ -14,6 +24,39 @@ void write_text(const std::filesystem::path& path, const std::string& text) { st
 std::string read_text(const std::filesystem::path& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// From here on, opening a folder read-only to flush it fails with EIO, as on a failing disk; every
+// other open (the lease, the record, listing a folder to remove it) still works.
+bool fail_folder_flushes() {
+    constexpr std::uint32_t flush_open = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, flush_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+TEST(RecordingStaging, AFolderThatCannotBeFlushedIsNotLeftBehind) {
+    testing::TempDataDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 2: the filter could not be set; 3: the folder was made; 0: the flush failure was returned.
+        if (!fail_folder_flushes()) ::_exit(2);
+        const auto staging = RecordingStaging::prepare(dir.path() / "clip.mp4");
+        ::_exit(staging ? 3 : staging.error().detail() == EIO ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(RecordingStaging, HoldsItsLeaseUntilKeptForRecovery) {
