@@ -1,5 +1,6 @@
 #include "capture_window/capture_window_host.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -160,6 +161,10 @@ void observe_surface_handover(CaptureWindowRoot& root, capture::FirstSurfaceCont
     root.close_window();
 }
 
+// How long a refused restack waits for the surface to say it was ended by the user: its window goes
+// while the ending is being published.
+constexpr std::chrono::milliseconds kSurfaceEndingGrace{250};
+
 // How long the start-up probe waits for the focus the hand-over set.
 constexpr int kHandoverFocusWaitMs = 2000;
 
@@ -304,6 +309,10 @@ core::Result<void> CaptureWindowRunner::run(capture::CaptureWindowInput input) {
         // Right behind the first surface and not activated, so nothing of it shows until the
         // surface ends; the hand-over raises and activates it (and the keyboard comes with that).
         if (const auto behind = surface->window()) placed = window->stack_below(behind);
+        // A user who ends the capture on the surface while this window is being built takes the
+        // surface's window with it, so there is nothing left to stack behind: that is no placement
+        // failure, and the hand-over below carries out how the surface ended.
+        if (!placed && surface->wait_ended(kSurfaceEndingGrace)) placed = core::ok();
         if (placed) window->show(false);
     } else {
         window->show(true);
