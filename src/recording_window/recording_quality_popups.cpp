@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "recording/recording_area.hpp"
 #include "recording_window/recording_region.hpp"
 #include "settings/ui_language.hpp"
 
@@ -87,7 +88,7 @@ std::optional<std::uint8_t> quality_candidate_of(std::string_view id) {
 }
 
 std::string advanced_quality_source_line(const core::DesktopRect& region, std::uint32_t fps) {
-    if (auto checked = check_recording_region(region.width, region.height); !checked)
+    if (auto checked = recording::check_recording_region(region.width, region.height); !checked)
         return fmt::format("{}{}", pick("选区暂不可录制：", "Selection cannot be recorded: "), pick_error(checked.error()));
     const auto encode = recording_encode_size(region.width, region.height);
     std::string line = fmt::format("{} {}×{} · {} FPS", pick("裁边后的有效源范围", "Cropped source extent"), encode.width,

@@ -4,14 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include <fmt/format.h>
-
 namespace brivanta::recording_window {
 namespace {
-
-constexpr std::uint32_t kMaxWidth = 7680;
-constexpr std::uint32_t kMaxHeight = 4320;
-constexpr std::uint64_t kMaxPixels = 32'000'000;
 
 std::int64_t right_of(const core::DesktopRect& r) { return static_cast<std::int64_t>(r.x) + r.width; }
 std::int64_t bottom_of(const core::DesktopRect& r) { return static_cast<std::int64_t>(r.y) + r.height; }
@@ -30,21 +24,6 @@ std::uint32_t scaled(double logical, double scale) {
 }
 
 }  // namespace
-
-core::Result<std::uint64_t> check_recording_region(std::uint32_t width, std::uint32_t height) {
-    if (width < 2 || height < 2)
-        return core::Error::bad_input({"录屏区域太小，请至少选择 2×2 像素",
-                                       "The recording area is too small; select at least 2×2 pixels"});
-    if (width > kMaxWidth || height > kMaxHeight)
-        return core::Error::bad_input({fmt::format("录屏暂支持最大 {}×{} 区域，请缩小范围", kMaxWidth, kMaxHeight),
-                                       fmt::format("Recording supports areas up to {}×{}; select a smaller area",
-                                                   kMaxWidth, kMaxHeight)});
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
-    if (pixels > kMaxPixels)
-        return core::Error::bad_input({"录屏区域超过 3200 万像素，请缩小范围",
-                                       "Recording area exceeds 32 megapixels; select a smaller area"});
-    return pixels;
-}
 
 core::Size<std::uint32_t> recording_encode_size(std::uint32_t width, std::uint32_t height) {
     const auto even = [](std::uint32_t side) { return side / 2 * 2 < 4 ? 2u : side / 2 * 2; };

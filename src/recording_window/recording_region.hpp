@@ -7,10 +7,6 @@
 
 namespace brivanta::recording_window {
 
-// The pixel count of a region that may be recorded: at least 2 × 2, at most 7680 × 4320 and
-// 32,000,000 pixels, refused in that order.
-core::Result<std::uint64_t> check_recording_region(std::uint32_t width, std::uint32_t height);
-
 // Each side rounded down to an even number, 2 when that leaves less than 4.
 core::Size<std::uint32_t> recording_encode_size(std::uint32_t width, std::uint32_t height);
 

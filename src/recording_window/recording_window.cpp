@@ -12,6 +12,7 @@
 #include "platform/layered_window.hpp"
 #include "platform/pointer_catcher.hpp"
 #include "platform/screen_grab.hpp"
+#include "recording/recording_area.hpp"
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
 #include "recording_window/recording_markup_bar.hpp"
@@ -1057,7 +1058,7 @@ std::shared_ptr<WindowState> state_of(ui::App& app, ui::WindowHandle handle) {
 }  // namespace
 
 core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWindowStart start) {
-    BRIVANTA_TRY(const auto pixels, check_recording_region(start.region.width, start.region.height));
+    BRIVANTA_TRY(const auto pixels, recording::check_recording_region(start.region.width, start.region.height));
     (void)pixels;
     auto state = std::make_shared<WindowState>();
     state->app = &app;
