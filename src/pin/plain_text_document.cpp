@@ -41,16 +41,16 @@ core::Result<void> check_plain_text_document(const WireTextDocument& document) {
     if (document.version != expected_plain_text_version(document) || document.width < 1 || document.width > 65535 ||
         document.height < 1 || document.height > 65535 || area > kMaxCanvasArea ||
         document.objects.size() > kMaxObjects || (document.objects.empty() && !document.history)) {
-        return annotation::model_refusal("纯文字来源版本、尺寸或当前对象数量无效");
+        return annotation::model_refusal("纯文字贴图来源版本、尺寸或内容超过限制");
     }
     std::uint64_t total = 0;
     for (const WireTextObject& object : document.objects) {
         BRIVANTA_TRY_VOID(check_wire_text_object(object));
         const auto sum = core::checked_add<std::uint64_t>(total, object.text.size());
-        if (!sum) return annotation::model_refusal("纯文字当前正文长度溢出");
+        if (!sum) return annotation::model_refusal("纯文字贴图来源版本、尺寸或内容超过限制");
         total = *sum;
     }
-    if (total > kMaxText) return annotation::model_refusal("纯文字当前正文超过64KiB");
+    if (total > kMaxText) return annotation::model_refusal("纯文字贴图来源版本、尺寸或内容超过限制");
     return core::ok();
 }
 

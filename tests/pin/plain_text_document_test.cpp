@@ -36,11 +36,11 @@ TEST(PlainTextDocument, ChecksVersionCanvasObjectsAndText) {
     EXPECT_EQ(outcome(document_with({text_object("hello")})), "");
     auto wide = document_with({text_object("a")});
     wide.width = 8001;  // 32,004,000 pixels
-    EXPECT_EQ(outcome(wide), "纯文字来源版本、尺寸或当前对象数量无效");
-    EXPECT_EQ(outcome(document_with({})), "纯文字来源版本、尺寸或当前对象数量无效");  // empty needs a history
+    EXPECT_EQ(outcome(wide), "纯文字贴图来源版本、尺寸或内容超过限制");
+    EXPECT_EQ(outcome(document_with({})), "纯文字贴图来源版本、尺寸或内容超过限制");  // empty needs a history
     auto rich = document_with({text_object("ab")});
     rich.objects[0].rich = pin::WireRichText{};
-    EXPECT_EQ(outcome(rich), "纯文字来源版本、尺寸或当前对象数量无效");  // rich text needs version 3
+    EXPECT_EQ(outcome(rich), "纯文字贴图来源版本、尺寸或内容超过限制");  // rich text needs version 3
     rich.version = 3;
     EXPECT_EQ(outcome(rich), "");
     // Rich text kept only by a history step, however deep in batches, asks for version 3 too.
@@ -55,15 +55,15 @@ TEST(PlainTextDocument, ChecksVersionCanvasObjectsAndText) {
         auto history_rich = document_with({text_object("ab")});
         history_rich.history = pin::WireTextHistory{};
         history_rich.history->undo.push_back(step);
-        EXPECT_EQ(outcome(history_rich), "纯文字来源版本、尺寸或当前对象数量无效");
+        EXPECT_EQ(outcome(history_rich), "纯文字贴图来源版本、尺寸或内容超过限制");
         history_rich.version = 3;
         EXPECT_EQ(outcome(history_rich), "");
     }
     EXPECT_EQ(outcome(document_with(std::vector<pin::WireTextObject>(65, text_object("a")))),
-              "纯文字来源版本、尺寸或当前对象数量无效");
+              "纯文字贴图来源版本、尺寸或内容超过限制");
     EXPECT_EQ(outcome(document_with({text_object(std::string(40000, 'a')), text_object(std::string(25536, 'b'))})), "");
     EXPECT_EQ(outcome(document_with({text_object(std::string(40000, 'a')), text_object(std::string(25537, 'b'))})),
-              "纯文字当前正文超过64KiB");
+              "纯文字贴图来源版本、尺寸或内容超过限制");
 }
 
 // A live document of text-carrying objects, built by one insert step each.

@@ -125,7 +125,7 @@ TEST(TextPinDocument, EveryStoredVersionRestoresOrIsRefused) {
          2, ""},
         {"plain with rich text", R"({"version":3,"width":700,"height":72,"objects":[)" + object_json("ab", rich) + "]}", 1, ""},
         {"rich text under version 1", R"({"version":1,"width":700,"height":72,"objects":[)" + object_json("ab", rich) + "]}",
-         0, "纯文字来源版本、尺寸或当前对象数量无效"},
+         0, "纯文字贴图来源版本、尺寸或内容超过限制"},
         {"mixed without its vector document", R"({"version":2,"width":700,"height":72,"objects":[]})", 0,
          "混合文字贴图缺少矢量文档"},
         {"mixed of another size",
