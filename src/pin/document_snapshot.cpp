@@ -204,7 +204,7 @@ bool trim_wire_history_step(WireRasterDocument& document) {
     return true;
 }
 
-core::Result<void> fit_pin_document_budget(WireRasterDocument& document) {
+core::Result<void> fit_pin_document_budget(WireRasterDocument& document, const char* over_budget) {
     // The text is written once and every step measured once; dropping a step takes its text and
     // one comma out (versions stay one digit), so the loop does not write the document again per
     // step. The final length is confirmed by writing it.
@@ -222,11 +222,11 @@ core::Result<void> fit_pin_document_budget(WireRasterDocument& document) {
             length = stored_length(document);
             if (length <= kCaptureBackedDocumentLimit) return core::ok();
         }
-        if (!document.history || document.capture_source) return annotation::model_budget_error("贴图当前文档超过关闭记录容量");
+        if (!document.history || document.capture_source) return annotation::model_budget_error(over_budget);
         const auto& history = *document.history;
         const bool from_redo = history.undo.size() < history.redo.size();
         const std::size_t list_size = from_redo ? history.redo.size() : history.undo.size();
-        if (!trim_wire_history_step(document)) return annotation::model_budget_error("贴图当前文档超过关闭记录容量");
+        if (!trim_wire_history_step(document)) return annotation::model_budget_error(over_budget);
         const StepShare& dropped = from_redo ? redo_shares[redo_next++] : undo_shares[undo_next++];
         length -= dropped.length + (list_size > 1 ? 1 : 0);
         budget.remove(dropped.budget);
@@ -242,7 +242,7 @@ core::Result<void> check_pin_document_budget(const WireRasterDocument& document)
         return core::ok();
     }
     if (stored_length(document) > kCaptureBackedDocumentLimit) {
-        return annotation::model_budget_error("贴图当前文档超过关闭记录容量");
+        return annotation::model_budget_error(kPinDocumentOverBudget);
     }
     return core::ok();
 }
@@ -290,7 +290,8 @@ core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::Ann
 core::Result<WireRasterDocument> stored_document_from_state(const annotation::DocumentHistoryState& kept, std::uint32_t width,
                                                             std::uint32_t height,
                                                             std::optional<std::array<std::uint32_t, 4>> crop,
-                                                            std::optional<CaptureSourceMetadata> source) {
+                                                            std::optional<CaptureSourceMetadata> source,
+                                                            const char* over_budget) {
     const bool capture_backed = source.has_value();
     BRIVANTA_TRY(WireHistory history, history_state_to_wire(kept));
 
@@ -308,7 +309,7 @@ core::Result<WireRasterDocument> stored_document_from_state(const annotation::Do
     if (capture_backed) {
         BRIVANTA_TRY_VOID(write_capture_backed_document(record));
     } else {
-        BRIVANTA_TRY_VOID(fit_pin_document_budget(record));
+        BRIVANTA_TRY_VOID(fit_pin_document_budget(record, over_budget));
     }
     BRIVANTA_TRY_VOID(check_raster_wire_document(record));
     return record;

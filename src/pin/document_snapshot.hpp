@@ -99,12 +99,17 @@ core::Result<annotation::DocumentHistoryState> keep_history_for_pin(const annota
 core::Result<WireRasterDocument> snapshot_document_for_pin(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height,
                                                                 std::optional<CaptureSourceMetadata> source);
+// What a pin's stored document says when it cannot be fitted to what a pin keeps.
+inline constexpr const char* kPinDocumentOverBudget = "贴图当前文档超过关闭记录容量";
+
 // The stored document of a kept state (see keep_history_for_pin) on a canvas of the given size,
-// with the selected area as its crop; fitted and checked as snapshot_document_for_pin does.
+// with the selected area as its crop; fitted and checked as snapshot_document_for_pin does, with
+// `over_budget` as the refusal when it cannot be fitted.
 core::Result<WireRasterDocument> stored_document_from_state(const annotation::DocumentHistoryState& kept, std::uint32_t width,
                                                             std::uint32_t height,
                                                             std::optional<std::array<std::uint32_t, 4>> crop,
-                                                            std::optional<CaptureSourceMetadata> source);
+                                                            std::optional<CaptureSourceMetadata> source,
+                                                            const char* over_budget = kPinDocumentOverBudget);
 core::Result<WireRasterDocument> snapshot_capture_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                                 std::uint32_t height);
 core::Result<WireRasterDocument> snapshot_capture_document_with_source(const annotation::AnnotationEditor& editor,
@@ -117,8 +122,9 @@ core::Result<WireRasterDocument> snapshot_capture_document_with_source(const ann
 bool trim_wire_history_step(WireRasterDocument& document);
 
 // Drops the oldest stored steps until the objects of the document and of its history fit the
-// stored-object budget and its compact JSON fits 480 KiB. For documents without a capture source.
-core::Result<void> fit_pin_document_budget(WireRasterDocument& document);
+// stored-object budget and its compact JSON fits 480 KiB, else refuses with `over_budget`. For
+// documents without a capture source.
+core::Result<void> fit_pin_document_budget(WireRasterDocument& document, const char* over_budget = kPinDocumentOverBudget);
 
 // Whether a stored document, as it stands, fits what a pin keeps: the stored-object budget of its
 // objects and history together, and 480 KiB of compact JSON. Trims nothing.

@@ -150,6 +150,19 @@ annotation::AnnotationObject text_at(float y, std::string text) {
     return object;
 }
 
+// A mixed pin whose vector document alone, with no step left to drop, exceeds 480 KiB says so in
+// the vector document's own words, not in those of an image pin's record.
+TEST(TextHistoryPruning, AVectorDocumentTooLargeWithoutHistoryIsRefusedInItsOwnWords) {
+    annotation::AnnotationEditor editor = annotation::new_annotation_editor({0, 0, 700, 300}, std::nullopt);
+    for (annotation::ObjectId id = 1; id <= 9; ++id) {
+        editor.document.entries.push_back({std::nullopt, text_at(18, std::string(60'000, 'a')), {}, id});
+    }
+    editor.document.id_clock = 9;
+    auto stored = mixed_text_pin_document(editor, 700, 300);
+    ASSERT_FALSE(stored);
+    EXPECT_EQ(stored.error().message().zh, "矢量文字当前文档超过保存容量");
+}
+
 TEST(TextHistoryPruning, APlainTextPinDropsAStepThatChangesNothing) {
     annotation::AnnotationDocument document;
     document.entries = {{std::nullopt, text_at(18, "Lumetra 文字贴图"), {}, 1}};

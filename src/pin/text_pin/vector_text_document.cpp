@@ -232,7 +232,8 @@ core::Result<WireRasterDocument> vector_text_document_from_editor(const annotati
         for (const auto& command : *stack) BRIVANTA_TRY_VOID(check_raw_vector_command(command, counter, 0));
     }
     BRIVANTA_TRY(auto normalized, normalize_snapshot_history(std::move(kept)));
-    return stored_document_from_state(normalized, width, height, std::array<std::uint32_t, 4>{0, 0, width, height}, std::nullopt);
+    return stored_document_from_state(normalized, width, height, std::array<std::uint32_t, 4>{0, 0, width, height}, std::nullopt,
+                                      "矢量文字当前文档超过保存容量");
 }
 
 core::Result<annotation::AnnotationDocument> restore_vector_text_document(const WireRasterDocument& document,
