@@ -14,7 +14,7 @@
 #include "formula/formula_layout.hpp"
 #include "image/png/save.hpp"
 #include "markdown/export/page_layout.hpp"
-#include "markdown/export/pieces.hpp"
+#include "markdown/export/text_fragments.hpp"
 #include "settings/ui_language.hpp"
 #include "support/offscreen_qt.hpp"
 

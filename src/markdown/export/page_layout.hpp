@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/error.hpp"
-#include "markdown/export/pieces.hpp"
+#include "markdown/export/text_fragments.hpp"
 #include "markdown/markdown_document.hpp"
 
 // Blocks of a Markdown document laid out top to bottom, their pieces flowed into lines, as

@@ -1,4 +1,4 @@
-#include "markdown/export/pieces.hpp"
+#include "markdown/export/text_fragments.hpp"
 
 #include <bit>
 #include <cmath>
