@@ -9,6 +9,7 @@
 #include "capture_view/editor_setup.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "settings/ui_language.hpp"
+#include "support/language_scope.hpp"
 
 // Which corner overlays the capture window shows for the view's state, and the help's screen.
 namespace brivanta::capture_window {
@@ -43,7 +44,7 @@ capture_view::CaptureView view_on_large_screen() {
 // Before an area the card shows, and gives way to the chip while a status text or an awaited
 // click is shown; the chip carries the status line, or the polyline's hint over an area.
 TEST(CaptureHints, TheCardGivesWayToTheChip) {
-    settings::resolve_ui_language(settings::UiLanguage::english);
+    const brivanta::testing::LanguageScope english{settings::UiLanguage::english};
     auto view = view_on_large_screen();
     ASSERT_TRUE(capture_view::shortcut_hints_visible(view.switches.key_hints_setting()));
     EXPECT_TRUE(capture_hint_card(view));
@@ -70,7 +71,7 @@ TEST(CaptureHints, TheCardGivesWayToTheChip) {
 
 // The card names the quick action the capture was started for on its last line.
 TEST(CaptureHints, TheCardNamesTheQuickAction) {
-    settings::resolve_ui_language(settings::UiLanguage::english);
+    const brivanta::testing::LanguageScope english{settings::UiLanguage::english};
     auto view = view_on_large_screen();
     settings::QuickActionRecipe recipe;
     recipe.steps = {1, 0, 0};

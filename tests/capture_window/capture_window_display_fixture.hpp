@@ -18,6 +18,7 @@
 #include "core/environment.hpp"
 #include "image/bgra_image.hpp"
 #include "settings/ui_language.hpp"
+#include "support/language_scope.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::capture_window::testing {
@@ -29,10 +30,7 @@ protected:
     static constexpr std::int32_t kWidth = 800;
     static constexpr std::int32_t kHeight = 600;
 
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
+    brivanta::testing::LanguageScope english_{settings::UiLanguage::english};
 
     // A canvas of one grey.
     static std::shared_ptr<image::BgraImage> plain_canvas() {

@@ -4,6 +4,7 @@
 
 #include "selection_finish/style.hpp"
 #include "settings/ui_language.hpp"
+#include "support/language_scope.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -12,7 +13,7 @@ using selection_finish::SelectionFinishPreset;
 
 class SelectionBarTexts : public ::testing::Test {
 protected:
-    void SetUp() override { settings::resolve_ui_language(settings::UiLanguage::english); }
+    brivanta::testing::LanguageScope english_{settings::UiLanguage::english};
 };
 
 // The position is the area's top-left on the desktop, whose origin may lie left of or above the

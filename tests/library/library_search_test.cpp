@@ -6,23 +6,13 @@
 #include "library/card_rows.hpp"
 #include "library/library_search.hpp"
 #include "settings/ui_language.hpp"
+#include "support/language_scope.hpp"
 
 namespace brivanta::library {
 namespace {
 
 using std::chrono::system_clock;
-
-class LanguageScope {
-public:
-    explicit LanguageScope(settings::UiLanguage language)
-        : previous_(settings::detail::process_language.exchange(static_cast<std::uint8_t>(language))) {}
-    ~LanguageScope() { settings::detail::process_language.store(previous_); }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
-
-private:
-    std::uint8_t previous_;
-};
+using testing::LanguageScope;
 
 constexpr std::int64_t kToday = 1'772'712'000; // 2026-03-05 12:00 UTC, a Thursday: the same day east or west of it
 

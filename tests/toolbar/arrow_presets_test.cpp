@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/arrow_presets.hpp"
 #include "toolbar/text_property_popups.hpp"
 #include "toolbar/toolbar_icons.hpp"
@@ -100,7 +100,7 @@ TEST(ArrowPresets, StripsExplainTheOptionsThatCannotBeChosen) {
         {false, Tool::Mosaic, 2, std::nullopt, "Drawn objects keep their area"},
         {true, Tool::BlurBrush, 0, std::nullopt, std::nullopt},
     };
-    const EnglishScope english;
+    const testing::LanguageScope english{settings::UiLanguage::english};
     for (const auto& c : cases) {
         const auto region = region_mode_items(rows(2), c.brush, c.tool, c.selected);
         EXPECT_EQ(region[0].checked, !c.brush);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/capture_actions_menu.hpp"
 
 namespace brivanta::toolbar {
@@ -16,7 +16,7 @@ std::vector<std::vector<std::string>> labels(const std::vector<ActionMenuSection
 }
 
 TEST(CaptureActionsMenu, EditedImagesLoseTheScreenCommands) {
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     const std::vector<std::vector<std::string>> edited{
         {"Whole image", "Reselect area", "Follow selection", "Selection style", "Quick save"},
         {"Translate image", "Scan QR code"},

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "golden_images.hpp"
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/capture_properties.hpp"
 #include "toolbar/capture_toolbar.hpp"
 #include "toolbar/property_popups.hpp"
@@ -41,7 +41,7 @@ std::optional<ui::Element> popup(ui::Window& window, bool light, PopupKind kind,
 }
 
 TEST_F(GoldenDisplay, BarsAndPopupsMatchTheirImagesInBothThemes) {
-    const EnglishScope english;
+    const testing::LanguageScope english{settings::UiLanguage::english};
     const auto picker = ColorPicker::create(ColorTarget::Annotation, 0x5796FF, {}, {});
     const std::vector<Case> cases{
         {"primary-toolbar", {0, 0, 560, 52},

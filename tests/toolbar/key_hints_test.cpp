@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/key_hints.hpp"
 
 namespace brivanta::toolbar {
@@ -49,7 +49,7 @@ TEST(KeyHints, LabelsByThePartsPresent) {
         {{}, "L", "L"},
     };
     for (const auto& c : cases) EXPECT_EQ(label_with_key_hint("L", c.hint), c.zh);
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     for (const auto& c : cases) EXPECT_EQ(label_with_key_hint("L", c.hint), c.en);
 }
 
@@ -58,7 +58,7 @@ TEST(KeyHints, GroupTooltips) {
               "矩形（形状 · 1 轮换）");
     EXPECT_EQ(group_button_tooltip("箭头", ToolGroup::Lines, T::Arrow, KeyMode::ScreenCapture, kDefault),
               "箭头（线条 · 2 轮换 · 组内 P）");
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     EXPECT_EQ(group_button_tooltip("Pen", ToolGroup::Markup, T::Pen, KeyMode::ScreenCapture, kDefault),
               "Pen (Markup · 3 cycles · Group keys H / S)");
     EXPECT_EQ(group_button_tooltip("Pen", ToolGroup::Markup, T::Pen, KeyMode::PinEdit, kDefault),

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/parameter_control.hpp"
 
 namespace brivanta::parameter_control {
@@ -30,7 +30,7 @@ TEST(ParameterSpec, RangesWidenToTheValueExceptForStrength) {
     EXPECT_FALSE(parameter_spec_for(PopupKind::Colors, 0, source_for(Tool::Pen)));
     EXPECT_EQ(parameter_spec_for(PopupKind::Opacity, 0, source_for(Tool::Pen))->value, 100);
 
-    brivanta::toolbar::EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     const auto spotlight = parameter_spec_for(PopupKind::Width, 0, source_for(Tool::Spotlight));
     EXPECT_EQ(spotlight->label, "Border width");
     EXPECT_EQ(parameter_spec_for(PopupKind::Opacity, 0, source_for(Tool::Spotlight))->label, "Dimming");

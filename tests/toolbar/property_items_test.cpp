@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "support/offscreen_qt.hpp"
 #include "toolbar/property_items.hpp"
 
@@ -64,7 +64,7 @@ TEST(PropertyItems, PropertyBarWidthsFollowTheAdvanceTable) {
         {{K::Hint, 0, false, {PropertyHintKind::Lasso, 0, 0}}, 72 + 12},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(property_item_width(c.item), c.width) << static_cast<int>(c.item.kind);
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     EXPECT_EQ(property_item_width({K::SmartDone, 0, false, {}}), 31 + 22);  // "Done": 30.996
 }
 
@@ -74,7 +74,7 @@ TEST(PropertyItems, SeveralObjectsWithoutRadius) {
     EXPECT_EQ(kinds(entries), (std::vector{K::SelectionCount, K::Hint, K::RotationAngle, K::ArrangeMenu, K::DeleteObject}));
     EXPECT_EQ(entries[0].item.count, 2u);
     EXPECT_EQ(property_hint_text(entries[1].item.hint), "所选 2 个对象均不支持圆角");
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     EXPECT_EQ(property_hint_text(entries[1].item.hint), "None of the 2 objects support radius");
     request.radius_capable_count = 1;
     const auto with_radius = build_property_entries(request, 0);

@@ -2,7 +2,7 @@
 
 #include "toolbar/capture_properties.hpp"
 #include "display_clicks.hpp"
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "ui/display_fixture.hpp"
 
 namespace brivanta::toolbar {
@@ -109,7 +109,7 @@ const ui::Element* first_with_tooltip(const ui::Element& element) {
 }
 
 TEST_F(PropertyRowDisplay, TheBlockSizeNamesTheBlurAndShowsTheSmartStylesSize) {
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     ui::Window& w = open({0, 0, 100, 100}, [](ui::Window&) { return ui::div().size(100, 100); });
     struct Case {
         Tool tool;

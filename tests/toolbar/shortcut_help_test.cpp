@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/shortcut_help.hpp"
 
 namespace brivanta::toolbar {
@@ -15,7 +15,7 @@ std::vector<std::string> firsts(const std::vector<ShortcutGesturePair>& pairs) {
 }
 
 TEST(ShortcutHelp, SixSectionsWithTheHotkeyLabelsAsKeyCaps) {
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     const auto sections = shortcut_help_sections("Disabled", "Ctrl+Shift+V");
     ASSERT_EQ(sections.size(), 6u);
     EXPECT_EQ(sections[0].title, "Getting started");
@@ -29,7 +29,7 @@ TEST(ShortcutHelp, SixSectionsWithTheHotkeyLabelsAsKeyCaps) {
 }
 
 TEST(ShortcutHelp, LetterGroupsOfTheCaptureAndThePin) {
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     const auto sections = shortcut_help_sections("a", "b");
     const auto& capture_letters = sections[1].entries.back();
     EXPECT_EQ(capture_letters.heading, "Drawing tool letters");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/text_field_input.hpp"
 #include "toolbar/utf16_offsets.hpp"
 
@@ -142,7 +142,7 @@ TEST(TextFieldModel, CompositionRestoresOnAbandonAndCommitsThroughTheContract) {
     ime.commit(u"x");
     EXPECT_EQ(model->text(), "ab\u4F60\u597D");
     EXPECT_EQ(model->placeholder(), "名称");
-    EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     EXPECT_EQ(model->placeholder(), "Name");
 }
 
@@ -264,7 +264,7 @@ TEST(TextFieldModel, ControlledFieldEndsWithEnterOrEscapeAndReportsFocusOnce) {
         {"enter", alt, {}, {TextFieldEvent::Submit}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.key << (c.modifiers.alt ? "+alt" : ""));
+        SCOPED_TRACE(::testing::Message() << c.key << (c.modifiers.alt ? "+alt" : ""));
         auto model = TextFieldModel::controlled("wm", "");
         EXPECT_EQ(model.key_down(key(c.key, c.modifiers), {}), KeyResult::Handled);
         EXPECT_EQ(model.take_controlled_events(), c.reports);

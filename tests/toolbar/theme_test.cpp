@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "language_scope.hpp"
+#include "support/language_scope.hpp"
 #include "toolbar/theme.hpp"
 
 namespace brivanta::theme {
@@ -44,7 +44,7 @@ TEST(Theme, PalettesHoldTheDesignedWords) {
     EXPECT_EQ(palette_for(false).tooltip_background, 0x0B0E12u);
     static_assert(sizeof(ThemePalette) == 23 * sizeof(std::uint32_t));
     EXPECT_EQ(theme_mode_label(ThemeMode::System), "跟随系统");
-    brivanta::toolbar::EnglishScope english;
+    testing::LanguageScope english{settings::UiLanguage::english};
     EXPECT_EQ(theme_mode_label(ThemeMode::Dark), "Dark");
 }
 
