@@ -13,6 +13,7 @@
 #include "ocr/find/find_bar_state.hpp"
 #include "ocr/find/find_match_quads.hpp"
 #include "ocr/panel/floating_panel_placement.hpp"
+#include "toolbar/mark_style_swatch.hpp"
 
 namespace brivanta::capture_window {
 
@@ -24,12 +25,12 @@ constexpr std::array<std::uint32_t, 4> kMarkColours{0xFFD54F, 0xFF4B5C, 0x378DE5
 constexpr std::array<std::string_view, 4> kColourIds{"ocr-yellow", "ocr-red", "ocr-blue", "ocr-green"};
 
 struct StyleButton {
-    std::string_view id, zh, en, letter;
+    std::string_view id, zh, en;
 };
-constexpr std::array<StyleButton, 4> kStyles{{{"ocr-highlight", "高亮 · H", "Highlight · H", " A "},
-                                              {"ocr-underline", "下划线 · U", "Underline · U", "U"},
-                                              {"ocr-wave", "波浪线 · W", "Wavy line · W", "W"},
-                                              {"ocr-strike", "删除线 · D", "Strikethrough · D", "S"}}};
+constexpr std::array<StyleButton, 4> kStyles{{{"ocr-highlight", "高亮 · H", "Highlight · H"},
+                                              {"ocr-underline", "下划线 · U", "Underline · U"},
+                                              {"ocr-wave", "波浪线 · W", "Wavy line · W"},
+                                              {"ocr-strike", "删除线 · D", "Strikethrough · D"}}};
 
 // The selected graphemes' quads (area pixels); none without glyph positions.
 std::optional<std::vector<ocr::OcrQuad>> selection_quads(const capture_view::CaptureOcrState& s) {
@@ -89,11 +90,9 @@ ui::Element separator(const theme::ThemePalette& p) {
 
 // The style's sample: its letter in the button's ink, marked the way the style marks, in `colour`.
 ui::Element style_sample(std::size_t style, std::uint32_t colour) {
-    auto letter = ui::text(std::string(kStyles[style].letter)).font_size(14).font_weight(ui::FontWeight::semibold);
-    if (style == 0) return ui::div().rounded(ui::Corners::all(2)).bg(ui::rgba((colour << 8) | 0xA0)).child(std::move(letter));
-    auto sample = ui::div().flex_col().items(ui::Align::center).child(std::move(letter));
-    if (style == 3) return std::move(sample).child(ui::div().absolute().top(9).left(0).size(10, 2).bg(ui::rgb(colour)));
-    return std::move(sample).child(ui::div().size(style == 2 ? 12 : 10, 2).rounded(ui::Corners::all(1)).bg(ui::rgb(colour)));
+    return toolbar::mark_style_swatch(static_cast<std::uint8_t>(style), colour)
+        .font_size(14)
+        .font_weight(ui::FontWeight::semibold);
 }
 
 ui::Element mark_tools(const capture_view::CaptureView& view, bool marks, const theme::ThemePalette& p,

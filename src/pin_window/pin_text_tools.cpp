@@ -7,8 +7,8 @@
 
 #include "ocr/marks/text_mark_kind.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/mark_style_swatch.hpp"
 #include "ui/embedded_icons.hpp"
-#include "ui/painter.hpp"
 
 namespace brivanta::pin_window {
 
@@ -64,37 +64,6 @@ std::optional<ViewRect> bounds_of(std::span<const ocr::TextLayerQuad> quads) {
 
 ui::Element separator(const Palette& palette) {
     return ui::div().w(ui::Length::px(1)).h(ui::Length::px(18)).margin(ui::Edges::xy(4, 0)).shrink(0).bg(ui::rgb(palette.border));
-}
-
-// The letter of a mark kind drawn in the mark's own style.
-ui::Element mark_sample(std::uint8_t kind, std::uint32_t colour) {
-    const ui::Rgba ink = ui::rgb(colour);
-    switch (kind) {
-    case 0: {
-        const ui::Rgba band{ink.r, ink.g, ink.b, 0xA0};
-        return ui::div().bg(band).child(ui::text(" A "));
-    }
-    case 1: return ui::div().border(ui::Edges{0, 0, 2, 0}).border_color(ink).child(ui::text("U"));
-    case 2:
-        return ui::div().child(ui::text("W")).child(ui::canvas([ink](const ui::Bounds& b, ui::Painter& painter) {
-                                                        ui::Path wave;
-                                                        const float y = b.origin.y + b.size.height - 2;
-                                                        wave.move_to({b.origin.x, y});
-                                                        for (float x = 0; x < b.size.width; x += 3) {
-                                                            const float up = (static_cast<int>(x / 3) % 2 == 0) ? -1.5f : 1.5f;
-                                                            wave.line_to({b.origin.x + x + 3, y + up});
-                                                        }
-                                                        painter.stroke_path(wave, ink, 1.2f);
-                                                    })
-                                                    .absolute()
-                                                    .left(0)
-                                                    .top(0)
-                                                    .w(ui::Length::full())
-                                                    .h(ui::Length::full()));
-    default:
-        return ui::div().child(ui::text("S")).child(
-            ui::div().absolute().left(0).w(ui::Length::full()).top(9).h(ui::Length::px(1.5f)).bg(ink));
-    }
 }
 
 // A button of the bar; without `click` it is shown disabled.
@@ -170,7 +139,7 @@ ui::Element pin_selected_text_tools(const SelectionBarPlacement& placement, cons
         std::function<void()> click;
         if (look.can_mark) click = [send, kind] { send(PinAction::with_small(PinCode::ApplyMark, kind)); };
         first_row = ui::Element(std::move(first_row).child(button_cell(
-            kMarkIds[kind], label, compact, palette, mark_sample(kind, pin_mark_colour(kind, look)), std::move(click))));
+            kMarkIds[kind], label, compact, palette, toolbar::mark_style_swatch(kind, pin_mark_colour(kind, look)), std::move(click))));
     }
     auto swatches = ui::div().flex_row().items(ui::Align::center).gap(2).h(ui::Length::px(compact ? 24.0f : 28.0f));
     for (const Swatch& swatch : kSwatches) {

@@ -3,6 +3,7 @@
 #include "text/lines.hpp"
 #include "text/qt_objects.hpp"
 #include "text/qt_painter.hpp"
+#include "text/span_painting.hpp"
 
 namespace brivanta::text {
 
@@ -63,7 +64,8 @@ void TextPainter::draw_turned_copies(const Font& font, std::string_view text,
     }
 }
 
-void TextPainter::draw_text_box(const Font& font, std::string_view text, const TextBox& box) {
+void TextPainter::draw_text_box(const Font& font, std::string_view text, const TextBox& box,
+                                std::span<const TextSpanStyle> spans) {
     QPainter& painter = *state_->painter;
     const QFontMetricsF& metrics = font.face().metrics;
     painter.setFont(font.face().font);
@@ -72,13 +74,21 @@ void TextPainter::draw_text_box(const Font& font, std::string_view text, const T
                (box.line_height - static_cast<float>(metrics.ascent() + metrics.descent())) / 2 +
                static_cast<float>(metrics.ascent());
     };
+    const auto draw_line = [&](const QString& line, std::size_t start, std::size_t end, float top) {
+        const float baseline = baseline_at(top);
+        const LineSpans line_spans{font, text, start, end, box.origin.x, box.origin.x + box.width, top,
+                                   box.line_height, baseline};
+        if (!spans.empty()) paint_span_backgrounds(painter, line_spans, spans);
+        painter.drawText(QPointF(box.origin.x, baseline), line);
+        if (!spans.empty()) paint_span_lines(painter, line_spans, spans);
+    };
     if (box.lines != BoxLines::wrapped) {
         QString line = to_qstring(text);
         if (box.lines == BoxLines::one_line_elided)
             line = metrics.elidedText(line, Qt::ElideRight, box.width);
         else if (box.lines == BoxLines::one_line_elided_middle)
             line = metrics.elidedText(line, Qt::ElideMiddle, box.width);
-        painter.drawText(QPointF(box.origin.x, baseline_at(box.origin.y)), line);
+        draw_line(line, 0, text.size(), box.origin.y);
         return;
     }
     float top = box.origin.y;
@@ -86,7 +96,7 @@ void TextPainter::draw_text_box(const Font& font, std::string_view text, const T
         QString line = to_qstring(text.substr(wrapped.start, wrapped.end - wrapped.start));
         while (line.endsWith(QChar('\n')))
             line.chop(1);
-        painter.drawText(QPointF(box.origin.x, baseline_at(top)), line);
+        draw_line(line, wrapped.start, wrapped.end, top);
         top += box.line_height;
     }
 }

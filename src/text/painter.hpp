@@ -9,6 +9,7 @@
 #include "text/canvas.hpp"
 #include "text/font.hpp"
 #include "text/shaped_line.hpp"
+#include "text/span_style.hpp"
 #include "text/transform.hpp"
 
 namespace brivanta::text {
@@ -59,8 +60,10 @@ public:
     // (clockwise on screen) about its origin, which is the top-left corner of the line.
     void draw_turned_copies(const Font& font, std::string_view text,
                             std::span<const core::Point<double>> origins, double degrees);
-    // The text line by line at the box's line height, as interface text elements are drawn.
-    void draw_text_box(const Font& font, std::string_view text, const TextBox& box);
+    // The text line by line at the box's line height, as interface text elements are drawn, with
+    // each span's background under it and each span's line over it.
+    void draw_text_box(const Font& font, std::string_view text, const TextBox& box,
+                       std::span<const TextSpanStyle> spans = {});
 
 private:
     std::unique_ptr<PainterState> state_;

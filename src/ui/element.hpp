@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "text/span_style.hpp"
 #include "ui/box_model.hpp"
 #include "ui/input.hpp"
 #include "ui/render_image.hpp"
@@ -93,6 +94,7 @@ struct Element {
     std::vector<Element> children;
 
     std::string text; // Kind::text, UTF-8
+    std::vector<text::TextSpanStyle> text_spans; // Kind::text: backgrounds and lines over byte ranges
 
     RenderImage image; // Kind::image
     int sampling = 0;  // 0 default (smooth), 1 nearest neighbour, 2 smooth
@@ -199,6 +201,7 @@ struct Element {
     BRIVANTA_UI_SETTER(font_weight, FontWeight, style.text.weight = v)
     BRIVANTA_UI_SETTER(line_height, float, style.text.line_height = v)
     BRIVANTA_UI_SETTER(text_color, Rgba, style.text.color = v)
+    BRIVANTA_UI_SETTER(text_span, text::TextSpanStyle, text_spans.push_back(v))
     BRIVANTA_UI_SETTER(hover_bg, Rgba, hover_background = v)
     BRIVANTA_UI_SETTER(group_name, std::string, group = std::move(v))
     BRIVANTA_UI_SETTER(tooltip_with, TooltipBuilder, tooltip = std::move(v))

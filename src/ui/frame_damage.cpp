@@ -110,7 +110,7 @@ private:
             return false;
         switch (b.kind) {
         case Element::Kind::text:
-            return a.text == b.text && a.resolved_text == b.resolved_text;
+            return a.text == b.text && a.resolved_text == b.resolved_text && a.text_spans == b.text_spans;
         case Element::Kind::image:
             return a.image == b.image && a.sampling == b.sampling && a.image_opacity == b.image_opacity;
         case Element::Kind::svg:

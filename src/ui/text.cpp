@@ -111,14 +111,14 @@ Size measure_uncached(std::string_view text, const TextStyle& style, std::option
 } // namespace
 
 void paint_text(QPainter& painter, std::string_view text, const TextStyle& style,
-                const Bounds& bounds) {
+                const Bounds& bounds, std::span<const text::TextSpanStyle> spans) {
     const Rgba color = style.color.value_or(rgb(0x000000));
     painter.setPen(QColor(color.r, color.g, color.b, color.a));
     const text::TextBox box{{bounds.origin.x, bounds.origin.y},
                             bounds.size.width,
                             line_height_of(style),
                             box_lines_of(style)};
-    text::text_painter(painter).draw_text_box(text::Font(font_of(style)), text, box);
+    text::text_painter(painter).draw_text_box(text::Font(font_of(style)), text, box, spans);
 }
 
 } // namespace brivanta::ui

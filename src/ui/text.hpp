@@ -1,9 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "text/font.hpp"
+#include "text/span_style.hpp"
 #include "ui/box_model.hpp"
 #include "ui/style.hpp"
 
@@ -24,8 +26,9 @@ float line_height_of(const TextStyle& style);
 
 // The size a text element takes; `max_width` wraps unless the style says no-wrap.
 Size measure_text(std::string_view text, const TextStyle& style, std::optional<float> max_width);
-// Draws a text element inside `bounds` (wrapped, or one line with an ellipsis when cut).
+// Draws a text element inside `bounds` (wrapped, or one line with an ellipsis when cut), with its
+// spans' backgrounds and lines.
 void paint_text(QPainter& painter, std::string_view text, const TextStyle& style,
-                const Bounds& bounds);
+                const Bounds& bounds, std::span<const text::TextSpanStyle> spans = {});
 
 } // namespace brivanta::ui

@@ -96,7 +96,7 @@ void paint_box(Painter& painter, const Element& e, const std::optional<Rgba>& ba
 void paint_content(QPainter& qp, Painter& painter, Element& e) {
     switch (e.kind) {
     case Element::Kind::text:
-        paint_text(qp, e.text, e.resolved_text, content_box(e));
+        paint_text(qp, e.text, e.resolved_text, content_box(e), e.text_spans);
         break;
     case Element::Kind::image:
         painter.paint_image(e.image, content_box(e), e.image_opacity, e.sampling);
