@@ -41,9 +41,9 @@ TEST(RecordingMarkupStyle, ThePaintedColourCarriesTheOpacityInItsTopByte) {
 
 TEST(RecordingMarkupStyle, EachIdSetsOneFieldToItsOption) {
     MarkupStyle style;
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-swatch-3"));
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-width-3"));
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-2"));
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-swatch-3"), false);
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-width-3"), false);
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-2"), false);
     EXPECT_EQ(style.colour, 0x4F9CFFu);
     EXPECT_FLOAT_EQ(style.width, 10);
     EXPECT_FLOAT_EQ(style.opacity, 0.5f);

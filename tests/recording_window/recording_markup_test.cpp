@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 #include "recording_window/recording_markup.hpp"
 #include "support/moving_bars_frames.hpp"
@@ -22,21 +23,33 @@ std::vector<std::uint8_t> ramp(std::uint32_t w, std::uint32_t h) {
     return out;
 }
 
+struct OutlinedRect {
+    core::Rect<std::int32_t> rect;
+    std::uint32_t colour;
+    std::int32_t width;
+};
+
 // Each pixel worked out on its own: inside the rectangle and within `w` of one of its edges.
-bool on_stroke(std::int64_t x, std::int64_t y, const MarkupRect& m) {
+bool on_stroke(std::int64_t x, std::int64_t y, const OutlinedRect& m) {
     const std::int64_t x0 = m.rect.x, y0 = m.rect.y, x1 = x0 + m.rect.width, y1 = y0 + m.rect.height;
     if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
     return x < x0 + m.width || x >= x1 - m.width || y < y0 + m.width || y >= y1 - m.width;
+}
+
+std::vector<MarkupMark> rectangles(std::span<const OutlinedRect> rects) {
+    std::vector<MarkupMark> out;
+    for (const auto& r : rects) out.push_back(MarkupMark::rectangle(r.rect, r.colour, r.width));
+    return out;
 }
 
 TEST(RecordingMarkup, PaintsTheStrokeOnlyWhereItLiesWithinTheFrame) {
     constexpr std::uint32_t W = 24, H = 14;
     // Asymmetric: off-centre, wider than high, one rectangle reaching past the right and bottom
     // edges, a translucent colour (every term of the blend matters).
-    const MarkupSnapshot markup{{{3, 2, 11, 7}, 0xFF10C080, 2}, {{18, 9, 20, 20}, 0x80F02060, 3}};
+    const OutlinedRect markup[] = {{{3, 2, 11, 7}, 0xFF10C080, 2}, {{18, 9, 20, 20}, 0x80F02060, 3}};
     auto frame = ramp(W, H);
     const auto before = frame;
-    paint_markup(frame, W, H, markup);
+    paint_markup(frame, W, H, paint_marks(rectangles(markup), W, H));
     for (std::uint32_t y = 0; y < H; ++y)
         for (std::uint32_t x = 0; x < W; ++x) {
             std::array<double, 3> expected{};
@@ -72,7 +85,7 @@ TEST(RecordingMarkup, RecordedFramesCarryTheLatestUnhiddenMarkup) {
     const std::array<std::uint8_t, 3> green{0x00, 0xFF, 0x00};
     ASSERT_TRUE((*source)->read(frame));
     EXPECT_NE(pixel(4, 2), green);
-    markup->publish({{{4, 2, 10, 8}, 0xFF00FF00, 2}});
+    markup->publish(paint_marks({MarkupMark::rectangle({4, 2, 10, 8}, 0xFF00FF00, 2)}, 32, 16));
     ASSERT_TRUE((*source)->read(frame));
     EXPECT_EQ(pixel(4, 2), green);
     EXPECT_EQ(pixel(13, 9), green);
