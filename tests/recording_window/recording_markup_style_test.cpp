@@ -51,5 +51,24 @@ TEST(RecordingMarkupStyle, EachIdSetsOneFieldToItsOption) {
         EXPECT_FALSE(markup_style_choice_of(id)) << id;
 }
 
+TEST(RecordingMarkupStyle, AHighlighterHasItsOwnOptionsAndDots) {
+    // Width 14 is a highlighter's second button and none of the pen's.
+    const auto selected = [](float width, bool highlighter) {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (markup_width_selected(width, markup_width_options(highlighter)[i])) found = i;
+        return found;
+    };
+    EXPECT_EQ(selected(14, true), 1u);
+    EXPECT_FALSE(selected(14, false));
+    EXPECT_FLOAT_EQ(markup_opacity_options(true)[1], 0.35f);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(0, true), 6);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(0, false), 4);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(3, false), 12);
+    MarkupStyle style;
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-3"), true);
+    EXPECT_FLOAT_EQ(style.opacity, 0.65f);
+}
+
 }  // namespace
 }  // namespace brivanta::recording_window
