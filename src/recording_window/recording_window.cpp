@@ -106,6 +106,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::optional<RecordingControl> control;
     std::shared_ptr<RecordingMarkup> markup = std::make_shared<RecordingMarkup>();
     std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
+    grab::RemoteDisplayState capture_state = 0;
     ui::FocusHandle focus;
     ui::Task tick;
     std::optional<ui::WindowHandle> countdown_window;
@@ -567,7 +568,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void show_size_hint(float scale) {
         ui::Window* w = native();
         if (!w) return;
-        auto bubble = create_tip_bubble(w->native_window());
+        auto bubble = create_tip_bubble(w->native_window(), false, capture_state);
         if (!bubble) return;
         const auto& r = region();
         BubbleContent content;
@@ -633,7 +634,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
         if (key == tooltip_key && tooltip && tooltip->visible) return;
         if (!tooltip) {
-            auto made = create_tip_bubble(w->native_window());
+            auto made = create_tip_bubble(w->native_window(), false, capture_state);
             if (!made) return;
             tooltip = std::move(*made);
         }
@@ -698,6 +699,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     }
 
     void sync_notice() {
+        // Clicked away: the status line goes with its bubble.
+        if (notice && tip_bubble_dismissed(*notice)) {
+            control->dismiss_status();
+            notice_key.clear();
+        }
         if (notice && notice->visible) {
             std::optional<core::Point<std::int32_t>> pointer;
             if (const auto at = platform::cursor_position()) pointer = core::Point<std::int32_t>{at->x, at->y};
@@ -724,7 +730,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
                                             bar.width, bar.height);
         if (key == notice_key && notice && notice->visible) return;
         if (!notice) {
-            auto made = create_tip_bubble(w->native_window());
+            auto made = create_tip_bubble(w->native_window(), true, capture_state);
             if (!made) return;
             notice = std::move(*made);
         }
@@ -1078,6 +1084,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     state->app = &app;
     state->make_quality_fields();
     state->copy_file = std::move(start.copy_file);
+    state->capture_state = start.capture_state;
     auto frames = frames_with_markup(start.frames ? std::move(start.frames) : recording::live_region_frames(), state->markup);
     state->control.emplace(RecordingControlSetup{
         start.region, start.data_dir,
@@ -1136,6 +1143,7 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     }
     if (s->notice && s->notice->visible)
         probe.notice_bounds = platform::PhysicalRect{s->notice->x, s->notice->y, s->notice->width, s->notice->height};
+    if (s->notice) probe.notice_window = s->notice->window;
     if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());

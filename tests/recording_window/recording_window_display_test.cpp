@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/capture_exclusion.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
@@ -60,6 +61,7 @@ protected:
     void open(const std::string& options) {
         testing::write_file(dir_.path() / "recording.json", options);
         RecordingWindowStart start{region_, dir_.path(), {}, {}};
+        start.capture_state = capture_state_;
         start.copy_file = [](const std::filesystem::path& file) -> core::Result<void> {
             // The test is its own clipboard owner: xclip serves the list while the test runs.
             const std::string uri = platform::file_uri(file);
@@ -95,6 +97,7 @@ protected:
 
     testing::TempDataDir dir_;
     core::DesktopRect region_{120, 100, 400, 240};
+    grab::RemoteDisplayState capture_state_ = 0;
     std::optional<platform::Process> xterm_;
     std::optional<ui::WindowHandle> window_;
 };
@@ -445,6 +448,48 @@ TEST_F(RecordingWindowDisplayTest, EachMarkupToolDrawsIntoTheFramesAndEditMovesA
     for (const auto& p : probes) {
         const Rgb c = at(p.x, p.y);
         EXPECT_EQ(p.is(c), p.expected) << p.x << "," << p.y << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, ANoticeIsClickedAwayWithItsStatusLine) {
+    open("{}");
+    ASSERT_TRUE(show_recording_notice(*app_, *window_, {"磁盘空间不足", "Low disk space"}));
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+    const auto bubble = *probe().notice_bounds;
+    // The pointer resting on it keeps it; a click takes it away, and it does not come back.
+    xdotool({"mousemove", std::to_string(bubble.x + bubble.width / 2), std::to_string(bubble.y + bubble.height / 2)});
+    spin(300);
+    EXPECT_TRUE(probe().notice_bounds);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return !q.notice_bounds && !q.status; }, 3000)) << probe().status.value_or("");
+    spin(300);
+    EXPECT_FALSE(probe().notice_bounds);
+    // A later notice shows again in the same bubble.
+    ASSERT_TRUE(show_recording_notice(*app_, *window_, {"再次", "Again"}));
+    EXPECT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+}
+
+TEST_F(RecordingWindowDisplayTest, InTheRemoteCompatibleModeANoticeIsNotLeftOutOfCaptures) {
+    struct Case {
+        grab::RemoteDisplayState state;
+        bool excluded;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}}) {
+        capture_state_ = c.state;
+        open("{}");
+        ASSERT_TRUE(show_recording_notice(*app_, *window_, {"提示", "Notice"}));
+        ASSERT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+        const std::string property = run_output(fmt::format("xprop -id {} {}", probe().notice_window,
+                                                            platform::kCaptureExcludedProperty));
+        EXPECT_EQ(property.find("not found") == std::string::npos, c.excluded) << int(c.state) << ": " << property;
+        (void)app_->close_window(*window_);
+        spin(300);
     }
 }
 
