@@ -399,8 +399,11 @@ TEST_F(RecordingWindowDisplayTest, EachMarkupToolDrawsIntoTheFramesAndEditMovesA
         ++drawn;
         ASSERT_TRUE(wait_for([drawn](const auto& q) { return q.markup_count == drawn; }, 5000)) << c.tool;
     }
-    // Edit: the arrow picked on its shaft and moved 30 pixels down; undone and done again.
+    // Edit with nothing selected has no style to change: its button opens nothing.
     click("ann-select");
+    click("ann-style");
+    EXPECT_FALSE(probe().popup);
+    // The arrow picked on its shaft and moved 30 pixels down; undone and done again.
     drag_along(region_, {{150, 40}, {150, 55}, {150, 70}});
     spin(300);
     click("ann-undo");
