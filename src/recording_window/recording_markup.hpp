@@ -30,7 +30,7 @@ struct MarkupMark {
 };
 
 // A mark as painted: how much of its colour each pixel of `bounds` takes (0–255, rows of
-// bounds.width). Overlapping pieces of one stroke take the larger coverage, so a translucent
+// bounds.width). Overlapping parts of one stroke take the larger coverage, so a translucent
 // stroke is even all along.
 struct PaintedMark {
     core::Rect<std::int32_t> bounds;
