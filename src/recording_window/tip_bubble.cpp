@@ -177,18 +177,14 @@ void hide_tip_bubble(TipBubble& bubble) {
 }
 
 bool tip_bubble_dismissed(TipBubble& bubble) {
-    if (bubble.clicks)
-        for (const auto& event : bubble.clicks->poll())
-            if (event.kind == platform::CaughtPointer::Kind::release && event.left && tip_bubble_hovered(bubble, event.at) &&
-                detail::check_tip_bubble(bubble)) {
-                (void)platform::hide_layered_window(bubble.window);
-                (void)bubble.clicks->set_shown(false);
-            }
-    if (!bubble.visible) return false;
-    const auto facts = platform::read_layered_window(bubble.window);
-    if (!facts || !facts->exists || facts->mapped) return false;
-    bubble.visible = false;
-    return true;
+    if (!bubble.clicks) return false;
+    bool dismissed = false;
+    for (const auto& event : bubble.clicks->poll())
+        if (event.kind == platform::CaughtPointer::Kind::release && event.left && tip_bubble_hovered(bubble, event.at)) {
+            hide_tip_bubble(bubble);
+            dismissed = true;
+        }
+    return dismissed;
 }
 
 void destroy_tip_bubble(TipBubble& bubble) {
