@@ -19,15 +19,22 @@ struct CaughtPointer {
     bool left = true;              // the left button (press and release)
 };
 
+// The pointer's shape over the window: the one of the window below, or the pointing hand that
+// says "click here".
+enum class CatcherCursor : std::uint8_t { inherited, hand };
+
 class PointerCatcher {
 public:
-    static core::Result<std::unique_ptr<PointerCatcher>> create(const core::DesktopRect& area);
+    static core::Result<std::unique_ptr<PointerCatcher>> create(const core::DesktopRect& area,
+                                                                CatcherCursor cursor = CatcherCursor::inherited);
     ~PointerCatcher();
     PointerCatcher(const PointerCatcher&) = delete;
     PointerCatcher& operator=(const PointerCatcher&) = delete;
 
     // Mapped on top of every other window, or unmapped.
     core::Result<void> set_shown(bool shown);
+    // Moves the window over `area`.
+    core::Result<void> set_area(const core::DesktopRect& area);
     // The pointer events since the last call, in order; never blocks.
     std::vector<CaughtPointer> poll();
 

@@ -137,6 +137,8 @@ public:
     // The pointer rests on the status line's bubble: a warning stays at least 1.5 s from now, so
     // it is not taken away while being read.
     void hold_status(ControlClock::time_point now);
+    // The user clicked the status line's bubble away.
+    void dismiss_status() { status_.reset(); }
     // The frames the running session has captured (0 without one).
     std::uint64_t frames_captured() const;
     // When the session of the current take was asked for (the start of its first frame's road).

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "annotation/tool.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
@@ -67,37 +68,80 @@ ui::Element dot(std::uint32_t colour, float size, float opacity, float border, s
 
 ui::Element render_markup_bar(const MarkupBarInput& in, const Click& on_click) {
     const auto& p = palette();
-    return ui::div()
-        .id_as(ui::ElementId("recording-markup-bar"))
-        .flex_row()
-        .items(ui::Align::center)
-        .gap(2)
-        .w(ui::Length::px(391))
-        .h(ui::Length::px(40))
-        .padding({0, 6, 0, 6})
-        .rounded(ui::Corners::all(8))
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(p.border))
-        .bg(ui::rgb(p.surface))
-        .text_color(ui::rgb(p.text_primary))
-        .child(icon_button("ann-rect", icon(toolbar::icon::kRegionRect, true), pick("矩形", "Rectangle"), true, true, on_click))
-        .child(separator())
-        .child(icon_button("ann-style",
-                           dot(in.style.colour, 16, markup_swatch_opacity(in.style.opacity), 1, p.border),
-                           pick("颜色和粗细", "Color and width"), true, in.style_popup_open, on_click))
-        .child(separator())
-        .child(icon_button("ann-undo", icon(toolbar::icon::kUndo, false), pick("撤销 · Ctrl+Z", "Undo · Ctrl+Z"), in.has_markup,
-                           false, on_click))
-        .child(icon_button("ann-clear", icon(toolbar::icon::kEraser, false), pick("清空 · Shift+Delete", "Clear · Shift+Delete"),
-                           in.has_markup, false, on_click))
+    struct ToolButton {
+        MarkupTool tool;
+        const char* id;
+        toolbar::ToolbarIcon icon;
+        std::string tooltip;
+    };
+    const auto named = [](annotation::Tool tool) {
+        return std::string(settings::pick_ui_text_pair(annotation::tool_display_name(static_cast<std::uint8_t>(tool))));
+    };
+    const ToolButton tools[] = {
+        {MarkupTool::edit, "ann-select", toolbar::icon::kEdit, pick("编辑 · 选中后可移动、删除", "Edit · select to move or delete")},
+        {MarkupTool::rectangle, "ann-rect", toolbar::tool_icon_id(annotation::Tool::Rectangle), named(annotation::Tool::Rectangle)},
+        {MarkupTool::arrow, "ann-arrow", toolbar::tool_icon_id(annotation::Tool::Arrow), named(annotation::Tool::Arrow)},
+        {MarkupTool::pen, "ann-pen", toolbar::tool_icon_id(annotation::Tool::Pen), named(annotation::Tool::Pen)},
+        {MarkupTool::highlighter, "ann-highlight", toolbar::tool_icon_id(annotation::Tool::Highlighter),
+         named(annotation::Tool::Highlighter)},
+    };
+    struct CommandButton {
+        MarkupCommand command;
+        const char* id;
+        toolbar::ToolbarIcon icon;
+        std::string tooltip;
+    };
+    const CommandButton commands[] = {
+        {MarkupCommand::undo, "ann-undo", toolbar::icon::kUndo, pick("撤销 · Ctrl+Z", "Undo · Ctrl+Z")},
+        {MarkupCommand::redo, "ann-redo", toolbar::icon::kRedo, pick("重做 · Ctrl+Y", "Redo · Ctrl+Y")},
+        {MarkupCommand::delete_selected, "ann-delete", toolbar::tool_icon_id(annotation::Tool::Eraser),
+         pick("删除选中 · Delete", "Delete selected · Delete")},
+        {MarkupCommand::clear, "ann-clear", toolbar::icon::kEraser, pick("清空 · Shift+Delete", "Clear · Shift+Delete")},
+    };
+    auto bar = ui::div()
+                   .id_as(ui::ElementId("recording-markup-bar"))
+                   .flex_row()
+                   .items(ui::Align::center)
+                   .gap(2)
+                   .w(ui::Length::px(391))
+                   .h(ui::Length::px(40))
+                   .padding({0, 6, 0, 6})
+                   .rounded(ui::Corners::all(8))
+                   .border(ui::Edges::all(1))
+                   .border_color(ui::rgb(p.border))
+                   .bg(ui::rgb(p.surface))
+                   .text_color(ui::rgb(p.text_primary));
+    for (const auto& t : tools) {
+        const bool selected = t.tool == in.tool;
+        bar = std::move(bar).child(icon_button(t.id, icon(t.icon, selected), t.tooltip, true, selected, on_click));
+    }
+    // Unavailable, the swatch shows the first colour at full strength on a faded button.
+    const bool styled = in.style.has_value();
+    const std::uint32_t swatch = styled ? in.style->style.colour : kMarkupSwatches[0];
+    const float strength = styled ? markup_swatch_opacity(in.style->style.opacity) : 1.0f;
+    bar = std::move(bar)
+              .child(separator())
+              .child(icon_button("ann-style", dot(swatch, 16, strength, 1, p.border), pick("颜色和粗细", "Color and width"),
+                                 styled, in.style_popup_open, on_click))
+              .child(separator());
+    for (const auto& c : commands) {
+        const bool enabled = in.commands[static_cast<std::size_t>(c.command)];
+        bar = std::move(bar).child(icon_button(c.id, icon(c.icon, false), c.tooltip, enabled, false, on_click));
+    }
+    return std::move(bar)
         .child(separator())
         .child(icon_button("ann-done", icon(toolbar::icon::kConfirm, false), pick("完成标注 · Esc", "Done · Esc"), true, false,
                            on_click))
         .child(ui::div().grow(1));
 }
 
-std::vector<ui::Element> render_markup_style_rows(const MarkupStyle& style, const Click& on_click) {
+std::vector<ui::Element> render_markup_style_rows(const std::optional<MarkupStyleSnapshot>& snapshot, const Click& on_click) {
+    if (!snapshot) return {};
     const auto& p = palette();
+    const MarkupStyle& style = snapshot->style;
+    const bool highlighter = snapshot->tool == MarkupTool::highlighter;
+    const auto& width_options = markup_width_options(highlighter);
+    const auto& opacity_options = markup_opacity_options(highlighter);
     auto swatches = ui::div().flex_row().gap(4).items(ui::Align::center);
     for (std::size_t i = 0; i < kMarkupSwatches.size(); ++i) {
         const bool selected = kMarkupSwatches[i] == style.colour;
@@ -125,16 +169,16 @@ std::vector<ui::Element> render_markup_style_rows(const MarkupStyle& style, cons
         return clickable(std::move(button), id, on_click, true);
     };
     auto widths = labelled(pick("粗细", "Width"));
-    for (std::size_t i = 0; i < kMarkupWidths.size(); ++i)
+    for (std::size_t i = 0; i < width_options.size(); ++i)
         widths = std::move(widths).child(option(fmt::format("ann-width-{}", i),
-                                                dot(style.colour, markup_width_dot(kMarkupWidths[i]), 1, 0, style.colour),
-                                                markup_width_selected(style.width, kMarkupWidths[i])));
+                                                dot(style.colour, markup_width_dot_of(i, highlighter), 1, 0, style.colour),
+                                                markup_width_selected(style.width, width_options[i])));
     auto opacities = labelled(pick("透明度", "Opacity"));
-    for (std::size_t i = 0; i < kMarkupOpacities.size(); ++i)
+    for (std::size_t i = 0; i < opacity_options.size(); ++i)
         opacities = std::move(opacities).child(
             option(fmt::format("ann-opacity-{}", i),
-                   ui::div().padding({0, 4, 0, 4}).child(ui::text(fmt::format("{}%", std::lround(kMarkupOpacities[i] * 100))).no_wrap()),
-                   markup_opacity_selected(style.opacity, kMarkupOpacities[i])));
+                   ui::div().padding({0, 4, 0, 4}).child(ui::text(fmt::format("{}%", std::lround(opacity_options[i] * 100))).no_wrap()),
+                   markup_opacity_selected(style.opacity, opacity_options[i])));
     std::vector<ui::Element> out;
     out.push_back(std::move(swatches));
     out.push_back(std::move(widths));

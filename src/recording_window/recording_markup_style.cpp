@@ -23,6 +23,15 @@ bool markup_opacity_selected(float style, float option) { return std::fabs(style
 float markup_swatch_opacity(float opacity) { return std::max(opacity, 0.35f); }
 float markup_width_dot(float width) { return std::min(width + 2, 14.0f); }
 
+const std::array<float, 4>& markup_width_options(bool highlighter) { return highlighter ? kHighlighterWidths : kMarkupWidths; }
+const std::array<float, 4>& markup_opacity_options(bool highlighter) {
+    return highlighter ? kHighlighterOpacities : kMarkupOpacities;
+}
+
+float markup_width_dot_of(std::size_t index, bool highlighter) {
+    return highlighter ? kHighlighterDots[index] : markup_width_dot(kMarkupWidths[index]);
+}
+
 std::uint32_t markup_argb(const MarkupStyle& style) {
     const auto alpha = static_cast<std::uint32_t>(std::lround(std::clamp(style.opacity, 0.0f, 1.0f) * 255));
     return (alpha << 24) | (style.colour & 0xFFFFFF);
@@ -36,11 +45,11 @@ std::optional<MarkupStyleChoice> markup_style_choice_of(std::string_view id) {
     return std::nullopt;
 }
 
-void apply_markup_style_choice(MarkupStyle& style, const MarkupStyleChoice& choice) {
+void apply_markup_style_choice(MarkupStyle& style, const MarkupStyleChoice& choice, bool highlighter) {
     switch (choice.kind) {
         case MarkupStyleKind::colour: style.colour = kMarkupSwatches[choice.index]; break;
-        case MarkupStyleKind::width: style.width = kMarkupWidths[choice.index]; break;
-        case MarkupStyleKind::opacity: style.opacity = kMarkupOpacities[choice.index]; break;
+        case MarkupStyleKind::width: style.width = markup_width_options(highlighter)[choice.index]; break;
+        case MarkupStyleKind::opacity: style.opacity = markup_opacity_options(highlighter)[choice.index]; break;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/geometry.hpp"
-#include "recording_window/recording_markup_style.hpp"
+#include "recording_window/recording_markup_editor.hpp"
 #include "recording_window/recording_option_menus.hpp"
 #include "recording_window/recording_popups.hpp"
 #include "recording_window/recording_quality_editor.hpp"
@@ -32,7 +32,7 @@ struct PopupViewInput {
     std::function<ui::Element(QualityRow)> quality_input;
     bool composing = false;  // one of those inputs holds an open input-method composition
     bool mix_editable = false;  // the next recording's mix levels may change now
-    MarkupStyle markup_style;   // what new markup is drawn with
+    std::optional<MarkupStyleSnapshot> markup_style;  // what the markup style popup changes; none: nothing
 };
 
 ui::Element render_recording_popup(const PopupViewInput& in, const std::function<void(std::string)>& on_click);

@@ -16,6 +16,7 @@
 #include "recording_window/recording_control.hpp"
 #include "recording_window/recording_markup.hpp"
 #include "recording_window/recording_markup_bar.hpp"
+#include "recording_window/recording_markup_editor.hpp"
 #include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_popup_view.hpp"
 #include "recording_window/recording_region.hpp"
@@ -105,6 +106,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::optional<RecordingControl> control;
     std::shared_ptr<RecordingMarkup> markup = std::make_shared<RecordingMarkup>();
     std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
+    grab::RemoteDisplayState capture_state = 0;
     ui::FocusHandle focus;
     ui::Task tick;
     std::optional<ui::WindowHandle> countdown_window;
@@ -117,9 +119,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     StripWindows markup_strips;
     std::unique_ptr<platform::PointerCatcher> catcher;
     bool drawing = false;
-    std::vector<MarkupRect> rects;
-    std::optional<core::Point<std::int32_t>> drag_from;
-    std::optional<MarkupRect> dragging;
+    RecordingMarkupEditor markup_editor;
     bool save_dialog_open = false;
     ui::Task saving;
     std::shared_ptr<GifJob> gif;
@@ -142,7 +142,6 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     platform::PhysicalRect bar_bounds;
     std::optional<RecordingPopup> placed_popup;
     bool placed_markup_bar = false;
-    MarkupStyle markup_style;
     // The advanced quality popup's seven inputs, in row order; their texts are the draft's.
     std::array<std::shared_ptr<toolbar::TextField>, kQualityRows> quality_fields;
     bool closed = false;
@@ -194,11 +193,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             catcher = std::move(*made);
         }
         if (catcher) (void)catcher->set_shown(on);
-        if (!on && dragging) {
-            // Leaving in the middle of a rectangle ends it where it stands.
-            rects.push_back(*dragging);
-            dragging.reset();
-            drag_from.reset();
+        if (!on && markup_editor.gesture_active()) {
+            // Leaving in the middle of a mark ends it where it stands.
+            markup_editor.finish_gesture();
             publish_markup();
         }
         drawing = on;
@@ -206,19 +203,21 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     }
 
     void publish_markup() {
-        auto all = rects;
-        if (dragging) all.push_back(*dragging);
-        markup->publish(all);
+        auto painted = paint_marks(markup_editor.marks(), region().width, region().height);
         std::vector<ColouredStrip> strips;
         if (!markup->hidden()) {
-            for (const auto& m : all) {
-                core::Rect<std::int32_t> on_screen = m.rect;
-                on_screen.x += region().x;
-                on_screen.y += region().y;
-                // On the screen the outline is opaque; the recorder paints it at its opacity.
-                for (const auto& s : outline_strips(on_screen, m.width, region())) strips.push_back({s, m.colour & 0xFFFFFF});
+            for (const auto& m : painted) {
+                // On the screen a mark is opaque where it covers half a pixel or more; the recorder
+                // paints it at its opacity with soft edges.
+                ColouredStrip strip{{region().x + m.bounds.x, region().y + m.bounds.y, static_cast<std::uint32_t>(m.bounds.width),
+                                     static_cast<std::uint32_t>(m.bounds.height)},
+                                    m.colour & 0xFFFFFF,
+                                    {}};
+                for (const auto& run : covered_runs(m)) strip.shape.push_back({run.x, run.y, run.width, run.height});
+                if (!strip.shape.empty()) strips.push_back(std::move(strip));
             }
         }
+        markup->publish(std::move(painted));
         if (ui::Window* w = native(); w && !strips.empty()) {
             (void)markup_strips.show(strips, w->native_window());
         } else {
@@ -229,21 +228,36 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void drag(const platform::CaughtPointer& event) {
         const core::Point<std::int32_t> at{event.at.x - region().x, event.at.y - region().y};
         using Kind = platform::CaughtPointer::Kind;
-        if (event.kind == Kind::press && event.left) {
-            drag_from = at;
-        } else if (drag_from) {
-            const std::int32_t x0 = std::min(drag_from->x, at.x), y0 = std::min(drag_from->y, at.y);
-            const std::int32_t x1 = std::max(drag_from->x, at.x), y1 = std::max(drag_from->y, at.y);
-            dragging = MarkupRect{{x0, y0, x1 - x0 + 1, y1 - y0 + 1}, markup_argb(markup_style),
-                                  static_cast<std::int32_t>(std::lround(markup_style.width))};
-            if (event.kind == Kind::release) {
-                rects.push_back(*dragging);
-                dragging.reset();
-                drag_from.reset();
-            }
-        } else {
+        if (event.kind == Kind::press && event.left)
+            markup_editor.press(at);
+        else if (!markup_editor.gesture_active())
             return;
-        }
+        else if (event.kind == Kind::release)
+            markup_editor.release(at);
+        else
+            markup_editor.move(at);
+        publish_markup();
+    }
+
+    // The style can be changed while drawing and not stopping, outside a gesture, and in Edit
+    // only with a mark selected.
+    std::optional<MarkupStyleSnapshot> markup_style() const {
+        if (!drawing || !control || std::holds_alternative<Stopping>(control->mode())) return std::nullopt;
+        return markup_editor.style();
+    }
+
+    MarkupBarInput markup_bar_input() const {
+        MarkupBarInput in;
+        in.tool = markup_editor.tool();
+        in.style = markup_style();
+        in.style_popup_open = placed_popup == RecordingPopup::markup_style;
+        for (std::size_t i = 0; i < in.commands.size(); ++i)
+            in.commands[i] = markup_editor.command_enabled(static_cast<MarkupCommand>(i));
+        return in;
+    }
+
+    void run_markup(MarkupCommand command) {
+        markup_editor.run(command);
         publish_markup();
     }
 
@@ -404,11 +418,17 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
         else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
         else if (id == "rec-quality-reset") c.reset_quality_draft();
-        else if (id == "ann-style" && drawing) c.toggle_popup(RecordingPopup::markup_style);
-        else if (const auto style = markup_style_choice_of(id)) apply_markup_style_choice(markup_style, *style);
-        else if (id == "ann-undo" && drawing) take_back_markup(false);
-        else if (id == "ann-clear" && drawing) take_back_markup(true);
-        else if (id == "ann-done") set_drawing(false);
+        else if (id == "ann-style") {
+            if (markup_style()) c.toggle_popup(RecordingPopup::markup_style);
+        } else if (const auto style = markup_style_choice_of(id)) {
+            if (markup_style()) markup_editor.set_style(*style);
+            publish_markup();
+        } else if (const auto tool = markup_tool_of(id)) {
+            if (drawing) markup_editor.select_tool(*tool);
+            publish_markup();
+        } else if (const auto command = markup_command_of(id)) {
+            if (drawing) run_markup(*command);
+        } else if (id == "ann-done") set_drawing(false);
         else if (id == "audio-system") c.toggle_system_audio();
         else if (id == "audio-mic") c.toggle_microphone();
         else if (const auto gain = mix_gain_of(id)) c.step_mix_gain(gain->first, gain->second);
@@ -442,28 +462,21 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         close_preview();
         gif_done.reset();
         control->rerecord();
-        rects.clear();
-        dragging.reset();
+        markup_editor.reset();
         publish_markup();
     }
 
-    // The last rectangle, or all of them.
-    void take_back_markup(bool all) {
-        if (all)
-            rects.clear();
-        else if (!rects.empty())
-            rects.pop_back();
-        publish_markup();
-    }
-
-    // While drawing, Ctrl+Z takes the last rectangle back and Shift+Delete clears them all.
+    // While drawing: Ctrl+Z undoes, Ctrl+Y redoes, Delete deletes the selected mark and
+    // Shift+Delete clears them all.
     bool drawing_key(const ui::KeyDownEvent& event) {
         const auto& m = event.modifiers;
         if (!drawing || m.alt || m.platform) return false;
         if (event.key == "z" && m.control && !m.shift)
-            take_back_markup(false);
-        else if (event.key == "delete" && m.shift && !m.control)
-            take_back_markup(true);
+            run_markup(MarkupCommand::undo);
+        else if (event.key == "y" && m.control && !m.shift)
+            run_markup(MarkupCommand::redo);
+        else if (event.key == "delete" && !m.control)
+            run_markup(m.shift ? MarkupCommand::clear : MarkupCommand::delete_selected);
         else
             return false;
         return true;
@@ -555,7 +568,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void show_size_hint(float scale) {
         ui::Window* w = native();
         if (!w) return;
-        auto bubble = create_tip_bubble(w->native_window());
+        auto bubble = create_tip_bubble(w->native_window(), false, capture_state);
         if (!bubble) return;
         const auto& r = region();
         BubbleContent content;
@@ -621,7 +634,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         const std::string key = fmt::format("{}|{}|{}|{}|{}", *text, bar.x, bar.y, hover_bounds.left(), scale);
         if (key == tooltip_key && tooltip && tooltip->visible) return;
         if (!tooltip) {
-            auto made = create_tip_bubble(w->native_window());
+            auto made = create_tip_bubble(w->native_window(), false, capture_state);
             if (!made) return;
             tooltip = std::move(*made);
         }
@@ -686,6 +699,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     }
 
     void sync_notice() {
+        // Clicked away: the status line goes with its bubble.
+        if (notice && tip_bubble_dismissed(*notice)) {
+            control->dismiss_status();
+            notice_key.clear();
+        }
         if (notice && notice->visible) {
             std::optional<core::Point<std::int32_t>> pointer;
             if (const auto at = platform::cursor_position()) pointer = core::Point<std::int32_t>{at->x, at->y};
@@ -712,7 +730,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
                                             bar.width, bar.height);
         if (key == notice_key && notice && notice->visible) return;
         if (!notice) {
-            auto made = create_tip_bubble(w->native_window());
+            auto made = create_tip_bubble(w->native_window(), true, capture_state);
             if (!made) return;
             notice = std::move(*made);
         }
@@ -812,7 +830,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         std::string key = fmt::format("{}|{}|{}|{}|{}", control->mode().index(), control->timer_text(now()),
                                       status_line ? status_line->text.en : "", drawing, markup->hidden());
         if (const auto& popup = control->popup()) key += fmt::format("|popup{}", static_cast<int>(*popup));
-        key += fmt::format("|marks{}", rects.size());
+        const auto bar = markup_bar_input();
+        key += fmt::format("|marks{}|{}|{}{}{}{}|{}", markup_editor.count(), static_cast<int>(bar.tool), bar.style.has_value(),
+                           bar.commands[0], bar.commands[1], bar.commands[2], bar.commands[3]);
+        if (bar.style)
+            key += fmt::format("|{}|{}|{}", bar.style->style.colour, bar.style->style.width, bar.style->style.opacity);
         if (player) {
             const auto s = player->snapshot();
             key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
@@ -885,9 +907,7 @@ public:
         // above a bar over the region they come first, in reverse order.
         std::vector<ui::Element> overlays;
         if (state->placed_markup_bar)
-            overlays.push_back(render_markup_bar({state->markup_style, state->placed_popup == RecordingPopup::markup_style,
-                                                  !state->rects.empty()},
-                                                 [weak = state_](std::string id) {
+            overlays.push_back(render_markup_bar(state->markup_bar_input(), [weak = state_](std::string id) {
                                                      if (auto self = weak.lock()) self->act(id);
                                                  }));
         if (const auto& open = state->placed_popup) overlays.push_back(popup_view(*state, *open, window));
@@ -926,7 +946,7 @@ private:
         if (const auto found = s.anchors.find(anchor_id); found != s.anchors.end()) in.anchor = found->second;
         in.composing = s.quality_composing();
         in.mix_editable = c.mix_editable();
-        in.markup_style = s.markup_style;
+        in.markup_style = s.markup_style();
         in.quality_input = [&s, &window](QualityRow row) {
             const auto i = static_cast<std::size_t>(row);
             return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
@@ -1064,6 +1084,7 @@ core::Result<ui::WindowHandle> open_recording_window(ui::App& app, RecordingWind
     state->app = &app;
     state->make_quality_fields();
     state->copy_file = std::move(start.copy_file);
+    state->capture_state = start.capture_state;
     auto frames = frames_with_markup(start.frames ? std::move(start.frames) : recording::live_region_frames(), state->markup);
     state->control.emplace(RecordingControlSetup{
         start.region, start.data_dir,
@@ -1122,6 +1143,7 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     }
     if (s->notice && s->notice->visible)
         probe.notice_bounds = platform::PhysicalRect{s->notice->x, s->notice->y, s->notice->width, s->notice->height};
+    if (s->notice) probe.notice_window = s->notice->window;
     if (s->size_hint) probe.size_hint = platform::PhysicalRect{s->size_hint->x, s->size_hint->y, s->size_hint->width, s->size_hint->height};
     if (s->countdown_window) {
         probe.countdown = c.countdown_number(s->now());
@@ -1133,7 +1155,7 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     if (ui::Window* w = app.window(window)) probe.bounds = w->physical_bounds();
     probe.drawing = s->drawing;
     probe.border_shown = s->border_colour.has_value();
-    probe.markup_count = s->rects.size();
+    probe.markup_count = s->markup_editor.count();
     probe.gif_running = s->gif != nullptr;
     probe.gif = s->gif_done;
     probe.popup = c.popup();

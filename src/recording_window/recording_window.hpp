@@ -9,6 +9,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
+#include "grab/remote_display.hpp"
 #include "recording/recording_session.hpp"
 #include "recording_window/preview_player.hpp"
 #include "recording_window/recording_keys.hpp"
@@ -31,6 +32,9 @@ struct RecordingWindowStart {
     recording::FrameSourceFactory frames;
     // BRIVANTA_EXPERIMENTAL_MEDIA is "1": the next recording's mix steps are offered.
     bool experimental_media = false;
+    // The remote display state of the process: in the remote-compatible mode the tip bubbles are
+    // not left out of captures.
+    grab::RemoteDisplayState capture_state = 0;
 };
 
 // Refuses a region the recorder cannot take (with its message) before anything opens.
@@ -59,6 +63,7 @@ struct RecordingWindowProbe {
     std::optional<std::string> tooltip;               // the hovered control's tip while it shows
     std::optional<platform::PhysicalRect> tooltip_bounds;
     std::optional<platform::PhysicalRect> notice_bounds;  // the status line's bubble while it shows
+    platform::NativeWindow notice_window = 0;             // its window, once made
     std::optional<RecordingPopup> popup;                  // the open popup
     RecordingOptions options;
     std::uint8_t quality_candidate = 7;                   // 7: the current settings

@@ -4,6 +4,7 @@
 
 #include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
+#include "platform/window_attributes.hpp"
 
 namespace brivanta::recording_window {
 namespace {
@@ -36,7 +37,7 @@ core::Result<void> StripWindows::show(const std::vector<core::DesktopRect>& rect
                                       platform::NativeWindow owner) {
     std::vector<ColouredStrip> coloured;
     coloured.reserve(rects.size());
-    for (const auto& rect : rects) coloured.push_back({rect, colour});
+    for (const auto& rect : rects) coloured.push_back({rect, colour, {}});
     return show(coloured, owner);
 }
 
@@ -49,16 +50,18 @@ core::Result<void> StripWindows::show(const std::vector<ColouredStrip>& rects, p
         if (i == strips_.size()) {
             BRIVANTA_TRY(auto window, platform::create_layered_window("lumetra-recording-strip", owner));
             (void)platform::set_window_capture_excluded(window, true);
-            strips_.push_back({window, {}, 0});
+            strips_.push_back({window, {}, 0, {}});
         }
         Strip& strip = strips_[i];
-        const auto& [rect, colour] = rects[i];
-        if (strip.rect == rect && strip.colour == colour) continue;
+        const auto& [rect, colour, shape] = rects[i];
+        if (strip.rect == rect && strip.colour == colour && strip.shape == shape) continue;
         const bool fresh = strip.rect.width == 0;
+        if (strip.shape != shape) BRIVANTA_TRY_VOID(platform::set_window_region(strip.window, shape));
         BRIVANTA_TRY_VOID(platform::upload_layered_window(strip.window, physical(rect), solid(rect, colour)));
         if (fresh) BRIVANTA_TRY_VOID(platform::show_layered_window_above(strip.window, owner));
         strip.rect = rect;
         strip.colour = colour;
+        strip.shape = shape;
     }
     return core::ok();
 }
@@ -69,25 +72,6 @@ std::vector<core::DesktopRect> frame_strips(const core::DesktopRect& a, std::uin
             {a.x - ti, a.y + static_cast<std::int32_t>(a.height), a.width + 2 * t, t},
             {a.x - ti, a.y, t, a.height},
             {a.x + static_cast<std::int32_t>(a.width), a.y, t, a.height}};
-}
-
-std::vector<core::DesktopRect> outline_strips(const core::Rect<std::int32_t>& r, std::int32_t width,
-                                              const core::DesktopRect& clip) {
-    const std::int32_t w = std::clamp(width, 1, std::max(1, std::min(r.width, r.height) / 2));
-    const core::Rect<std::int32_t> edges[] = {{r.x, r.y, r.width, w},
-                                              {r.x, r.y + r.height - w, r.width, w},
-                                              {r.x, r.y + w, w, r.height - 2 * w},
-                                              {r.x + r.width - w, r.y + w, w, r.height - 2 * w}};
-    const core::Rect<std::int32_t> bounds{clip.x, clip.y, static_cast<std::int32_t>(clip.width),
-                                          static_cast<std::int32_t>(clip.height)};
-    std::vector<core::DesktopRect> out;
-    for (const auto& edge : edges) {
-        if (edge.width <= 0 || edge.height <= 0) continue;
-        if (const auto inside = core::intersect(edge, bounds))
-            out.push_back({inside->x, inside->y, static_cast<std::uint32_t>(inside->width),
-                           static_cast<std::uint32_t>(inside->height)});
-    }
-    return out;
 }
 
 }  // namespace brivanta::recording_window

@@ -8,14 +8,16 @@
 #include "platform/types.hpp"
 
 // Solid strips of one colour on the screen that clicks pass through: the frame around the
-// recorded region (outside it, so our own grab never records it) and the outline of what the
-// user draws (where the recorder paints the same pixels into the frames). They are marked as left
-// out of our grabs, which a compositor honours.
+// recorded region (outside it, so our own grab never records it) and what the user draws, each
+// mark one window cut to its shape (where the recorder paints the same pixels into the frames).
+// They are marked as left out of our grabs, which a compositor honours.
 namespace brivanta::recording_window {
 
 struct ColouredStrip {
     core::DesktopRect rect;
     std::uint32_t colour = 0;  // 0xRRGGBB
+    // The parts of `rect` shown, relative to its corner; empty: all of it.
+    std::vector<platform::PhysicalRect> shape;
 };
 
 class StripWindows {
@@ -26,7 +28,7 @@ public:
 
     // Shows exactly `strips` in `colour` (0xRRGGBB) above `owner`, reusing the windows it has.
     core::Result<void> show(const std::vector<core::DesktopRect>& strips, std::uint32_t colour, platform::NativeWindow owner);
-    // Each strip in its own colour: the outlines of markup drawn in different styles.
+    // Each strip in its own colour and shape: marks drawn in different styles.
     core::Result<void> show(const std::vector<ColouredStrip>& strips, platform::NativeWindow owner);
     void clear();
 
@@ -35,14 +37,12 @@ private:
         platform::NativeWindow window = 0;
         core::DesktopRect rect;
         std::uint32_t colour = 0;
+        std::vector<platform::PhysicalRect> shape;
     };
     std::vector<Strip> strips_;
 };
 
 // The four strips of `thickness` just outside `area`.
 std::vector<core::DesktopRect> frame_strips(const core::DesktopRect& area, std::uint32_t thickness);
-// The four edges of `rect` (`width` thick, inside it), each clipped to `clip`; empty ones left out.
-std::vector<core::DesktopRect> outline_strips(const core::Rect<std::int32_t>& rect, std::int32_t width,
-                                              const core::DesktopRect& clip);
 
 }  // namespace brivanta::recording_window

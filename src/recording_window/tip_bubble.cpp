@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "image/rounded_label.hpp"
-#include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
 #include "text/canvas.hpp"
 #include "text/font.hpp"
@@ -149,27 +148,60 @@ bool tip_bubble_hovered(const TipBubble& bubble, std::optional<core::Point<std::
            pointer->y >= bubble.y && pointer->y < bubble.y + bubble.height;
 }
 
-core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner) {
+core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner, bool clickable, grab::RemoteDisplayState capture_state) {
     BRIVANTA_TRY(const auto window, platform::create_layered_window(kBubbleClass, owner));
     TipBubble bubble;
     bubble.owner = owner;
     bubble.window = window;
-    // Like the bar, never part of what we record.
-    (void)platform::set_window_capture_excluded(window, true);
+    // Like the bar, never part of what we record; in the remote-compatible mode a remote viewer's
+    // capture must see it, and so does ours.
+    if (auto excluded = grab::set_window_capture_exclusion(window, capture_state); !excluded) {
+        destroy_tip_bubble(bubble);
+        return excluded.error();
+    }
+    if (clickable) {
+        auto clicks = platform::PointerCatcher::create({0, 0, 1, 1}, platform::CatcherCursor::hand);
+        if (!clicks) {
+            destroy_tip_bubble(bubble);
+            return clicks.error();
+        }
+        bubble.clicks = std::move(*clicks);
+    }
     return bubble;
 }
 
 void hide_tip_bubble(TipBubble& bubble) {
     if (bubble.visible && detail::check_tip_bubble(bubble)) (void)platform::hide_layered_window(bubble.window);
+    if (bubble.clicks) (void)bubble.clicks->set_shown(false);
     bubble.visible = false;
+}
+
+bool tip_bubble_dismissed(TipBubble& bubble) {
+    if (!bubble.clicks) return false;
+    bool dismissed = false;
+    for (const auto& event : bubble.clicks->poll())
+        if (event.kind == platform::CaughtPointer::Kind::release && event.left && tip_bubble_hovered(bubble, event.at)) {
+            hide_tip_bubble(bubble);
+            dismissed = true;
+        }
+    return dismissed;
 }
 
 void destroy_tip_bubble(TipBubble& bubble) {
     if (bubble.window != 0 && detail::check_tip_bubble(bubble)) (void)platform::destroy_layered_window(bubble.window);
+    if (bubble.window != 0) grab::forget_window_capture_affinity(bubble.window);
     bubble = TipBubble{};
 }
 
 namespace detail {
+
+// A clickable bubble's input window over exactly where the bubble now shows, on top.
+core::Result<void> cover_clicks(TipBubble& bubble) {
+    if (!bubble.clicks) return core::ok();
+    BRIVANTA_TRY_VOID(bubble.clicks->set_area(
+        {bubble.x, bubble.y, static_cast<std::uint32_t>(bubble.width), static_cast<std::uint32_t>(bubble.height)}));
+    return bubble.clicks->set_shown(true);
+}
 
 core::Result<void> check_tip_bubble(const TipBubble& bubble) {
     auto facts = platform::read_layered_window(bubble.window);
@@ -184,7 +216,7 @@ core::Result<void> move_tip_bubble(TipBubble& bubble, core::Point<std::int32_t> 
     BRIVANTA_TRY_VOID(platform::move_layered_window(bubble.window, at.x, at.y));
     bubble.x = at.x;
     bubble.y = at.y;
-    return core::ok();
+    return cover_clicks(bubble);
 }
 
 core::Result<void> upload_tip_bubble(TipBubble& bubble, const BubbleContent& content, BubblePixels pixels,
@@ -198,7 +230,7 @@ core::Result<void> upload_tip_bubble(TipBubble& bubble, const BubbleContent& con
     bubble.x = at.x;
     bubble.y = at.y;
     bubble.visible = true;
-    return core::ok();
+    return cover_clicks(bubble);
 }
 
 }  // namespace detail

@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/error.hpp"
+#include "grab/remote_display.hpp"
+#include "platform/pointer_catcher.hpp"
 #include "platform/types.hpp"
 #include "recording_window/tip_bubble_layout.hpp"
 
-// One tip bubble of the recording bar: a click-through window of its own with per-pixel alpha,
-// owned by the bar and left out of our own grabs like the bar itself, drawn again only when what
-// it shows changes.
+// One tip bubble of the recording bar: a window of its own with per-pixel alpha, owned by the bar
+// and, like the bar, left out of our own grabs unless the remote-compatible display mode is on;
+// drawn again only when what it shows changes. A tooltip lets clicks through; a notice can be
+// clicked away.
 namespace brivanta::recording_window {
 
 // Premultiplied B, G, R, A rows, top-down.
@@ -33,20 +37,28 @@ struct TipBubble {
     std::int32_t width = 0, height = 0;
     std::int32_t x = 0, y = 0;
     bool visible = false;
+    // A clickable bubble's clicks: the bubble's own window lets every click through, so an input
+    // window with the pointing hand lies over it while it shows.
+    std::unique_ptr<platform::PointerCatcher> clicks;
 };
 
-core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner);
+// A hidden bubble that shows nothing. A failed exclusion from capture destroys it again.
+core::Result<TipBubble> create_tip_bubble(platform::NativeWindow owner, bool clickable, grab::RemoteDisplayState capture_state);
 // Draws when the content differs from what is shown, places it where `place` says for its size
 // and shows it; the same content at the same place does nothing, at another place only moves.
 template <class Place>
 core::Result<void> show_tip_bubble(TipBubble& bubble, const BubbleContent& content, const Place& place);
 void hide_tip_bubble(TipBubble& bubble);
+// Once true after the user clicked the visible bubble away (a left button's release over it hides
+// it); the caller then drops what it showed.
+bool tip_bubble_dismissed(TipBubble& bubble);
 // The pointer (none when it cannot be read) is over the visible bubble.
 bool tip_bubble_hovered(const TipBubble& bubble, std::optional<core::Point<std::int32_t>> pointer);
 void destroy_tip_bubble(TipBubble& bubble);
 
 namespace detail {
 core::Result<void> check_tip_bubble(const TipBubble& bubble);
+core::Result<void> cover_clicks(TipBubble& bubble);
 core::Result<void> move_tip_bubble(TipBubble& bubble, core::Point<std::int32_t> at);
 core::Result<void> upload_tip_bubble(TipBubble& bubble, const BubbleContent& content, BubblePixels pixels,
                                      core::Point<std::int32_t> at);

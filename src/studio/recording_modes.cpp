@@ -8,10 +8,12 @@
 
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
+#include "grab/remote_display.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "recording_window/recording_window.hpp"
 #include "recording_window/take_actions.hpp"
 #include "selftest/recording_ui_smoke.hpp"
+#include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
 
 namespace brivanta::studio {
@@ -24,6 +26,9 @@ capture_window::LongCaptureOpener recording_window_opener(const core::Environmen
         // Read at each opening: the switch is meant to be flipped without restarting the resident.
         const char* experimental = std::getenv("BRIVANTA_EXPERIMENTAL_MEDIA");
         start.experimental_media = experimental && std::string_view(experimental) == "1";
+        start.capture_state = grab::detect_remote_display_state(environment, [&environment, &dir = start.data_dir] {
+            return settings::load_settings(settings::settings_places(dir, environment)).remote_display;
+        });
         start.copy_file = [resident](const std::filesystem::path& file) -> core::Result<void> {
             BRIVANTA_TRY(auto owner, platform::own_clipboard_owner_program());
             return clipboard::write_clipboard_items(recording_window::take_clipboard_items(file),

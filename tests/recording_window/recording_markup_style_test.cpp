@@ -41,14 +41,33 @@ TEST(RecordingMarkupStyle, ThePaintedColourCarriesTheOpacityInItsTopByte) {
 
 TEST(RecordingMarkupStyle, EachIdSetsOneFieldToItsOption) {
     MarkupStyle style;
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-swatch-3"));
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-width-3"));
-    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-2"));
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-swatch-3"), false);
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-width-3"), false);
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-2"), false);
     EXPECT_EQ(style.colour, 0x4F9CFFu);
     EXPECT_FLOAT_EQ(style.width, 10);
     EXPECT_FLOAT_EQ(style.opacity, 0.5f);
     for (const char* id : {"ann-swatch-7", "ann-width-4", "ann-opacity-", "ann-opacity-1x", "ann-style"})
         EXPECT_FALSE(markup_style_choice_of(id)) << id;
+}
+
+TEST(RecordingMarkupStyle, AHighlighterHasItsOwnOptionsAndDots) {
+    // Width 14 is a highlighter's second button and none of the pen's.
+    const auto selected = [](float width, bool highlighter) {
+        std::optional<std::size_t> found;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (markup_width_selected(width, markup_width_options(highlighter)[i])) found = i;
+        return found;
+    };
+    EXPECT_EQ(selected(14, true), 1u);
+    EXPECT_FALSE(selected(14, false));
+    EXPECT_FLOAT_EQ(markup_opacity_options(true)[1], 0.35f);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(0, true), 6);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(0, false), 4);
+    EXPECT_FLOAT_EQ(markup_width_dot_of(3, false), 12);
+    MarkupStyle style;
+    apply_markup_style_choice(style, *markup_style_choice_of("ann-opacity-3"), true);
+    EXPECT_FLOAT_EQ(style.opacity, 0.65f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/capture_exclusion.hpp"
 #include "platform/file_manager.hpp"
 #include "platform/process.hpp"
 #include "platform/screen_grab.hpp"
@@ -60,6 +61,7 @@ protected:
     void open(const std::string& options) {
         testing::write_file(dir_.path() / "recording.json", options);
         RecordingWindowStart start{region_, dir_.path(), {}, {}};
+        start.capture_state = capture_state_;
         start.copy_file = [](const std::filesystem::path& file) -> core::Result<void> {
             // The test is its own clipboard owner: xclip serves the list while the test runs.
             const std::string uri = platform::file_uri(file);
@@ -95,6 +97,7 @@ protected:
 
     testing::TempDataDir dir_;
     core::DesktopRect region_{120, 100, 400, 240};
+    grab::RemoteDisplayState capture_state_ = 0;
     std::optional<platform::Process> xterm_;
     std::optional<ui::WindowHandle> window_;
 };
@@ -350,6 +353,147 @@ TEST_F(RecordingWindowDisplayTest, TheMarkupBarsStyleColoursTheNextRectangleInTh
     EXPECT_TRUE(blue(100 + 8, 60 + 50));
     EXPECT_TRUE(blue(100 + 60, 60 + 8));
     EXPECT_FALSE(blue(100 + 60, 60 + 50));  // inside the outline
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+// Moves the pointer along `path` (region pixels) with the left button held.
+void drag_along(const core::DesktopRect& region, std::initializer_list<std::pair<int, int>> path) {
+    std::vector<std::string> args;
+    bool first = true;
+    for (const auto& [x, y] : path) {
+        args.insert(args.end(), {"mousemove", std::to_string(region.x + x), std::to_string(region.y + y)});
+        if (first) args.insert(args.end(), {"mousedown", "1"});
+        first = false;
+    }
+    args.insert(args.end(), {"mouseup", "1"});
+    xdotool(args);
+}
+
+TEST_F(RecordingWindowDisplayTest, EachMarkupToolDrawsIntoTheFramesAndEditMovesAMark) {
+    open("{}");
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 5; }));
+    click("rec-draw");
+    struct Case {
+        const char* tool;
+        const char* swatch;  // none: the tool's own first colour
+        std::initializer_list<std::pair<int, int>> path;
+    };
+    // Each on the terminal's white, right of its text: a green arrow, a blue pen stroke bending
+    // down, and the faint yellow highlighter.
+    const Case cases[] = {
+        {"ann-arrow", "ann-swatch-2", {{120, 40}, {180, 40}, {260, 40}}},
+        {"ann-pen", "ann-swatch-3", {{120, 100}, {160, 100}, {200, 100}, {240, 120}, {280, 140}}},
+        {"ann-highlight", nullptr, {{120, 190}, {200, 190}, {300, 190}}},
+    };
+    std::size_t drawn = 0;
+    for (const auto& c : cases) {
+        click(c.tool);
+        if (c.swatch) click(c.swatch);
+        drag_along(region_, c.path);
+        ++drawn;
+        ASSERT_TRUE(wait_for([drawn](const auto& q) { return q.markup_count == drawn; }, 5000)) << c.tool;
+    }
+    // Edit with nothing selected has no style to change: its button opens nothing.
+    click("ann-select");
+    click("ann-style");
+    EXPECT_FALSE(probe().popup);
+    // The arrow picked on its shaft and moved 30 pixels down; undone and done again.
+    drag_along(region_, {{150, 40}, {150, 55}, {150, 70}});
+    spin(300);
+    click("ann-undo");
+    click("ann-redo");
+    spin(800);
+    click("ann-done");
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+    EXPECT_EQ(probe().markup_count, 3u);
+    auto reader = recording::open_video_reader_with_fallback(*probe().take);
+    ASSERT_TRUE(reader);
+    std::optional<recording::VideoFrame> last;
+    while (auto frame = recording::read_video_frame(**reader)) {
+        if (!frame->has_value()) break;
+        last = std::move(**frame);
+    }
+    ASSERT_TRUE(last);
+    const std::uint32_t w = (*reader)->width();
+    struct Rgb {
+        int r, g, b;
+    };
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* px = &last->pixels[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+        return Rgb{px[2], px[1], px[0]};
+    };
+    const auto green = [](Rgb c) { return c.g > 150 && c.r < 120 && c.b < 170; };
+    const auto blue = [](Rgb c) { return c.b > 200 && c.g > 120 && c.g < 190 && c.r < 120; };
+    // Yellow over white, faint or (drawn opaque on a screen without a compositor) full.
+    const auto yellow = [](Rgb c) { return c.r > 220 && c.g > 190 && c.b < 215; };
+    struct Probe {
+        int x, y;
+        bool (*is)(Rgb);
+        bool expected;
+    };
+    const Probe probes[] = {
+        {200, 70, +green, true},    // the moved arrow's shaft
+        {200, 40, +green, false},   // where it was drawn
+        {200, 86, +green, false},   // beside the shaft
+        {180, 100, +blue, true},    // the pen's straight part
+        {260, 130, +blue, true},    // and its bend
+        {180, 120, +blue, false},   // under the bend
+        {220, 190, +yellow, true},  // the highlighter
+        {220, 210, +yellow, false}, // beyond its half width
+    };
+    for (const auto& p : probes) {
+        const Rgb c = at(p.x, p.y);
+        EXPECT_EQ(p.is(c), p.expected) << p.x << "," << p.y << ": " << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+TEST_F(RecordingWindowDisplayTest, ANoticeIsClickedAwayWithItsStatusLine) {
+    open("{}");
+    ASSERT_TRUE(show_recording_notice(*app_, *window_, {"磁盘空间不足", "Low disk space"}));
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+    const auto bubble = *probe().notice_bounds;
+    // The pointer resting on it keeps it; a click takes it away, and it does not come back.
+    xdotool({"mousemove", std::to_string(bubble.x + bubble.width / 2), std::to_string(bubble.y + bubble.height / 2)});
+    spin(300);
+    EXPECT_TRUE(probe().notice_bounds);
+    xdotool({"click", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return !q.notice_bounds && !q.status; }, 3000)) << probe().status.value_or("");
+    spin(300);
+    EXPECT_FALSE(probe().notice_bounds);
+    // A later notice shows again in the same bubble.
+    ASSERT_TRUE(show_recording_notice(*app_, *window_, {"再次", "Again"}));
+    EXPECT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+}
+
+TEST_F(RecordingWindowDisplayTest, InTheRemoteCompatibleModeANoticeIsNotLeftOutOfCaptures) {
+    struct Case {
+        grab::RemoteDisplayState state;
+        bool excluded;
+    };
+    for (const Case c : {Case{0, true}, Case{2, false}}) {
+        capture_state_ = c.state;
+        open("{}");
+        ASSERT_TRUE(show_recording_notice(*app_, *window_, {"提示", "Notice"}));
+        ASSERT_TRUE(wait_for([](const auto& q) { return q.notice_bounds.has_value(); }, 3000));
+        const std::string property = run_output(fmt::format("xprop -id {} {}", probe().notice_window,
+                                                            platform::kCaptureExcludedProperty));
+        EXPECT_EQ(property.find("not found") == std::string::npos, c.excluded) << int(c.state) << ": " << property;
+        (void)app_->close_window(*window_);
+        spin(300);
+    }
 }
 
 }  // namespace
