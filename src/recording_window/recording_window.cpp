@@ -1177,6 +1177,10 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     probe.popup = c.popup();
     probe.options = c.options();
     probe.quality_candidate = c.quality_candidate();
+    probe.output_devices = device_list(c.device_lists(), DeviceDirection::system_output);
+    probe.input_devices = device_list(c.device_lists(), DeviceDirection::microphone);
+    probe.input_check = c.input_check().snapshot();
+    probe.input_check_stopping = c.input_check().stopping();
     return probe;
 }
 
