@@ -3,26 +3,24 @@
 // sink, choosing it makes the check show its level, and the take records its tone.
 #include <gtest/gtest.h>
 
-#include <fmt/format.h>
-
 #include "recording_window/recording_window.hpp"
+#include "recording_window/recording_window_driver.hpp"
 #include "settings/ui_language.hpp"
 #include "support/command_output.hpp"
 #include "support/file_text.hpp"
 #include "support/media_probe.hpp"
 #include "support/sink_listener.hpp"
 #include "support/temp_data_dir.hpp"
-#include "ui/display_fixture.hpp"
 
 namespace brivanta::recording_window {
 namespace {
 
 using testing::run_output;
 
-class RecordingDevicesDisplayTest : public ui::testing::UiDisplayTest {
+class RecordingDevicesDisplayTest : public RecordingWindowDriver {
 protected:
     void SetUp() override {
-        UiDisplayTest::SetUp();
+        RecordingWindowDriver::SetUp();
         settings::resolve_ui_language(settings::UiLanguage::english);
         second_ = run_output(
             "pactl load-module module-null-sink sink_name=lumetra_second sink_properties=device.description=Second");
@@ -30,38 +28,21 @@ protected:
         (void)run_output("pactl load-module module-sine frequency=880 sink=lumetra_null");
     }
     void TearDown() override {
-        if (window_ && app_->window(*window_)) (void)app_->close_window(*window_);
-        spin(200);
+        RecordingWindowDriver::TearDown();
         (void)run_output("pactl unload-module " + second_);
         settings::resolve_ui_language(settings::UiLanguage::chinese);
-        UiDisplayTest::TearDown();
     }
 
     void open(const std::string& options) {
         testing::write_file(dir_.path() / "recording.json", options);
         RecordingWindowStart start{region_, dir_.path(), {}, {}};
         start.experimental_media = true;
-        auto opened = open_recording_window(*app_, std::move(start));
-        ASSERT_TRUE(opened) << opened.error().message().en;
-        window_ = *opened;
+        open_window(std::move(start));
     }
-    RecordingWindowProbe probe() {
-        auto p = recording_window_probe(*app_, *window_);
-        EXPECT_TRUE(p);
-        return p.value_or(RecordingWindowProbe{});
-    }
-    bool wait_for(const std::function<bool(const RecordingWindowProbe&)>& done, int timeout_ms = 20'000) {
-        return wait_until([&] {
-            auto p = recording_window_probe(*app_, *window_);
-            return p && done(*p);
-        }, timeout_ms);
-    }
-    void click(std::string_view id) { ASSERT_TRUE(click_recording_control(*app_, *window_, id)); }
 
     std::string second_;
     testing::TempDataDir dir_;
     core::DesktopRect region_{120, 100, 320, 200};
-    std::optional<ui::WindowHandle> window_;
 };
 
 TEST_F(RecordingDevicesDisplayTest, TheChosenOutputIsCheckedAndRecorded) {
