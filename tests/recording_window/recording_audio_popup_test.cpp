@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
+#include "recording_window/loaded_device_lists.hpp"
 #include "recording_window/recording_audio_popup.hpp"
 #include "recording_window/recording_control.hpp"
 #include "settings/ui_language.hpp"
@@ -144,12 +144,9 @@ TEST_F(RecordingAudioPopup, EachSourceBlockSaysItsStateDeviceFallbackAndLevel) {
     RecordingOptions options;
     options.initial_mix = {0, 300};
     RecordingDeviceLists lists;
-    lists.load([] {
-        return DeviceListPair{recording::AudioDeviceList{},
-                              recording::AudioDeviceList{{"mic-aaaa-1B-stereo", "USB", recording::AudioDirection::input, false},
-                                                         {"mic-aaaa-1C-stereo", "USB", recording::AudioDirection::input, true}}};
-    });
-    for (int i = 0; i < 5000 && !lists.take_loaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(load_device_lists(lists, recording::AudioDeviceList{},
+                                  recording::AudioDeviceList{{"mic-aaaa-1B-stereo", "USB", recording::AudioDirection::input, false},
+                                                             {"mic-aaaa-1C-stereo", "USB", recording::AudioDirection::input, true}}));
 
     recording::AudioInputCheckSnapshot snapshot;
     snapshot.starting = false;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
-#include <thread>
+#include <mutex>
 
+#include "recording_window/loaded_device_lists.hpp"
 #include "recording_window/recording_device_lists.hpp"
 #include "settings/ui_language.hpp"
 
@@ -20,20 +20,6 @@ const AudioDeviceList kMicrophones = {
     {"alsa_input.pci-0000_00_1f.3.analog-stereo", "Built-in Audio", AudioDirection::input, false},
 };
 
-// Waits (at most five seconds) for the loader thread and lets the tick take its lists.
-bool collect(RecordingDeviceLists& lists) {
-    for (int i = 0; i < 5000; ++i) {
-        if (lists.take_loaded()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
-void load(RecordingDeviceLists& lists, DeviceListEntry outputs, DeviceListEntry microphones) {
-    lists.load([pair = DeviceListPair{std::move(outputs), std::move(microphones)}] { return pair; });
-    ASSERT_TRUE(collect(lists));
-}
-
 class RecordingDeviceListsTest : public ::testing::Test {
 protected:
     void SetUp() override { settings::resolve_ui_language(settings::UiLanguage::english); }
@@ -48,7 +34,7 @@ TEST_F(RecordingDeviceListsTest, TheSelectedLabelSaysWhyASavedDeviceIsNotShown) 
     EXPECT_EQ(selected_device_label(lists, mic, saved), "Saved device");
     EXPECT_FALSE(saved_device_missing(lists, mic, saved));
 
-    load(lists, AudioDeviceList{}, kMicrophones);
+    ASSERT_TRUE(load_device_lists(lists, AudioDeviceList{}, kMicrophones));
     EXPECT_EQ(selected_device_label(lists, mic, saved), "Selected device unavailable");
     EXPECT_TRUE(saved_device_missing(lists, mic, saved));
     EXPECT_FALSE(saved_device_missing(lists, mic, kMicrophones[2].id));
@@ -73,7 +59,7 @@ TEST_F(RecordingDeviceListsTest, TheSelectedLabelSaysWhyASavedDeviceIsNotShown) 
         open = true;
     }
     opened.notify_all();
-    ASSERT_TRUE(collect(lists));
+    ASSERT_TRUE(collect_device_lists(lists));
     EXPECT_FALSE(lists.loading());
     EXPECT_EQ(selected_device_label(lists, mic, saved), "Device list unavailable");
     EXPECT_FALSE(saved_device_missing(lists, mic, saved));

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
+#include "recording_window/loaded_device_lists.hpp"
 #include "recording_window/recording_device_menu.hpp"
 #include "settings/ui_language.hpp"
 
@@ -17,12 +15,6 @@ const AudioDeviceList kMicrophones = {
     {"alsa_input.usb-Yeti-1B-stereo", "USB Microphone", AudioDirection::input, false},
     {"alsa_input.usb-Yeti-1C-stereo", "USB Microphone", AudioDirection::input, true},
 };
-
-void load(RecordingDeviceLists& lists, DeviceListEntry outputs, DeviceListEntry microphones) {
-    lists.load([pair = DeviceListPair{std::move(outputs), std::move(microphones)}] { return pair; });
-    for (int i = 0; i < 5000 && !lists.take_loaded(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_FALSE(lists.loading());
-}
 
 std::vector<std::string> ids(const DeviceMenu& menu) {
     std::vector<std::string> out;
@@ -40,7 +32,7 @@ TEST_F(RecordingDeviceMenu, AnUnpluggedSavedMicrophoneKeepsItsChoiceWithNoRowChe
     RecordingDeviceLists lists;
     const std::optional<std::string> saved = "alsa_input.usb-Gone";
     EXPECT_EQ(device_selector_row(lists, DeviceDirection::microphone, saved, false).label, "Saved device");
-    load(lists, kOutputs, kMicrophones);
+    ASSERT_TRUE(load_device_lists(lists, kOutputs, kMicrophones));
     const auto selector = device_selector_row(lists, DeviceDirection::microphone, saved, false);
     EXPECT_EQ(selector.id, "rec-input-device");
     EXPECT_EQ(selector.label, "Selected device unavailable");
@@ -58,7 +50,7 @@ TEST_F(RecordingDeviceMenu, AnUnpluggedSavedMicrophoneKeepsItsChoiceWithNoRowChe
 
 TEST_F(RecordingDeviceMenu, AFailedMicrophoneListShowsItsTextInRedWhileTheOutputsStayListed) {
     RecordingDeviceLists lists;
-    load(lists, kOutputs, core::BilingualText{"无法列出麦克风", "Cannot list the microphones"});
+    ASSERT_TRUE(load_device_lists(lists, kOutputs, core::BilingualText{"无法列出麦克风", "Cannot list the microphones"}));
     const auto microphones = device_menu(lists, DeviceDirection::microphone, std::nullopt);
     EXPECT_EQ(ids(microphones), (std::vector<std::string>{"rec-device-default*"}));
     EXPECT_EQ(microphones.state_note, "Cannot list the microphones");
@@ -84,7 +76,7 @@ TEST_F(RecordingDeviceMenu, NothingLoadedSaysNoDevicesAndGifMutesTheSelectors) {
 
 TEST_F(RecordingDeviceMenu, ARowIdChoosesTheDefaultOrThatRowsDevice) {
     RecordingDeviceLists lists;
-    load(lists, kOutputs, kMicrophones);
+    ASSERT_TRUE(load_device_lists(lists, kOutputs, kMicrophones));
     const auto mic = DeviceDirection::microphone;
     EXPECT_EQ(device_choice_of("rec-device-default", lists, mic), std::make_optional(std::optional<std::string>()));
     EXPECT_EQ(device_choice_of("rec-device-1", lists, mic), std::optional<std::optional<std::string>>(kMicrophones[1].id));
