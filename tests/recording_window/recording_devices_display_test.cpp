@@ -11,11 +11,13 @@
 #include "support/media_probe.hpp"
 #include "support/sink_listener.hpp"
 #include "support/temp_data_dir.hpp"
+#include "ui/xdotool.hpp"
 
 namespace brivanta::recording_window {
 namespace {
 
 using testing::run_output;
+using ui::testing::xdotool;
 
 class RecordingDevicesDisplayTest : public RecordingWindowDriver {
 protected:
@@ -49,6 +51,7 @@ TEST_F(RecordingDevicesDisplayTest, TheChosenOutputIsCheckedAndRecorded) {
     const testing::SinkListener listener;
     ASSERT_TRUE(listener.ready());
     open(R"({"system_audio":true})");
+    const auto bar = probe().bounds;
     click("rec-audio");
     ASSERT_TRUE(wait_for([](const auto& q) { return q.output_devices.size() == 2; }, 8000));
     auto p = probe();
@@ -56,9 +59,17 @@ TEST_F(RecordingDevicesDisplayTest, TheChosenOutputIsCheckedAndRecorded) {
     ASSERT_EQ(p.output_devices[1].id, "lumetra_second");
     EXPECT_EQ(p.output_devices[1].name, "Second");
 
-    click("rec-output-device");
-    EXPECT_EQ(probe().popup, RecordingPopup::output_devices);
-    click("rec-device-1");
+    // With the pointer, as the user picks it: the output row under the two sound sources, then
+    // the second device row under the menu's 22-pixel header (the bar's 36 pixels, the 4-pixel
+    // gap and the popup's 7-pixel padding above them).
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.bounds.height > bar.height; }, 3000));
+    spin(300);
+    const int top = bar.y + 36 + 4 + 7;
+    xdotool({"mousemove", std::to_string(bar.x + 40), std::to_string(top + 2 * 28 + 14), "click", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.popup == RecordingPopup::output_devices; }, 3000));
+    spin(300);
+    xdotool({"mousemove", std::to_string(bar.x + 40), std::to_string(top + 22 + 2 * 28 + 14), "click", "1"});
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.popup == RecordingPopup::audio; }, 3000));
     p = probe();
     EXPECT_EQ(p.popup, RecordingPopup::audio);
     EXPECT_EQ(p.options.system_output, "lumetra_second");
