@@ -48,8 +48,11 @@ protected:
 };
 
 TEST_F(RecordingDevicesDisplayTest, TheChosenOutputIsCheckedAndRecorded) {
-    const testing::SinkListener listener;
-    ASSERT_TRUE(listener.ready());
+    // Both sinks serve a new stream at once.
+    const testing::SinkListener default_sink;
+    const testing::SinkListener second_sink("lumetra_second");
+    ASSERT_TRUE(default_sink.ready());
+    ASSERT_TRUE(second_sink.ready());
     open(R"({"system_audio":true})");
     const auto bar = probe().bounds;
     click("rec-audio");
