@@ -136,6 +136,19 @@ TEST(RecordingControlDevices, TheCheckNeedsATickedSourceAndSaysWhyItCannotStart)
     EXPECT_EQ(failing.control->status(ControlClock::now())->kind, StatusKind::lasting);
 }
 
+TEST(RecordingControlDevices, FlippingASourceOrClosingStopsARunningCheck) {
+    for (const bool flip_microphone : {true, false}) {
+        Window w(R"({"system_audio":true,"microphone":true})");
+        w.control->toggle_input_check();
+        ASSERT_TRUE(w.control->input_check().present());
+        if (flip_microphone)
+            w.control->toggle_microphone();
+        else
+            EXPECT_TRUE(w.control->request_close());
+        EXPECT_TRUE(w.control->input_check().stopping()) << flip_microphone;
+    }
+}
+
 TEST(RecordingControlDevices, AStoppedCheckKeepsItsResultsUntilCleared) {
     Window w(R"({"microphone":true})");
     w.control->toggle_input_check();
