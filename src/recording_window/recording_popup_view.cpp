@@ -383,7 +383,10 @@ ui::Element input_check_status(const InputCheckArea& area) {
                       .id_as(ui::ElementId("rec-audio-input-status"))
                       .flex_col()
                       .gap(4)
-                      .h(ui::Length::px(180))
+                      // Up to 180 pixels, giving way first when the popup's rows need more room.
+                      .h(ui::Length::px(0))
+                      .grow(1)
+                      .max_h(ui::Length::px(180))
                       .padding({4, 8, 0, 8})
                       .overflow_y_scroll()
                       .font_size(11);
