@@ -54,6 +54,12 @@ TEST_F(RecordingDeviceListsTest, TheSelectedLabelSaysWhyASavedDeviceIsNotShown) 
     EXPECT_TRUE(lists.loading());
     EXPECT_EQ(selected_device_label(lists, mic, saved), "Loading devices…");
     EXPECT_EQ(device_list(lists, mic).size(), 3u);
+    // A refresh while the load runs starts no second one.
+    bool second_load = false;
+    lists.load([&] {
+        second_load = true;
+        return DeviceListPair{AudioDeviceList{}, AudioDeviceList{}};
+    });
     {
         const std::lock_guard lock(gate);
         open = true;
@@ -67,6 +73,7 @@ TEST_F(RecordingDeviceListsTest, TheSelectedLabelSaysWhyASavedDeviceIsNotShown) 
     ASSERT_TRUE(device_list_failure(lists, mic));
     EXPECT_EQ(device_list_failure(lists, mic)->en, "Cannot list the microphones");
     EXPECT_EQ(device_list(lists, DeviceDirection::system_output).size(), 1u);
+    EXPECT_FALSE(second_load);
 }
 
 TEST_F(RecordingDeviceListsTest, DevicesOfOneNameAreToldApartByTheLastEightCharactersOfTheirIds) {
