@@ -8,6 +8,7 @@
 #include "recording_window/recording_control.hpp"
 #include "settings/ui_language.hpp"
 #include "support/file_text.hpp"
+#include "support/language_scope.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::recording_window {
@@ -16,13 +17,13 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Window {
+    testing::LanguageScope english{settings::UiLanguage::english};
     testing::TempDataDir dir;
     int loads = 0;
     std::optional<recording::RecordingRequest> requested;
     std::optional<RecordingControl> control;
 
     explicit Window(const std::string& options, bool experiments = true, InputCheckStarter checks = {}) {
-        settings::resolve_ui_language(settings::UiLanguage::english);
         testing::write_file(dir.path() / "recording.json", options);
         RecordingControlSetup setup{{0, 0, 64, 48}, dir.path(),
                                     [this](recording::RecordingRequest request)
@@ -38,7 +39,6 @@ struct Window {
         setup.start_input_check = std::move(checks);
         control.emplace(std::move(setup));
     }
-    ~Window() { settings::resolve_ui_language(settings::UiLanguage::chinese); }
 
     std::string stored() const { return testing::read_file(dir.path() / "recording.json"); }
     std::string status() const {

@@ -3,6 +3,7 @@
 #include "recording_window/loaded_device_lists.hpp"
 #include "recording_window/recording_device_menu.hpp"
 #include "settings/ui_language.hpp"
+#include "support/language_scope.hpp"
 
 namespace brivanta::recording_window {
 namespace {
@@ -24,8 +25,7 @@ std::vector<std::string> ids(const DeviceMenu& menu) {
 
 class RecordingDeviceMenu : public ::testing::Test {
 protected:
-    void SetUp() override { settings::resolve_ui_language(settings::UiLanguage::english); }
-    void TearDown() override { settings::resolve_ui_language(settings::UiLanguage::chinese); }
+    testing::LanguageScope english_{settings::UiLanguage::english};
 };
 
 TEST_F(RecordingDeviceMenu, AnUnpluggedSavedMicrophoneKeepsItsChoiceWithNoRowChecked) {

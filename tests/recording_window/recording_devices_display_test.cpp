@@ -8,6 +8,7 @@
 #include "settings/ui_language.hpp"
 #include "support/command_output.hpp"
 #include "support/file_text.hpp"
+#include "support/language_scope.hpp"
 #include "support/media_probe.hpp"
 #include "support/sink_listener.hpp"
 #include "support/temp_data_dir.hpp"
@@ -23,7 +24,6 @@ class RecordingDevicesDisplayTest : public RecordingWindowDriver {
 protected:
     void SetUp() override {
         RecordingWindowDriver::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
         second_ = run_output(
             "pactl load-module module-null-sink sink_name=lumetra_second sink_properties=device.description=Second");
         (void)run_output("pactl load-module module-sine frequency=440 sink=lumetra_second");
@@ -32,7 +32,6 @@ protected:
     void TearDown() override {
         RecordingWindowDriver::TearDown();
         (void)run_output("pactl unload-module " + second_);
-        settings::resolve_ui_language(settings::UiLanguage::chinese);
     }
 
     void open(const std::string& options) {
@@ -42,6 +41,7 @@ protected:
         open_window(std::move(start));
     }
 
+    testing::LanguageScope english_{settings::UiLanguage::english};
     std::string second_;
     testing::TempDataDir dir_;
     core::DesktopRect region_{120, 100, 320, 200};
