@@ -316,7 +316,8 @@ std::vector<ui::Element> device_menu_body(const PopupViewInput& in, DeviceDirect
                       .text_color(ui::rgb(p.text_muted))
                       .child(ui::div().grow(1).child(ui::text(menu.title).no_wrap()))
                       .child(clickable(std::move(refresh), "rec-refresh-devices", on_click)));
-    auto rows = ui::div().id_as(ui::ElementId("rec-audio-device-rows")).flex_col().grow(1).overflow_y_scroll();
+    // The rows take the room the header and notes leave, scrolling when there are many.
+    auto rows = ui::div().id_as(ui::ElementId("rec-audio-device-rows")).flex_col().h(ui::Length::px(0)).grow(1).overflow_y_scroll();
     for (const auto& row : menu.rows) rows = std::move(rows).child(menu_row(row, on_click));
     out.push_back(std::move(rows));
     auto notes = ui::div().flex_col().gap(2).padding({4, 8, 0, 8});
