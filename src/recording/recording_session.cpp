@@ -237,10 +237,13 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
         std::vector<AudioSourceRequest> kinds;
         AudioTrack track;
         track.levels = request.levels;
-        if (request.system_audio) track.system = kinds.size(), kinds.push_back({AudioSourceKind::system, std::nullopt});
-        if (request.microphone) track.microphone = kinds.size(), kinds.push_back({AudioSourceKind::microphone, std::nullopt});
+        if (request.system_audio) track.system = kinds.size(), kinds.push_back({AudioSourceKind::system, request.system_output});
+        if (request.microphone) track.microphone = kinds.size(), kinds.push_back({AudioSourceKind::microphone, request.microphone_input});
         auto capture = PulseAudioCapture::start(kinds);
         if (!capture) return discard(std::move(capture).error());
+        // A pinned device that gave way to the default says so.
+        for (const auto& status : (*capture)->statuses(std::chrono::steady_clock::now()))
+            if (status.notice) state.notice(*status.notice);
         track.capture = std::move(*capture);
         audio = std::move(track);
     }

@@ -15,6 +15,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
+#include "recording/audio_devices.hpp"
 #include "recording/audio_mix.hpp"
 #include "recording/encoder_policy.hpp"
 
@@ -32,6 +33,10 @@ struct RecordingRequest {
     bool compact = false;
     EncoderPolicy policy = EncoderPolicy::automatic;
     std::filesystem::path destination;  // the MP4 to publish
+    // The pinned devices (absent: the defaults); a pinned one that is gone gives way to the
+    // default with a notice.
+    EndpointSelection system_output = {};
+    EndpointSelection microphone_input = {};
 };
 
 struct RecordingOutcome {

@@ -50,8 +50,12 @@ RecordingControl::RecordingControl(RecordingControlSetup setup)
       start_session_(std::move(setup.start_session)),
       output_path_(std::move(setup.output_path)),
       options_(load_recording_options(data_dir_)),
+      list_devices_(std::move(setup.list_devices)),
+      start_input_check_(std::move(setup.start_input_check)),
       experimental_media_(setup.experimental_media) {
     if (!output_path_) output_path_ = [dir = data_dir_](Preset preset) { return timestamped_path(dir, preset); };
+    if (!list_devices_) list_devices_ = list_recording_devices;
+    if (!start_input_check_) start_input_check_ = system_input_check_starter();
 }
 
 RecordingControl::~RecordingControl() = default;
@@ -62,6 +66,24 @@ std::optional<std::filesystem::path> RecordingControl::take_file() const {
 }
 
 void RecordingControl::press_record(ControlClock::time_point now) {
+    if (std::holds_alternative<Ready>(mode_)) {
+        // The input check holds the sound devices: the start waits until it has let them go,
+        // and a second press cancels the wait.
+        if (input_check_.start_waits()) {
+            input_check_.cancel_start_wait();
+            show_status({"已取消开始录制", "Recording start canceled"}, StatusKind::brief, now);
+            return;
+        }
+        if (input_check_.present() && !input_check_.finished()) {
+            input_check_.stop_then_start();
+            popup_.reset();
+            show_status({"正在停止输入检测，随后开始录制；再次按开始可取消",
+                         "Stopping input check before recording; press Record again to cancel"},
+                        StatusKind::brief, now);
+            return;
+        }
+        input_check_.drop();
+    }
     popup_.reset();
     if (std::holds_alternative<Ready>(mode_)) {
         if (options_.delay == 0)
@@ -113,6 +135,11 @@ void RecordingControl::start(ControlClock::time_point now) {
     request.system_audio = options_.system_audio;
     request.microphone = options_.microphone;
     request.levels = {options_.initial_mix.system, options_.initial_mix.microphone};
+    // Pinned devices only with experiments, where they can be chosen.
+    if (experimental_media_) {
+        request.system_output = options_.system_output;
+        request.microphone_input = options_.microphone_input;
+    }
     request.compact = preset == Preset::compact_mp4;
     request.policy = encoder_policy_;
     request.destination = std::move(*output);
@@ -129,11 +156,16 @@ void RecordingControl::start(ControlClock::time_point now) {
 }
 
 bool RecordingControl::tick(ControlClock::time_point now) {
+    const bool lists_arrived = device_lists_.take_loaded();
+    if (input_check_.collect_release()) {
+        press_record(now);
+        return true;
+    }
     if (const auto* countdown = std::get_if<Countdown>(&mode_); countdown && now >= countdown->deadline) {
         start(now);
         return true;
     }
-    if (!session_) return false;
+    if (!session_) return lists_arrived;
     if (auto notices = session_->notices(); !notices.empty()) {
         core::BilingualText joined;
         for (const auto& notice : notices) {
@@ -143,7 +175,7 @@ bool RecordingControl::tick(ControlClock::time_point now) {
         show_status(std::move(joined), StatusKind::notice, now);
     }
     auto outcome = session_->outcome();
-    if (!outcome) return false;
+    if (!outcome) return lists_arrived;
     session_.reset();
     if (!*outcome) {
         mode_ = Ready{};
@@ -179,6 +211,8 @@ void RecordingControl::remember_take_gif(const std::filesystem::path& gif) {
 }
 
 bool RecordingControl::request_close() {
+    input_check_.cancel_start_wait();
+    input_check_.stop();
     if (std::holds_alternative<Recording>(mode_) || std::holds_alternative<Paused>(mode_)) {
         session_->request_stop();
         mode_ = Stopping{};
@@ -203,18 +237,61 @@ void RecordingControl::save_options(ControlClock::time_point now) {
 // A GIF has no sound: its sources stay as they are.
 void RecordingControl::toggle_system_audio() {
     if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
+    input_check_.stop();
     options_.system_audio = !options_.system_audio;
     save_options(ControlClock::now());
 }
 
 void RecordingControl::toggle_microphone() {
     if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
+    input_check_.stop();
     options_.microphone = !options_.microphone;
     save_options(ControlClock::now());
 }
 
-bool RecordingControl::mix_editable() const {
+bool RecordingControl::mix_editable() const { return input_check_idle() && !input_check_.start_waits(); }
+
+bool RecordingControl::input_check_idle() const {
     return std::holds_alternative<Ready>(mode_) && !closing_ && options_.preset != Preset::gif && experimental_media_;
+}
+
+void RecordingControl::load_devices() {
+    if (experimental_media_ && options_.preset != Preset::gif) device_lists_.load(list_devices_);
+}
+
+void RecordingControl::choose_device(DeviceDirection direction, std::optional<std::string> id) {
+    if (!std::holds_alternative<Ready>(mode_) || options_.preset == Preset::gif) return;
+    auto& stored = direction == DeviceDirection::system_output ? options_.system_output : options_.microphone_input;
+    if (stored != id) {
+        input_check_.stop();
+        stored = std::move(id);
+        save_options(ControlClock::now());
+    }
+    popup_ = RecordingPopup::audio;
+}
+
+void RecordingControl::toggle_input_check() {
+    if (!input_check_idle() || input_check_.start_waits() || input_check_.stopping()) return;
+    const auto now = ControlClock::now();
+    if (input_check_.present()) {
+        // An ended check's results are cleared; a running one is asked to stop.
+        if (input_check_.finished())
+            input_check_.drop();
+        else
+            input_check_.stop();
+        return;
+    }
+    std::vector<recording::AudioSourceKind> sources;
+    if (options_.system_audio) sources.push_back(recording::AudioSourceKind::system);
+    if (options_.microphone) sources.push_back(recording::AudioSourceKind::microphone);
+    if (sources.empty()) {
+        show_status({"请先勾选系统音频或麦克风", "Select system audio or microphone first"}, StatusKind::brief, now);
+        return;
+    }
+    if (auto started = input_check_.start(start_input_check_, std::move(sources), options_.system_output,
+                                          options_.microphone_input);
+        !started)
+        show_status(prefixed({"无法检测音频输入：", "Cannot check audio input: "}, started.error()), StatusKind::lasting, now);
 }
 
 bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
@@ -228,10 +305,13 @@ bool RecordingControl::step_mix_gain(MixSource source, MixStep step) {
 }
 
 void RecordingControl::toggle_popup(RecordingPopup popup) {
-    if (popup_ == popup)
+    if (popup_ == popup) {
         popup_.reset();
-    else
-        popup_ = popup;
+        return;
+    }
+    popup_ = popup;
+    if (popup == RecordingPopup::audio || popup == RecordingPopup::output_devices || popup == RecordingPopup::input_devices)
+        load_devices();
 }
 
 bool RecordingControl::quality_editable() const {

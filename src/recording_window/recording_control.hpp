@@ -12,6 +12,8 @@
 #include "core/error.hpp"
 #include "core/geometry.hpp"
 #include "recording/recording_session.hpp"
+#include "recording_window/recording_device_lists.hpp"
+#include "recording_window/recording_input_check.hpp"
 #include "recording_window/recording_keys.hpp"
 #include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_option_menus.hpp"
@@ -60,8 +62,12 @@ struct RecordingControlSetup {
     SessionStarter start_session;
     // The name of the next take; the default is the recordings folder's timestamped name.
     std::function<core::Result<std::filesystem::path>(Preset)> output_path;
-    // BRIVANTA_EXPERIMENTAL_MEDIA: the mix steps and the advanced quality request.
+    // BRIVANTA_EXPERIMENTAL_MEDIA: the mix steps, the device choice, the input check and the
+    // advanced quality request.
     bool experimental_media = false;
+    // The sound devices and the input check; the defaults ask the sound server.
+    DeviceLister list_devices = {};
+    InputCheckStarter start_input_check = {};
 };
 
 class RecordingControl {
@@ -102,8 +108,23 @@ public:
     // One step of the next recording's mix, only for a ticked source, while Ready, not closing,
     // with an MP4 preset and experimental media on; true when a level changed (and was saved).
     bool step_mix_gain(MixSource source, MixStep step);
-    // Ready, not closing, an MP4 preset and experimental media: the mix steps act.
+    // Ready, not closing, an MP4 preset, experimental media and no start waiting on the input
+    // check: the mix steps act.
     bool mix_editable() const;
+
+    // The sound devices of the two directions; loaded when the sound popup or a device menu
+    // opens (experiments on, an MP4 preset) and by the menus' refresh.
+    const RecordingDeviceLists& device_lists() const { return device_lists_; }
+    void load_devices();
+    // A device menu's choice (none: the system default), only while Ready with an MP4 preset: a
+    // changed one stops the input check and is saved; either way the sound popup shows again.
+    void choose_device(DeviceDirection direction, std::optional<std::string> id);
+    // The input check of the ticked sources with the chosen devices: started, stopped, or its
+    // results cleared once it has ended.
+    const RecordingInputCheck& input_check() const { return input_check_; }
+    void toggle_input_check();
+    // Ready, not closing, an MP4 preset and experiments on: the input check may be started.
+    bool input_check_idle() const;
     bool experimental_media() const { return experimental_media_; }
 
     // The open popup (at most one). Opening one closes the other; asking for the open one closes it.
@@ -155,6 +176,10 @@ private:
     RecordingOptions options_;
     ControlMode mode_ = Ready{};
     std::unique_ptr<recording::RecordingSession> session_;
+    DeviceLister list_devices_;
+    InputCheckStarter start_input_check_;
+    RecordingDeviceLists device_lists_;
+    RecordingInputCheck input_check_;
     std::optional<ControlClock::time_point> session_started_;
     std::optional<StatusLine> status_;
     RecordingOutputState outputs_;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "recording_window/recording_audio_popup.hpp"
+#include "recording_window/recording_device_menu.hpp"
 #include "recording_window/recording_markup_bar.hpp"
 #include "recording_window/recording_quality_popups.hpp"
 #include "settings/ui_language.hpp"
@@ -268,10 +269,150 @@ ui::Element gain_button(const GainButton& button, float width, const Click& on_c
     return clickable(std::move(element), button.id, on_click, button.enabled);
 }
 
+// ---- the sound devices and the input check
+
+ui::Element note_line(std::string text, std::uint32_t colour) {
+    return ui::div().font_size(11).text_color(ui::rgb(colour)).child(ui::text(std::move(text)));
+}
+
+// One direction's row: its name, the current choice cut to the room left, and the menu marker.
+ui::Element device_selector(const DeviceSelectorRow& row, const Click& on_click) {
+    const auto& p = palette();
+    auto element = ui::div()
+                       .id_as(ui::ElementId(row.id))
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .gap(4)
+                       .h(ui::Length::px(28))
+                       .padding({0, 8, 0, 8})
+                       .rounded(ui::Corners::all(6))
+                       .font_size(11)
+                       .text_color(ui::rgb(row.enabled ? p.text_primary : p.text_muted))
+                       .child(ui::div().w(ui::Length::px(72)).child(ui::text(row.name).no_wrap()))
+                       .child(ui::div().grow(1).min_w(ui::Length::px(0)).child(ui::text(row.label).no_wrap()))
+                       .child(ui::text("▸"))
+                       .tooltip_text(row.label);
+    if (row.enabled) element = std::move(element).hover_bg(ui::rgb(p.hover));
+    return clickable(std::move(element), row.id, on_click, row.enabled);
+}
+
+std::vector<ui::Element> device_menu_body(const PopupViewInput& in, DeviceDirection direction, const Click& on_click) {
+    const auto& p = palette();
+    const auto& saved = direction == DeviceDirection::system_output ? in.options->system_output : in.options->microphone_input;
+    const DeviceMenu menu = device_menu(*in.devices, direction, saved);
+    std::vector<ui::Element> out;
+    auto refresh = ui::div()
+                       .id_as(ui::ElementId("rec-refresh-devices"))
+                       .padding({2, 6, 2, 6})
+                       .rounded(ui::Corners::all(4))
+                       .hover_bg(ui::rgb(p.hover))
+                       .child(ui::text(menu.refresh_label).no_wrap());
+    out.push_back(ui::div()
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .h(ui::Length::px(22))
+                      .padding({0, 8, 0, 8})
+                      .font_size(11)
+                      .text_color(ui::rgb(p.text_muted))
+                      .child(ui::div().grow(1).child(ui::text(menu.title).no_wrap()))
+                      .child(clickable(std::move(refresh), "rec-refresh-devices", on_click)));
+    // The rows take the room the header and notes leave, scrolling when there are many.
+    auto rows = ui::div().id_as(ui::ElementId("rec-audio-device-rows")).flex_col().h(ui::Length::px(0)).grow(1).overflow_y_scroll();
+    for (const auto& row : menu.rows) rows = std::move(rows).child(menu_row(row, on_click));
+    out.push_back(std::move(rows));
+    auto notes = ui::div().flex_col().gap(2).padding({4, 8, 0, 8});
+    if (menu.missing_note) notes = std::move(notes).child(note_line(*menu.missing_note, p.text_muted));
+    if (menu.state_note)
+        notes = std::move(notes).child(note_line(*menu.state_note, menu.state_note_is_failure ? recording::kClippingRed : p.text_muted));
+    out.push_back(std::move(notes).child(note_line(menu.fallback_note, p.text_muted)));
+    return out;
+}
+
+// The level of one source's last packet: its status line, the 180-pixel bar and the dBFS lines.
+ui::Element input_level_meter(const recording::InputLevelView& level) {
+    const auto& p = palette();
+    const std::uint32_t fill = level.fill_colour == recording::LevelColour::clipping ? recording::kClippingRed
+                               : level.fill_colour == recording::LevelColour::accent  ? p.accent
+                                                                                       : p.text_muted;
+    const auto track_width = static_cast<float>(recording::kLevelTrackWidth);
+    const auto track_height = static_cast<float>(recording::kLevelTrackHeight);
+    auto meter = ui::div()
+                     .flex_col()
+                     .gap(2)
+                     .font_size(11)
+                     .child(note_line(std::string(settings::pick_ui_text_pair(level.status)), p.text_muted))
+                     .child(ui::div()
+                                .w(ui::Length::px(track_width))
+                                .h(ui::Length::px(track_height))
+                                .rounded(ui::Corners::all(track_height / 2))
+                                .bg(ui::rgb(p.border))
+                                .child(ui::div()
+                                           .w(ui::Length::px(track_width * static_cast<float>(level.fill)))
+                                           .h(ui::Length::full())
+                                           .rounded(ui::Corners::all(track_height / 2))
+                                           .bg(ui::rgb(fill))))
+                     .child(ui::text(std::string(settings::pick_ui_text_pair(level.peak_line))))
+                     .child(ui::text(std::string(settings::pick_ui_text_pair(level.rms_line))));
+    if (level.clipping_warning)
+        meter = std::move(meter).child(
+            note_line(std::string(settings::pick_ui_text_pair(recording::clipping_warning_text())), recording::kClippingRed));
+    return meter;
+}
+
+ui::Element input_check_button_row(const InputCheckButton& button, const Click& on_click) {
+    const auto& p = palette();
+    auto element = ui::div()
+                       .id_as(ui::ElementId("rec-check-audio-input"))
+                       .flex_row()
+                       .items(ui::Align::center)
+                       .justify(ui::Justify::center)
+                       .h(ui::Length::px(28))
+                       .margin({4, 8, 0, 8})
+                       .rounded(ui::Corners::all(6))
+                       .border(ui::Edges::all(1))
+                       .border_color(ui::rgb(p.border))
+                       .font_size(12)
+                       .opacity(button.enabled ? 1.0f : 0.4f)
+                       .child(ui::text(button.label).no_wrap());
+    if (button.enabled) element = std::move(element).hover_bg(ui::rgb(p.hover));
+    return clickable(std::move(element), "rec-check-audio-input", on_click, button.enabled);
+}
+
+ui::Element input_check_status(const InputCheckArea& area) {
+    const auto& p = palette();
+    auto column = ui::div()
+                      .id_as(ui::ElementId("rec-audio-input-status"))
+                      .flex_col()
+                      .gap(4)
+                      // Up to 180 pixels, giving way first when the popup's rows need more room.
+                      .h(ui::Length::px(0))
+                      .grow(1)
+                      .max_h(ui::Length::px(180))
+                      .padding({4, 8, 0, 8})
+                      .overflow_y_scroll()
+                      .font_size(11);
+    for (const auto& note : area.notes) column = std::move(column).child(note_line(note, p.text_muted));
+    if (area.failure) column = std::move(column).child(note_line(*area.failure, p.danger));
+    for (const auto& source : area.sources) {
+        auto block = ui::div().flex_col().gap(2);
+        for (const auto& line : source.lines) block = std::move(block).child(ui::text(line));
+        if (source.waiting) block = std::move(block).child(note_line(*source.waiting, p.text_muted));
+        if (source.gain_line) block = std::move(block).child(note_line(*source.gain_line, p.text_muted));
+        if (source.level) block = std::move(block).child(input_level_meter(*source.level));
+        column = std::move(column).child(std::move(block));
+    }
+    return column;
+}
+
 std::vector<ui::Element> audio_body(const PopupViewInput& in, const Click& on_click) {
     const AudioPopup popup = audio_popup(*in.options, in.experiments, in.mix_editable);
+    const bool gif = in.options->preset == Preset::gif;
     std::vector<ui::Element> out;
     for (const auto& row : popup.checks) out.push_back(check_row(row, on_click));
+    if (popup.mix_block && in.devices) {
+        out.push_back(device_selector(device_selector_row(*in.devices, DeviceDirection::system_output, in.options->system_output, gif), on_click));
+        out.push_back(device_selector(device_selector_row(*in.devices, DeviceDirection::microphone, in.options->microphone_input, gif), on_click));
+    }
     if (popup.mix_block) {
         auto block = ui::div().flex_col().gap(2).padding({4, 8, 0, 8}).child(
             ui::div().h(ui::Length::px(16)).font_size(12).child(ui::text(pick("下次成片混音", "Next recording mix")).no_wrap()));
@@ -288,6 +429,11 @@ std::vector<ui::Element> audio_body(const PopupViewInput& in, const Click& on_cl
                                                .child(gain_button(gain.buttons[1], 20, on_click))
                                                .child(gain_button(gain.buttons[2], 43, on_click)));
         out.push_back(std::move(block).child(muted_note(popup.mix_note)));
+        if (in.input_check && in.devices) {
+            const InputCheckFacts facts{in.input_check, in.check_snapshot, in.check_idle};
+            out.push_back(input_check_button_row(input_check_button(facts), on_click));
+            out.push_back(input_check_status(input_check_area(facts, *in.options, *in.devices)));
+        }
     }
     out.push_back(ui::div().padding({6, 8, 0, 8}).child(muted_note(popup.closing_note)));
     return out;
@@ -306,6 +452,12 @@ std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_cl
         case RecordingPopup::advanced_quality: return advanced_body(in, on_click);
         case RecordingPopup::input_display: return input_display_body(in, on_click);
         case RecordingPopup::audio: return audio_body(in, on_click);
+        case RecordingPopup::output_devices:
+        case RecordingPopup::input_devices:
+            if (!in.devices) break;
+            return device_menu_body(
+                in, in.popup == RecordingPopup::output_devices ? DeviceDirection::system_output : DeviceDirection::microphone,
+                on_click);
         case RecordingPopup::markup_style: return render_markup_style_rows(in.markup_style, on_click);
         default: break;
     }

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "core/geometry.hpp"
+#include "recording_window/recording_device_lists.hpp"
+#include "recording_window/recording_input_check.hpp"
 #include "recording_window/recording_markup_editor.hpp"
 #include "recording_window/recording_option_menus.hpp"
 #include "recording_window/recording_popups.hpp"
@@ -33,6 +35,11 @@ struct PopupViewInput {
     bool composing = false;  // one of those inputs holds an open input-method composition
     bool mix_editable = false;  // the next recording's mix levels may change now
     std::optional<MarkupStyleSnapshot> markup_style;  // what the markup style popup changes; none: nothing
+    // The sound popup's device rows and menus and its input check.
+    const RecordingDeviceLists* devices = nullptr;
+    const RecordingInputCheck* input_check = nullptr;
+    std::optional<recording::AudioInputCheckSnapshot> check_snapshot;
+    bool check_idle = false;  // Ready, not closing, an MP4 preset, experiments on
 };
 
 ui::Element render_recording_popup(const PopupViewInput& in, const std::function<void(std::string)>& on_click);

@@ -14,6 +14,7 @@
 #include "platform/screen_grab.hpp"
 #include "recording/recording_area.hpp"
 #include "recording_window/recording_control.hpp"
+#include "recording_window/recording_device_menu.hpp"
 #include "recording_window/recording_markup.hpp"
 #include "recording_window/recording_markup_bar.hpp"
 #include "recording_window/recording_markup_editor.hpp"
@@ -399,6 +400,10 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void act(std::string_view id) {
         if (!control) return;
         RecordingControl& c = *control;
+        if (act_on_sound_devices(id)) {
+            if (ui::Window* w = native()) w->refresh();
+            return;
+        }
         const bool ready = window_phase(c.mode()) == WindowPhase::ready;
         if (id == "rec-delay" && ready) c.toggle_popup(RecordingPopup::start_delay);
         else if (id == "rec-fps" && ready) c.toggle_popup(RecordingPopup::frame_rate);
@@ -449,6 +454,29 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             if (id.starts_with("rec-quality-")) w->focus(focus);
             w->refresh();
         }
+    }
+
+    // The sound popup's device rows, device menus and input check; false for any other id.
+    bool act_on_sound_devices(std::string_view id) {
+        RecordingControl& c = *control;
+        const bool choosable = window_phase(c.mode()) == WindowPhase::ready && c.options().preset != Preset::gif;
+        if (id == "rec-output-device" || id == "rec-input-device") {
+            if (choosable)
+                c.toggle_popup(id == "rec-output-device" ? RecordingPopup::output_devices : RecordingPopup::input_devices);
+        } else if (id == "rec-refresh-devices") {
+            c.load_devices();
+        } else if (id == "rec-check-audio-input") {
+            c.toggle_input_check();
+        } else if (const auto& open = c.popup();
+                   open == RecordingPopup::output_devices || open == RecordingPopup::input_devices) {
+            const auto direction = open == RecordingPopup::output_devices ? DeviceDirection::system_output : DeviceDirection::microphone;
+            auto choice = device_choice_of(id, c.device_lists(), direction);
+            if (!choice) return false;
+            c.choose_device(direction, std::move(*choice));
+        } else {
+            return false;
+        }
+        return true;
     }
 
     void record() {
@@ -840,6 +868,12 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
         }
         if (gif) key += fmt::format("|gif{}", static_cast<int>(gif->progress.load() * 100));
+        // The sound popup follows the device lists and every update of the input check.
+        const auto& check = control->input_check();
+        const auto snapshot = check.snapshot();
+        key += fmt::format("|devices{}{}|check{}{}{}{}", control->device_lists().loading(), control->device_lists().lists().has_value(),
+                           snapshot ? static_cast<std::int64_t>(snapshot->revision) : -1, snapshot && snapshot->ended,
+                           check.stopping(), check.start_waits());
         return key;
     }
 };
@@ -947,6 +981,10 @@ private:
         in.composing = s.quality_composing();
         in.mix_editable = c.mix_editable();
         in.markup_style = s.markup_style();
+        in.devices = &c.device_lists();
+        in.input_check = &c.input_check();
+        in.check_snapshot = c.input_check().snapshot();
+        in.check_idle = c.input_check_idle();
         in.quality_input = [&s, &window](QualityRow row) {
             const auto i = static_cast<std::size_t>(row);
             return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
@@ -1161,6 +1199,10 @@ std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::Win
     probe.popup = c.popup();
     probe.options = c.options();
     probe.quality_candidate = c.quality_candidate();
+    probe.output_devices = device_list(c.device_lists(), DeviceDirection::system_output);
+    probe.input_devices = device_list(c.device_lists(), DeviceDirection::microphone);
+    probe.input_check = c.input_check().snapshot();
+    probe.input_check_stopping = c.input_check().stopping();
     return probe;
 }
 

@@ -10,6 +10,7 @@
 #include "core/error.hpp"
 #include "core/geometry.hpp"
 #include "grab/remote_display.hpp"
+#include "recording/audio_input_check.hpp"
 #include "recording/recording_session.hpp"
 #include "recording_window/preview_player.hpp"
 #include "recording_window/recording_keys.hpp"
@@ -30,7 +31,8 @@ struct RecordingWindowStart {
     std::function<core::Result<void>(const std::filesystem::path&)> copy_file;
     // The pictures recorded; empty: the live desktop.
     recording::FrameSourceFactory frames;
-    // BRIVANTA_EXPERIMENTAL_MEDIA is "1": the next recording's mix steps are offered.
+    // BRIVANTA_EXPERIMENTAL_MEDIA is "1": the next recording's mix steps, device choice and
+    // input check are offered.
     bool experimental_media = false;
     // The remote display state of the process: in the remote-compatible mode the tip bubbles are
     // not left out of captures.
@@ -67,6 +69,11 @@ struct RecordingWindowProbe {
     std::optional<RecordingPopup> popup;                  // the open popup
     RecordingOptions options;
     std::uint8_t quality_candidate = 7;                   // 7: the current settings
+    // The sound popup's device lists as last loaded (empty before) and the input check's state.
+    recording::AudioDeviceList output_devices;
+    recording::AudioDeviceList input_devices;
+    std::optional<recording::AudioInputCheckSnapshot> input_check;
+    bool input_check_stopping = false;
 };
 std::optional<RecordingWindowProbe> recording_window_probe(ui::App& app, ui::WindowHandle window);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
+#include "recording_window/loaded_device_lists.hpp"
 #include "recording_window/recording_audio_popup.hpp"
 #include "recording_window/recording_control.hpp"
 #include "settings/ui_language.hpp"
@@ -87,6 +90,96 @@ TEST_F(RecordingAudioPopup, TheSystemLevelStepsDownToZeroAndRestoreBringsItBack)
     levels.push_back((mix = step_mix_level(mix, MixSource::system, MixStep::down)).system);
     EXPECT_EQ(levels, (std::vector<std::uint32_t>{75, 50, 25, 0, 0}));
     EXPECT_EQ(step_mix_level(mix, MixSource::system, MixStep::mute_toggle).system, 100u);
+}
+
+using recording::AudioSourceKind;
+using recording::AudioSourceState;
+using recording::AudioSourceStatus;
+
+AudioSourceStatus source(AudioSourceKind kind, AudioSourceState state) {
+    AudioSourceStatus status;
+    status.kind = kind;
+    status.state = state;
+    return status;
+}
+
+recording::AudioLevelObservation half_scale() {
+    recording::AudioLevelObservation level;
+    level.age = std::chrono::milliseconds(20);
+    level.peak_left = 0.5f;
+    level.peak_right = 0.25f;
+    level.rms_left = 0.25f;
+    level.rms_right = 0.125f;
+    level.frames = 480;
+    return level;
+}
+
+TEST_F(RecordingAudioPopup, TheCheckButtonAndStatusFollowTheChecksState) {
+    const RecordingInputCheck none;
+    InputCheckFacts facts{&none, std::nullopt, true};
+    EXPECT_EQ(input_check_button(facts).label, "Check audio input");
+    EXPECT_TRUE(input_check_button(facts).enabled);
+    const RecordingDeviceLists lists;
+    EXPECT_EQ(input_check_area(facts, {}, lists).notes,
+              (std::vector<std::string>{"Check starts capture of selected sources; no playback or saving."}));
+    facts.idle = false;
+    EXPECT_FALSE(input_check_button(facts).enabled);
+
+    facts.snapshot = recording::AudioInputCheckSnapshot{};
+    EXPECT_EQ(input_check_button(facts).label, "Stop input check");
+    EXPECT_EQ(input_check_area(facts, {}, lists).notes,
+              (std::vector<std::string>{"Starting input check; waiting for devices…"}));
+
+    facts.snapshot->starting = false;
+    facts.snapshot->failure = core::BilingualText{"无法连接", "Cannot connect to the sound server"};
+    facts.snapshot->ended = true;
+    EXPECT_EQ(input_check_button(facts).label, "Clear check results");
+    const auto failed = input_check_area(facts, {}, lists);
+    EXPECT_EQ(failed.notes, (std::vector<std::string>{"Check ended; last observations below"}));
+    EXPECT_EQ(failed.failure, "Cannot connect to the sound server");
+}
+
+TEST_F(RecordingAudioPopup, EachSourceBlockSaysItsStateDeviceFallbackAndLevel) {
+    const RecordingInputCheck none;
+    RecordingOptions options;
+    options.initial_mix = {0, 300};
+    RecordingDeviceLists lists;
+    ASSERT_TRUE(load_device_lists(lists, recording::AudioDeviceList{},
+                                  recording::AudioDeviceList{{"mic-aaaa-1B-stereo", "USB", recording::AudioDirection::input, false},
+                                                             {"mic-aaaa-1C-stereo", "USB", recording::AudioDirection::input, true}}));
+
+    recording::AudioInputCheckSnapshot snapshot;
+    snapshot.starting = false;
+    auto microphone = source(AudioSourceKind::microphone, AudioSourceState::running);
+    microphone.device = recording::AudioDevice{"mic-aaaa-1C-stereo", "USB", recording::AudioDirection::input, true};
+    microphone.fallback = recording::EndpointError{recording::EndpointError::Kind::not_found};
+    microphone.level = half_scale();
+    auto system = source(AudioSourceKind::system, AudioSourceState::running);
+    system.level = half_scale();
+    snapshot.sources = {system, microphone, source(AudioSourceKind::microphone, AudioSourceState::waiting),
+                        source(AudioSourceKind::system, AudioSourceState::running),
+                        source(AudioSourceKind::microphone, AudioSourceState::capture_error)};
+    const auto area = input_check_area({&none, snapshot, true}, options, lists);
+    ASSERT_EQ(area.sources.size(), 5u);
+    EXPECT_EQ(area.sources[0].lines, (std::vector<std::string>{"System audio · Running"}));
+    EXPECT_EQ(area.sources[0].gain_line, "Mix muted; raw input shown below");
+    EXPECT_EQ(area.sources[1].lines,
+              (std::vector<std::string>{"Microphone · Running", "Device: [C-stereo] USB (current default)",
+                                        "Using default device: The endpoint no longer exists"}));
+    EXPECT_EQ(area.sources[1].gain_line, "Raw input · Mix gain 300%");
+    ASSERT_TRUE(area.sources[1].level);
+    EXPECT_EQ(area.sources[1].level->status.en, "Receiving input");
+    EXPECT_EQ(area.sources[1].level->peak_line.en, "Peak L -6.0 / R -12.0 dBFS");
+    EXPECT_EQ(area.sources[2].waiting, "Waiting for source; no input data yet");
+    EXPECT_EQ(area.sources[3].waiting, "No input packets received");
+    EXPECT_EQ(area.sources[4].lines[0], "Microphone · Device error");
+    EXPECT_EQ(area.sources[4].waiting, "No input data observed");
+
+    // Once the check has ended the levels are the last ones seen.
+    snapshot.ended = true;
+    const auto ended = input_check_area({&none, snapshot, true}, options, lists);
+    EXPECT_EQ(ended.sources[1].lines[0], "Microphone · Last: Running");
+    EXPECT_EQ(ended.sources[1].level->status.en, "Last input level");
 }
 
 }  // namespace

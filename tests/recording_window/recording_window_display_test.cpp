@@ -14,13 +14,13 @@
 #include "platform/screen_grab.hpp"
 #include "recording/video_reader.hpp"
 #include "recording_window/recording_window.hpp"
+#include "recording_window/recording_window_driver.hpp"
 #include "settings/ui_language.hpp"
 #include "support/file_text.hpp"
 #include "support/gif_read_back.hpp"
 #include "support/command_output.hpp"
 #include "support/media_probe.hpp"
 #include "support/temp_data_dir.hpp"
-#include "ui/display_fixture.hpp"
 #include "ui/xdotool.hpp"
 
 namespace brivanta::recording_window {
@@ -35,10 +35,10 @@ bool overlaps(const platform::PhysicalRect& a, const core::DesktopRect& b) {
 }
 
 // A white terminal whose text changes ten times a second, the region inside it.
-class RecordingWindowDisplayTest : public ui::testing::UiDisplayTest {
+class RecordingWindowDisplayTest : public RecordingWindowDriver {
 protected:
     void SetUp() override {
-        UiDisplayTest::SetUp();
+        RecordingWindowDriver::SetUp();
         auto spawned = platform::Process::spawn(
             {"/usr/bin/xterm",
              {"-geometry", "70x24+40+40", "-fa", "Monospace", "-fs", "14", "-e", "sh", "-c",
@@ -49,13 +49,11 @@ protected:
         spin(1500);
     }
     void TearDown() override {
-        if (window_ && app_->window(*window_)) (void)app_->close_window(*window_);
-        spin(200);
         if (xterm_) {
             (void)xterm_->kill(SIGKILL);
             (void)xterm_->wait(5000);
         }
-        UiDisplayTest::TearDown();
+        RecordingWindowDriver::TearDown();
     }
 
     void open(const std::string& options) {
@@ -69,23 +67,9 @@ protected:
                        ? core::ok()
                        : core::Result<void>(core::Error::unavailable({"xclip", "xclip"}));
         };
-        auto opened = open_recording_window(*app_, std::move(start));
-        ASSERT_TRUE(opened) << opened.error().message().en;
-        window_ = *opened;
+        open_window(std::move(start));
     }
 
-    RecordingWindowProbe probe() {
-        auto p = recording_window_probe(*app_, *window_);
-        EXPECT_TRUE(p);
-        return p.value_or(RecordingWindowProbe{});
-    }
-    bool wait_for(const std::function<bool(const RecordingWindowProbe&)>& done, int timeout_ms = 20'000) {
-        return wait_until([&] {
-            auto p = recording_window_probe(*app_, *window_);
-            return p && done(*p);
-        }, timeout_ms);
-    }
-    void click(std::string_view id) { ASSERT_TRUE(click_recording_control(*app_, *window_, id)); }
     // A key into the control window, as the user types it with the bar focused.
     void key(const std::string& keys) {
         const auto b = probe().bounds;
@@ -99,7 +83,6 @@ protected:
     core::DesktopRect region_{120, 100, 400, 240};
     grab::RemoteDisplayState capture_state_ = 0;
     std::optional<platform::Process> xterm_;
-    std::optional<ui::WindowHandle> window_;
 };
 
 TEST_F(RecordingWindowDisplayTest, CountdownF9PreviewCopyGifAndSaveAs) {

@@ -8,14 +8,14 @@
 
 namespace brivanta::testing {
 
-SinkListener::SinkListener() {
+SinkListener::SinkListener(const std::string& sink) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
     core::UniqueFd read_end(ends[0]);
     const core::UniqueFd write_end(ends[1]);
     platform::SpawnOptions options;
     options.program = "/usr/bin/parec";
-    options.arguments = {"--latency-msec=20", "--device=lumetra_null.monitor"};
+    options.arguments = {"--latency-msec=20", "--device=" + sink + ".monitor"};
     options.standard_output = write_end.get();
     auto started = platform::Process::spawn(options);
     if (!started) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "core/file_io/unique_fd.hpp"
@@ -15,7 +16,8 @@ namespace brivanta::testing {
 // is served at once. The constructor returns once the sink has switched over (its first data came).
 class SinkListener {
 public:
-    SinkListener();
+    // `sink`: the null sink whose monitor is recorded, the server's default one unless named.
+    explicit SinkListener(const std::string& sink = "lumetra_null");
     ~SinkListener();
     SinkListener(const SinkListener&) = delete;
     SinkListener& operator=(const SinkListener&) = delete;
