@@ -66,6 +66,11 @@ lumetra_pkg_library(clipper polyclipping)
 lumetra_pkg_library(glu glu)
 # video and audio
 lumetra_pkg_library(ffmpeg libavformat libavcodec libavutil libswscale libswresample)
+# The recording area opens FFmpeg with dlopen at its first use (recording/ffmpeg_library) and
+# builds against its headers alone; the tests' own video helpers link it.
+add_library(deps::ffmpeg_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::ffmpeg_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_ffmpeg,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(pulse libpulse libpulse-simple)
 # accessibility and system OCR
 lumetra_pkg_library(atspi atspi-2 gobject-2.0)

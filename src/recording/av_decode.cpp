@@ -6,7 +6,7 @@ core::Result<bool> decode_next_frame(AVFormatContext* format, AVCodecContext* co
                                      int stream, DecodeCursor& cursor, const core::Error& failed) {
     for (;;) {
         if (cursor.ended) return false;
-        const int received = avcodec_receive_frame(codec, frame);
+        const int received = ffmpeg().avcodec_receive_frame(codec, frame);
         if (received == 0) return true;
         if (received == AVERROR_EOF) {
             cursor.ended = true;
@@ -17,19 +17,19 @@ core::Result<bool> decode_next_frame(AVFormatContext* format, AVCodecContext* co
             cursor.ended = true;
             return false;
         }
-        const int read = av_read_frame(format, packet);
+        const int read = ffmpeg().av_read_frame(format, packet);
         if (read == AVERROR_EOF) {
             cursor.draining = true;
-            if (avcodec_send_packet(codec, nullptr) < 0) return failed;
+            if (ffmpeg().avcodec_send_packet(codec, nullptr) < 0) return failed;
             continue;
         }
         if (read < 0) return failed;
         if (packet->stream_index == stream) {
-            const int sent = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            const int sent = ffmpeg().avcodec_send_packet(codec, packet);
+            ffmpeg().av_packet_unref(packet);
             if (sent < 0 && sent != AVERROR(EAGAIN)) return failed;
         } else {
-            av_packet_unref(packet);
+            ffmpeg().av_packet_unref(packet);
         }
     }
 }

@@ -3,36 +3,32 @@
 // not include FFmpeg).
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "recording/ffmpeg_library.hpp"
 
 namespace brivanta::recording {
 
 // A demuxer opened with avformat_open_input.
 struct InputFormatDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { ffmpeg().avformat_close_input(&c); }
 };
 // A muxer: its file (when open) is closed with it.
 struct OutputFormatDeleter {
     void operator()(AVFormatContext* c) const {
-        if (c->pb != nullptr) avio_closep(&c->pb);
-        avformat_free_context(c);
+        if (c->pb != nullptr) ffmpeg().avio_closep(&c->pb);
+        ffmpeg().avformat_free_context(c);
     }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ffmpeg().avcodec_free_context(&c); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ffmpeg().av_frame_free(&f); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ffmpeg().av_packet_free(&p); }
 };
 struct ScaleDeleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { ffmpeg().sws_freeContext(s); }
 };
 
 using InputFormat = std::unique_ptr<AVFormatContext, InputFormatDeleter>;

@@ -2,15 +2,15 @@
 
 #include <mutex>
 
-extern "C" {
-#include <libavutil/mem.h>
-}
+#include "recording/ffmpeg_library.hpp"
 
 namespace brivanta::recording {
 
-void bound_av_allocations() {
+core::Result<void> load_bounded_ffmpeg() {
+    BRIVANTA_TRY_VOID(load_ffmpeg());
     static std::once_flag once;
-    std::call_once(once, [] { av_max_alloc(kMaxAvAllocation); });
+    std::call_once(once, [] { ffmpeg().av_max_alloc(kMaxAvAllocation); });
+    return core::ok();
 }
 
 }  // namespace brivanta::recording

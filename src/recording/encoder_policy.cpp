@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/hwcontext.h>
 }
 
+#include "recording/ffmpeg_library.hpp"
+
 namespace brivanta::recording {
 namespace {
 
@@ -30,8 +32,8 @@ core::Error rejection(EncoderKind kind) {
 // Whether a VAAPI device opens; the hardware encoder needs one.
 core::Result<void> vaapi_device() {
     AVBufferRef* device = nullptr;
-    const int r = av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
-    av_buffer_unref(&device);
+    const int r = ffmpeg().av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
+    ffmpeg().av_buffer_unref(&device);
     if (r < 0) return std::unexpected(core::Error::unavailable({"VAAPI 不可用", "VAAPI unavailable"}));
     // A device opens: the surface upload path is still to be built, so the step is passed over.
     return std::unexpected(core::Error::unavailable({"VAAPI 编码尚不支持", "VAAPI encoding is unavailable"}));

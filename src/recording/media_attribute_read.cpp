@@ -11,6 +11,7 @@ extern "C" {
 
 #include "core/json/utf8.hpp"
 #include "core/utf8.hpp"
+#include "recording/ffmpeg_library.hpp"
 
 namespace brivanta::recording {
 
@@ -52,7 +53,7 @@ void InspectionErrors::push(const core::BilingualText& text) {
 
 core::BilingualText media_stream_error_text(int stream_index, int av_error) {
     char message[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(av_error, message, sizeof message);
+    ffmpeg().av_strerror(av_error, message, sizeof message);
     const std::string code = fmt::format("0x{:08X}", static_cast<std::uint32_t>(av_error));
     if (av_error == AVERROR_DECODER_NOT_FOUND)
         return {fmt::format("媒体流 {} 没有原生格式：{}（{}）", stream_index, message, code),
@@ -63,7 +64,7 @@ core::BilingualText media_stream_error_text(int stream_index, int av_error) {
 
 std::optional<std::string> read_stream_text_attribute(int stream_index, const AVDictionary* metadata, const char* key,
                                                       InspectionErrors& errors) {
-    const AVDictionaryEntry* entry = av_dict_get(metadata, key, nullptr, 0);
+    const AVDictionaryEntry* entry = ffmpeg().av_dict_get(metadata, key, nullptr, 0);
     if (entry == nullptr || entry->value == nullptr) return std::nullopt;
     const std::string_view value(entry->value);
     if (!core::json::is_valid_utf8(value)) {

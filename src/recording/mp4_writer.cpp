@@ -20,7 +20,7 @@ namespace {
 
 core::Error av_failure(const char* zh, const char* en, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return core::Error::io({std::string(zh) + "：" + text, std::string(en) + ": " + text});
 }
 
@@ -42,9 +42,9 @@ struct Mp4Writer::State {
     CodecContext audio;
     AVStream* video_stream = nullptr;
     AVStream* audio_stream = nullptr;
-    Frame picture{av_frame_alloc()};
-    Frame sound{av_frame_alloc()};
-    Packet packet{av_packet_alloc()};
+    Frame picture{ffmpeg().av_frame_alloc()};
+    Frame sound{ffmpeg().av_frame_alloc()};
+    Packet packet{ffmpeg().av_packet_alloc()};
     Scale scale;
     std::vector<float> pending_audio;  // interleaved, less than one AAC frame
     std::int64_t last_slot = -1;
@@ -55,7 +55,7 @@ struct Mp4Writer::State {
 
     core::Result<void> drain(AVCodecContext* codec, AVStream* stream) {
         for (;;) {
-            const int got = avcodec_receive_packet(codec, packet.get());
+            const int got = ffmpeg().avcodec_receive_packet(codec, packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return {};
             if (got < 0) return std::unexpected(av_failure("读取编码数据失败", "Reading encoded data failed", got));
             // Fragments carry no edit list to hide the AAC priming samples: their negative time
@@ -65,15 +65,15 @@ struct Mp4Writer::State {
                 packet->dts += codec->initial_padding;
             }
             if (packet->duration == 0 && codec->codec_type == AVMEDIA_TYPE_VIDEO) packet->duration = 1;
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            ffmpeg().av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int written = av_interleaved_write_frame(format.get(), packet.get());
+            const int written = ffmpeg().av_interleaved_write_frame(format.get(), packet.get());
             if (written < 0) return std::unexpected(av_failure("写入录屏文件失败", "Writing the recording file failed", written));
         }
     }
 
     core::Result<void> send(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
-        const int sent = avcodec_send_frame(codec, frame);
+        const int sent = ffmpeg().avcodec_send_frame(codec, frame);
         if (sent < 0 && sent != AVERROR_EOF) return std::unexpected(av_failure("编码失败", "Encoding failed", sent));
         return drain(codec, stream);
     }
@@ -84,7 +84,7 @@ struct Mp4Writer::State {
                (flush_partial && !pending_audio.empty())) {
             const std::size_t n = std::min(frame_size, pending_audio.size() / kAudioChannels);
             sound->nb_samples = static_cast<int>(n);
-            if (const int w = av_frame_make_writable(sound.get()); w < 0)
+            if (const int w = ffmpeg().av_frame_make_writable(sound.get()); w < 0)
                 return std::unexpected(av_failure("音频帧不可写", "The audio frame is not writable", w));
             auto* left = reinterpret_cast<float*>(sound->data[0]);
             auto* right = reinterpret_cast<float*>(sound->data[1]);
@@ -109,22 +109,22 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
         params.fps > 240)
         return std::unexpected(core::Error::bad_input({"录屏尺寸或帧率无效", "The recording size or frame rate is invalid"}));
     // Failures come back as errors; the encoders' own chatter would only reach the terminal.
-    av_log_set_level(AV_LOG_QUIET);
-    bound_av_allocations();
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
+    BRIVANTA_TRY_VOID(load_bounded_ffmpeg());
     auto s = std::make_unique<State>();
     s->params = params;
     AVFormatContext* raw = nullptr;
-    if (const int r = avformat_alloc_output_context2(&raw, nullptr, "mp4", params.path.c_str()); r < 0)
+    if (const int r = ffmpeg().avformat_alloc_output_context2(&raw, nullptr, "mp4", params.path.c_str()); r < 0)
         return std::unexpected(av_failure("创建 MP4 失败", "Creating the MP4 failed", r));
     s->format.reset(raw);
     // Every packet reaches the file at once, so a killed process loses only the open fragment.
     s->format->flags |= AVFMT_FLAG_FLUSH_PACKETS;
 
-    const AVCodec* h264 = avcodec_find_encoder_by_name(params.video_encoder.c_str());
+    const AVCodec* h264 = ffmpeg().avcodec_find_encoder_by_name(params.video_encoder.c_str());
     if (h264 == nullptr)
         return std::unexpected(core::Error::unavailable({"没有视频编码器 " + params.video_encoder,
                                                          "No video encoder " + params.video_encoder}));
-    s->video.reset(avcodec_alloc_context3(h264));
+    s->video.reset(ffmpeg().avcodec_alloc_context3(h264));
     AVCodecContext* v = s->video.get();
     v->width = static_cast<int>(params.width);
     v->height = static_cast<int>(params.height);
@@ -137,58 +137,58 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* options = nullptr;
     // A recording is encoded while it is captured: no look-ahead that would hold frames back.
-    av_dict_set(&options, "preset", "veryfast", 0);
-    av_dict_set(&options, "tune", "zerolatency", 0);
-    const int opened = avcodec_open2(v, h264, &options);
-    av_dict_free(&options);
+    ffmpeg().av_dict_set(&options, "preset", "veryfast", 0);
+    ffmpeg().av_dict_set(&options, "tune", "zerolatency", 0);
+    const int opened = ffmpeg().avcodec_open2(v, h264, &options);
+    ffmpeg().av_dict_free(&options);
     if (opened < 0) return std::unexpected(av_failure("打开视频编码器失败", "Opening the video encoder failed", opened));
-    s->video_stream = avformat_new_stream(s->format.get(), nullptr);
+    s->video_stream = ffmpeg().avformat_new_stream(s->format.get(), nullptr);
     if (s->video_stream == nullptr) return std::unexpected(core::Error::internal("无法创建视频流"));
-    avcodec_parameters_from_context(s->video_stream->codecpar, v);
+    ffmpeg().avcodec_parameters_from_context(s->video_stream->codecpar, v);
     s->video_stream->time_base = v->time_base;
 
     if (params.audio) {
-        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        const AVCodec* aac = ffmpeg().avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (aac == nullptr) return std::unexpected(core::Error::unavailable({"没有 AAC 编码器", "No AAC encoder"}));
-        s->audio.reset(avcodec_alloc_context3(aac));
+        s->audio.reset(ffmpeg().avcodec_alloc_context3(aac));
         AVCodecContext* a = s->audio.get();
         a->sample_fmt = AV_SAMPLE_FMT_FLTP;
         a->sample_rate = kAudioSampleRate;
-        av_channel_layout_default(&a->ch_layout, kAudioChannels);
+        ffmpeg().av_channel_layout_default(&a->ch_layout, kAudioChannels);
         a->bit_rate = 192000;
         a->time_base = AVRational{1, static_cast<int>(kAudioSampleRate)};
         a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (const int r = avcodec_open2(a, aac, nullptr); r < 0)
+        if (const int r = ffmpeg().avcodec_open2(a, aac, nullptr); r < 0)
             return std::unexpected(av_failure("打开音频编码器失败", "Opening the audio encoder failed", r));
-        s->audio_stream = avformat_new_stream(s->format.get(), nullptr);
+        s->audio_stream = ffmpeg().avformat_new_stream(s->format.get(), nullptr);
         if (s->audio_stream == nullptr) return std::unexpected(core::Error::internal("无法创建音频流"));
-        avcodec_parameters_from_context(s->audio_stream->codecpar, a);
+        ffmpeg().avcodec_parameters_from_context(s->audio_stream->codecpar, a);
         s->audio_stream->time_base = a->time_base;
         s->sound->format = AV_SAMPLE_FMT_FLTP;
         s->sound->sample_rate = kAudioSampleRate;
-        av_channel_layout_copy(&s->sound->ch_layout, &a->ch_layout);
+        ffmpeg().av_channel_layout_copy(&s->sound->ch_layout, &a->ch_layout);
         s->sound->nb_samples = a->frame_size;
-        if (const int r = av_frame_get_buffer(s->sound.get(), 0); r < 0)
+        if (const int r = ffmpeg().av_frame_get_buffer(s->sound.get(), 0); r < 0)
             return std::unexpected(av_failure("分配音频帧失败", "Allocating the audio frame failed", r));
     }
 
     s->picture->format = AV_PIX_FMT_YUV420P;
     s->picture->width = v->width;
     s->picture->height = v->height;
-    if (const int r = av_frame_get_buffer(s->picture.get(), 0); r < 0)
+    if (const int r = ffmpeg().av_frame_get_buffer(s->picture.get(), 0); r < 0)
         return std::unexpected(av_failure("分配视频帧失败", "Allocating the video frame failed", r));
-    s->scale.reset(sws_getContext(v->width, v->height, AV_PIX_FMT_BGRA, v->width, v->height, AV_PIX_FMT_YUV420P,
+    s->scale.reset(ffmpeg().sws_getContext(v->width, v->height, AV_PIX_FMT_BGRA, v->width, v->height, AV_PIX_FMT_YUV420P,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s->scale) return std::unexpected(core::Error::internal("无法创建颜色转换"));
 
-    if (const int r = avio_open(&s->format->pb, params.path.c_str(), AVIO_FLAG_WRITE); r < 0)
+    if (const int r = ffmpeg().avio_open(&s->format->pb, params.path.c_str(), AVIO_FLAG_WRITE); r < 0)
         return std::unexpected(av_failure("打开录屏文件失败", "Opening the recording file failed", r));
     AVDictionary* mux = nullptr;
     // Short fragments after an empty header: what was flushed stays playable without a trailer.
-    av_dict_set(&mux, "movflags", "empty_moov+default_base_moof+frag_discont", 0);
-    av_dict_set(&mux, "frag_duration", "250000", 0);
-    const int header = avformat_write_header(s->format.get(), &mux);
-    av_dict_free(&mux);
+    ffmpeg().av_dict_set(&mux, "movflags", "empty_moov+default_base_moof+frag_discont", 0);
+    ffmpeg().av_dict_set(&mux, "frag_duration", "250000", 0);
+    const int header = ffmpeg().avformat_write_header(s->format.get(), &mux);
+    ffmpeg().av_dict_free(&mux);
     if (header < 0) return std::unexpected(av_failure("写入 MP4 头失败", "Writing the MP4 header failed", header));
     return std::unique_ptr<Mp4Writer>(new Mp4Writer(std::move(s)));
 }
@@ -199,11 +199,11 @@ core::Result<void> Mp4Writer::write_video(std::span<const std::uint8_t> bgra, st
     if (slot <= s.last_slot) return std::unexpected(core::Error::internal("视频帧时间没有前进"));
     if (stride < s.params.width * 4 || bgra.size() < static_cast<std::size_t>(stride) * (s.params.height - 1) + s.params.width * 4)
         return std::unexpected(core::Error::internal("视频帧尺寸不符"));
-    if (const int w = av_frame_make_writable(s.picture.get()); w < 0)
+    if (const int w = ffmpeg().av_frame_make_writable(s.picture.get()); w < 0)
         return std::unexpected(av_failure("视频帧不可写", "The video frame is not writable", w));
     const std::uint8_t* planes[1] = {bgra.data()};
     const int strides[1] = {static_cast<int>(stride)};
-    sws_scale(s.scale.get(), planes, strides, 0, static_cast<int>(s.params.height), s.picture->data, s.picture->linesize);
+    ffmpeg().sws_scale(s.scale.get(), planes, strides, 0, static_cast<int>(s.params.height), s.picture->data, s.picture->linesize);
     s.picture->pts = slot;
     s.last_slot = slot;
     BRIVANTA_TRY_VOID(s.send(s.video.get(), s.video_stream, s.picture.get()));
@@ -228,9 +228,9 @@ core::Result<void> Mp4Writer::finish() {
         BRIVANTA_TRY_VOID(s.encode_audio_frames(true));
         BRIVANTA_TRY_VOID(s.send(s.audio.get(), s.audio_stream, nullptr));
     }
-    if (const int r = av_write_trailer(s.format.get()); r < 0)
+    if (const int r = ffmpeg().av_write_trailer(s.format.get()); r < 0)
         return std::unexpected(av_failure("写入 MP4 尾失败", "Finishing the MP4 failed", r));
-    if (const int r = avio_closep(&s.format->pb); r < 0)
+    if (const int r = ffmpeg().avio_closep(&s.format->pb); r < 0)
         return std::unexpected(av_failure("关闭录屏文件失败", "Closing the recording file failed", r));
     return {};
 }

@@ -26,10 +26,10 @@ core::Error open_failed(const char* zh, const char* en) { return core::Error::ba
 
 // The stream's display matrix as clockwise quarter turns.
 int stream_rotation(const AVStream* stream) {
-    const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    const std::uint8_t* matrix = ffmpeg().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
     if (matrix == nullptr) return 0;
     // av_display_rotation_get answers counter-clockwise degrees.
-    const double degrees = -av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+    const double degrees = -ffmpeg().av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
     if (std::isnan(degrees)) return 0;
     const int quarter = static_cast<int>(std::lround(degrees / 90.0));
     return ((quarter % 4) + 4) % 4 * 90;
@@ -56,8 +56,8 @@ std::vector<std::uint8_t> rotate_frame(const std::vector<std::uint8_t>& in, std:
 struct VideoReader::State {
     InputFormat format;
     CodecContext codec;
-    Frame frame{av_frame_alloc()};
-    Packet packet{av_packet_alloc()};
+    Frame frame{ffmpeg().av_frame_alloc()};
+    Packet packet{ffmpeg().av_packet_alloc()};
     Scale scale;
     int stream = -1;
     AVRational time_base{1, 1};
@@ -101,7 +101,7 @@ VideoSourceInfo VideoReader::source_info() const {
                                                             : MediaStreamKind::Other;
         one.name = read_stream_text_attribute(one.index, stream->metadata, "title", info.inspection).value_or("");
         one.language = read_stream_text_attribute(one.index, stream->metadata, "language", info.inspection).value_or("");
-        if (const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id)) one.codec = codec->name;
+        if (const AVCodecDescriptor* codec = ffmpeg().avcodec_descriptor_get(p->codec_id)) one.codec = codec->name;
         if (p->codec_type == AVMEDIA_TYPE_AUDIO) {
             if (p->sample_rate > 0) one.sample_rate = static_cast<std::uint32_t>(p->sample_rate);
             if (p->ch_layout.nb_channels > 0) one.channels = static_cast<std::uint32_t>(p->ch_layout.nb_channels);
@@ -112,11 +112,11 @@ VideoSourceInfo VideoReader::source_info() const {
 }
 
 core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const std::filesystem::path& path) {
-    av_log_set_level(AV_LOG_QUIET);
-    bound_av_allocations();
+    ffmpeg().av_log_set_level(AV_LOG_QUIET);
+    BRIVANTA_TRY_VOID(load_bounded_ffmpeg());
     auto state = std::make_unique<VideoReader::State>();
     AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    if (ffmpeg().avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
         return open_failed("无法打开视频文件", "Cannot open the video file");
     state->format.reset(raw);
     // Sizes the container declares are refused before stream probing decodes a frame of them.
@@ -128,10 +128,10 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
                 kMaxVideoFramePixels)
             return open_failed("视频画面尺寸无效或过大", "The video frame size is invalid or too large");
     }
-    if (avformat_find_stream_info(raw, nullptr) < 0)
+    if (ffmpeg().avformat_find_stream_info(raw, nullptr) < 0)
         return open_failed("无法读取视频流信息", "Cannot read the video's stream information");
     const AVCodec* decoder = nullptr;
-    state->stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    state->stream = ffmpeg().av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (state->stream < 0 || decoder == nullptr)
         return open_failed("视频文件中没有可解码的视频流", "The file holds no video stream that can be decoded");
     AVStream* stream = raw->streams[state->stream];
@@ -139,9 +139,9 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
     if (parameters->width <= 0 || parameters->height <= 0 ||
         static_cast<std::uint64_t>(parameters->width) * static_cast<std::uint64_t>(parameters->height) > kMaxVideoFramePixels)
         return open_failed("视频画面尺寸无效或过大", "The video frame size is invalid or too large");
-    state->codec.reset(avcodec_alloc_context3(decoder));
-    if (!state->codec || avcodec_parameters_to_context(state->codec.get(), parameters) < 0 ||
-        avcodec_open2(state->codec.get(), decoder, nullptr) < 0)
+    state->codec.reset(ffmpeg().avcodec_alloc_context3(decoder));
+    if (!state->codec || ffmpeg().avcodec_parameters_to_context(state->codec.get(), parameters) < 0 ||
+        ffmpeg().avcodec_open2(state->codec.get(), decoder, nullptr) < 0)
         return open_failed("无法打开视频解码器", "Cannot open the video decoder");
     if (!state->frame || !state->packet) return core::Error::internal("无法分配视频帧");
     state->time_base = stream->time_base;
@@ -149,9 +149,9 @@ core::Result<std::unique_ptr<VideoReader>> open_video_reader_with_fallback(const
     state->coded_height = static_cast<std::uint32_t>(parameters->height);
     state->rotation = stream_rotation(stream);
     if (stream->duration > 0) {
-        state->duration = VideoTime(av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1'000'000'000}));
+        state->duration = VideoTime(ffmpeg().av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1'000'000'000}));
     } else if (raw->duration > 0) {
-        state->duration = VideoTime(av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, 1'000'000'000}));
+        state->duration = VideoTime(ffmpeg().av_rescale_q(raw->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, 1'000'000'000}));
     }
     return std::unique_ptr<VideoReader>(new VideoReader(std::move(state)));
 }
@@ -165,21 +165,21 @@ core::Result<std::optional<VideoFrame>> read_video_frame(VideoReader& reader) {
     // A stream may change its size midway; the output keeps the size the reader reported.
     const int w = static_cast<int>(s.coded_width);
     const int h = static_cast<int>(s.coded_height);
-    s.scale.reset(sws_getCachedContext(s.scale.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+    s.scale.reset(ffmpeg().sws_getCachedContext(s.scale.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                        AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s.scale) return decode_failed();
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     std::uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {w * 4, 0, 0, 0};
-    if (sws_scale(s.scale.get(), f->data, f->linesize, 0, f->height, planes, strides) != h) return decode_failed();
+    if (ffmpeg().sws_scale(s.scale.get(), f->data, f->linesize, 0, f->height, planes, strides) != h) return decode_failed();
     const std::int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
     VideoFrame out;
     out.time = pts == AV_NOPTS_VALUE ? s.last_time
-                                     : VideoTime(av_rescale_q(pts, s.time_base, AVRational{1, 1'000'000'000}));
+                                     : VideoTime(ffmpeg().av_rescale_q(pts, s.time_base, AVRational{1, 1'000'000'000}));
     out.time = std::max(out.time, VideoTime(0));
     s.last_time = out.time;
     out.pixels = rotate_frame(pixels, s.coded_width, s.coded_height, s.rotation);
-    av_frame_unref(f);
+    ffmpeg().av_frame_unref(f);
     return std::optional<VideoFrame>(std::move(out));
 }
 
@@ -192,10 +192,10 @@ core::Result<std::optional<VideoFrame>> read_video_frame_after(VideoReader& read
 
 core::Result<void> seek_source_reader(VideoReader& reader, VideoTime time) {
     VideoReader::State& s = *reader.state_;
-    const std::int64_t target = av_rescale_q(time.count(), AVRational{1, 1'000'000'000}, s.time_base);
-    if (av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+    const std::int64_t target = ffmpeg().av_rescale_q(time.count(), AVRational{1, 1'000'000'000}, s.time_base);
+    if (ffmpeg().av_seek_frame(s.format.get(), s.stream, target, AVSEEK_FLAG_BACKWARD) < 0)
         return core::Error::io({"视频定位失败", "Seeking the video failed"});
-    avcodec_flush_buffers(s.codec.get());
+    ffmpeg().avcodec_flush_buffers(s.codec.get());
     s.cursor = {};
     s.last_time = VideoTime(0);
     return core::ok();
