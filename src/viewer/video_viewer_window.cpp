@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "platform/file_dialog.hpp"
-#include "platform/window_mirror.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "ui/app.hpp"
@@ -17,33 +16,22 @@
 #include "ui/painter.hpp"
 #include "video/gif_output.hpp"
 #include "video/video_frame_export.hpp"
+#include "viewer/video_surface.hpp"
 #include "viewer/video_view.hpp"
+#include "viewer/video_view_session.hpp"
 
 namespace brivanta::viewer {
 
 namespace {
 
 constexpr float kStatusHeight = 28;
-constexpr int kTickMs = 16;
-constexpr std::uint32_t kMinimisedEvery = 15;
 constexpr ui::Rgba kBackground{16, 16, 18, 255};
-constexpr ui::Rgba kBar{36, 36, 40, 255};
-constexpr ui::Rgba kButton{56, 56, 62, 255};
 constexpr ui::Rgba kButtonHover{80, 80, 88, 255};
-constexpr ui::Rgba kActive{40, 96, 170, 255};
 constexpr ui::Rgba kText{232, 232, 236, 255};
 constexpr ui::Rgba kMuted{160, 160, 170, 255};
-constexpr ui::Rgba kSubtitleBack{0, 0, 0, 0xCC};
 constexpr ui::Rgba kError{240, 110, 100, 255};
 
 std::string pick(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
-
-// M:SS below an hour, else H:MM:SS, of whole seconds.
-std::string media_time(std::chrono::nanoseconds time) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(time, std::chrono::nanoseconds(0))).count();
-    if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-    return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
-}
 
 core::BilingualText prefixed(const char* zh, const char* en, const core::BilingualText& text) {
     return {zh + text.zh, en + text.en};
@@ -54,7 +42,7 @@ ui::Element button(std::string id, std::string label, bool active, bool dimmed, 
         .id_as(std::move(id))
         .padding({3, 10, 3, 10})
         .rounded(ui::Corners::all(4))
-        .bg(active ? kActive : kButton)
+        .bg(active ? kVideoActive : kVideoButton)
         .hover_bg(kButtonHover)
         .opacity(dimmed ? 0.45f : 1.0f)
         .cursor(ui::CursorKind::pointing_hand)
@@ -66,33 +54,28 @@ ui::Element button(std::string id, std::string label, bool active, bool dimmed, 
         });
 }
 
-// The picture fitted inside `bounds` with its aspect ratio kept, centred.
-ui::Bounds fitted(const ui::Bounds& bounds, float width, float height) {
-    const float scale = std::min(bounds.size.width / width, bounds.size.height / height);
-    const float w = width * scale, h = height * scale;
-    return {{bounds.origin.x + (bounds.size.width - w) / 2, bounds.origin.y + (bounds.size.height - h) / 2}, {w, h}};
-}
-
 class VideoViewerView : public ui::View {
 public:
-    VideoViewerView(VideoView& view, VideoViewerServices services) : view_(view), services_(std::move(services)) {}
+    VideoViewerView(VideoView& view, VideoViewerServices services)
+        : view_(view), services_(std::move(services)), surface_(view, ui::FocusHandle()) {}
 
     ui::Element render(ui::Window& window) override {
         if (const std::string title = view_.title(); title != window.title()) window.set_title(title);
         if (!focused_) {
-            window.focus(focus_);
+            window.focus(surface_.focus());
             focused_ = true;
             // A request that named no file asks for one.
             if (view_.queue().entries.empty()) hand_over(VideoKeyOutcome::OpenVideos, window);
         }
         ui::Element root = ui::div()
+                               .id_as("video-view")
                                .w(ui::Length::full())
                                .h(ui::Length::full())
                                .flex_col()
                                .bg(kBackground)
                                .font_size(13)
                                .text_color(kText)
-                               .track_focus(focus_)
+                               .track_focus(surface_.focus())
                                .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
                                    const auto* key = std::get_if<ui::KeyDownEvent>(&event);
                                    if (!key) return;
@@ -101,23 +84,16 @@ public:
                                    cx.stop_propagation();
                                    if (outcome == VideoKeyOutcome::Close) return cx.window().close();
                                    hand_over(outcome, cx.window());
+                                   // A key that ended a drag of the seek bar ends its capture too.
+                                   if (!view_.seek_dragging() && cx.window().pointer_captured()) cx.window().release_pointer();
                                    cx.window().refresh();
-                               })
-                               .on(ui::EventType::mouse_move, [this](const ui::InputEvent& event, ui::EventContext& cx) {
-                                   const auto* move = std::get_if<ui::MouseMoveEvent>(&event);
-                                   if (!move || !view_.seek_dragging()) return;
-                                   if (move->pressed_button != ui::MouseButton::left) return end_drag(cx.window(), std::nullopt);
-                                   view_.update_seek_drag(seek_fraction_at(move->position.x), false);
-                               })
-                               .on(ui::EventType::mouse_up, [this](const ui::InputEvent& event, ui::EventContext& cx) {
-                                   const auto* up = std::get_if<ui::MouseUpEvent>(&event);
-                                   if (up && view_.seek_dragging()) end_drag(cx.window(), seek_fraction_at(up->position.x));
                                });
+        root = surface_.track_drag(std::move(root));
         root = std::move(root).child(header_bar());
         if (view_.strip() == VideoStrip::Recent) root = std::move(root).child(recent_strip());
         if (view_.strip() == VideoStrip::Queue) root = std::move(root).child(queue_strip());
         if (view_.strip() == VideoStrip::Details) root = std::move(root).child(details_strip());
-        root = std::move(root).child(player_area());
+        root = std::move(root).child(surface_.player_area());
         if (view_.audio_menu_open()) root = std::move(root).child(audio_menu());
         if (view_.exports().gif_panel_open) root = std::move(root).child(gif_panel());
         return std::move(root).child(bottom_bar()).child(status_line());
@@ -133,7 +109,7 @@ private:
                 .items(ui::Align::center)
                 .gap(10)
                 .padding({8, 16, 8, 16})
-                .bg(kBar)
+                .bg(kVideoBar)
                 .child(button("video-open", std::string(settings::pick_ui_text("打开视频", "Open video")), false, false,
                               [this](ui::Window& w) { hand_over(VideoKeyOutcome::OpenVideos, w); }))
                 .child(button("video-recent", std::string(settings::pick_ui_text("最近", "Recent")),
@@ -172,7 +148,7 @@ private:
             .max_h(ui::Length::px(max_height))
             .overflow_y_scroll()
             .padding({0, 16, 8, 16})
-            .bg(kBar);
+            .bg(kVideoBar);
     }
 
     ui::Element recent_strip() {
@@ -202,7 +178,7 @@ private:
                     .gap(8)
                     .padding({3, 6, 3, 6})
                     .rounded(ui::Corners::all(4))
-                    .hover_bg(kButton)
+                    .hover_bg(kVideoButton)
                     .cursor(ui::CursorKind::pointing_hand)
                     .child(ui::text(path.string()).font_size(12).no_wrap().grow(1).shrink(1))
                     .child(button(fmt::format("video-remove-recent-{}", i), "×", false, false,
@@ -235,8 +211,8 @@ private:
                                                .gap(8)
                                                .padding({5, 8, 5, 8})
                                                .rounded(ui::Corners::all(4))
-                                               .bg(current ? kActive : kBar)
-                                               .hover_bg(current ? kActive : kButton)
+                                               .bg(current ? kVideoActive : kVideoBar)
+                                               .hover_bg(current ? kVideoActive : kVideoButton)
                                                .font_size(12)
                                                .cursor(ui::CursorKind::pointing_hand)
                                                .child(ui::div().w(ui::Length::px(30)).child(ui::text(std::to_string(i + 1))))
@@ -263,95 +239,6 @@ private:
         return strip;
     }
 
-    ui::Element player_area() {
-        const auto& newest = view_.frames().newest;
-        if (newest && newest->image.get() != shown_pixels_.get()) {
-            shown_pixels_ = newest->image;
-            shown_image_ = ui::RenderImage::create({newest->image});
-        }
-        const ui::RenderImage image = newest ? shown_image_ : ui::RenderImage();
-        const std::uint64_t serial = newest ? newest->serial : 0;
-        ui::Element area = ui::div()
-                               .id_as("video-player-area")
-                               .grow(1)
-                               .overflow_hidden()
-                               .child(ui::canvas([this, image, serial](const ui::Bounds& bounds, ui::Painter& painter) {
-                                          if (image.is_empty() || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-                                          const auto& frame = *image.frame(0);
-                                          painter.paint_image(image,
-                                                              fitted(bounds, static_cast<float>(frame.width),
-                                                                     static_cast<float>(frame.height)),
-                                                              1, 0);
-                                          view_.on_frame_painted(serial);
-                                      })
-                                          .id_as("video-frame")
-                                          .over_parent());
-        std::optional<std::string> message;
-        if (!view_.current_path()) {
-            message = std::string(settings::pick_ui_text("打开一个视频文件开始播放", "Open a video to start playing"));
-        } else if (const auto failed = view_.player_message()) {
-            message = pick(*failed);
-        }
-        if (message)
-            area = std::move(area).child(ui::div().over_parent().flex_col().items(ui::Align::center).justify(ui::Justify::center).child(
-                ui::div().id_as("video-message").padding({8, 14, 8, 14}).rounded(ui::Corners::all(6)).bg(kBar).child(ui::text(*message))));
-        if (const std::string cue = view_.subtitle_text(); !cue.empty())
-            area = std::move(area).child(ui::div()
-                                             .id_as("video-subtitles")
-                                             .absolute()
-                                             .left(0)
-                                             .right(0)
-                                             .bottom(16)
-                                             .padding({0, 18, 0, 18})
-                                             .flex_row()
-                                             .justify(ui::Justify::center)
-                                             .child(ui::div()
-                                                        .max_w(ui::Length::px(900))
-                                                        .max_h(ui::Length::px(140))
-                                                        .padding({7, 12, 7, 12})
-                                                        .rounded(ui::Corners::all(6))
-                                                        .bg(kSubtitleBack)
-                                                        .font_size(18)
-                                                        .text_color({255, 255, 255, 255})
-                                                        .child(ui::text(cue))));
-        return area;
-    }
-
-    // The seek bar: a press seeks to the pointer and starts a drag the whole window follows.
-    ui::Element seek_bar() {
-        const video::PlayerPosition at = view_.position();
-        const float fraction = at.duration > std::chrono::nanoseconds(0)
-                                   ? std::clamp(static_cast<float>(static_cast<double>(at.position.count()) /
-                                                                   static_cast<double>(at.duration.count())),
-                                                0.0f, 1.0f)
-                                   : 0.0f;
-        return ui::div()
-            .id_as("video-progress")
-            .h(ui::Length::px(14))
-            .flex_col()
-            .justify(ui::Justify::center)
-            .cursor(ui::CursorKind::pointing_hand)
-            .child(ui::div()
-                       .h(ui::Length::px(4))
-                       .rounded(ui::Corners::all(2))
-                       .bg(kButton)
-                       .child(ui::div().h(ui::Length::full()).w(ui::Length::frac(fraction)).bg(kActive)))
-            .on(ui::EventType::mouse_down, [this](const ui::InputEvent& event, ui::EventContext& cx) {
-                const auto* down = std::get_if<ui::MouseDownEvent>(&event);
-                if (!down || down->button != ui::MouseButton::left) return;
-                cx.stop_propagation();
-                seek_bar_ = cx.bounds();
-                view_.begin_seek_drag(seek_fraction_at(down->position.x));
-                if (view_.seek_dragging()) cx.window().capture_pointer(ui::ElementId("video-progress"));
-                cx.window().refresh();
-            });
-    }
-
-    float seek_fraction_at(float x) const {
-        if (seek_bar_.size.width <= 0) return 0.0f;
-        return std::clamp((x - seek_bar_.origin.x) / seek_bar_.size.width, 0.0f, 1.0f);
-    }
-
     ui::Element bottom_bar() {
         const bool busy = view_.dialog_open();
         const VideoExportState& exports = view_.exports();
@@ -368,7 +255,7 @@ private:
                 .child(button("video-play", play_label, false, false, [this](ui::Window&) { view_.toggle_play(); }))
                 .child(button("video-step-forward", std::string(settings::pick_ui_text("下一帧 (N)", "Next frame (N)")), false,
                               !view_.frames().newest, [this](ui::Window&) { view_.step_frame(); }))
-                .child(ui::text(media_time(at.position) + " / " + media_time(at.duration)).font_size(12).no_wrap());
+                .child(ui::text(media_time_text(at.position) + " / " + media_time_text(at.duration)).font_size(12).no_wrap());
         if (view_.seeking())
             controls = std::move(controls).child(
                 ui::text(std::string(settings::pick_ui_text("正在定位…", "Seeking…"))).font_size(11).text_color(kMuted));
@@ -472,8 +359,8 @@ private:
             .id_as("video-bottom-bar")
             .flex_col()
             .padding({4, 16, 10, 16})
-            .bg(kBar)
-            .child(seek_bar())
+            .bg(kVideoBar)
+            .child(surface_.seek_bar())
             .child(std::move(controls))
             .child(std::move(frame_row))
             .child(std::move(subtitle_row))
@@ -489,7 +376,7 @@ private:
                                .max_h(ui::Length::px(120))
                                .overflow_y_scroll()
                                .padding({6, 16, 6, 16})
-                               .bg(kBar)
+                               .bg(kVideoBar)
                                .child(line(std::string(settings::pick_ui_text("A 开关 · ↑↓ 选择 · Enter 应用 · Esc 关闭",
                                                                               "A toggle · ↑↓ choose · Enter apply · Esc close")))
                                           .text_color(kMuted));
@@ -551,7 +438,7 @@ private:
                 .flex_col()
                 .gap(4)
                 .padding({8, 16, 8, 16})
-                .bg(kBar)
+                .bg(kVideoBar)
                 .child(ui::text(settings::ui_language_is_english()
                                     ? fmt::format("Range: {} → {} (end excluded)", start, end)
                                     : fmt::format("范围：{} → {}（结束点不包含在内）", start, end))
@@ -613,12 +500,6 @@ private:
             .padding({0, 12, 0, 12})
             .font_size(12)
             .child(ui::text(view_.status_text()).no_wrap().shrink(1));
-    }
-
-    void end_drag(ui::Window& window, std::optional<float> fraction) {
-        view_.end_seek_drag(fraction);
-        if (window.pointer_captured()) window.release_pointer();
-        window.refresh();
     }
 
     // The hand-overs a key or a button asks for: dialogs and background work, whose results come
@@ -806,11 +687,8 @@ private:
 
     VideoView& view_;
     VideoViewerServices services_;
-    ui::FocusHandle focus_;
+    VideoSurface surface_;
     bool focused_ = false;
-    ui::Bounds seek_bar_{};
-    std::shared_ptr<const image::BgraImage> shown_pixels_;
-    ui::RenderImage shown_image_;
     std::vector<ui::Task> jobs_;
 };
 
@@ -844,20 +722,7 @@ core::Result<void> open_video_viewer(const std::vector<std::filesystem::path>& p
             running.quit();
             return;
         }
-        const ui::WindowHandle handle = *opened;
-        tick = ui::timer_repeat(kTickMs, [&running, &view, handle, ticks = std::uint32_t{0}, minimised = false]() mutable {
-            ui::Window* window = running.window(handle);
-            if (!window || window->is_closing()) {
-                running.quit();
-                return;
-            }
-            // Whether the window is minimised is asked of the window manager four times a second.
-            if (ticks++ % kMinimisedEvery == 0) {
-                const auto state = platform::query_window_source(window->native_window());
-                minimised = state && state->exists && state->minimized;
-            }
-            if (view.tick(minimised)) window->refresh();
-        });
+        tick = run_video_view_session(running, *opened, view, [&running] { running.quit(); });
     });
     tick.cancel();
     // Cancelled before the app's background work is waited for with it.
