@@ -330,4 +330,19 @@ void MainWindowView::run_detail_action(DetailAction action, ui::Window& window) 
     }
 }
 
+void MainWindowView::show_video_preview(const library::LibraryItem* recording, ui::Window& window) {
+    const auto* take = recording ? std::get_if<recording::RecordingItem>(&recording->kind) : nullptr;
+    if (take && services_.open_video_player && video_preview_.key() == recording->key) return;
+    if (!take && !video_preview_.key()) return;
+    // A player that goes with the keyboard focus gives the keys back to the page.
+    if (video_preview_.holds_focus(window)) window.focus(focus_);
+    video_preview_.clear();
+    if (!take || !services_.open_video_player) return;
+    if (auto opened = services_.open_video_player(take->path, window)) {
+        video_preview_.show(recording->key, std::move(*opened));
+    } else {
+        video_preview_.fail(recording->key, opened.error().message());
+    }
+}
+
 }  // namespace brivanta::main_window

@@ -233,7 +233,11 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                            })));
     }
     auto root = ui::div().id_as("history-page").flex_row().grow(1).min_h(ui::Length::px(0)).child(std::move(page));
-    if (detail_shown) root = std::move(root).child(render_history_detail(view, window));
+    if (detail_shown) {
+        root = std::move(root).child(render_history_detail(view, window));
+    } else {
+        view.show_video_preview(nullptr, window);
+    }
     return root;
 }
 

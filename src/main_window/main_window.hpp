@@ -4,6 +4,7 @@
 
 #include "clipboard/clipboard_write.hpp"
 #include "core/error.hpp"
+#include "main_window/history_video_player.hpp"
 #include "main_window/main_page.hpp"
 #include "ui/app.hpp"
 
@@ -17,6 +18,8 @@ struct MainWindowServices {
     // Opens the image tools window on an image (the QR generator's "Edit or save…"); none when
     // the program offers no tools in this process.
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>)> open_image_tools{};
+    // Plays a focused recording in the detail pane; none shows its thumbnail instead.
+    OpenHistoryVideoPlayer open_video_player{};
 };
 
 // Opens the main window on `page` in this process's app.

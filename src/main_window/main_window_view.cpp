@@ -138,7 +138,10 @@ ui::Element MainWindowView::render(ui::Window& window) {
 
 void MainWindowView::show_page(MainPage page, ui::Window& window) {
     if (page == MainPage::settings) page = MainPage::history; // the settings page lives in its own window
-    if (page != MainPage::history) quick_look_.reset();
+    if (page != MainPage::history) {
+        quick_look_.reset();
+        show_video_preview(nullptr, window);
+    }
     page_ = page;
     window.focus(focus_);
     if (page_ == MainPage::history) reload_library(window);
@@ -343,6 +346,12 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         return;
     }
     if (search_->model().composing()) return; // the input method owns the keys
+    // The preview's player leaves Escape to the page, which takes the keys back.
+    if (key.key == "escape" && video_preview_.holds_focus(window)) {
+        window.focus(focus_);
+        window.refresh();
+        return;
+    }
     const auto& m = key.modifiers;
     const bool plain = !m.control && !m.alt && !m.shift && !m.platform;
     const bool chord = m.control && !m.alt && !m.shift;

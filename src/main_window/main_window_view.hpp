@@ -16,6 +16,7 @@
 #include "main_window/state/history_detail.hpp"
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/history_pick.hpp"
+#include "main_window/state/history_video_preview.hpp"
 #include "main_window/state/pins_page_state.hpp"
 #include "toolbar/text_field.hpp"
 #include "ui/app.hpp"
@@ -54,6 +55,10 @@ public:
     // Cards in a row of the last layout: Up and Down move by a row.
     void set_row_width(std::size_t cards) { row_width_ = cards; }
     const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
+    const HistoryVideoPreview& video_preview() const { return video_preview_; }
+    // The detail pane shows `recording` (none: no recording): its player is opened once per
+    // item, and dropped when another item or none is shown.
+    void show_video_preview(const library::LibraryItem* recording, ui::Window& window);
 
     // Switches the page and refreshes what it shows.
     void show_page(MainPage page, ui::Window& window);
@@ -148,6 +153,7 @@ private:
     std::size_t row_width_ = 0;
     std::optional<std::string> quick_look_;
     ui::RenderImage quick_look_image_;
+    HistoryVideoPreview video_preview_;
     ui::FocusHandle focus_;
     std::vector<ui::Task> jobs_;
     ui::Task delete_timer_;

@@ -8,6 +8,7 @@
 #include "platform/runtime_dir.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/history_video_player.hpp"
 #include "studio/resident_notice.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/image_tool_window.hpp"
@@ -40,6 +41,7 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
         BRIVANTA_TRY_VOID(tools::open_image_tool_window(on, std::move(image), {}));
         return core::ok();
     };
+    services.open_video_player = embedded_history_video_player();
     const auto places = settings::settings_places(data_dir, environment);
     std::optional<core::Error> failed;
     app->run([&](ui::App& running) {
