@@ -45,21 +45,19 @@ ui::Element preview_box(MainWindowView& view, const library::LibraryItem& item, 
     return std::move(box).child(centred_note(settings::pick_ui_text_pair({"暂无可预览内容", "No preview available"}), palette));
 }
 
-// The pane's player of the focused recording, or a centred text: why it could not be opened, or
-// what to do.
+// The pane's player of the focused recording, or a centred text saying why it could not be
+// opened.
 ui::Element video_preview(const MainWindowView& view, ui::Window& window, const theme::ThemePalette& palette) {
     constexpr float kHeight = 240;
     auto box = ui::div().id_as("history-video-preview").w(ui::Length::px(kDetailPaneWidth - 32)).h(ui::Length::px(kHeight))
                    .rounded(ui::Corners::all(6)).overflow_hidden().flex_col();
     const HistoryVideoPreview& preview = view.video_preview();
     if (preview.player()) return std::move(box).child(preview.player()->render(window));
-    const auto& error = preview.error();
-    const core::BilingualText text = error ? core::BilingualText{"无法打开视频预览：" + error->zh, "Cannot open video preview: " + error->en}
-                                           : core::BilingualText{"选择一个视频查看预览", "Select a video to preview"};
+    const core::BilingualText error = preview.error().value_or(core::BilingualText{});
     return std::move(box).child(ui::div().w(ui::Length::full()).h(ui::Length::full()).p(12).flex_col().items(ui::Align::center)
-                                    .justify(ui::Justify::center).font_size(12)
-                                    .text_color(ui::rgb(error ? palette.danger : palette.text_muted))
-                                    .child(ui::text(settings::pick_ui_text_pair(text))));
+                                    .justify(ui::Justify::center).font_size(12).text_color(ui::rgb(palette.danger))
+                                    .child(ui::text(settings::pick_ui_text_pair(
+                                        {"无法打开视频预览：" + error.zh, "Cannot open video preview: " + error.en}))));
 }
 
 ui::Element button(MainWindowView& view, const char* id, std::string label, const theme::ThemePalette& palette,

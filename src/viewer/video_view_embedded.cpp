@@ -35,7 +35,7 @@ ui::Element button(const char* id, std::string label, bool active, const theme::
 
 EmbeddedVideoView::EmbeddedVideoView(std::unique_ptr<VideoView> view, ui::Window& host)
     : view_(std::move(view)), surface_(*view_, ui::FocusHandle()),
-      session_(run_video_view_session(host.app(), host.handle(), *view_)) {}
+      session_(run_video_view_session(host.app(), host.handle(), *view_, [this] { view_->unload(); })) {}
 
 ui::Element EmbeddedVideoView::render(ui::Window& window) {
     const auto& palette = theme::theme_palette(window.app());

@@ -12,8 +12,8 @@
 
 // A video view inside a pane of another window, such as a recording's preview on the History
 // page: muted and paused at the start, drawn as the picture, the seek bar, one row of three
-// buttons, the time and a status line. It ticks with its host window and stops when dropped; it
-// never changes the host's title.
+// buttons, the time and a status line. It ticks with its host window and lets its video go when
+// that window closes or the view is dropped; it never changes the host's title.
 namespace brivanta::viewer {
 
 class EmbeddedVideoView : public std::enable_shared_from_this<EmbeddedVideoView> {
@@ -28,9 +28,6 @@ public:
     ui::Element render(ui::Window& window);
     // Whether the view holds the host window's keyboard focus.
     bool holds_focus(const ui::Window& window) const { return surface_.focus().is_focused(window); }
-    // Lets the video go; the pane keeps the empty view.
-    void unload() { view_->unload(); }
-    const VideoView& view() const { return *view_; }
 
 private:
     std::unique_ptr<VideoView> view_;
