@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
+#include "../ui/element_tree.hpp"
 #include "image/png/save.hpp"
 #include "library/history_store.hpp"
 #include "main_window/main_window_handover.hpp"
@@ -29,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
-    if (!element.text.empty()) out.push_back(element.text);
-    for (const auto& child : element.children) collect_texts(child, out);
-}
+using ui::testing::collect_texts;
 
 // Another program dragging onto a window, speaking XDND (version 5) from a window of its own on a
 // connection of its own, on a thread of its own: the target asks for the data while it handles the

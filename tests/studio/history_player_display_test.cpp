@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
+#include "../ui/element_tree.hpp"
 #include "main_window/main_window.hpp"
 #include "main_window/main_window_view.hpp"
 #include "recording/recording_library_model.hpp"
@@ -18,17 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
-    if (!element.text.empty()) out.push_back(element.text);
-    for (const auto& child : element.children) collect_texts(child, out);
-}
-
-const ui::Element* find_element(const ui::Element& element, std::string_view id) {
-    if (element.id && *element.id == id) return &element;
-    for (const auto& child : element.children)
-        if (const auto* found = find_element(child, id)) return found;
-    return nullptr;
-}
+using ui::testing::collect_texts;
+using ui::testing::find_element;
 
 // The History page of a data folder holding one recording, with the studio's player in its pane.
 class HistoryPlayerTest : public ui::testing::UiDisplayTest {
