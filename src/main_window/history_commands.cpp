@@ -72,6 +72,7 @@ void MainWindowView::prompt_video_file(ui::Window& window) {
                             auto view = weak.lock();
                             if (!view || !answer || !*answer) return;
                             (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
+                                if (view->services().open_video_popup) return view->open_media_popup(**answer, w);
                                 if (auto started = start_studio({"--view-video", (*answer)->string()}); !started) {
                                     view->say_outcome(started, {}, {"无法打开：", "Cannot open: "});
                                     w.refresh();
@@ -328,6 +329,26 @@ void MainWindowView::run_detail_action(DetailAction action, ui::Window& window) 
     case DetailAction::reveal: return reveal_focused(window);
     case DetailAction::open_in_system_app: return open_focused_in_system_app(window);
     }
+}
+
+void MainWindowView::open_media_popup(const std::filesystem::path& path, ui::Window& window) {
+    auto opened = services_.open_video_popup(path, window, [weak = weak_from_this()](ui::Window& w) {
+        if (auto view = weak.lock()) view->close_media_popup(w);
+    });
+    if (!opened) {
+        say_outcome(core::Result<void>(std::unexpected(opened.error())), {}, {"无法打开：", "Cannot open: "});
+        return window.refresh();
+    }
+    media_popup_.show(std::move(*opened));
+    media_popup_.popup()->focus(window);
+    window.refresh();
+}
+
+void MainWindowView::close_media_popup(ui::Window& window) {
+    if (!media_popup_.popup()) return;
+    media_popup_.close();
+    window.focus(focus_);
+    window.refresh();
 }
 
 void MainWindowView::show_video_preview(const library::LibraryItem* recording, ui::Window& window) {

@@ -275,4 +275,31 @@ ui::Element render_quick_look(MainWindowView& view, ui::Window& window) {
         .child(std::move(panel));
 }
 
+ui::Element render_media_popup(MainWindowView& view, ui::Window& window) {
+    const auto& palette = theme::theme_palette(window.app());
+    const auto size = window.viewport_size();
+    auto panel = ui::div().id_as("main-video-popup").flex_col().gap(8).p(12).rounded(ui::Corners::all(10))
+                     .bg(ui::rgb(palette.surface)).w(ui::Length::px(size.width * 0.85f)).h(ui::Length::px(size.height * 0.85f))
+                     .child(ui::div().flex_row().justify(ui::Justify::end)
+                                .child(ui::div().id_as("main-video-popup-close").font_size(12).cursor(ui::CursorKind::pointing_hand)
+                                           .text_color(ui::rgb(palette.accent)).child(ui::text(settings::pick_ui_text_pair({"关闭 · Esc", "Close · Esc"})))
+                                           .on_click([weak = view.weak_from_this()](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                                               if (auto v = weak.lock()) v->close_media_popup(cx.window());
+                                           })))
+                     .child(ui::div().grow(1).min_h(ui::Length::px(0)).rounded(ui::Corners::all(6)).overflow_hidden().flex_col()
+                                .child(view.media_popup().popup()->render(window)));
+    return ui::div()
+        .id_as("main-video-popup-backdrop")
+        .absolute()
+        .top(0)
+        .left(0)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .bg(ui::rgba(0x000000A0))
+        .flex_col()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .child(std::move(panel));
+}
+
 }  // namespace brivanta::main_window

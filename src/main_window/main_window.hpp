@@ -5,6 +5,7 @@
 #include "clipboard/clipboard_write.hpp"
 #include "core/error.hpp"
 #include "main_window/history_video_player.hpp"
+#include "main_window/history_video_popup.hpp"
 #include "main_window/main_page.hpp"
 #include "ui/app.hpp"
 
@@ -20,6 +21,9 @@ struct MainWindowServices {
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>)> open_image_tools{};
     // Plays a focused recording in the detail pane; none shows its thumbnail instead.
     OpenHistoryVideoPlayer open_video_player{};
+    // Plays a video chosen with "Open video file…" in a popup over the page; none starts the
+    // media viewer's own window instead.
+    OpenHistoryVideoPopup open_video_popup{};
 };
 
 // Opens the main window on `page` in this process's app.

@@ -133,6 +133,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
     if (page_ == MainPage::history)
         if (auto menu = render_history_menu_layer(*this, window)) root = std::move(root).child(std::move(*menu));
     if (quick_look_ && page_ == MainPage::history) root = std::move(root).child(render_quick_look(*this, window));
+    if (media_popup_.popup() && page_ == MainPage::history) root = std::move(root).child(render_media_popup(*this, window));
     return root;
 }
 
@@ -141,6 +142,7 @@ void MainWindowView::show_page(MainPage page, ui::Window& window) {
     if (page != MainPage::history) {
         quick_look_.reset();
         show_video_preview(nullptr, window);
+        media_popup_.close();
     }
     page_ = page;
     window.focus(focus_);

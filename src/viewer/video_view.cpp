@@ -448,6 +448,14 @@ void VideoView::unload() {
     queue_ = {};
 }
 
+void VideoView::close_popup() {
+    if (presentation_ != VideoViewMode::Popup || !alive_) return;
+    alive_ = false;
+    auto_paused_.reset();
+    reset_for_load();
+    queue_ = {};
+}
+
 void VideoView::open_in_viewer_window() {
     const auto path = current_path();
     if (!path) return;
@@ -468,10 +476,17 @@ std::optional<core::BilingualText> VideoView::status_message() const {
 }
 
 VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
-    if (exports_.dialog_open) return VideoKeyOutcome::Ignored;
-    if (handle_audio_menu_key(key)) return VideoKeyOutcome::Handled;
+    // No key passes through a popup to its host.
+    const bool popup = presentation_ == VideoViewMode::Popup;
+    const VideoKeyOutcome pass = popup ? VideoKeyOutcome::Handled : VideoKeyOutcome::Ignored;
+    if (!alive_ || exports_.dialog_open) return pass;
     const VideoKeyCommand command = classify_viewer_key(key);
-    if (command.code == VideoKeyCode::None) return VideoKeyOutcome::Ignored;
+    if (popup && command.code == VideoKeyCode::FullScreen) return VideoKeyOutcome::Handled;
+    // Escape and Ctrl+W dismiss a popup, also during a drag of its seek bar.
+    if (popup && (command.code == VideoKeyCode::Escape || command.code == VideoKeyCode::Close))
+        return key.is_repeat ? VideoKeyOutcome::Handled : VideoKeyOutcome::Close;
+    if (handle_audio_menu_key(key)) return VideoKeyOutcome::Handled;
+    if (command.code == VideoKeyCode::None) return pass;
     if (key.is_repeat && !repeats(command.code)) return VideoKeyOutcome::Handled;
     // A key ends a drag of the seek bar first, with its last seek; Escape then does nothing more.
     if (drag_) {
@@ -512,7 +527,7 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::NextFile: step_queue(1); break;
     case VideoKeyCode::LoadSubtitles: return ask_for_subtitles();
     case VideoKeyCode::SubtitleDelay: (void)shift_subtitle_delay(command.argument); break;
-    default: return VideoKeyOutcome::Ignored;  // full screen and the hand-overs are not offered here
+    default: return pass;  // full screen and the hand-overs are not offered here
     }
     return VideoKeyOutcome::Handled;
 }

@@ -31,9 +31,11 @@ namespace brivanta::viewer {
 
 enum class VideoStrip : std::uint8_t { None, Recent, Queue, Details };
 
-// Where the view is shown: filling its own window, or embedded in a pane of another window (a
-// recording's preview), where it starts muted and paused and offers the transport keys alone.
-enum class VideoViewMode : std::uint8_t { Window, Embedded };
+// Where the view is shown: filling its own window; embedded in a pane of another window (a
+// recording's preview), where it starts muted and paused and offers the transport keys alone; or
+// as a popup over another window, which plays like the window and hands Escape and Ctrl+W to its
+// host as a dismissal, no key passing through to the host.
+enum class VideoViewMode : std::uint8_t { Window, Embedded, Popup };
 
 // M:SS below an hour, else H:MM:SS, of whole seconds (negative times are 0:00).
 std::string media_time_text(video::MediaTime time);
@@ -73,6 +75,10 @@ public:
     // An embedded view lets its video go: checks, player, frames and jobs end, the queue empties;
     // the view can be given a new queue.
     void unload();
+    // A popup ends (once): checks, player, frames and jobs end, the queue empties and the view is
+    // no longer alive, so that its ticks stop.
+    void close_popup();
+    bool alive() const { return alive_; }
     // "Open viewer": pauses the preview and opens its file in a viewer window of its own (another
     // process); the launch error, if any, becomes the view's error.
     void open_in_viewer_window();
@@ -184,6 +190,7 @@ private:
     bool handle_audio_menu_key(const ui::KeyDownEvent& key);
 
     VideoViewMode presentation_;
+    bool alive_ = true;
     video::VideoFileQueue queue_;
     std::unique_ptr<video::VideoFileChecker> checker_;
     VideoLoadMode mode_ = VideoNothingOpen{};

@@ -17,7 +17,8 @@ ui::Task run_video_view_session(ui::App& app, ui::WindowHandle window, VideoView
                                 std::function<void()> window_gone) {
     return ui::timer_repeat(kTickMs, [&app, &view, window, window_gone = std::move(window_gone), ticks = std::uint32_t{0},
                                       minimised = false, over = false]() mutable {
-        if (over) return;
+        // A closed popup's session ends with its next tick.
+        if (over || !view.alive()) return;
         ui::Window* shown = app.window(window);
         if (!shown || shown->is_closing()) {
             over = true;

@@ -12,6 +12,7 @@
 #include "recording/recording_library_model.hpp"
 #include "settings/ui_language.hpp"
 #include "studio/history_video_player.hpp"
+#include "studio/history_video_popup.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::studio {
@@ -32,12 +33,14 @@ protected:
         fs::create_directories(folder);
         // 2 s of ffmpeg's test pattern at 160 × 90 and 10 frames a second:
         // ffmpeg -f lavfi -i testsrc=size=160x90:rate=10:duration=2 -pix_fmt yuv420p -c:v libx264 -crf 32
-        fs::copy_file(fs::path(LUMETRA_TESTS_DIR) / "fixtures/testsrc_2s.mp4", folder / "testsrc_2s.mp4");
+        clip_ = folder / "testsrc_2s.mp4";
+        fs::copy_file(fs::path(LUMETRA_TESTS_DIR) / "fixtures/testsrc_2s.mp4", clip_);
     }
 
     ui::Window& open() {
         main_window::MainWindowServices services{data_.path(), runtime_.path(), runtime_.path() / "trash", {}};
         services.open_video_player = embedded_history_video_player();
+        services.open_video_popup = popup_history_video({}, data_.path() / "video-recent.json");
         auto handle = main_window::open_main_window(*app_, services, main_window::MainPage::history);
         EXPECT_TRUE(handle) << handle.error().message().en;
         handle_ = *handle;
@@ -86,6 +89,7 @@ protected:
 
     ::brivanta::testing::TempDataDir data_;
     ::brivanta::testing::TempDataDir runtime_;
+    fs::path clip_;
     ui::WindowHandle handle_;
 };
 
@@ -146,6 +150,43 @@ TEST_F(HistoryPlayerTest, AFocusedRecordingShowsItsFirstFramePausedAndMutedAndPl
     EXPECT_FALSE(with_view([](auto& v, auto& w) { return v.video_preview().holds_focus(w); }));
     EXPECT_TRUE(with_view([](auto& v, auto&) { return v.listing().focused_key().has_value(); }));
     EXPECT_EQ(window.title(), title);
+}
+
+// "Open video file…" plays the chosen video in the full viewer over the page; no key reaches the
+// page through it, and Escape dismisses it.
+TEST_F(HistoryPlayerTest, AChosenVideoPlaysInThePopupAndEscapeDismissesIt) {
+    auto& window = open();
+    ASSERT_TRUE(wait_until([&] { return with_view([](auto& v, auto&) { return v.listing().items().size() == 1; }); }));
+    const std::string title = window.title();
+    with_view([&](main_window::MainWindowView& v, ui::Window& w) {
+        v.open_media_popup(clip_, w);
+        return 0;
+    });
+    ASSERT_TRUE(with_view([](auto& v, auto&) { return v.media_popup().popup() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return shows("Pause"); }));  // it plays on opening
+    EXPECT_TRUE(shows("Open video"));
+    EXPECT_TRUE(shows("Export GIF"));
+    // What it played goes on the recent list, as in the viewer's window.
+    ASSERT_TRUE(wait_until([&] { return fs::exists(data_.path() / "video-recent.json"); }));
+
+    key(window, "right");
+    key(window, "delete");
+    EXPECT_FALSE(with_view([](auto& v, auto&) { return v.listing().focused_key().has_value(); }));
+    EXPECT_EQ(with_view([](auto& v, auto&) { return v.listing().visible().size(); }), 1U);
+    key(window, "end");
+    ASSERT_TRUE(wait_until([&] { return shows("Replay"); }));
+    key(window, "space");
+    EXPECT_TRUE(shows("Pause"));
+    key(window, "space");
+    EXPECT_TRUE(shows("Play"));
+    EXPECT_EQ(window.title(), title);
+
+    key(window, "escape");
+    EXPECT_FALSE(with_view([](auto& v, auto&) { return v.media_popup().popup() != nullptr; }));
+    EXPECT_TRUE(with_view([](auto& v, auto& w) { return v.focus().is_focused(w); }));
+    EXPECT_FALSE(shows("Export GIF"));
+    key(window, "right");  // the page has its keys again
+    EXPECT_TRUE(with_view([](auto& v, auto&) { return v.listing().focused_key().has_value(); }));
 }
 
 }  // namespace

@@ -372,5 +372,50 @@ TEST_F(VideoViewTest, OpenViewerPausesThePreviewAndSaysWhyNoWindowOpened) {
     EXPECT_NE(message->en.find("first.mkv"), std::string::npos) << message->en;
 }
 
+// A popup plays like the window; it gives Escape and Ctrl+W to its host as a dismissal, even
+// during a drag or with its audio menu open, and lets no key through.
+TEST_F(VideoViewTest, APopupPlaysAndHandsEscapeAndCtrlWToItsHostAndNoKeyThrough) {
+    auto view = open({first_, second_}, VideoViewMode::Popup);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    EXPECT_TRUE(view->playing());
+    EXPECT_FALSE(view->muted());
+    const ui::Modifiers ctrl{.control = true};
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+    EXPECT_EQ(view->handle_key(key("w", ctrl)), VideoKeyOutcome::Close);
+    EXPECT_EQ(view->handle_key(key("escape", {}, true)), VideoKeyOutcome::Handled);
+    for (const char* name : {"f", "f11", "b", "e", "p"}) EXPECT_EQ(view->handle_key(key(name)), VideoKeyOutcome::Handled) << name;
+    EXPECT_EQ(view->handle_key(key("space", {.shift = true})), VideoKeyOutcome::Handled);
+    EXPECT_EQ(view->handle_key(key("pagedown")), VideoKeyOutcome::Handled);  // the queue still steps
+    EXPECT_EQ(view->queue().current, 1u);
+    (void)view->handle_key(key("a"));
+    ASSERT_TRUE(view->audio_menu_open());
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+    view->begin_seek_drag(0.3f);
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+
+    // A window's view keeps the keys it does not know for its window.
+    auto window = open({first_});
+    EXPECT_EQ(window->handle_key(key("e")), VideoKeyOutcome::Ignored);
+    EXPECT_EQ(window->handle_key(key("escape")), VideoKeyOutcome::Handled);
+}
+
+TEST_F(VideoViewTest, ClosingAPopupEndsItOnceAndForAll) {
+    auto view = open({first_}, VideoViewMode::Popup);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->close_popup();
+    EXPECT_FALSE(view->alive());
+    EXPECT_FALSE(view->current_path());
+    EXPECT_FALSE(view->frames().newest.has_value());
+    EXPECT_FALSE(view->playing());
+    view->close_popup();  // the second does nothing
+    EXPECT_FALSE(view->alive());
+    EXPECT_EQ(view->handle_key(key("space")), VideoKeyOutcome::Handled);
+    EXPECT_FALSE(view->playing());
+    // Only a popup closes so.
+    auto window = open({first_});
+    window->close_popup();
+    EXPECT_TRUE(window->alive());
+}
+
 }  // namespace
 }  // namespace brivanta::viewer
