@@ -99,6 +99,22 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, float r
         });
 }
 
+// The dimmed layer over the whole window that holds a popup in its middle.
+ui::Element popup_backdrop(const char* id, ui::Element panel) {
+    return ui::div()
+        .id_as(id)
+        .absolute()
+        .top(0)
+        .left(0)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .bg(ui::rgba(0x000000A0))
+        .flex_col()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .child(std::move(panel));
+}
+
 }  // namespace
 
 ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
@@ -261,18 +277,7 @@ ui::Element render_quick_look(MainWindowView& view, ui::Window& window) {
         const float scale = std::min({1.0f, max_w / std::max(w, 1.0f), max_h / std::max(h, 1.0f)});
         panel = std::move(panel).child(ui::img(image, 2).w(ui::Length::px(w * scale)).h(ui::Length::px(h * scale)));
     }
-    return ui::div()
-        .id_as("main-media-popup-backdrop")
-        .absolute()
-        .top(0)
-        .left(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .bg(ui::rgba(0x000000A0))
-        .flex_col()
-        .items(ui::Align::center)
-        .justify(ui::Justify::center)
-        .child(std::move(panel));
+    return popup_backdrop("main-media-popup-backdrop", std::move(panel));
 }
 
 ui::Element render_media_popup(MainWindowView& view, ui::Window& window) {
@@ -288,18 +293,7 @@ ui::Element render_media_popup(MainWindowView& view, ui::Window& window) {
                                            })))
                      .child(ui::div().grow(1).min_h(ui::Length::px(0)).rounded(ui::Corners::all(6)).overflow_hidden().flex_col()
                                 .child(view.media_popup().popup()->render(window)));
-    return ui::div()
-        .id_as("main-video-popup-backdrop")
-        .absolute()
-        .top(0)
-        .left(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .bg(ui::rgba(0x000000A0))
-        .flex_col()
-        .items(ui::Align::center)
-        .justify(ui::Justify::center)
-        .child(std::move(panel));
+    return popup_backdrop("main-video-popup-backdrop", std::move(panel));
 }
 
 }  // namespace brivanta::main_window
