@@ -72,6 +72,7 @@ void MainWindowView::prompt_video_file(ui::Window& window) {
                             auto view = weak.lock();
                             if (!view || !answer || !*answer) return;
                             (void)ui::App::current().update_window(handle, [&](ui::Window& w) {
+                                if (view->services().open_video_popup) return view->open_media_popup(**answer, w);
                                 if (auto started = start_studio({"--view-video", (*answer)->string()}); !started) {
                                     view->say_outcome(started, {}, {"无法打开：", "Cannot open: "});
                                     w.refresh();
@@ -327,6 +328,41 @@ void MainWindowView::run_detail_action(DetailAction action, ui::Window& window) 
     case DetailAction::view_image: return view_focused_image(window);
     case DetailAction::reveal: return reveal_focused(window);
     case DetailAction::open_in_system_app: return open_focused_in_system_app(window);
+    }
+}
+
+void MainWindowView::open_media_popup(const std::filesystem::path& path, ui::Window& window) {
+    auto opened = services_.open_video_popup(path, window, [weak = weak_from_this()](ui::Window& w) {
+        if (auto view = weak.lock()) view->close_media_popup(w);
+    });
+    if (!opened) {
+        say_outcome(core::Result<void>(std::unexpected(opened.error())), {}, {"无法打开：", "Cannot open: "});
+        return window.refresh();
+    }
+    media_popup_.show(std::move(*opened));
+    media_popup_.popup()->focus(window);
+    window.refresh();
+}
+
+void MainWindowView::close_media_popup(ui::Window& window) {
+    if (!media_popup_.popup()) return;
+    media_popup_.close();
+    window.focus(focus_);
+    window.refresh();
+}
+
+void MainWindowView::show_video_preview(const library::LibraryItem* recording, ui::Window& window) {
+    const auto* take = recording ? std::get_if<recording::RecordingItem>(&recording->kind) : nullptr;
+    if (take && services_.open_video_player && video_preview_.key() == recording->key) return;
+    if (!take && !video_preview_.key()) return;
+    // A player that goes with the keyboard focus gives the keys back to the page.
+    if (video_preview_.holds_focus(window)) window.focus(focus_);
+    video_preview_.clear();
+    if (!take || !services_.open_video_player) return;
+    if (auto opened = services_.open_video_player(take->path, window)) {
+        video_preview_.show(recording->key, std::move(*opened));
+    } else {
+        video_preview_.fail(recording->key, opened.error().message());
     }
 }
 

@@ -45,6 +45,21 @@ ui::Element preview_box(MainWindowView& view, const library::LibraryItem& item, 
     return std::move(box).child(centred_note(settings::pick_ui_text_pair({"暂无可预览内容", "No preview available"}), palette));
 }
 
+// The pane's player of the focused recording, or a centred text saying why it could not be
+// opened.
+ui::Element video_preview(const MainWindowView& view, ui::Window& window, const theme::ThemePalette& palette) {
+    constexpr float kHeight = 240;
+    auto box = ui::div().id_as("history-video-preview").w(ui::Length::px(kDetailPaneWidth - 32)).h(ui::Length::px(kHeight))
+                   .rounded(ui::Corners::all(6)).overflow_hidden().flex_col();
+    const HistoryVideoPreview& preview = view.video_preview();
+    if (preview.player()) return std::move(box).child(preview.player()->render(window));
+    const core::BilingualText error = preview.error().value_or(core::BilingualText{});
+    return std::move(box).child(ui::div().w(ui::Length::full()).h(ui::Length::full()).p(12).flex_col().items(ui::Align::center)
+                                    .justify(ui::Justify::center).font_size(12).text_color(ui::rgb(palette.danger))
+                                    .child(ui::text(settings::pick_ui_text_pair(
+                                        {"无法打开视频预览：" + error.zh, "Cannot open video preview: " + error.en}))));
+}
+
 ui::Element button(MainWindowView& view, const char* id, std::string label, const theme::ThemePalette& palette,
                    std::function<void(MainWindowView&, ui::Window&)> run) {
     return ui::div()
@@ -62,9 +77,10 @@ ui::Element button(MainWindowView& view, const char* id, std::string label, cons
         });
 }
 
-ui::Element item_view(MainWindowView& view, const DetailItem& detail, const theme::ThemePalette& palette) {
+ui::Element item_view(MainWindowView& view, const DetailItem& detail, ui::Window& window, const theme::ThemePalette& palette) {
     const auto& item = *detail.item;
-    auto pane = ui::div().flex_col().gap(10).child(preview_box(view, item, palette))
+    const bool plays = std::holds_alternative<recording::RecordingItem>(item.kind) && view.services().open_video_player;
+    auto pane = ui::div().flex_col().gap(10).child(plays ? video_preview(view, window, palette) : preview_box(view, item, palette))
                     .child(ui::div().font_size(15).font_weight(ui::FontWeight::semibold)
                                .child(ui::text(settings::pick_ui_text_pair(library::library_item_title(item)))));
     auto rows = ui::div().flex_col().gap(4);
@@ -122,7 +138,9 @@ ui::Element render_history_detail(MainWindowView& view, ui::Window& window) {
     auto pane = ui::div().id_as("history-detail").w(ui::Length::px(kDetailPaneWidth)).shrink(0).flex_col().p(16)
                     .overflow_y_scroll().border(ui::Edges{0, 0, 0, 1}).border_color(ui::rgb(palette.border));
     const auto content = history_detail_content(view.listing());
-    if (const auto* detail = std::get_if<DetailItem>(&content)) return std::move(pane).child(item_view(view, *detail, palette));
+    const auto* detail = std::get_if<DetailItem>(&content);
+    view.show_video_preview(detail ? detail->item : nullptr, window);
+    if (detail) return std::move(pane).child(item_view(view, *detail, window, palette));
     if (const auto* summary = std::get_if<DetailSummary>(&content)) return std::move(pane).child(summary_view(view, *summary, palette));
     return std::move(pane).gap(6)
         .child(line(settings::pick_ui_text_pair({"选中截图，工具就在手边", "Select captures to use tools on them"}), 13, palette.text_primary))

@@ -99,6 +99,22 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, float r
         });
 }
 
+// The dimmed layer over the whole window that holds a popup in its middle.
+ui::Element popup_backdrop(const char* id, ui::Element panel) {
+    return ui::div()
+        .id_as(id)
+        .absolute()
+        .top(0)
+        .left(0)
+        .w(ui::Length::full())
+        .h(ui::Length::full())
+        .bg(ui::rgba(0x000000A0))
+        .flex_col()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .child(std::move(panel));
+}
+
 }  // namespace
 
 ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
@@ -233,7 +249,11 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
                            })));
     }
     auto root = ui::div().id_as("history-page").flex_row().grow(1).min_h(ui::Length::px(0)).child(std::move(page));
-    if (detail_shown) root = std::move(root).child(render_history_detail(view, window));
+    if (detail_shown) {
+        root = std::move(root).child(render_history_detail(view, window));
+    } else {
+        view.show_video_preview(nullptr, window);
+    }
     return root;
 }
 
@@ -257,18 +277,23 @@ ui::Element render_quick_look(MainWindowView& view, ui::Window& window) {
         const float scale = std::min({1.0f, max_w / std::max(w, 1.0f), max_h / std::max(h, 1.0f)});
         panel = std::move(panel).child(ui::img(image, 2).w(ui::Length::px(w * scale)).h(ui::Length::px(h * scale)));
     }
-    return ui::div()
-        .id_as("main-media-popup-backdrop")
-        .absolute()
-        .top(0)
-        .left(0)
-        .w(ui::Length::full())
-        .h(ui::Length::full())
-        .bg(ui::rgba(0x000000A0))
-        .flex_col()
-        .items(ui::Align::center)
-        .justify(ui::Justify::center)
-        .child(std::move(panel));
+    return popup_backdrop("main-media-popup-backdrop", std::move(panel));
+}
+
+ui::Element render_media_popup(MainWindowView& view, ui::Window& window) {
+    const auto& palette = theme::theme_palette(window.app());
+    const auto size = window.viewport_size();
+    auto panel = ui::div().id_as("main-video-popup").flex_col().gap(8).p(12).rounded(ui::Corners::all(10))
+                     .bg(ui::rgb(palette.surface)).w(ui::Length::px(size.width * 0.85f)).h(ui::Length::px(size.height * 0.85f))
+                     .child(ui::div().flex_row().justify(ui::Justify::end)
+                                .child(ui::div().id_as("main-video-popup-close").font_size(12).cursor(ui::CursorKind::pointing_hand)
+                                           .text_color(ui::rgb(palette.accent)).child(ui::text(settings::pick_ui_text_pair({"关闭 · Esc", "Close · Esc"})))
+                                           .on_click([weak = view.weak_from_this()](const ui::MouseUpEvent&, ui::EventContext& cx) {
+                                               if (auto v = weak.lock()) v->close_media_popup(cx.window());
+                                           })))
+                     .child(ui::div().grow(1).min_h(ui::Length::px(0)).rounded(ui::Corners::all(6)).overflow_hidden().flex_col()
+                                .child(view.media_popup().popup()->render(window)));
+    return popup_backdrop("main-video-popup-backdrop", std::move(panel));
 }
 
 }  // namespace brivanta::main_window

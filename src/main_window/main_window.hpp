@@ -4,6 +4,8 @@
 
 #include "clipboard/clipboard_write.hpp"
 #include "core/error.hpp"
+#include "main_window/history_video_player.hpp"
+#include "main_window/history_video_popup.hpp"
 #include "main_window/main_page.hpp"
 #include "ui/app.hpp"
 
@@ -17,6 +19,11 @@ struct MainWindowServices {
     // Opens the image tools window on an image (the QR generator's "Edit or save…"); none when
     // the program offers no tools in this process.
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>)> open_image_tools{};
+    // Plays a focused recording in the detail pane; none shows its thumbnail instead.
+    OpenHistoryVideoPlayer open_video_player{};
+    // Plays a video chosen with "Open video file…" in a popup over the page; none starts the
+    // media viewer's own window instead.
+    OpenHistoryVideoPopup open_video_popup{};
 };
 
 // Opens the main window on `page` in this process's app.

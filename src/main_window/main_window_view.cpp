@@ -133,12 +133,17 @@ ui::Element MainWindowView::render(ui::Window& window) {
     if (page_ == MainPage::history)
         if (auto menu = render_history_menu_layer(*this, window)) root = std::move(root).child(std::move(*menu));
     if (quick_look_ && page_ == MainPage::history) root = std::move(root).child(render_quick_look(*this, window));
+    if (media_popup_.popup() && page_ == MainPage::history) root = std::move(root).child(render_media_popup(*this, window));
     return root;
 }
 
 void MainWindowView::show_page(MainPage page, ui::Window& window) {
     if (page == MainPage::settings) page = MainPage::history; // the settings page lives in its own window
-    if (page != MainPage::history) quick_look_.reset();
+    if (page != MainPage::history) {
+        quick_look_.reset();
+        show_video_preview(nullptr, window);
+        media_popup_.close();
+    }
     page_ = page;
     window.focus(focus_);
     if (page_ == MainPage::history) reload_library(window);
@@ -343,6 +348,12 @@ void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& win
         return;
     }
     if (search_->model().composing()) return; // the input method owns the keys
+    // The preview's player leaves Escape to the page, which takes the keys back.
+    if (key.key == "escape" && video_preview_.holds_focus(window)) {
+        window.focus(focus_);
+        window.refresh();
+        return;
+    }
     const auto& m = key.modifiers;
     const bool plain = !m.control && !m.alt && !m.shift && !m.platform;
     const bool chord = m.control && !m.alt && !m.shift;

@@ -16,6 +16,8 @@
 #include "main_window/state/history_detail.hpp"
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/history_pick.hpp"
+#include "main_window/state/history_media_popup.hpp"
+#include "main_window/state/history_video_preview.hpp"
 #include "main_window/state/pins_page_state.hpp"
 #include "toolbar/text_field.hpp"
 #include "ui/app.hpp"
@@ -54,6 +56,15 @@ public:
     // Cards in a row of the last layout: Up and Down move by a row.
     void set_row_width(std::size_t cards) { row_width_ = cards; }
     const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
+    const HistoryVideoPreview& video_preview() const { return video_preview_; }
+    const HistoryMediaPopup& media_popup() const { return media_popup_; }
+    // The video in the media popup over the page (the one shown before ends); its failure goes
+    // to the status line.
+    void open_media_popup(const std::filesystem::path& path, ui::Window& window);
+    void close_media_popup(ui::Window& window);
+    // The detail pane shows `recording` (none: no recording): its player is opened once per
+    // item, and dropped when another item or none is shown.
+    void show_video_preview(const library::LibraryItem* recording, ui::Window& window);
 
     // Switches the page and refreshes what it shows.
     void show_page(MainPage page, ui::Window& window);
@@ -71,7 +82,8 @@ public:
     void choose_tool(HistoryToolKind kind, ui::Window& window);
     void finish_pick(ui::Window& window);
     void cancel_pick(ui::Window& window);
-    // "Open video file…": one video chosen in the file dialog opens in the media viewer.
+    // "Open video file…": one video chosen in the file dialog plays in the media popup, or in the
+    // media viewer's window when the program offers no popup.
     void prompt_video_file(ui::Window& window);
     // Image files from anywhere, shown for this session: chosen in the file dialog (Ctrl+O).
     void prompt_external_images(ui::Window& window);
@@ -148,6 +160,8 @@ private:
     std::size_t row_width_ = 0;
     std::optional<std::string> quick_look_;
     ui::RenderImage quick_look_image_;
+    HistoryVideoPreview video_preview_;
+    HistoryMediaPopup media_popup_;
     ui::FocusHandle focus_;
     std::vector<ui::Task> jobs_;
     ui::Task delete_timer_;

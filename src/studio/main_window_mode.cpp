@@ -8,9 +8,13 @@
 #include "platform/runtime_dir.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/history_video_player.hpp"
+#include "studio/history_video_popup.hpp"
 #include "studio/resident_notice.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/image_tool_window.hpp"
+#include "video/video_open_recent.hpp"
+#include "video/video_view_recent.hpp"
 
 namespace brivanta::studio {
 
@@ -40,6 +44,9 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
         BRIVANTA_TRY_VOID(tools::open_image_tool_window(on, std::move(image), {}));
         return core::ok();
     };
+    services.open_video_player = embedded_history_video_player();
+    auto recent = video::recent_videos_file_path(environment);
+    services.open_video_popup = popup_history_video(services.clipboard, recent ? std::optional(std::move(*recent)) : std::nullopt);
     const auto places = settings::settings_places(data_dir, environment);
     std::optional<core::Error> failed;
     app->run([&](ui::App& running) {
@@ -50,6 +57,10 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
             running.quit();
         }
     });
+    // The window and a popup it held go with the app; a change of the recent-videos file a popup
+    // started is finished before the process ends.
+    app.reset();
+    video::await_recent_video_changes();
     if (failed) return std::unexpected(std::move(*failed));
     return {};
 }

@@ -1,8 +1,10 @@
 #include "video/video_view_recent.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "core/named_thread.hpp"
 
@@ -98,5 +100,9 @@ bool RecentVideoUpdates::poll(RecentVideoView& view) {
 }
 
 bool recent_video_worker_running() { return live_workers.load() != 0; }
+
+void await_recent_video_changes() {
+    for (int i = 0; i < 200 && recent_video_worker_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 }  // namespace brivanta::video

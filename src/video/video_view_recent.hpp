@@ -53,5 +53,7 @@ private:
 
 // True while a worker of any viewer still changes the file: the process waits for it.
 bool recent_video_worker_running();
+// Before the process ends: waits at most two seconds for such a change to finish.
+void await_recent_video_changes();
 
 }  // namespace brivanta::video

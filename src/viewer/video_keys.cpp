@@ -55,6 +55,21 @@ VideoKeyCommand classify_viewer_key(const ui::KeyDownEvent& key) {
     return m.control ? look_up(kControlKeys, key.key) : look_up(kPlainKeys, key.key);
 }
 
+VideoKeyCommand embedded_key_command(const ui::KeyDownEvent& key) {
+    const VideoKeyCommand command = classify_viewer_key(key);
+    switch (command.code) {
+    case VideoKeyCode::TogglePlay:
+    case VideoKeyCode::StepFrame:
+    case VideoKeyCode::SeekBy:
+    case VideoKeyCode::Volume:
+    case VideoKeyCode::ToggleMute:
+    case VideoKeyCode::Escape:
+    case VideoKeyCode::SeekStart:
+    case VideoKeyCode::SeekEnd: return command;
+    default: return {};
+    }
+}
+
 std::optional<float> seek_step_fraction(std::chrono::nanoseconds position, std::chrono::nanoseconds duration,
                                         std::int32_t seconds) {
     if (duration <= std::chrono::nanoseconds(0)) return std::nullopt;

@@ -38,6 +38,9 @@ struct VideoKeyCommand {
 };
 
 VideoKeyCommand classify_viewer_key(const ui::KeyDownEvent& key);
+// The command a player embedded in another window's pane takes: the transport keys only (play,
+// step, relative seek, volume, mute, Escape, Home and End); None for every other key.
+VideoKeyCommand embedded_key_command(const ui::KeyDownEvent& key);
 
 // The fraction of the duration `seconds` away from `position`, clamped to the video; none while
 // the duration is unknown.

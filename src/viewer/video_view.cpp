@@ -15,21 +15,22 @@ namespace {
 
 using video::MediaTime;
 
+bool repeats(VideoKeyCode code) { return code == VideoKeyCode::SeekBy || code == VideoKeyCode::Volume; }
+
+}  // namespace
+
 std::string media_time_text(MediaTime time) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::max(time, MediaTime(0))).count();
     if (seconds < 3600) return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
     return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 
-bool repeats(VideoKeyCode code) { return code == VideoKeyCode::SeekBy || code == VideoKeyCode::Volume; }
-
-}  // namespace
-
 VideoView::VideoView(video::VideoFileQueue queue, std::unique_ptr<video::VideoFileChecker> checker,
-                     std::optional<std::filesystem::path> recent_file)
-    : queue_(std::move(queue)), checker_(std::move(checker)) {
+                     std::optional<std::filesystem::path> recent_file, VideoViewMode presentation)
+    : presentation_(presentation), queue_(std::move(queue)), checker_(std::move(checker)),
+      muted_(presentation == VideoViewMode::Embedded) {
     exports_.gif_options = video::initial_viewer_gif_options();
-    if (recent_file) recent_updates_.emplace(std::move(*recent_file));
+    if (recent_file && presentation_ != VideoViewMode::Embedded) recent_updates_.emplace(std::move(*recent_file));
 }
 
 // The player's thread ends with the view; running jobs see their cancel flags.
@@ -117,7 +118,8 @@ void VideoView::take_check_result() {
         mode_ = VideoOpenFailed{std::move(*result->message)};
         return;
     }
-    auto started = std::make_unique<video::VideoPlayer>(result->path, true);
+    // A preview waits on its first frame until the user plays it.
+    auto started = std::make_unique<video::VideoPlayer>(result->path, presentation_ != VideoViewMode::Embedded);
     started->set_volume(volume_);
     started->set_muted(muted_);
     mode_ = VideoPlaying{result->path, std::move(started)};
@@ -427,12 +429,70 @@ void VideoView::choose_audio_entry(std::size_t index) {
     shown->choose_audio_track(entries[index]);
 }
 
+VideoKeyOutcome VideoView::handle_embedded_key(const ui::KeyDownEvent& key) {
+    const VideoKeyCommand command = embedded_key_command(key);
+    if (command.code == VideoKeyCode::None) {
+        const ui::Modifiers& m = key.modifiers;
+        const bool find = key.key == "f" && m.control && !m.alt && !m.shift && !m.platform && !m.function;
+        return find ? VideoKeyOutcome::Ignored : VideoKeyOutcome::Handled;
+    }
+    if (command.code == VideoKeyCode::Escape && (key.is_repeat || !drag_))
+        return key.is_repeat ? VideoKeyOutcome::Handled : VideoKeyOutcome::Ignored;
+    return handle_key(key);
+}
+
+void VideoView::unload() {
+    if (presentation_ != VideoViewMode::Embedded) return;
+    auto_paused_.reset();
+    reset_for_load();
+    queue_ = {};
+}
+
+void VideoView::close_popup() {
+    if (presentation_ != VideoViewMode::Popup || !alive_) return;
+    alive_ = false;
+    auto_paused_.reset();
+    reset_for_load();
+    queue_ = {};
+}
+
+void VideoView::open_in_viewer_window() {
+    const auto path = current_path();
+    if (!path) return;
+    drag_.reset();
+    auto_paused_.reset();
+    if (auto* shown = player(); shown && shown->playing()) {
+        shown->pause();
+        play_intent_ = false;
+    }
+    error_.reset();
+    if (auto opened = settings::open_video_in_new_process(*path); !opened) error_ = opened.error().message();
+}
+
+std::optional<core::BilingualText> VideoView::status_message() const {
+    if (error_) return error_;
+    if (const auto* shown = player()) return shown->audio_text();
+    return std::nullopt;
+}
+
 VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
-    if (exports_.dialog_open) return VideoKeyOutcome::Ignored;
-    if (handle_audio_menu_key(key)) return VideoKeyOutcome::Handled;
+    // No key passes through a popup to its host.
+    const bool popup = presentation_ == VideoViewMode::Popup;
+    const VideoKeyOutcome pass = popup ? VideoKeyOutcome::Handled : VideoKeyOutcome::Ignored;
+    if (!alive_ || exports_.dialog_open) return pass;
     const VideoKeyCommand command = classify_viewer_key(key);
-    if (command.code == VideoKeyCode::None) return VideoKeyOutcome::Ignored;
+    if (popup && command.code == VideoKeyCode::FullScreen) return VideoKeyOutcome::Handled;
+    // Escape and Ctrl+W dismiss a popup, also during a drag of its seek bar.
+    if (popup && (command.code == VideoKeyCode::Escape || command.code == VideoKeyCode::Close))
+        return key.is_repeat ? VideoKeyOutcome::Handled : VideoKeyOutcome::Close;
+    if (handle_audio_menu_key(key)) return VideoKeyOutcome::Handled;
+    if (command.code == VideoKeyCode::None) return pass;
     if (key.is_repeat && !repeats(command.code)) return VideoKeyOutcome::Handled;
+    // A key ends a drag of the seek bar first, with its last seek; Escape then does nothing more.
+    if (drag_) {
+        end_seek_drag(std::nullopt);
+        if (command.code == VideoKeyCode::Escape) return VideoKeyOutcome::Handled;
+    }
     switch (command.code) {
     case VideoKeyCode::TogglePlay: toggle_play(); break;
     case VideoKeyCode::StepFrame: step_frame(); break;
@@ -467,7 +527,7 @@ VideoKeyOutcome VideoView::handle_key(const ui::KeyDownEvent& key) {
     case VideoKeyCode::NextFile: step_queue(1); break;
     case VideoKeyCode::LoadSubtitles: return ask_for_subtitles();
     case VideoKeyCode::SubtitleDelay: (void)shift_subtitle_delay(command.argument); break;
-    default: return VideoKeyOutcome::Ignored;  // full screen and the hand-overs are not offered here
+    default: return pass;  // full screen and the hand-overs are not offered here
     }
     return VideoKeyOutcome::Handled;
 }

@@ -31,6 +31,15 @@ namespace brivanta::viewer {
 
 enum class VideoStrip : std::uint8_t { None, Recent, Queue, Details };
 
+// Where the view is shown: filling its own window; embedded in a pane of another window (a
+// recording's preview), where it starts muted and paused and offers the transport keys alone; or
+// as a popup over another window, which plays like the window and hands Escape and Ctrl+W to its
+// host as a dismissal, no key passing through to the host.
+enum class VideoViewMode : std::uint8_t { Window, Embedded, Popup };
+
+// M:SS below an hour, else H:MM:SS, of whole seconds (negative times are 0:00).
+std::string media_time_text(video::MediaTime time);
+
 
 // What a key asks of the window beyond the view's own state.
 enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, SaveFrame, OpenVideos, LoadSubtitles };
@@ -38,8 +47,9 @@ enum class VideoKeyOutcome : std::uint8_t { Ignored, Handled, Close, CopyFrame, 
 class VideoView {
 public:
     // `recent_file`: the recent-videos file, none when the data folder is unusable.
+    // An embedded view keeps no recent list: previews are not files the user opened.
     VideoView(video::VideoFileQueue queue, std::unique_ptr<video::VideoFileChecker> checker,
-              std::optional<std::filesystem::path> recent_file);
+              std::optional<std::filesystem::path> recent_file, VideoViewMode presentation = VideoViewMode::Window);
     ~VideoView();
     VideoView(const VideoView&) = delete;
     VideoView& operator=(const VideoView&) = delete;
@@ -59,6 +69,19 @@ public:
     // The window painted the newest frame with this serial.
     void on_frame_painted(std::uint64_t serial);
     VideoKeyOutcome handle_key(const ui::KeyDownEvent& key);
+    // The keys of an embedded view: Ctrl+F and a plain Escape without a drag go on to the host
+    // (Ignored); the transport keys act; every other key stops here (Handled).
+    VideoKeyOutcome handle_embedded_key(const ui::KeyDownEvent& key);
+    // An embedded view lets its video go: checks, player, frames and jobs end, the queue empties;
+    // the view can be given a new queue.
+    void unload();
+    // A popup ends (once): checks, player, frames and jobs end, the queue empties and the view is
+    // no longer alive, so that its ticks stop.
+    void close_popup();
+    bool alive() const { return alive_; }
+    // "Open viewer": pauses the preview and opens its file in a viewer window of its own (another
+    // process); the launch error, if any, becomes the view's error.
+    void open_in_viewer_window();
 
     void toggle_play();
     void step_frame();
@@ -152,6 +175,9 @@ public:
     std::optional<std::filesystem::path> current_path() const;
     video::PlayerPosition position() const;
     bool playing() const;
+    VideoViewMode presentation() const { return presentation_; }
+    // The embedded view's status line: the error, else with a player its sound's trouble.
+    std::optional<core::BilingualText> status_message() const;
     // One line: position in the queue, times, play state, and the latest notice or error.
     std::string status_text() const;
     std::string title() const;
@@ -163,6 +189,8 @@ private:
     void update_recent(video::RecentVideoRequest request);
     bool handle_audio_menu_key(const ui::KeyDownEvent& key);
 
+    VideoViewMode presentation_;
+    bool alive_ = true;
     video::VideoFileQueue queue_;
     std::unique_ptr<video::VideoFileChecker> checker_;
     VideoLoadMode mode_ = VideoNothingOpen{};

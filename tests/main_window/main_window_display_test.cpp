@@ -15,11 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
+#include "../ui/element_tree.hpp"
 #include "image/png/save.hpp"
 #include "library/history_store.hpp"
 #include "main_window/main_window_handover.hpp"
 #include "main_window/main_window_view.hpp"
 #include "main_window/qr_generator_window.hpp"
+#include "recording/recording_library_model.hpp"
 #include "settings/ui_language.hpp"
 #include "support/temp_data_dir.hpp"
 
@@ -28,10 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
-    if (!element.text.empty()) out.push_back(element.text);
-    for (const auto& child : element.children) collect_texts(child, out);
-}
+using ui::testing::collect_texts;
 
 // Another program dragging onto a window, speaking XDND (version 5) from a window of its own on a
 // connection of its own, on a thread of its own: the target asks for the data while it handles the
@@ -218,6 +217,34 @@ TEST_F(MainWindowTest, HistoryShowsTodayWithThumbnailsAndDeleteUndoes) {
     key(window, "delete");
     ASSERT_TRUE(wait_until([&] { return history_files() == 2; }, 20'000));
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 2; }); }));
+}
+
+// A focused recording plays in the pane through the player the program hands over; one it cannot
+// open says why there, and the pane lets it go when another item takes the focus.
+TEST_F(MainWindowTest, ARecordingThatCannotBeOpenedSaysWhyInThePane) {
+    const fs::path folder = recording::recordings_folder(data_.path());
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(LUMETRA_TESTS_DIR) / "fixtures/testsrc_2s.mp4", folder / "take.mp4");
+    MainWindowServices services{data_.path(), runtime_.path(), runtime_.path() / "trash", {}};
+    std::vector<fs::path> asked;
+    services.open_video_player = [&asked](const fs::path& path, ui::Window&) -> core::Result<std::shared_ptr<HistoryVideoPlayer>> {
+        asked.push_back(path);
+        return core::Error::bad_input({"没有解码器", "no decoder for it"});
+    };
+    auto handle = open_main_window(*app_, services, MainPage::history);
+    ASSERT_TRUE(handle);
+    handle_ = *handle;
+    auto& window = *app_->window(*handle);
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.listing().items().size() == 4; }); }));
+    key(window, "right");  // the newest item, the recording
+    auto shown = texts();
+    EXPECT_NE(std::ranges::find(shown, "Cannot open video preview: no decoder for it"), shown.end());
+    (void)texts();  // another frame asks no second time
+    EXPECT_EQ(asked, std::vector{folder / "take.mp4"});
+    key(window, "right");
+    EXPECT_FALSE(with_view([](MainWindowView& v) { return v.video_preview().key().has_value(); }));
+    shown = texts();
+    EXPECT_EQ(std::ranges::find(shown, "Cannot open video preview: no decoder for it"), shown.end());
 }
 
 // The search box narrows the cards as it is typed; Escape clears it, then gives the page back.

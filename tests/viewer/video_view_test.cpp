@@ -45,6 +45,29 @@ TEST(VideoKeys, TheKeyTableNamesOneCommandPerKey) {
     for (const Case& c : cases) EXPECT_EQ(classify_viewer_key(key(c.key, c.modifiers)), c.command) << c.key;
 }
 
+// An embedded player takes the transport keys alone; whatever else it does not hand to its host
+// stops in it.
+TEST(VideoKeys, AnEmbeddedPlayerTakesOnlyTheTransportKeys) {
+    const ui::Modifiers none{}, ctrl{.control = true};
+    struct Case {
+        const char* key;
+        ui::Modifiers modifiers;
+        VideoKeyCode code;
+    };
+    const Case cases[] = {
+        {"space", none, VideoKeyCode::TogglePlay}, {"n", none, VideoKeyCode::StepFrame},
+        {"right", none, VideoKeyCode::SeekBy},     {"down", none, VideoKeyCode::Volume},
+        {"m", none, VideoKeyCode::ToggleMute},     {"escape", none, VideoKeyCode::Escape},
+        {"home", none, VideoKeyCode::SeekStart},   {"end", none, VideoKeyCode::SeekEnd},
+        {"f", none, VideoKeyCode::None},           {"f11", none, VideoKeyCode::None},
+        {"o", ctrl, VideoKeyCode::None},           {"w", ctrl, VideoKeyCode::None},
+        {"c", ctrl, VideoKeyCode::None},           {"l", none, VideoKeyCode::None},
+        {"h", none, VideoKeyCode::None},           {"pagedown", none, VideoKeyCode::None},
+        {"e", none, VideoKeyCode::None},           {"a", none, VideoKeyCode::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(embedded_key_command(key(c.key, c.modifiers)).code, c.code) << c.key;
+}
+
 TEST(VideoKeys, RelativeSeeksClampToTheVideo) {
     struct Case {
         milliseconds position, duration;
@@ -69,9 +92,9 @@ protected:
         testing::write_test_video(second_, 32, 48, 10, testing::moving_square_frames(32, 48, 4));
     }
 
-    std::unique_ptr<VideoView> open(std::vector<std::filesystem::path> paths) {
+    std::unique_ptr<VideoView> open(std::vector<std::filesystem::path> paths, VideoViewMode mode = VideoViewMode::Window) {
         auto view = std::make_unique<VideoView>(*video::build_video_queue(paths), *video::start_video_file_checks(),
-                                                dir_.path() / "video-recent.json");
+                                                dir_.path() / "video-recent.json", mode);
         view->open_queue_entry();
         return view;
     }
@@ -271,6 +294,127 @@ TEST_F(VideoViewTest, MinimisingPausesAndRestoringPlaysOnOnlyWhatPlayed) {
     (void)view->tick(true);
     (void)view->tick(false);
     EXPECT_FALSE(view->playing());
+}
+
+// A preview stays on its first frame, silent, until the user plays it, and is no file the user
+// opened: the recent list does not hear of it.
+TEST_F(VideoViewTest, AnEmbeddedViewStartsPausedMutedAndOffTheRecentList) {
+    auto view = open({first_}, VideoViewMode::Embedded);
+    EXPECT_TRUE(view->muted());
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->on_frame_painted(view->frames().newest->serial);
+    for (int i = 0; i < 20; ++i) (void)view->tick();
+    EXPECT_FALSE(view->playing());
+    EXPECT_EQ(view->frames().newest->time, milliseconds(0));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "video-recent.json"));
+    EXPECT_EQ(view->handle_embedded_key(key("space")), VideoKeyOutcome::Handled);
+    EXPECT_TRUE(view->playing());
+    EXPECT_TRUE(view->muted());
+}
+
+TEST_F(VideoViewTest, AnEmbeddedViewLeavesFindAndEscapeToItsHostAndSwallowsTheRest) {
+    auto view = open({first_}, VideoViewMode::Embedded);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->on_frame_painted(view->frames().newest->serial);
+    const ui::Modifiers ctrl{.control = true};
+    EXPECT_EQ(view->handle_embedded_key(key("f", ctrl)), VideoKeyOutcome::Ignored);
+    EXPECT_EQ(view->handle_embedded_key(key("escape")), VideoKeyOutcome::Ignored);
+    EXPECT_EQ(view->handle_embedded_key(key("escape", {}, true)), VideoKeyOutcome::Handled);
+    // The window's commands do nothing here and reach no one.
+    for (const auto& [name, modifiers] : {std::pair{"f", ui::Modifiers{}}, {"f11", {}}, {"o", ctrl}, {"w", ctrl}, {"c", ctrl},
+                                          {"s", ctrl}, {"l", {}}, {"a", {}}, {"pagedown", {}}, {"f", {.control = true, .shift = true}}})
+        EXPECT_EQ(view->handle_embedded_key(key(name, modifiers)), VideoKeyOutcome::Handled) << name;
+    EXPECT_FALSE(view->exports().frame_job.has_value());
+    EXPECT_FALSE(view->subtitles().loader);
+    EXPECT_EQ(view->queue().current, 0u);
+
+    // During a drag of the seek bar Escape ends the drag, with its last seek, and goes no further.
+    view->begin_seek_drag(0.0f);
+    view->update_seek_drag(0.5f, false);
+    ASSERT_TRUE(view->seek_dragging());
+    EXPECT_EQ(view->handle_embedded_key(key("escape")), VideoKeyOutcome::Handled);
+    EXPECT_FALSE(view->seek_dragging());
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest->time == milliseconds(500); }));
+    EXPECT_FALSE(view->playing());
+}
+
+TEST_F(VideoViewTest, UnloadingAnEmbeddedViewLetsTheVideoGoAndTheViewTakesAnother) {
+    auto view = open({first_}, VideoViewMode::Embedded);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->unload();
+    EXPECT_FALSE(view->current_path());
+    EXPECT_TRUE(std::holds_alternative<VideoNothingOpen>(view->mode()));
+    EXPECT_FALSE(view->frames().newest.has_value());
+    for (int i = 0; i < 10; ++i) (void)view->tick();
+    EXPECT_FALSE(view->frames().newest.has_value());  // no late frame or check result comes back
+    view->open_queue(*video::build_video_queue(std::vector{second_}));
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    EXPECT_EQ(view->frames().newest->image->width, 32u);
+    EXPECT_FALSE(view->playing());
+
+    // A window's view has no unloading: it keeps its video.
+    auto window = open({first_});
+    window->unload();
+    EXPECT_EQ(window->current_path(), first_);
+}
+
+// "Open viewer" pauses the preview first; a file that is gone by then is said in the status line.
+TEST_F(VideoViewTest, OpenViewerPausesThePreviewAndSaysWhyNoWindowOpened) {
+    auto view = open({first_}, VideoViewMode::Embedded);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->toggle_play();
+    ASSERT_TRUE(view->playing());
+    std::filesystem::remove(first_);
+    view->open_in_viewer_window();
+    EXPECT_FALSE(view->playing());
+    const auto message = view->status_message();
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->en.find("first.mkv"), std::string::npos) << message->en;
+}
+
+// A popup plays like the window; it gives Escape and Ctrl+W to its host as a dismissal, even
+// during a drag or with its audio menu open, and lets no key through.
+TEST_F(VideoViewTest, APopupPlaysAndHandsEscapeAndCtrlWToItsHostAndNoKeyThrough) {
+    auto view = open({first_, second_}, VideoViewMode::Popup);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    EXPECT_TRUE(view->playing());
+    EXPECT_FALSE(view->muted());
+    const ui::Modifiers ctrl{.control = true};
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+    EXPECT_EQ(view->handle_key(key("w", ctrl)), VideoKeyOutcome::Close);
+    EXPECT_EQ(view->handle_key(key("escape", {}, true)), VideoKeyOutcome::Handled);
+    for (const char* name : {"f", "f11", "b", "e", "p"}) EXPECT_EQ(view->handle_key(key(name)), VideoKeyOutcome::Handled) << name;
+    EXPECT_EQ(view->handle_key(key("space", {.shift = true})), VideoKeyOutcome::Handled);
+    EXPECT_EQ(view->handle_key(key("pagedown")), VideoKeyOutcome::Handled);  // the queue still steps
+    EXPECT_EQ(view->queue().current, 1u);
+    (void)view->handle_key(key("a"));
+    ASSERT_TRUE(view->audio_menu_open());
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+    view->begin_seek_drag(0.3f);
+    EXPECT_EQ(view->handle_key(key("escape")), VideoKeyOutcome::Close);
+
+    // A window's view keeps the keys it does not know for its window.
+    auto window = open({first_});
+    EXPECT_EQ(window->handle_key(key("e")), VideoKeyOutcome::Ignored);
+    EXPECT_EQ(window->handle_key(key("escape")), VideoKeyOutcome::Handled);
+}
+
+TEST_F(VideoViewTest, ClosingAPopupEndsItOnceAndForAll) {
+    auto view = open({first_}, VideoViewMode::Popup);
+    ASSERT_TRUE(tick_until(*view, [&] { return view->frames().newest.has_value(); }));
+    view->close_popup();
+    EXPECT_FALSE(view->alive());
+    EXPECT_FALSE(view->current_path());
+    EXPECT_FALSE(view->frames().newest.has_value());
+    EXPECT_FALSE(view->playing());
+    view->close_popup();  // the second does nothing
+    EXPECT_FALSE(view->alive());
+    EXPECT_EQ(view->handle_key(key("space")), VideoKeyOutcome::Handled);
+    EXPECT_FALSE(view->playing());
+    // Only a popup closes so.
+    auto window = open({first_});
+    window->close_popup();
+    EXPECT_TRUE(window->alive());
 }
 
 }  // namespace
