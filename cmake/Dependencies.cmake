@@ -48,6 +48,11 @@ lumetra_pkg_library(webp_mux libwebpmux libwebpdemux)
 lumetra_pkg_library(xml2 libxml-2.0)
 lumetra_pkg_library(cairo cairo)
 lumetra_pkg_library(tiff libtiff-4)
+# The image area opens libtiff with dlopen at the first TIFF decode (image/tiff/tiff_library) and
+# builds against its headers alone.
+add_library(deps::tiff_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::tiff_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_tiff,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(openexr OpenEXR)
 lumetra_pkg_library(heif libheif)
 lumetra_pkg_library(de265 libde265)

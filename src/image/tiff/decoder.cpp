@@ -10,6 +10,7 @@
 #include <tiffio.h>
 
 #include "image/tiff/samples.hpp"
+#include "image/tiff/tiff_library.hpp"
 
 namespace brivanta::image {
 
@@ -84,13 +85,13 @@ int keep_first_error(TIFF*, void* user, const char* module, const char* format, 
 int ignore_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TiffClose {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { tiff_api().TIFFClose(tiff); }
 };
 struct OptionsFree {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+    void operator()(TIFFOpenOptions* options) const { tiff_api().TIFFOpenOptionsFree(options); }
 };
 struct RgbaEnd {
-    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+    void operator()(TIFFRGBAImage* image) const { tiff_api().TIFFRGBAImageEnd(image); }
 };
 
 core::Error failure(const ViewFile& file, const char* fallback) {
@@ -129,10 +130,10 @@ void to_straight_bgra(std::uint8_t* pixels, std::size_t count, bool has_alpha) {
 // for every band that touches it, and at least 64 rows where strips are smaller.
 std::uint32_t band_rows(TIFF* tiff, std::uint32_t height) {
     std::uint32_t unit = 0;
-    if (TIFFIsTiled(tiff))
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
+    if (tiff_api().TIFFIsTiled(tiff))
+        tiff_api().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &unit);
     else
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
+        tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &unit);
     if (unit == 0 || unit >= height) return std::max<std::uint32_t>(height, 1);
     return std::max<std::uint32_t>(1, kBandRows / unit) * unit;
 }
@@ -144,7 +145,7 @@ ImageOrientation orientation_of(std::uint16_t tag) {
 // Float RGB has no place in libtiff's RGBA interface, so its header comes from the tags.
 DecoderHeader float_header(TIFF* tiff, const TiffSampleLayout& layout) {
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
     return {layout.width, layout.height,
             layout.channels == 4 ? SourceColorType::Rgba32F : SourceColorType::Rgb32F,
             tiff_chunk_bytes(tiff), orientation_of(orientation)};
@@ -185,7 +186,7 @@ core::Result<DecodedSamples> read_rgba(TIFF* tiff, const ViewFile& file, TIFFRGB
         rgba.col_offset = 0;
         auto* target = reinterpret_cast<std::uint32_t*>(image.pixels.data() +
                                                         std::size_t{row} * image.width * 4);
-        if (!TIFFRGBAImageGet(&rgba, target, image.width, rows)) return failure(file, "image data");
+        if (!tiff_api().TIFFRGBAImageGet(&rgba, target, image.width, rows)) return failure(file, "image data");
         to_straight_bgra(image.pixels.data() + std::size_t{row} * image.width * 4,
                          std::size_t{rows} * image.width, rgba.alpha != 0);
     }
@@ -198,24 +199,25 @@ core::Result<DecodedSamples> decode_samples(const DecodeInput& input,
     std::optional<ImageView> plain;
     BRIVANTA_TRY(ImageView* view, input_view(input, plain, cancel));
     ViewFile file{view, {}};
-    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
+    BRIVANTA_TRY_VOID(load_tiff());
+    const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(tiff_api().TIFFOpenOptionsAlloc());
     if (!options) return decoding_failed(kFormat, "out of memory");
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_first_error, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignore_warning, nullptr);
+    tiff_api().TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxSingleAllocation);
+    tiff_api().TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keep_first_error, &file);
+    tiff_api().TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignore_warning, nullptr);
     const std::unique_ptr<TIFF, TiffClose> tiff(
-        TIFFClientOpenExt("memory", "r", &file, read_view, refuse_write, seek_view, close_view,
+        tiff_api().TIFFClientOpenExt("memory", "r", &file, read_view, refuse_write, seek_view, close_view,
                           size_of_view, map_view, unmap_view, options.get()));
     if (!tiff) return failure(file, "header");
     if (const auto layout = tiff_float_layout(tiff.get()))
         return read_layout(tiff.get(), file, *layout, float_header(tiff.get(), *layout), allowance,
                            cancel);
     char refusal[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), refusal)) return decoding_failed(kFormat, refusal);
+    if (!tiff_api().TIFFRGBAImageOK(tiff.get(), refusal)) return decoding_failed(kFormat, refusal);
     TIFFRGBAImage rgba{};
     // Stop at the first strip or tile that cannot be read: otherwise libtiff leaves its rows
     // blank and reports the image whole.
-    if (!TIFFRGBAImageBegin(&rgba, tiff.get(), 1, refusal))
+    if (!tiff_api().TIFFRGBAImageBegin(&rgba, tiff.get(), 1, refusal))
         return decoding_failed(kFormat, refusal);
     const std::unique_ptr<TIFFRGBAImage, RgbaEnd> rgba_owner(&rgba);
     // Rows as stored: the orientation goes back to the dispatcher, which applies all eight.

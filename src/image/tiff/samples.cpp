@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/codecs/row_conversion.hpp"
+#include "image/tiff/tiff_library.hpp"
 
 namespace brivanta::image {
 
@@ -24,16 +25,16 @@ struct ChunkGrid {
 
 std::optional<ChunkGrid> chunk_grid(TIFF* tiff, const TiffSampleLayout& layout) {
     std::uint16_t planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
     ChunkGrid grid;
-    grid.tiled = TIFFIsTiled(tiff) != 0;
+    grid.tiled = tiff_api().TIFFIsTiled(tiff) != 0;
     grid.planes = planar == PLANARCONFIG_SEPARATE ? layout.channels : 1;
     if (grid.tiled) {
-        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &grid.width);
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &grid.height);
+        tiff_api().TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &grid.width);
+        tiff_api().TIFFGetField(tiff, TIFFTAG_TILELENGTH, &grid.height);
     } else {
         std::uint32_t rows = 0;
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
         grid.width = layout.width;
         grid.height = std::clamp<std::uint32_t>(rows, 1, std::max<std::uint32_t>(layout.height, 1));
     }
@@ -41,7 +42,7 @@ std::optional<ChunkGrid> chunk_grid(TIFF* tiff, const TiffSampleLayout& layout) 
     const std::uint32_t chunk_channels = layout.channels / grid.planes;
     grid.row_bytes = std::uint64_t{grid.width} * chunk_channels * layout.sample_bytes;
     const std::uint64_t libtiff_row =
-        grid.tiled ? TIFFTileRowSize64(tiff) : TIFFScanlineSize64(tiff);
+        grid.tiled ? tiff_api().TIFFTileRowSize64(tiff) : tiff_api().TIFFScanlineSize64(tiff);
     grid.chunk_bytes = tiff_chunk_bytes(tiff);
     // The rows libtiff decodes must be the rows the layout describes.
     if (libtiff_row != grid.row_bytes || grid.chunk_bytes < grid.row_bytes * grid.height)
@@ -73,9 +74,9 @@ TiffReadOutcome visit_chunks(TIFF* tiff, const TiffSampleLayout& layout,
                 const auto sample_plane = static_cast<std::uint16_t>(plane);
                 const tmsize_t got =
                     grid->tiled
-                        ? TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, left, top, 0, sample_plane),
+                        ? tiff_api().TIFFReadEncodedTile(tiff, tiff_api().TIFFComputeTile(tiff, left, top, 0, sample_plane),
                                               chunk.data(), static_cast<tmsize_t>(chunk.size()))
-                        : TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, sample_plane),
+                        : tiff_api().TIFFReadEncodedStrip(tiff, tiff_api().TIFFComputeStrip(tiff, top, sample_plane),
                                                chunk.data(), needed);
                 if (got < needed) return TiffReadOutcome::Failed;
                 const std::uint32_t columns = std::min(grid->width, layout.width - left);
@@ -129,16 +130,16 @@ std::optional<TiffSampleLayout> tiff_sample_layout(TIFF* tiff, std::uint16_t pho
                                                    int alpha) {
     std::uint16_t bits = 0;
     std::uint16_t format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
     if ((bits != 8 && bits != 16) || format != SAMPLEFORMAT_UINT) return std::nullopt;
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     if (!grey && photometric != PHOTOMETRIC_RGB) return std::nullopt;
     const std::uint32_t channels = (grey ? 1u : 3u) + (alpha != 0 ? 1u : 0u);
     if (channels != samples_per_pixel) return std::nullopt;
     TiffSampleLayout layout;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
+    tiff_api().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+    tiff_api().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
     layout.channels = channels;
     layout.sample_bytes = bits / 8;
     layout.white_is_zero = photometric == PHOTOMETRIC_MINISWHITE;
@@ -152,15 +153,15 @@ std::optional<TiffSampleLayout> tiff_float_layout(TIFF* tiff) {
     std::uint16_t format = SAMPLEFORMAT_UINT;
     std::uint16_t photometric = 0;
     std::uint16_t samples = 0;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     if (bits != 32 || format != SAMPLEFORMAT_IEEEFP) return std::nullopt;
-    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
+    if (!tiff_api().TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
         return std::nullopt;
     std::uint16_t extra_count = 0;
     const std::uint16_t* extra = nullptr;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
+    tiff_api().TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
     // As libtiff reads integer samples: a fourth sample without an extra-samples tag is
     // associated alpha, an unspecified extra sample is no alpha at all.
     int alpha = samples == 4 && extra_count == 0 ? EXTRASAMPLE_ASSOCALPHA : 0;
@@ -169,8 +170,8 @@ std::optional<TiffSampleLayout> tiff_float_layout(TIFF* tiff) {
         alpha = extra[0];
     if (samples != (alpha != 0 ? 4 : 3)) return std::nullopt;
     TiffSampleLayout layout;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
+    tiff_api().TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+    tiff_api().TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
     layout.channels = samples;
     layout.sample_bytes = 4;
     layout.associated_alpha = alpha == EXTRASAMPLE_ASSOCALPHA;
@@ -179,7 +180,7 @@ std::optional<TiffSampleLayout> tiff_float_layout(TIFF* tiff) {
 }
 
 std::uint64_t tiff_chunk_bytes(TIFF* tiff) {
-    const std::uint64_t bytes = TIFFIsTiled(tiff) ? TIFFTileSize64(tiff) : TIFFStripSize64(tiff);
+    const std::uint64_t bytes = tiff_api().TIFFIsTiled(tiff) ? tiff_api().TIFFTileSize64(tiff) : tiff_api().TIFFStripSize64(tiff);
     return bytes;
 }
 
