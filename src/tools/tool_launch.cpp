@@ -117,11 +117,7 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
     default:
         break;
     }
-    if (sources.size() != 1) {
-        const BilingualText title = tool_title(kind);
-        return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
-    }
-    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(sources.front()));
+    BRIVANTA_TRY(image::BgraImage image, load_single_tool_source(kind, sources));
     BRIVANTA_TRY_VOID(open_single_tool_window(app, kind, std::make_shared<const image::BgraImage>(std::move(image)), {sources.front()}));
     return {};
 }
@@ -145,9 +141,19 @@ BilingualText tool_title(ToolKind kind) {
     return {"", ""};
 }
 
+core::Result<image::BgraImage> load_single_tool_source(ToolKind kind, const std::vector<fs::path>& sources) {
+    if (sources.size() != 1) {
+        const BilingualText title = tool_title(kind);
+        return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
+    }
+    return load_tool_source_image(sources.front());
+}
+
 namespace {
 
 constexpr int kLastWindowPollMs = 100;
+
+}  // namespace
 
 core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
                                     const std::function<core::Result<void>(ui::App&)>& launch) {
@@ -171,8 +177,6 @@ core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_sett
     if (failure) return std::move(*failure);
     return {};
 }
-
-}  // namespace
 
 core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
                                         const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {

@@ -1,0 +1,180 @@
+#include "main_window/barcode_scanner_window.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../ui/display_fixture.hpp"
+#include "image/image_limits.hpp"
+#include "pin_window/recording_clipboard.hpp"
+#include "settings/ui_language.hpp"
+#include "support/barcode_bars.hpp"
+
+namespace brivanta::main_window {
+namespace {
+
+constexpr std::size_t kCodes = 33;
+constexpr std::uint32_t kRowPitch = 16;
+
+std::string code_text(std::size_t i) { return "ROW-" + std::to_string(100 + i); }
+
+// 33 Code 128 symbols stacked one under the other, each 10 rows tall, each its own text.
+std::shared_ptr<const image::BgraImage> stacked_codes() {
+    auto image = selftest::blank_image(280, static_cast<std::uint32_t>(kCodes) * kRowPitch + 20, selftest::kWhite);
+    for (std::size_t i = 0; i < kCodes; ++i) {
+        testing::draw_bars(image, testing::bars_of(ZXing::BarcodeFormat::Code128, code_text(i)),
+                           {.x = 24, .y = 10 + static_cast<std::uint32_t>(i) * kRowPitch, .length = 10});
+    }
+    return std::make_shared<const image::BgraImage>(std::move(image));
+}
+
+const ui::Element* find_id(const ui::Element& element, const std::string& id) {
+    if (element.id == id) return &element;
+    for (const auto& child : element.children) {
+        if (const auto* found = find_id(child, id)) return found;
+    }
+    return nullptr;
+}
+
+void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
+    if (!element.text.empty()) out.push_back(element.text);
+    for (const auto& child : element.children) collect_texts(child, out);
+}
+
+class BarcodeScannerTest : public ui::testing::UiDisplayTest {
+protected:
+    void SetUp() override {
+        UiDisplayTest::SetUp();
+        settings::resolve_ui_language(settings::UiLanguage::english);
+    }
+    void TearDown() override {
+        settings::resolve_ui_language(settings::UiLanguage::system);
+        UiDisplayTest::TearDown();
+    }
+
+    ui::Window& open_scanner(std::shared_ptr<const image::BgraImage> source) {
+        auto opened = open_barcode_tool(*app_, std::move(source), {.resident = &clipboard_, .owner = {}});
+        EXPECT_TRUE(opened) << opened.error().message().en;
+        handle_ = *opened;
+        EXPECT_TRUE(wait_until([&] { return window() && window()->present_serial() > 0 && window()->is_active(); }));
+        return *window();
+    }
+    ui::Window* window() { return app_->window(handle_); }
+
+    std::vector<std::string> texts() {
+        std::vector<std::string> found;
+        if (auto* w = window()) collect_texts(w->root().render(*w), found);
+        return found;
+    }
+    bool shown(const std::string& wanted) {
+        const auto found = texts();
+        return std::ranges::find(found, wanted) != found.end();
+    }
+    bool has_element(const std::string& id) {
+        auto* w = window();
+        return w && find_id(w->root().render(*w), id);
+    }
+
+    // What a click on the element does: its own handler, on the window's thread.
+    void click(const std::string& id) {
+        auto* w = window();
+        ASSERT_TRUE(w);
+        const auto tree = w->root().render(*w);
+        const auto* element = find_id(tree, id);
+        ASSERT_TRUE(element) << id;
+        ASSERT_TRUE(element->click) << id << " takes no click";
+        ui::EventContext cx(*w, ui::DispatchPhase::bubble);
+        element->click(ui::MouseUpEvent{ui::MouseButton::left, {}, {}, 1}, cx);
+        spin(20);
+    }
+    void press(std::string key, ui::Modifiers modifiers = {}) {
+        window()->post_input(ui::KeyDownEvent{std::move(key), "", modifiers, false}, 7);
+        spin(30);
+    }
+
+    pin_window::RecordingClipboard clipboard_;
+    ui::WindowHandle handle_;
+};
+
+TEST_F(BarcodeScannerTest, ScansStackedCodesIntoTwoPagesCopiesRowsAndEscapeCloses) {
+    open_scanner(stacked_codes());
+    EXPECT_TRUE(shown("280 × 548 px"));
+    EXPECT_TRUE(shown("Press Scan to start"));
+    EXPECT_TRUE(shown("Preview is not ready; scan again"));
+    click("barcode-scan");
+    ASSERT_TRUE(wait_until([&] { return shown("Found 33 barcodes"); }, 30'000)) << ::testing::PrintToString(texts());
+    EXPECT_TRUE(shown("Results · 33"));
+    EXPECT_TRUE(shown("Scan again"));
+    EXPECT_TRUE(shown("280 × 548 px · the line marks the selected barcode"));
+    // The first page: rows 1 … 32 in the order found, top to bottom, the first one selected.
+    EXPECT_TRUE(shown("1 / 2"));
+    EXPECT_TRUE(shown(code_text(0)));
+    EXPECT_TRUE(shown(code_text(31)));
+    EXPECT_FALSE(shown(code_text(32)));
+    EXPECT_TRUE(has_element("barcode-hit-31"));
+    {
+        const auto tree = window()->root().render(*window());
+        const auto* previous = find_id(tree, "barcode-prev");
+        ASSERT_TRUE(previous);
+        EXPECT_FALSE(previous->click);
+    }
+
+    press("c", {.control = true});
+    EXPECT_TRUE(wait_until([&] { return clipboard_.texts() == std::vector<std::string>{code_text(0)}; }));
+    EXPECT_TRUE(shown("Copied the current item's original text"));
+
+    click("barcode-next");
+    EXPECT_TRUE(wait_until([&] { return shown("2 / 2"); }));
+    EXPECT_TRUE(shown(code_text(32)));
+    EXPECT_FALSE(shown(code_text(0)));
+    EXPECT_FALSE(has_element("barcode-hit-31"));
+    // A row's copy button selects it and copies it.
+    click("barcode-copy-32");
+    EXPECT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
+    EXPECT_EQ(clipboard_.texts().back(), code_text(32));
+
+    click("barcode-copy-all");
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 3; }));
+    std::string all;
+    for (std::size_t i = 0; i < kCodes; ++i) all += (i ? "\n" : "") + code_text(i);
+    EXPECT_EQ(clipboard_.texts().back(), all);
+    EXPECT_TRUE(shown("Copied 33 original values, separated by newlines"));
+
+    // An option change drops the results and keeps the preview.
+    click("barcode-inverted");
+    EXPECT_TRUE(wait_until([&] { return shown("Options changed; press Scan"); }));
+    EXPECT_TRUE(shown("Results · 0"));
+    EXPECT_FALSE(shown("Preview is not ready; scan again"));
+
+    press("escape");
+    EXPECT_TRUE(wait_until([&] { return window() == nullptr; }));
+}
+
+TEST_F(BarcodeScannerTest, WithoutAFormatScanIsInertAndAnOversizedImageOpensNothing) {
+    open_scanner(stacked_codes());
+    click("barcode-all");
+    EXPECT_TRUE(wait_until([&] { return shown("All"); }));
+    {
+        const auto tree = window()->root().render(*window());
+        const auto* scan = find_id(tree, "barcode-scan");
+        ASSERT_TRUE(scan);
+        EXPECT_FALSE(scan->click);
+    }
+    press("escape");
+    EXPECT_TRUE(wait_until([&] { return window() == nullptr; }));
+
+    auto wide = std::make_shared<image::BgraImage>();
+    wide->width = 65'536;
+    wide->height = 1;
+    wide->pixels.assign(65'536 * 4, 255);
+    const auto refused = open_barcode_tool(*app_, wide, {});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), image::check_bgra_buffer(*wide, {32'000'000, 65'535}).error().message());
+    EXPECT_TRUE(app_->windows().empty());
+}
+
+}  // namespace
+}  // namespace brivanta::main_window
