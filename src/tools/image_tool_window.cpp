@@ -74,10 +74,6 @@ public:
           width_field_(size_field(std::to_string(source_->width), {"宽度", "Width"})),
           height_field_(size_field(std::to_string(source_->height), {"高度", "Height"})) {}
 
-    ~ImageToolView() override {
-        if (running_) running_->cancel_and_drop();
-    }
-
     bool tool_idle() const override { return jobs_.idle() && !jobs_.choosing_location(); }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
     ui::FocusHandle tool_focus() const override { return focus_; }
@@ -164,15 +160,14 @@ private:
                              preview_memory_estimate((picture_ ? 1 : 0) + 1), record_};
         auto ticket = jobs_.start_preview();
         if (!ticket) return;
-        running_ = ticket->cancel;
         task_ = window.spawn_background<core::Result<PreviewOutcome>>(
-            [inputs = std::move(inputs), cancel = core::CancelToken(ticket->cancel)] { return run_preview_job(inputs, cancel); },
-            [this, job = ticket->job, cancel = core::CancelToken(ticket->cancel)](core::Result<PreviewOutcome> outcome, ui::Window& w) {
-                accept_preview(job, cancel.is_cancelled(), std::move(outcome), w);
+            [inputs = std::move(inputs), cancel = ticket->cancel] { return run_preview_job(inputs, cancel); },
+            [this, cancel = ticket->cancel](core::Result<PreviewOutcome> outcome, ui::Window& w) {
+                accept_preview(cancel, cancel.is_cancelled(), std::move(outcome), w);
             });
     }
 
-    void accept_preview(std::uint64_t job, bool cancelled, core::Result<PreviewOutcome> outcome, ui::Window& window) {
+    void accept_preview(const core::CancelToken& job, bool cancelled, core::Result<PreviewOutcome> outcome, ui::Window& window) {
         switch (jobs_.finish(job, cancelled)) {
         case ImageToolAnswer::Dropped: return;
         case ImageToolAnswer::CloseWindow: window.close(); return;
@@ -308,17 +303,16 @@ private:
     void start_save(const fs::path& path, ui::Window& window) {
         auto ticket = jobs_.start_save(state_.options().encoding);
         if (!ticket || !encoded_) return;
-        running_ = ticket->cancel;
         width_field_->model().set_enabled(false);
         height_field_->model().set_enabled(false);
         status_.reset();
         task_ = window.spawn_background<core::Result<CompressedImageSaved>>(
-            [encoded = encoded_, generation = ticket->generation, path, sources = protected_, cancel = core::CancelToken(ticket->cancel)] {
+            [encoded = encoded_, generation = ticket->generation, path, sources = protected_, cancel = ticket->cancel] {
                 SaveHost host(generation);
                 return save_compressed_image(*encoded, host, path, sources, cancel);
             },
-            [this, job = ticket->job, cancel = core::CancelToken(ticket->cancel)](core::Result<CompressedImageSaved> saved, ui::Window& w) {
-                if (jobs_.finish(job, cancel.is_cancelled()) == ImageToolAnswer::Dropped) return;
+            [this, cancel = ticket->cancel](core::Result<CompressedImageSaved> saved, ui::Window& w) {
+                if (jobs_.finish(cancel, cancel.is_cancelled()) == ImageToolAnswer::Dropped) return;
                 if (!jobs_.closing()) {
                     width_field_->model().set_enabled(true);
                     height_field_->model().set_enabled(true);
@@ -530,7 +524,6 @@ private:
     std::optional<ui::RenderImage> picture_;
     std::optional<core::BilingualText> status_;
     bool status_is_error_ = false;
-    std::optional<core::CancelSource> running_;
     ui::Task task_;
     ui::Task dialog_;
     ui::FocusHandle focus_;
