@@ -8,7 +8,7 @@
 #include "core/geometry.hpp"
 #include "image/image_limits.hpp"
 #include "main_window/state/barcode_tool_state.hpp"
-#include "main_window/tool_window_button.hpp"
+#include "main_window/tool_window_kit.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "toolbar/toolbar_icons.hpp"
@@ -365,15 +365,10 @@ core::Result<ui::WindowHandle> open_barcode_tool(ui::App& app, std::shared_ptr<c
     ui::WindowOptions options;
     options.bounds = {160, 100, 1040, 680};
     options.title = std::string(pick_ui_text("Lumetra · 识别条码", "Lumetra · Read barcodes"));
-    return app.open_window(options, [source = std::move(source), keeper = std::move(keeper)](ui::Window& window) mutable {
-        auto view = std::make_shared<BarcodeScannerView>(window, std::move(source), std::move(keeper));
-        // A running scan keeps the window until it returns; the window then closes itself.
-        window.on_should_close([weak = std::weak_ptr<BarcodeScannerView>(view)](ui::Window&) {
-            const auto shown = weak.lock();
-            return !shown || shown->request_close();
+    return open_tool_view_window<BarcodeScannerView>(
+        app, options, [source = std::move(source), keeper = std::move(keeper)](ui::Window& window) mutable {
+            return std::make_shared<BarcodeScannerView>(window, std::move(source), std::move(keeper));
         });
-        return view;
-    });
 }
 
 }  // namespace brivanta::main_window

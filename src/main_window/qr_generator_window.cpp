@@ -9,7 +9,7 @@
 #include "clipboard/payloads.hpp"
 #include "image/resize.hpp"
 #include "main_window/state/qr_generator_state.hpp"
-#include "main_window/tool_window_button.hpp"
+#include "main_window/tool_window_kit.hpp"
 #include "platform/clipboard_sequence.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
@@ -278,15 +278,10 @@ core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard:
     ui::WindowOptions options;
     options.bounds = {240, 120, 440, 600};
     options.title = std::string(pick_ui_text("生成二维码", "Create QR code"));
-    return app.open_window(options, [keeper = std::move(keeper), open_tools = std::move(open_tools)](ui::Window& window) mutable {
-        auto view = std::make_shared<QrGeneratorView>(window, std::move(keeper), std::move(open_tools));
-        // A running job keeps the window until it returns; the window then closes itself.
-        window.on_should_close([weak = std::weak_ptr<QrGeneratorView>(view)](ui::Window&) {
-            const auto shown = weak.lock();
-            return !shown || shown->request_close();
+    return open_tool_view_window<QrGeneratorView>(
+        app, options, [keeper = std::move(keeper), open_tools = std::move(open_tools)](ui::Window& window) mutable {
+            return std::make_shared<QrGeneratorView>(window, std::move(keeper), std::move(open_tools));
         });
-        return view;
-    });
 }
 
 }  // namespace brivanta::main_window

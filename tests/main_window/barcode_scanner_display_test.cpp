@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
+#include "support/interface_language.hpp"
 #include "image/image_limits.hpp"
 #include "pin_window/recording_clipboard.hpp"
-#include "settings/ui_language.hpp"
 #include "support/barcode_bars.hpp"
 
 namespace brivanta::main_window {
@@ -39,22 +39,8 @@ const ui::Element* find_id(const ui::Element& element, const std::string& id) {
     return nullptr;
 }
 
-void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
-    if (!element.text.empty()) out.push_back(element.text);
-    for (const auto& child : element.children) collect_texts(child, out);
-}
-
 class BarcodeScannerTest : public ui::testing::UiDisplayTest {
 protected:
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
-    void TearDown() override {
-        settings::resolve_ui_language(settings::UiLanguage::system);
-        UiDisplayTest::TearDown();
-    }
-
     ui::Window& open_scanner(std::shared_ptr<const image::BgraImage> source) {
         auto opened = open_barcode_tool(*app_, std::move(source), {.resident = &clipboard_, .owner = {}});
         EXPECT_TRUE(opened) << opened.error().message().en;
@@ -64,15 +50,7 @@ protected:
     }
     ui::Window* window() { return app_->window(handle_); }
 
-    std::vector<std::string> texts() {
-        std::vector<std::string> found;
-        if (auto* w = window()) collect_texts(w->root().render(*w), found);
-        return found;
-    }
-    bool shown(const std::string& wanted) {
-        const auto found = texts();
-        return std::ranges::find(found, wanted) != found.end();
-    }
+    bool shown(const std::string& wanted) { return shows_text(handle_, wanted); }
     bool has_element(const std::string& id) {
         auto* w = window();
         return w && find_id(w->root().render(*w), id);
@@ -95,6 +73,7 @@ protected:
         spin(30);
     }
 
+    ::brivanta::testing::InterfaceLanguage english_{settings::UiLanguage::english};
     pin_window::RecordingClipboard clipboard_;
     ui::WindowHandle handle_;
 };
@@ -105,7 +84,7 @@ TEST_F(BarcodeScannerTest, ScansStackedCodesIntoTwoPagesCopiesRowsAndEscapeClose
     EXPECT_TRUE(shown("Press Scan to start"));
     EXPECT_TRUE(shown("Preview is not ready; scan again"));
     click("barcode-scan");
-    ASSERT_TRUE(wait_until([&] { return shown("Found 33 barcodes"); }, 30'000)) << ::testing::PrintToString(texts());
+    ASSERT_TRUE(wait_until([&] { return shown("Found 33 barcodes"); }, 30'000)) << ::testing::PrintToString(rendered_texts(handle_));
     EXPECT_TRUE(shown("Results · 33"));
     EXPECT_TRUE(shown("Scan again"));
     EXPECT_TRUE(shown("280 × 548 px · the line marks the selected barcode"));

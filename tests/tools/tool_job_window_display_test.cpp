@@ -7,28 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "../ui/display_fixture.hpp"
-#include "settings/ui_language.hpp"
+#include "support/interface_language.hpp"
 #include "tools/tool_job_window.hpp"
 
 namespace brivanta::tools {
 namespace {
 
-void collect_texts(const ui::Element& element, std::vector<std::string>& out) {
-    if (!element.text.empty()) out.push_back(element.text);
-    for (const auto& child : element.children) collect_texts(child, out);
-}
-
 class ToolJobWindowTest : public ui::testing::UiDisplayTest {
 protected:
-    void SetUp() override {
-        UiDisplayTest::SetUp();
-        settings::resolve_ui_language(settings::UiLanguage::english);
-    }
-    void TearDown() override {
-        settings::resolve_ui_language(settings::UiLanguage::system);
-        UiDisplayTest::TearDown();
-    }
-
     // A job that runs until its token is set and says how it ended.
     ui::WindowHandle open_waiting_job() {
         ToolJob job{"Collage", {}, [this](const core::CancelToken& cancel) -> core::Result<core::BilingualText> {
@@ -42,13 +28,8 @@ protected:
         return *opened;
     }
     ToolView& view(ui::WindowHandle handle) { return dynamic_cast<ToolView&>(app_->window(handle)->root()); }
-    bool shown(ui::WindowHandle handle, const std::string& wanted) {
-        auto* window = app_->window(handle);
-        std::vector<std::string> found;
-        if (window) collect_texts(window->root().render(*window), found);
-        return std::ranges::find(found, wanted) != found.end();
-    }
 
+    ::brivanta::testing::InterfaceLanguage english_{settings::UiLanguage::english};
     std::atomic<bool> started = false;
     std::atomic<bool> saw_cancel = false;
 };
@@ -62,7 +43,7 @@ TEST_F(ToolJobWindowTest, ACloseDuringTheJobCancelsItAndTheWindowGoesWhenItRetur
 
     EXPECT_FALSE(view(handle).tool_close_requested(*app_->window(handle)));
     // The job's answer closes the window; until then it says why it stays.
-    ASSERT_TRUE(wait_until([&] { return app_->window(handle) == nullptr || shown(handle, "Cancelling and closing…"); }));
+    ASSERT_TRUE(wait_until([&] { return app_->window(handle) == nullptr || shows_text(handle, "Cancelling and closing…"); }));
     EXPECT_TRUE(wait_until([&] { return app_->window(handle) == nullptr; }));
     EXPECT_TRUE(saw_cancel);
 }

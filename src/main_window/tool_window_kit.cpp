@@ -1,4 +1,4 @@
-#include "main_window/tool_window_button.hpp"
+#include "main_window/tool_window_kit.hpp"
 
 namespace brivanta::main_window {
 
