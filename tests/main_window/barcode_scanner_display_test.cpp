@@ -132,6 +132,36 @@ TEST_F(BarcodeScannerTest, ScansStackedCodesIntoTwoPagesCopiesRowsAndEscapeClose
     EXPECT_TRUE(wait_until([&] { return window() == nullptr; }));
 }
 
+TEST_F(BarcodeScannerTest, EscapeCancelsARunningScanAndASecondEscapeCloses) {
+    // Noise: every line differs from the last, so the scan is still reading when Escape comes.
+    auto noise = std::make_shared<image::BgraImage>(selftest::blank_image(1500, 1500, selftest::kWhite));
+    std::uint32_t seed = 12345;
+    for (std::size_t i = 0; i < noise->pixels.size(); i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        const auto grey = static_cast<std::uint8_t>((seed >> 16) & 1 ? 0 : 255);
+        noise->pixels[i] = noise->pixels[i + 1] = noise->pixels[i + 2] = grey;
+    }
+    open_scanner(noise);
+    click("barcode-scan");
+    // The attempts count up while it runs.
+    ASSERT_TRUE(wait_until([&] {
+        const auto texts = rendered_texts(handle_);
+        return std::ranges::any_of(texts, [](const std::string& text) {
+            return text.starts_with("Scanning… ") && text != "Scanning… 0 attempts";
+        });
+    })) << ::testing::PrintToString(rendered_texts(handle_));
+    EXPECT_TRUE(has_element("barcode-cancel"));
+    press("escape");
+    ASSERT_TRUE(wait_until([&] {
+        const auto texts = rendered_texts(handle_);
+        return std::ranges::any_of(texts, [](const std::string& text) { return text.starts_with("Cancelled; kept "); });
+    })) << ::testing::PrintToString(rendered_texts(handle_));
+    EXPECT_FALSE(has_element("barcode-cancel"));
+    ASSERT_TRUE(window());
+    press("escape");
+    EXPECT_TRUE(wait_until([&] { return window() == nullptr; }));
+}
+
 TEST_F(BarcodeScannerTest, WithoutAFormatScanIsInertAndAnOversizedImageOpensNothing) {
     open_scanner(stacked_codes());
     click("barcode-all");
