@@ -77,19 +77,21 @@ ui::Element group_title(std::string text, const theme::ThemePalette& palette) {
     return ui::text(std::move(text)).font_size(12).font_weight(ui::FontWeight::semibold).text_color(ui::rgb(palette.text_muted));
 }
 
-class BarcodeScannerView final : public ui::View, public std::enable_shared_from_this<BarcodeScannerView> {
+class BarcodeScannerView final : public BarcodeToolView, public std::enable_shared_from_this<BarcodeScannerView> {
 public:
     BarcodeScannerView(ui::Window& window, std::shared_ptr<const image::BgraImage> source, clipboard::ClipboardKeeper keeper)
         : app_(window.app()), handle_(window.handle()), source_(std::move(source)), keeper_(std::move(keeper)) {
         window.focus(focus_);
     }
 
-    bool request_close() { return state_.request_close(); }
+    bool tool_idle() const override { return !state_.busy(); }
+    bool request_close() override { return state_.request_close(); }
+    ui::FocusHandle tool_focus() const override { return focus_; }
 
     ui::Element render(ui::Window& window) override {
         const auto& palette = theme::theme_palette(window.app());
-        const auto size = window.viewport_size();
-        return ui::div().flex_row().size(size.width, size.height).bg(ui::rgb(palette.surface))
+        // The whole window, or the part of it a window of several tools gives the view.
+        return ui::div().flex_row().w(ui::Length::full()).h(ui::Length::full()).bg(ui::rgb(palette.surface))
             .text_color(ui::rgb(palette.text_primary)).font_size(14).track_focus(focus_)
             .on(ui::EventType::key_down, [this](const ui::InputEvent& event, ui::EventContext& cx) { on_key(event, cx); })
             .child(sidebar(palette))
@@ -358,17 +360,12 @@ private:
 
 }  // namespace
 
-core::Result<ui::WindowHandle> open_barcode_tool(ui::App& app, std::shared_ptr<const image::BgraImage> source,
-                                                 clipboard::ClipboardKeeper keeper) {
+core::Result<std::shared_ptr<BarcodeToolView>> open_barcode_tool(ui::Window& window,
+                                                                 std::shared_ptr<const image::BgraImage> source,
+                                                                 clipboard::ClipboardKeeper keeper) {
     if (!source) return core::Error::bad_input({"图片尺寸或像素无效", "The image size or pixels are invalid"});
     BRIVANTA_TRY_VOID(image::check_bgra_buffer(*source, kSourceLimits));
-    ui::WindowOptions options;
-    options.bounds = {160, 100, 1040, 680};
-    options.title = std::string(pick_ui_text("Lumetra · 识别条码", "Lumetra · Read barcodes"));
-    return open_tool_view_window<BarcodeScannerView>(
-        app, options, [source = std::move(source), keeper = std::move(keeper)](ui::Window& window) mutable {
-            return std::make_shared<BarcodeScannerView>(window, std::move(source), std::move(keeper));
-        });
+    return std::shared_ptr<BarcodeToolView>(std::make_shared<BarcodeScannerView>(window, std::move(source), std::move(keeper)));
 }
 
 }  // namespace brivanta::main_window

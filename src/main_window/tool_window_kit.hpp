@@ -9,7 +9,7 @@
 #include "ui/element.hpp"
 
 // What the main window's tool windows (the QR generator, the barcode scanner) share: their text
-// button, and their opening with the close button asked of the view.
+// button; and the opening of a window of its own whose close button asks the view.
 namespace brivanta::main_window {
 
 // The 30 px text button: the chosen one (a size, a primary action) on the accent colour, the

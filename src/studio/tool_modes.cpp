@@ -3,34 +3,15 @@
 #include <vector>
 
 #include "core/data_directory.hpp"
-#include "main_window/barcode_scanner_window.hpp"
 #include "platform/clipboard_owner.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/barcode_tool_view.hpp"
 #include "studio/resident_notice.hpp"
 #include "tools/tool_launch.hpp"
 
 namespace brivanta::studio {
-namespace {
-
-// The barcode scanner is the main window's tool; from the command line it runs in a tool process
-// of its own, whose copies the resident (or a background owner) keeps after it ends.
-core::Result<void> run_barcode_tool(const std::vector<std::filesystem::path>& sources,
-                                    const theme::ThemeSettingsReader& theme_settings, bool trace,
-                                    const core::Environment& environment) {
-    BRIVANTA_TRY(image::BgraImage image, tools::load_single_tool_source(settings::ToolKind::barcode, sources));
-    clipboard::ClipboardKeeper keeper;
-    BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
-    keeper.resident = resident_clipboard(environment);
-    auto source = std::make_shared<const image::BgraImage>(std::move(image));
-    return tools::run_tool_process(theme_settings, trace, [&](ui::App& app) -> core::Result<void> {
-        BRIVANTA_TRY_VOID(main_window::open_barcode_tool(app, source, keeper));
-        return {};
-    });
-}
-
-}  // namespace
 
 std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> args,
                                                    const core::Environment& environment) {
@@ -60,9 +41,13 @@ std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> 
         };
     }
     const bool trace = environment.startup_trace.has_value();
-    if (image_tools) return tools::run_image_tool_application(arguments[1], theme_settings, trace);
-    if (tool->tool == settings::ToolKind::barcode) return run_barcode_tool(tool->paths, theme_settings, trace, environment);
-    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, trace);
+    // The barcode scanner's copies outlive the process: the resident, or a background owner, keeps
+    // them. Without an owner to keep them the scanner is not offered.
+    tools::BarcodeViewBuilder barcodes;
+    if (auto owner = platform::own_clipboard_owner_program())
+        barcodes = barcode_view_builder({resident_clipboard(environment), std::move(*owner)});
+    if (image_tools) return tools::run_image_tool_application(arguments[1], theme_settings, trace, std::move(barcodes));
+    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, trace, std::move(barcodes));
 }
 
 }  // namespace brivanta::studio

@@ -244,8 +244,10 @@ private:
                 opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
                                              {pick_ui_text_pair({"结果", "Result"}), std::move(*decoded)});
             }
-        } else if (kind == Kind::Measure || kind == Kind::Split) {
-            const auto tool = kind == Kind::Measure ? settings::ToolKind::measure : settings::ToolKind::split;
+        } else if (kind == Kind::Measure || kind == Kind::Split || kind == Kind::Barcodes) {
+            const auto tool = kind == Kind::Measure ? settings::ToolKind::measure
+                              : kind == Kind::Split ? settings::ToolKind::split
+                                                    : settings::ToolKind::barcode;
             auto image = std::make_shared<const image::BgraImage>(processed_->image);
             if (auto shown = open_single_tool_window(app_, tool, std::move(image), protected_); !shown) {
                 opened = std::unexpected(std::move(shown).error());
@@ -454,12 +456,15 @@ private:
                 .child(choices("tool-metadata", std::move(kept), [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
                 .child(build_tool_hint_text(pick_ui_text_pair(metadata_hint(o.metadata)), p)));
         const bool ready = current();
+        auto next = ui::div().flex_row().flex_wrap().gap(6)
+                        .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
+                        .child(toggle_button("tool-split", pick_ui_text_pair({"分割", "Split"}), false, ready, p, {Kind::Split}))
+                        .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}));
+        // The barcode scanner only where the program offers it.
+        if (app_.has_global<BarcodeViewBuilder>())
+            next = std::move(next).child(toggle_button("tool-barcodes", pick_ui_text_pair({"识别条码", "Barcodes"}), false, ready, p, {Kind::Barcodes}));
         side = std::move(side).child(
-            build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p)
-                .child(ui::div().flex_row().flex_wrap().gap(6)
-                           .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
-                           .child(toggle_button("tool-split", pick_ui_text_pair({"分割", "Split"}), false, ready, p, {Kind::Split}))
-                           .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}))));
+            build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p).child(std::move(next)));
         return side;
     }
 

@@ -117,7 +117,11 @@ core::Result<void> launch_tool_by_kind(ui::App& app, ToolKind kind, const std::v
     default:
         break;
     }
-    BRIVANTA_TRY(image::BgraImage image, load_single_tool_source(kind, sources));
+    if (sources.size() != 1) {
+        const BilingualText title = tool_title(kind);
+        return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
+    }
+    BRIVANTA_TRY(image::BgraImage image, load_tool_source_image(sources.front()));
     BRIVANTA_TRY_VOID(open_single_tool_window(app, kind, std::make_shared<const image::BgraImage>(std::move(image)), {sources.front()}));
     return {};
 }
@@ -141,28 +145,19 @@ BilingualText tool_title(ToolKind kind) {
     return {"", ""};
 }
 
-core::Result<image::BgraImage> load_single_tool_source(ToolKind kind, const std::vector<fs::path>& sources) {
-    if (sources.size() != 1) {
-        const BilingualText title = tool_title(kind);
-        return Error::bad_input({"“" + title.zh + "”只接受 1 张图片", title.en + " takes exactly 1 image"});
-    }
-    return load_tool_source_image(sources.front());
-}
-
 namespace {
 
 constexpr int kLastWindowPollMs = 100;
 
-}  // namespace
-
 core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
-                                    const std::function<core::Result<void>(ui::App&)>& launch) {
+                                    BarcodeViewBuilder barcodes, const std::function<core::Result<void>(ui::App&)>& launch) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
     ui::Task last_window;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
         running.set_global(ToolWindowRegistry{{}, startup_trace});
+        if (barcodes.build) running.set_global(std::move(barcodes));
         if (auto launched = launch(running); !launched) {
             failure = std::move(launched).error();
             running.quit();
@@ -178,17 +173,20 @@ core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_sett
     return {};
 }
 
+}  // namespace
+
 core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
-    return run_tool_process(theme_settings, startup_trace,
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
+                                        BarcodeViewBuilder barcodes) {
+    return run_tool_process(theme_settings, startup_trace, std::move(barcodes),
                             [&](ui::App& app) { return launch_tool_by_kind(app, kind, sources); });
 }
 
 core::Result<void> run_image_tool_application(const fs::path& source, const theme::ThemeSettingsReader& theme_settings,
-                                              bool startup_trace) {
+                                              bool startup_trace, BarcodeViewBuilder barcodes) {
     BRIVANTA_TRY(image::DecodedImage decoded, load_tool_source_record(source));
     auto shared = std::make_shared<const image::BgraImage>(std::move(decoded.pixels));
-    return run_tool_process(theme_settings, startup_trace, [&](ui::App& app) -> core::Result<void> {
+    return run_tool_process(theme_settings, startup_trace, std::move(barcodes), [&](ui::App& app) -> core::Result<void> {
         BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}, decoded.metadata));
         return {};
     });

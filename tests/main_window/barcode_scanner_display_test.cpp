@@ -41,8 +41,15 @@ const ui::Element* find_id(const ui::Element& element, const std::string& id) {
 
 class BarcodeScannerTest : public ui::testing::UiDisplayTest {
 protected:
+    // The scanner as the tools' window shows it: the whole window, which Escape closes.
     ui::Window& open_scanner(std::shared_ptr<const image::BgraImage> source) {
-        auto opened = open_barcode_tool(*app_, std::move(source), {.resident = &clipboard_, .owner = {}});
+        ui::WindowOptions options;
+        options.bounds = {100, 100, 1040, 680};
+        auto opened = app_->open_window(options, [&](ui::Window& window) -> std::shared_ptr<ui::View> {
+            auto view = open_barcode_tool(window, source, {.resident = &clipboard_, .owner = {}});
+            EXPECT_TRUE(view) << view.error().message().en;
+            return *view;
+        });
         EXPECT_TRUE(opened) << opened.error().message().en;
         handle_ = *opened;
         EXPECT_TRUE(wait_until([&] { return window() && window()->present_serial() > 0 && window()->is_active(); }));
@@ -162,7 +169,7 @@ TEST_F(BarcodeScannerTest, EscapeCancelsARunningScanAndASecondEscapeCloses) {
     EXPECT_TRUE(wait_until([&] { return window() == nullptr; }));
 }
 
-TEST_F(BarcodeScannerTest, WithoutAFormatScanIsInertAndAnOversizedImageOpensNothing) {
+TEST_F(BarcodeScannerTest, WithoutAFormatScanIsInertAndAnOversizedImageIsRefused) {
     open_scanner(stacked_codes());
     click("barcode-all");
     EXPECT_TRUE(wait_until([&] { return shown("All"); }));
@@ -179,10 +186,10 @@ TEST_F(BarcodeScannerTest, WithoutAFormatScanIsInertAndAnOversizedImageOpensNoth
     wide->width = 65'536;
     wide->height = 1;
     wide->pixels.assign(65'536 * 4, 255);
-    const auto refused = open_barcode_tool(*app_, wide, {});
+    ui::Window& host = open({100, 100, 200, 100}, [](ui::Window&) { return ui::div(); });
+    const auto refused = open_barcode_tool(host, wide, {});
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().message(), image::check_bgra_buffer(*wide, {32'000'000, 65'535}).error().message());
-    EXPECT_TRUE(app_->windows().empty());
 }
 
 }  // namespace
