@@ -1,12 +1,15 @@
 #include "barcode/barcode_scan.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <new>
 #include <optional>
 #include <span>
 
+#include "image/codecs/flatten.hpp"
 #include "image/image_limits.hpp"
+#include "image/resize.hpp"
 
 namespace brivanta::barcode {
 namespace {
@@ -387,6 +390,20 @@ std::optional<std::uint64_t> barcode_scratch_estimate(std::uint32_t width, std::
         return std::nullopt;
     }
     return estimate;
+}
+
+core::Result<image::BgraImage> barcode_scan_preview(const image::BgraImage& source, const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(cancel.check());
+    const double w = source.width, h = source.height;
+    const double fit = std::min({960.0 / w, 520.0 / h, 1.0});
+    const auto side = [fit](double length) {
+        return static_cast<std::uint32_t>(std::max(1.0, std::round(length * fit)));
+    };
+    BRIVANTA_TRY(image::BgraImage preview,
+                 image::resize_bgra_image(source, side(w), side(h), true, kSourceLimits, cancel));
+    image::flatten_alpha_onto_white(preview.pixels);
+    BRIVANTA_TRY_VOID(cancel.check());
+    return preview;
 }
 
 core::Result<BarcodeScanReport> scan_barcodes(const BarcodeScanRequest& request) {

@@ -67,6 +67,11 @@ inline constexpr std::size_t kBarcodeTotalTextBudget = 1'048'576;
 // The scratch bytes a scan of a `width` × `height` image reserves, or none on overflow.
 std::optional<std::uint64_t> barcode_scratch_estimate(std::uint32_t width, std::uint32_t height);
 
+// The scanner window's picture of the source, made once per window before its first scan: fitted
+// into 960 × 520 (never enlarged), smoothed, and composited onto white. Errors: the resize's, or
+// the cancel token's.
+core::Result<image::BgraImage> barcode_scan_preview(const image::BgraImage& source, const core::CancelToken& cancel);
+
 // Scans the source: rows then columns of the grey image, then the same of the inverted image when
 // asked. Errors (no result kept): no format chosen, a source beyond the limits or the scratch
 // budget, a failed allocation. A budget, the 5-second clock or the cancel token ends in a report.

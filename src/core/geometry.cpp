@@ -128,4 +128,16 @@ ContainFit fit_contain_centered(std::uint32_t content_width, std::uint32_t conte
     return {(box_w - width * scale) / 2, (box_h - height * scale) / 2, scale};
 }
 
+std::optional<Point<double>> pixel_center_in_rect(double x, double y, std::uint32_t width, std::uint32_t height,
+                                                  const Rect<double>& rect) {
+    if (width == 0 || height == 0 || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    if (x < 0 || y < 0 || x > width - 1.0 || y > height - 1.0) return std::nullopt;
+    const double right = rect.x + rect.width, bottom = rect.y + rect.height;
+    for (const double edge : {rect.x, rect.y, rect.width, rect.height, right, bottom}) {
+        if (!std::isfinite(edge)) return std::nullopt;
+    }
+    if (!(rect.width > 0) || !(rect.height > 0) || !(right > rect.x) || !(bottom > rect.y)) return std::nullopt;
+    return Point<double>{rect.x + (x + 0.5) / width * rect.width, rect.y + (y + 0.5) / height * rect.height};
+}
+
 }  // namespace brivanta::core

@@ -128,4 +128,11 @@ struct ContainFit {
 ContainFit fit_contain_centered(std::uint32_t content_width, std::uint32_t content_height, std::uint32_t box_width,
                                 std::uint32_t box_height);
 
+// Where the centre of source pixel (x, y) of a `width` × `height` picture lands when the picture is
+// drawn into `rect`: left + (x + 0.5) / width × rect width, and likewise down. None for an empty
+// source, a point that is not finite or lies outside 0 … width − 1 (height − 1), or a rectangle
+// whose edges are not finite or that has no area.
+std::optional<Point<double>> pixel_center_in_rect(double x, double y, std::uint32_t width, std::uint32_t height,
+                                                  const Rect<double>& rect);
+
 }  // namespace brivanta::core

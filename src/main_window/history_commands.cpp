@@ -246,9 +246,9 @@ void MainWindowView::run_tool(HistoryToolKind kind, ui::Window& window) {
     case HistoryToolKind::pdf:
     case HistoryToolKind::batch:
     case HistoryToolKind::split:
-    case HistoryToolKind::measure: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
+    case HistoryToolKind::measure:
+    case HistoryToolKind::barcode: arguments = {"--open-tool", history_tool(kind).id_suffix}; break;
     default:
-        // The barcode reader has no window of its own yet.
         set_status({"此功能尚未构建", "This feature is not built yet"});
         return;
     }

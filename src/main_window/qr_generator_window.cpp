@@ -9,6 +9,7 @@
 #include "clipboard/payloads.hpp"
 #include "image/resize.hpp"
 #include "main_window/state/qr_generator_state.hpp"
+#include "main_window/tool_window_kit.hpp"
 #include "platform/clipboard_sequence.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/text_field.hpp"
@@ -78,7 +79,7 @@ public:
         };
         constexpr Choice kChoices[] = {{"小", "S", 2}, {"中", "M", 4}, {"大", "L", 8}, {"特大", "XL", 16}};
         for (const auto& choice : kChoices) {
-            auto chip = button(std::string(pick_ui_text(choice.zh, choice.en)), state_.scale() == choice.scale, palette)
+            auto chip = tool_window_button(std::string(pick_ui_text(choice.zh, choice.en)), state_.scale() == choice.scale, palette)
                             .id_as("qr-scale-" + std::to_string(choice.scale));
             if (state_.busy()) chip = std::move(chip).opacity(0.45f);
             else chip = std::move(chip).on_click([this, scale = choice.scale](const ui::MouseUpEvent&, ui::EventContext& cx) {
@@ -95,24 +96,24 @@ public:
                           .child(ui::text(pick_ui_text_pair(state_.placeholder())).font_size(13).text_color(ui::rgb(palette.text_muted)));
         }
         const auto row = state_.status_row(bytes, composing());
-        const auto row_colour = row.kind == QrStatusKind::error ? palette.danger
-                                : row.kind == QrStatusKind::idle ? palette.text_muted : palette.text_primary;
+        const auto row_colour = row.kind == ToolStatusKind::error ? palette.danger
+                                : row.kind == ToolStatusKind::idle ? palette.text_muted : palette.text_primary;
         auto actions = ui::div().flex_row().gap(8).items(ui::Align::center)
                            .child(ui::text(pick_ui_text_pair(row.text)).font_size(13).text_color(ui::rgb(row_colour)).grow(1));
         if (state_.state() != QrJobState::idle) {
-            actions = std::move(actions).child(button(std::string(pick_ui_text("取消", "Cancel")), false, palette).id_as("qr-cancel")
+            actions = std::move(actions).child(tool_window_button(std::string(pick_ui_text("取消", "Cancel")), false, palette).id_as("qr-cancel")
                                                    .on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) {
                                                        state_.cancel();
                                                        cx.window().refresh();
                                                    }));
         }
-        auto copy = button(std::string(pick_ui_text("复制图片", "Copy image")), true, palette).id_as("qr-copy");
+        auto copy = tool_window_button(std::string(pick_ui_text("复制图片", "Copy image")), true, palette).id_as("qr-copy");
         if (enabled && state_.current_size()) copy = std::move(copy).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) {
             start_copy(cx.window());
         });
         else copy = std::move(copy).opacity(0.45f);
         if (open_tools_) {
-            auto tools = button(std::string(pick_ui_text("编辑或另存…", "Edit or save…")), false, palette).id_as("qr-tools");
+            auto tools = tool_window_button(std::string(pick_ui_text("编辑或另存…", "Edit or save…")), false, palette).id_as("qr-tools");
             if (state_.may_edit(composing())) tools = std::move(tools).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) {
                 edit_or_save(cx.window());
             });
@@ -146,14 +147,6 @@ public:
     }
 
 private:
-    static ui::Element button(std::string label, bool selected, const theme::ThemePalette& palette) {
-        auto element = ui::div().flex_row().items(ui::Align::center).h(ui::Length::px(30)).padding(ui::Edges::xy(12, 0))
-                           .rounded(ui::Corners::all(6)).font_size(13).cursor(ui::CursorKind::pointing_hand)
-                           .child(ui::text(std::move(label)));
-        if (selected) return std::move(element).bg(ui::rgb(palette.accent)).text_color(ui::rgb(palette.on_accent));
-        return std::move(element).border(ui::Edges::all(1)).border_color(ui::rgb(palette.border)).hover_bg(ui::rgb(palette.hover));
-    }
-
     std::size_t text_bytes() const { return field_->model().text().size(); }
     bool composing() const { return field_->model().composing(); }
 
@@ -285,15 +278,10 @@ core::Result<ui::WindowHandle> open_qr_generator_window(ui::App& app, clipboard:
     ui::WindowOptions options;
     options.bounds = {240, 120, 440, 600};
     options.title = std::string(pick_ui_text("生成二维码", "Create QR code"));
-    return app.open_window(options, [keeper = std::move(keeper), open_tools = std::move(open_tools)](ui::Window& window) mutable {
-        auto view = std::make_shared<QrGeneratorView>(window, std::move(keeper), std::move(open_tools));
-        // A running job keeps the window until it returns; the window then closes itself.
-        window.on_should_close([weak = std::weak_ptr<QrGeneratorView>(view)](ui::Window&) {
-            const auto shown = weak.lock();
-            return !shown || shown->request_close();
+    return open_tool_view_window<QrGeneratorView>(
+        app, options, [keeper = std::move(keeper), open_tools = std::move(open_tools)](ui::Window& window) mutable {
+            return std::make_shared<QrGeneratorView>(window, std::move(keeper), std::move(open_tools));
         });
-        return view;
-    });
 }
 
 }  // namespace brivanta::main_window

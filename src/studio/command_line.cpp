@@ -184,8 +184,8 @@ std::string studio_usage_text() {
            line("--pin-restore", "恢复最近关闭的贴图", "restore the pin closed last") +
            line("--settings [--page help|hotkeys]", "打开设置窗口", "open the settings window") +
            line("--edit-file image.png", "在图片编辑器中标注，保存为旁边的副本", "annotate an image; saving writes a copy beside it") +
-           line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split measure",
-                "open an image tool: compare collage pdf batch split measure") +
+           line("--open-tool <tool> image…", "打开图片工具：compare collage pdf batch split measure barcode",
+                "open an image tool: compare collage pdf batch split measure barcode") +
            line("--image-tools image", "在图片处理窗口中调整并另存", "adjust an image in the image tools window and save a copy") +
            line("--history", "打开主窗口的历史页", "open the main window's History page") +
            line("--pin-workspace", "打开主窗口的贴图页", "open the main window's Pins page") +

@@ -8,6 +8,7 @@
 #include "platform/runtime_dir.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/barcode_tool_view.hpp"
 #include "studio/history_video_player.hpp"
 #include "studio/history_video_popup.hpp"
 #include "studio/resident_notice.hpp"
@@ -38,6 +39,7 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
     clipboard::ClipboardKeeper keeper;
     BRIVANTA_TRY(keeper.owner, platform::own_clipboard_owner_program());
     keeper.resident = resident_clipboard(environment);
+    auto barcodes = barcode_view_builder(keeper);
     main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir, std::move(keeper)};
     // A generated picture has no file: nothing it was made from can be overwritten by its save.
     services.open_image_tools = [](ui::App& on, std::shared_ptr<const image::BgraImage> image) -> core::Result<void> {
@@ -51,6 +53,8 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
     std::optional<core::Error> failed;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, [places] { return theme::theme_settings_of(settings::load_settings(places)); });
+        // The image tools window the QR generator opens offers the barcode scanner too.
+        running.set_global(std::move(barcodes));
         auto opened = main_window::open_main_window(running, services, page);
         if (!opened) {
             failed = std::move(opened).error();

@@ -3,9 +3,12 @@
 #include <vector>
 
 #include "core/data_directory.hpp"
+#include "platform/clipboard_owner.hpp"
 #include "settings/file_launch_command.hpp"
 #include "settings/preferences.hpp"
 #include "settings/ui_language.hpp"
+#include "studio/barcode_tool_view.hpp"
+#include "studio/resident_notice.hpp"
 #include "tools/tool_launch.hpp"
 
 namespace brivanta::studio {
@@ -38,8 +41,13 @@ std::optional<core::Result<void>> run_tool_mode_of(std::span<const std::string> 
         };
     }
     const bool trace = environment.startup_trace.has_value();
-    if (image_tools) return tools::run_image_tool_application(arguments[1], theme_settings, trace);
-    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, trace);
+    // The barcode scanner's copies outlive the process: the resident, or a background owner, keeps
+    // them. Without an owner to keep them the scanner is not offered.
+    tools::BarcodeViewBuilder barcodes;
+    if (auto owner = platform::own_clipboard_owner_program())
+        barcodes = barcode_view_builder({resident_clipboard(environment), std::move(*owner)});
+    if (image_tools) return tools::run_image_tool_application(arguments[1], theme_settings, trace, std::move(barcodes));
+    return tools::run_tool_application(tool->tool, tool->paths, theme_settings, trace, std::move(barcodes));
 }
 
 }  // namespace brivanta::studio

@@ -6,19 +6,20 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "tools/image_tool_state.hpp"
+#include "ui/tool_job_slot.hpp"
 
 // The image tools window's one job at a time, preview or save, latest request wins: every option
 // change adds to the generation and cancels a running preview; the newest request starts when
-// the running job reports back. A job's answer is matched to the job by its number and to the
-// options by the generation, so a late answer of an older job is never installed.
+// the running job reports back. A job's answer is matched to the job by its cancel token and to
+// the options by the generation, so a late answer of an older job is never installed. The job
+// slot cancels a job still running when the window goes.
 namespace brivanta::tools {
 
 enum class ImageToolJobState : std::uint8_t { Preview = 0, Save = 1, Idle = 2 };
 
 struct ImageToolJobTicket {
-    std::uint64_t job = 0;
     std::uint64_t generation = 0;
-    core::CancelSource cancel;
+    core::CancelToken cancel;
 };
 
 // How a job's answer is taken.
@@ -32,12 +33,12 @@ enum class ImageToolAnswer : std::uint8_t {
 class ImageToolJobs {
 public:
     std::uint64_t generation() const { return generation_; }
-    ImageToolJobState state() const { return state_; }
+    ImageToolJobState state() const { return static_cast<ImageToolJobState>(job_.state()); }
     bool preview_pending() const { return preview_pending_; }
     bool choosing_location() const { return choosing_; }
-    bool closing() const { return closing_; }
-    bool saving() const { return state_ == ImageToolJobState::Save; }
-    bool idle() const { return state_ == ImageToolJobState::Idle; }
+    bool closing() const { return job_.closing(); }
+    bool saving() const { return state() == ImageToolJobState::Save; }
+    bool idle() const { return state() == ImageToolJobState::Idle; }
     bool has_result() const { return result_.has_value(); }
 
     // After an accepted option change; false when refused (closing or saving). Cancels a running
@@ -48,7 +49,7 @@ public:
     // A save of the held result, only while it is current for `encoding`.
     std::optional<ImageToolJobTicket> start_save(const ToolEncoding& encoding);
     // The running job's answer: `cancelled` is its token's state when it reported back.
-    ImageToolAnswer finish(std::uint64_t job, bool cancelled);
+    ImageToolAnswer finish(const core::CancelToken& job, bool cancelled);
 
     void install_result(std::uint64_t generation, const ToolEncoding& encoding) { result_ = Held{generation, encoding}; }
     void drop_result() { result_.reset(); }
@@ -72,15 +73,12 @@ private:
         ToolEncoding encoding;
     };
 
+    std::optional<ImageToolJobTicket> start(ImageToolJobState state);
+
     std::uint64_t generation_ = 1;
-    ImageToolJobState state_ = ImageToolJobState::Idle;
+    ui::ToolJobSlot job_{static_cast<std::uint8_t>(ImageToolJobState::Idle)};
     bool preview_pending_ = true;
     bool choosing_ = false;
-    bool closing_ = false;
-    std::optional<core::CancelSource> running_;
-    std::uint64_t running_job_ = 0;
-    std::uint64_t running_generation_ = 0;
-    std::uint64_t jobs_ = 0;
     std::optional<Held> result_;
 };
 

@@ -74,10 +74,6 @@ public:
           width_field_(size_field(std::to_string(source_->width), {"宽度", "Width"})),
           height_field_(size_field(std::to_string(source_->height), {"高度", "Height"})) {}
 
-    ~ImageToolView() override {
-        if (running_) running_->cancel_and_drop();
-    }
-
     bool tool_idle() const override { return jobs_.idle() && !jobs_.choosing_location(); }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
     ui::FocusHandle tool_focus() const override { return focus_; }
@@ -164,15 +160,14 @@ private:
                              preview_memory_estimate((picture_ ? 1 : 0) + 1), record_};
         auto ticket = jobs_.start_preview();
         if (!ticket) return;
-        running_ = ticket->cancel;
         task_ = window.spawn_background<core::Result<PreviewOutcome>>(
-            [inputs = std::move(inputs), cancel = core::CancelToken(ticket->cancel)] { return run_preview_job(inputs, cancel); },
-            [this, job = ticket->job, cancel = core::CancelToken(ticket->cancel)](core::Result<PreviewOutcome> outcome, ui::Window& w) {
-                accept_preview(job, cancel.is_cancelled(), std::move(outcome), w);
+            [inputs = std::move(inputs), cancel = ticket->cancel] { return run_preview_job(inputs, cancel); },
+            [this, cancel = ticket->cancel](core::Result<PreviewOutcome> outcome, ui::Window& w) {
+                accept_preview(cancel, cancel.is_cancelled(), std::move(outcome), w);
             });
     }
 
-    void accept_preview(std::uint64_t job, bool cancelled, core::Result<PreviewOutcome> outcome, ui::Window& window) {
+    void accept_preview(const core::CancelToken& job, bool cancelled, core::Result<PreviewOutcome> outcome, ui::Window& window) {
         switch (jobs_.finish(job, cancelled)) {
         case ImageToolAnswer::Dropped: return;
         case ImageToolAnswer::CloseWindow: window.close(); return;
@@ -249,8 +244,10 @@ private:
                 opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
                                              {pick_ui_text_pair({"结果", "Result"}), std::move(*decoded)});
             }
-        } else if (kind == Kind::Measure || kind == Kind::Split) {
-            const auto tool = kind == Kind::Measure ? settings::ToolKind::measure : settings::ToolKind::split;
+        } else if (kind == Kind::Measure || kind == Kind::Split || kind == Kind::Barcodes) {
+            const auto tool = kind == Kind::Measure ? settings::ToolKind::measure
+                              : kind == Kind::Split ? settings::ToolKind::split
+                                                    : settings::ToolKind::barcode;
             auto image = std::make_shared<const image::BgraImage>(processed_->image);
             if (auto shown = open_single_tool_window(app_, tool, std::move(image), protected_); !shown) {
                 opened = std::unexpected(std::move(shown).error());
@@ -308,17 +305,16 @@ private:
     void start_save(const fs::path& path, ui::Window& window) {
         auto ticket = jobs_.start_save(state_.options().encoding);
         if (!ticket || !encoded_) return;
-        running_ = ticket->cancel;
         width_field_->model().set_enabled(false);
         height_field_->model().set_enabled(false);
         status_.reset();
         task_ = window.spawn_background<core::Result<CompressedImageSaved>>(
-            [encoded = encoded_, generation = ticket->generation, path, sources = protected_, cancel = core::CancelToken(ticket->cancel)] {
+            [encoded = encoded_, generation = ticket->generation, path, sources = protected_, cancel = ticket->cancel] {
                 SaveHost host(generation);
                 return save_compressed_image(*encoded, host, path, sources, cancel);
             },
-            [this, job = ticket->job, cancel = core::CancelToken(ticket->cancel)](core::Result<CompressedImageSaved> saved, ui::Window& w) {
-                if (jobs_.finish(job, cancel.is_cancelled()) == ImageToolAnswer::Dropped) return;
+            [this, cancel = ticket->cancel](core::Result<CompressedImageSaved> saved, ui::Window& w) {
+                if (jobs_.finish(cancel, cancel.is_cancelled()) == ImageToolAnswer::Dropped) return;
                 if (!jobs_.closing()) {
                     width_field_->model().set_enabled(true);
                     height_field_->model().set_enabled(true);
@@ -460,12 +456,15 @@ private:
                 .child(choices("tool-metadata", std::move(kept), [&o](const ImageToolAction& a) { return a.c == o.metadata; }, p))
                 .child(build_tool_hint_text(pick_ui_text_pair(metadata_hint(o.metadata)), p)));
         const bool ready = current();
+        auto next = ui::div().flex_row().flex_wrap().gap(6)
+                        .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
+                        .child(toggle_button("tool-split", pick_ui_text_pair({"分割", "Split"}), false, ready, p, {Kind::Split}))
+                        .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}));
+        // The barcode scanner only where the program offers it.
+        if (app_.has_global<BarcodeViewBuilder>())
+            next = std::move(next).child(toggle_button("tool-barcodes", pick_ui_text_pair({"识别条码", "Barcodes"}), false, ready, p, {Kind::Barcodes}));
         side = std::move(side).child(
-            build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p)
-                .child(ui::div().flex_row().flex_wrap().gap(6)
-                           .child(toggle_button("tool-compare", pick_ui_text_pair({"前后对比", "Before/after"}), false, ready, p, {Kind::BeforeAfter}))
-                           .child(toggle_button("tool-split", pick_ui_text_pair({"分割", "Split"}), false, ready, p, {Kind::Split}))
-                           .child(toggle_button("tool-measure", pick_ui_text_pair({"取色与测量", "Color & measure"}), false, ready, p, {Kind::Measure}))));
+            build_tool_group_title(pick_ui_text_pair({"用结果继续", "Continue with result"}), p).child(std::move(next)));
         return side;
     }
 
@@ -530,7 +529,6 @@ private:
     std::optional<ui::RenderImage> picture_;
     std::optional<core::BilingualText> status_;
     bool status_is_error_ = false;
-    std::optional<core::CancelSource> running_;
     ui::Task task_;
     ui::Task dialog_;
     ui::FocusHandle focus_;

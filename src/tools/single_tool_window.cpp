@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "image/image_limits.hpp"
 #include "settings/ui_language.hpp"
 #include "tools/batch_run.hpp"
@@ -23,11 +25,23 @@ namespace fs = std::filesystem;
 using settings::pick_ui_text_pair;
 using settings::ToolKind;
 
-constexpr ToolKind kSwitchKinds[] = {ToolKind::split, ToolKind::measure};
+constexpr ToolKind kSwitchKinds[] = {ToolKind::split, ToolKind::measure, ToolKind::barcode};
 
 core::BilingualText single_tool_title(ToolKind kind) {
-    return kind == ToolKind::split ? core::BilingualText{"Lumetra · 图片分割", "Lumetra · Split image"}
-                                   : core::BilingualText{"Lumetra · 取色与测量", "Lumetra · Color & measure"};
+    switch (kind) {
+    case ToolKind::split: return {"Lumetra · 图片分割", "Lumetra · Split image"};
+    case ToolKind::barcode: return {"Lumetra · 识别条码", "Lumetra · Read barcodes"};
+    default: return {"Lumetra · 取色与测量", "Lumetra · Color & measure"};
+    }
+}
+
+// The kinds this process offers: the barcode scanner only where the program left its builder.
+std::vector<ToolKind> switch_kinds(ui::App& app) {
+    std::vector<ToolKind> kinds;
+    for (const ToolKind kind : kSwitchKinds) {
+        if (kind != ToolKind::barcode || app.has_global<BarcodeViewBuilder>()) kinds.push_back(kind);
+    }
+    return kinds;
 }
 
 // The pieces go beside the first source (the current folder without one), as "<stem>_split…".
@@ -74,9 +88,10 @@ public:
         const ToolWindowPalette p = fill_tool_window_palette(app_);
         std::vector<std::string> labels;
         std::optional<std::size_t> selected;
-        for (std::size_t i = 0; i < std::size(kSwitchKinds); ++i) {
-            labels.push_back(pick_ui_text_pair(tool_title(kSwitchKinds[i])));
-            if (kSwitchKinds[i] == kind_) selected = i;
+        const std::vector<ToolKind> kinds = switch_kinds(app_);
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            labels.push_back(pick_ui_text_pair(tool_title(kinds[i])));
+            if (kinds[i] == kind_) selected = i;
         }
         const bool working = busy();
         std::string note;
@@ -85,7 +100,7 @@ public:
         auto header = ui::div().shrink(0).h(ui::Length::px(44)).padding(ui::Edges::xy(12, 0)).flex_row().items(ui::Align::center).gap(12)
                           .border(ui::Edges{0, 0, 1, 0}).border_color(ui::rgb(p.border)).bg(ui::rgb(p.panel))
                           .child(build_tool_choice_group("single-tool-switch", labels, selected, !working, p,
-                                                         [this](std::size_t index, ui::EventContext& cx) { switch_tool(kSwitchKinds[index], cx.window()); }))
+                                                         [this, kinds](std::size_t index, ui::EventContext& cx) { switch_tool(kinds[index], cx.window()); }))
                           .child(ui::div().min_w(ui::Length::px(0)).no_wrap().font_size(12).text_color(ui::rgb(p.secondary_text)).child(ui::text(note)));
         auto body = ui::div().grow(1).min_h(ui::Length::px(0)).w(ui::Length::full()).overflow_hidden();
         if (tool_) body = std::move(body).child(tool_->render(window));
@@ -95,6 +110,9 @@ public:
 private:
     core::Result<std::shared_ptr<ToolView>> build(ToolKind kind, ui::Window& window) {
         if (kind == ToolKind::measure) return new_measure_view(app_, *image_, window);
+        if (kind == ToolKind::barcode && app_.has_global<BarcodeViewBuilder>()) {
+            return app_.global<BarcodeViewBuilder>().build(window, image_);
+        }
         if (kind == ToolKind::split) {
             ToolJob job{pick_ui_text_pair(single_tool_title(kind)), protected_,
                         [image = image_, sources = protected_](const core::CancelToken& cancel) { return run_split(*image, sources, cancel); }};
@@ -132,7 +150,7 @@ private:
 
 core::Result<ui::WindowHandle> open_single_tool_window(ui::App& app, ToolKind kind, std::shared_ptr<const image::BgraImage> image,
                                                        std::vector<fs::path> protected_sources) {
-    if (kind != ToolKind::split && kind != ToolKind::measure) {
+    if (kind != ToolKind::split && kind != ToolKind::measure && kind != ToolKind::barcode) {
         return core::Error::bad_input({"该工具不是单图工具", "This is not a single-image tool"});
     }
     if (!image) return core::Error::bad_input({"图片尺寸或像素无效", "The image size or pixels are invalid"});

@@ -9,7 +9,8 @@
 #include "settings/file_launch_command.hpp"
 #include "ui/app.hpp"
 
-// The one window of the tools that work on exactly one image — split, and colour and measure —
+// The one window of the tools that work on exactly one image — split, colour and measure, and the
+// barcode scanner where the program offers it —
 // shown one at a time below a header whose switch changes the tool in place; the image and the
 // files it came from stay. A switch is refused while the shown tool is working.
 namespace brivanta::tools {

@@ -9,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/geometry.hpp"
+#include "image/bgra_image.hpp"
 #include "ui/app.hpp"
 
 // The one way an image tool window is opened: under its window key, an idle window of the same
@@ -27,6 +28,13 @@ public:
     virtual bool tool_close_requested(ui::Window& window) = 0;
     // Where the keyboard goes when a window that shows this view among others switches to it.
     virtual ui::FocusHandle tool_focus() const = 0;
+};
+
+// The barcode scanner's view, which the main window's folder builds: a program that offers it in
+// the tools' windows leaves its builder as a global of the application (the tools cannot include
+// that folder). Without it the single-image window offers split and measure only.
+struct BarcodeViewBuilder {
+    std::function<core::Result<std::shared_ptr<ToolView>>(ui::Window&, std::shared_ptr<const image::BgraImage>)> build;
 };
 
 // The window last opened under each key, for the life of the process. Entries are only added or

@@ -6,6 +6,7 @@
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "tools/tool_window_chrome.hpp"
+#include "ui/tool_job_slot.hpp"
 #include "ui/element.hpp"
 #include "ui/window.hpp"
 
@@ -17,8 +18,8 @@ namespace {
 constexpr std::size_t kListedSources = 12;
 
 struct JobState {
-    bool running = false;
-    core::CancelSource cancel;
+    // The one job and the close protocol; a view destroyed under its job cancels it.
+    ui::ToolJobSlot slot;
     std::string status;
     bool error = false;
     ui::Task task;
@@ -45,7 +46,7 @@ public:
                                          {"另有 " + std::to_string(more) + " 张", "and " + std::to_string(more) + " more"})))
                                 .text_color(ui::rgb(palette.text_muted)));
         }
-        const std::string start_label{settings::pick_ui_text(state_.running ? "处理中…" : "开始", state_.running ? "Working…" : "Start")};
+        const std::string start_label{settings::pick_ui_text(state_.slot.running() ? "处理中…" : "开始", state_.slot.running() ? "Working…" : "Start")};
         ui::Element start = ui::div()
                                 .id_as(ui::ElementId("tool-job-start"))
                                 .child(ui::text(start_label).text_color(ui::rgb(palette.on_accent)))
@@ -53,12 +54,12 @@ public:
                                 .padding(ui::Edges::xy(16, 6))
                                 .rounded(ui::Corners::all(6))
                                 .cursor(ui::CursorKind::pointing_hand)
-                                .opacity(state_.running ? 0.45F : 1.0F);
-        if (!state_.running) {
+                                .opacity(state_.slot.running() ? 0.45F : 1.0F);
+        if (!state_.slot.running()) {
             start = std::move(start).on_click([this](const ui::MouseUpEvent&, ui::EventContext& cx) { this->start(cx.window()); });
         }
         ui::Element buttons = ui::div().flex_row().gap(8).child(std::move(start));
-        if (state_.running) {
+        if (state_.slot.running()) {
             const std::string cancel_label{settings::pick_ui_text("取消", "Cancel")};
             buttons = std::move(buttons).child(
                 ui::div()
@@ -82,8 +83,8 @@ public:
             .on(ui::EventType::key_down,
                 [this](const ui::InputEvent& event, ui::EventContext& cx) {
                     const auto& key = std::get<ui::KeyDownEvent>(event);
-                    if (key.key == "enter" && !state_.running) this->start(cx.window());
-                    if (key.key == "escape" && state_.running) cancel(cx.window());
+                    if (key.key == "enter" && !state_.slot.running()) this->start(cx.window());
+                    if (key.key == "escape" && state_.slot.running()) cancel(cx.window());
                 })
             .child(ui::text(job_.title).font_size(18).text_color(ui::rgb(palette.text_primary)))
             .child(ui::div().flex_col().gap(4).children_from(std::move(names)))
@@ -91,22 +92,34 @@ public:
             .child(ui::text(state_.status).text_color(status_colour));
     }
 
-    // A job in progress keeps its window: what it has written stays, and its answer has a place
-    // to go.
-    bool tool_idle() const override { return !state_.running; }
-    bool tool_close_requested(ui::Window&) override { return !state_.running; }
+    bool tool_idle() const override { return !state_.slot.busy(); }
+    // A job in progress is cancelled and keeps its window until it returns: what it has written
+    // stays, and the window then closes.
+    bool tool_close_requested(ui::Window& window) override {
+        if (state_.slot.request_close()) return true;
+        state_.error = false;
+        state_.status = std::string(settings::pick_ui_text_pair(ui::kCancellingAndClosing));
+        window.refresh();
+        return false;
+    }
     ui::FocusHandle tool_focus() const override { return focus_; }
 
 private:
+    // The job has no options: every run is of generation 1.
     void start(ui::Window& window) {
-        state_.running = true;
+        auto token = state_.slot.start(1, 0);
+        if (!token) return;
         state_.error = false;
         state_.status.clear();
-        state_.cancel = core::CancelSource();
         window.refresh();
         state_.task = window.spawn_background<core::Result<core::BilingualText>>(
-            [run = job_.run, token = core::CancelToken(state_.cancel)] { return run(token); }, [this](core::Result<core::BilingualText> done, ui::Window& w) {
-                state_.running = false;
+            [run = job_.run, token = *token] { return run(token); },
+            [this, token = *token](core::Result<core::BilingualText> done, ui::Window& w) {
+                if (!state_.slot.finish_if_matches(token)) return;
+                if (state_.slot.closing()) {
+                    w.close();
+                    return;
+                }
                 state_.error = !done;
                 state_.status = std::string(settings::pick_ui_text_pair(done ? *done : done.error().message()));
                 w.refresh();
@@ -115,7 +128,7 @@ private:
 
     // Files already written stay; the job reports the rest as cancelled.
     void cancel(ui::Window& window) {
-        (void)state_.cancel.cancel();
+        if (!state_.slot.cancel()) return;
         state_.status = std::string(settings::pick_ui_text("正在取消，已成功的文件保留…", "Cancelling; saved files will be kept…"));
         window.refresh();
     }

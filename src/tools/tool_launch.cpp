@@ -150,13 +150,14 @@ namespace {
 constexpr int kLastWindowPollMs = 100;
 
 core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
-                                    const std::function<core::Result<void>(ui::App&)>& launch) {
+                                    BarcodeViewBuilder barcodes, const std::function<core::Result<void>(ui::App&)>& launch) {
     BRIVANTA_TRY(std::unique_ptr<ui::App> app, ui::App::create());
     std::optional<Error> failure;
     ui::Task last_window;
     app->run([&](ui::App& running) {
         theme::ensure_theme_state(running, theme_settings);
         running.set_global(ToolWindowRegistry{{}, startup_trace});
+        if (barcodes.build) running.set_global(std::move(barcodes));
         if (auto launched = launch(running); !launched) {
             failure = std::move(launched).error();
             running.quit();
@@ -175,16 +176,17 @@ core::Result<void> run_tool_process(const theme::ThemeSettingsReader& theme_sett
 }  // namespace
 
 core::Result<void> run_tool_application(ToolKind kind, std::vector<fs::path> sources,
-                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace) {
-    return run_tool_process(theme_settings, startup_trace,
+                                        const theme::ThemeSettingsReader& theme_settings, bool startup_trace,
+                                        BarcodeViewBuilder barcodes) {
+    return run_tool_process(theme_settings, startup_trace, std::move(barcodes),
                             [&](ui::App& app) { return launch_tool_by_kind(app, kind, sources); });
 }
 
 core::Result<void> run_image_tool_application(const fs::path& source, const theme::ThemeSettingsReader& theme_settings,
-                                              bool startup_trace) {
+                                              bool startup_trace, BarcodeViewBuilder barcodes) {
     BRIVANTA_TRY(image::DecodedImage decoded, load_tool_source_record(source));
     auto shared = std::make_shared<const image::BgraImage>(std::move(decoded.pixels));
-    return run_tool_process(theme_settings, startup_trace, [&](ui::App& app) -> core::Result<void> {
+    return run_tool_process(theme_settings, startup_trace, std::move(barcodes), [&](ui::App& app) -> core::Result<void> {
         BRIVANTA_TRY_VOID(open_image_tool_window(app, shared, {source}, decoded.metadata));
         return {};
     });

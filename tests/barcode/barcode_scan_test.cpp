@@ -6,51 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
-
 #include "barcode/barcode_scan.hpp"
-#include "selftest/qr_fixture.hpp"
+#include "support/barcode_bars.hpp"
 
 namespace brivanta::barcode {
 namespace {
 
 using selftest::blank_image;
+using testing::bars_of;
+using testing::draw_bars;
 using selftest::fill_rect;
 using selftest::kBlack;
 using selftest::kWhite;
-
-// The bars of `text` in `format`, one entry per module (true dark), from zxing-cpp's writer.
-std::vector<bool> bars_of(ZXing::BarcodeFormat format, const std::string& text) {
-    const auto matrix = ZXing::MultiFormatWriter(format).setMargin(0).encode(text, 0, 1);
-    std::vector<bool> bars(static_cast<std::size_t>(matrix.width()));
-    for (int x = 0; x < matrix.width(); ++x) bars[static_cast<std::size_t>(x)] = matrix.get(x, 0);
-    return bars;
-}
-
-struct Placement {
-    std::uint32_t x = 0, y = 0;        // top-left of the first module
-    std::uint32_t length = 0;          // lines the bars run over
-    std::uint32_t module = 2;          // pixels per module
-    bool vertical = false;             // bars run across columns: read on columns
-    bool mirrored = false;
-    selftest::Bgra dark = kBlack;
-};
-
-// Draws the bars; returns the offset just past the last module along the reading direction.
-std::uint32_t draw_bars(image::BgraImage& image, std::vector<bool> bars, const Placement& at) {
-    if (at.mirrored) std::reverse(bars.begin(), bars.end());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (!bars[i]) continue;
-        const auto offset = static_cast<std::uint32_t>(i) * at.module;
-        if (at.vertical) {
-            fill_rect(image, at.x, at.y + offset, at.length, at.module, at.dark);
-        } else {
-            fill_rect(image, at.x + offset, at.y, at.module, at.length, at.dark);
-        }
-    }
-    return static_cast<std::uint32_t>(bars.size()) * at.module;
-}
 
 BarcodeScanRequest request_for(image::BgraImage image, bool inverted = false) {
     BarcodeScanRequest request;
@@ -229,6 +196,42 @@ TEST(ScanBarcodes, StopsAtTheAttemptBudgetKeepingWhatItFound) {
     EXPECT_EQ(report.counters.attempts, kBarcodeAttemptBudget);
     ASSERT_GE(report.results.size(), 1u);
     EXPECT_EQ(report.results[0].text, "96385074");
+}
+
+TEST(BarcodeScanPreview, FitsInto960By520WithoutEnlarging) {
+    struct Case {
+        std::uint32_t width, height, preview_width, preview_height;
+    };
+    const Case cases[] = {
+        {2000, 400, 960, 192},   // the width decides: 0.48
+        {300, 1300, 120, 520},   // the height decides: 0.4
+        {50, 30, 50, 30},        // already small enough: kept
+        {5000, 2, 960, 1},       // a side that would round to 0 stays 1
+    };
+    for (const auto& c : cases) {
+        const auto preview = barcode_scan_preview(blank_image(c.width, c.height, kWhite), {});
+        ASSERT_TRUE(preview) << c.width << " × " << c.height;
+        EXPECT_EQ(preview->width, c.preview_width) << c.width << " × " << c.height;
+        EXPECT_EQ(preview->height, c.preview_height) << c.width << " × " << c.height;
+    }
+}
+
+TEST(BarcodeScanPreview, IsCompositedOntoWhiteAndStopsWhenCancelled) {
+    // B, G, R, A of two pixels, each channel different, one half transparent.
+    image::BgraImage image;
+    image.width = 2;
+    image.height = 1;
+    image.pixels = {40, 90, 200, 128, 10, 20, 30, 255};
+    const auto preview = barcode_scan_preview(image, {});
+    ASSERT_TRUE(preview);
+    // c × a + 255 × (255 − a), rounded: (40 × 128 + 255 × 127 + 127) / 255 = 147, and so on.
+    EXPECT_EQ(preview->pixels, (std::vector<std::uint8_t>{147, 172, 227, 255, 10, 20, 30, 255}));
+
+    core::CancelSource source;
+    source.cancel_and_drop();
+    const auto cancelled = barcode_scan_preview(image, source);
+    ASSERT_FALSE(cancelled);
+    EXPECT_TRUE(core::is_cancelled_error(cancelled.error()));
 }
 
 TEST(BarcodeScratchEstimate, CountsGreyQuarterAndLines) {

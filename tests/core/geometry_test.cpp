@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace brivanta::core {
@@ -52,6 +53,39 @@ TEST(SubtractRects, PartsCoverExactlyThePixelsOutside) {
             }
         }
     }
+}
+
+TEST(PixelCenterInRect, MapsAPixelsCentreAndRefusesWhatLiesOutside) {
+    // A 100 × 40 source drawn into a 250 × 60 rectangle at (10, 20): 2.5 and 1.5 per pixel.
+    const Rect<double> rect{10, 20, 250, 60};
+    struct Case {
+        double x, y;
+        std::optional<Point<double>> expected;
+    };
+    const Case cases[] = {
+        {0, 0, Point<double>{10 + 1.25, 20 + 0.75}},
+        {99, 39, Point<double>{10 + 247.5 + 1.25, 20 + 58.5 + 0.75}},  // the last column and row
+        {12.5, 7, Point<double>{10 + 13 * 2.5, 20 + 7.5 * 1.5}},
+        {99.5, 0, std::nullopt},
+        {-0.5, 0, std::nullopt},
+        {0, 39.25, std::nullopt},
+        {std::nan(""), 0, std::nullopt},
+        {0, INFINITY, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto mapped = pixel_center_in_rect(c.x, c.y, 100, 40, rect);
+        ASSERT_EQ(mapped.has_value(), c.expected.has_value()) << c.x << ", " << c.y;
+        if (!mapped) continue;
+        EXPECT_DOUBLE_EQ(mapped->x, c.expected->x) << c.x;
+        EXPECT_DOUBLE_EQ(mapped->y, c.expected->y) << c.y;
+    }
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 0, 40, rect));
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 100, 40, {10, 20, 0, 60}));
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 100, 40, {10, 20, -5, 60}));
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 100, 40, {10, 20, 250, std::nan("")}));
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 100, 40, {1e308, 20, 1e308, 60}));  // its right edge overflows
+    // So small beside its left edge that left + width rounds back to left.
+    EXPECT_FALSE(pixel_center_in_rect(0, 0, 100, 40, {1e17, 20, 1, 60}));
 }
 
 }  // namespace

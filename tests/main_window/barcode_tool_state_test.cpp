@@ -47,7 +47,7 @@ TEST(BarcodeToolState, AScanNeedsAFormatAndAllTogglesAllSeven) {
     EXPECT_FALSE(state.may_scan());
     EXPECT_FALSE(state.start_scan(source()));
     EXPECT_EQ(state.status_row().text.en, "Select at least one barcode format");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::error);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::error);
     for (std::size_t i = 0; i < 7; ++i) state.toggle_format(i);
     state.toggle_format(3);
     state.toggle_all();
@@ -92,11 +92,11 @@ TEST(BarcodeToolState, StatusFollowsTheScan) {
     EXPECT_TRUE(state.poll_progress(ticket->generation));
     EXPECT_FALSE(state.poll_progress(ticket->generation));
     EXPECT_EQ(state.status_row().text.en, "Scanning… 12 attempts");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::busy);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::busy);
     state.finish_scan(ticket->request.cancel, ticket->generation, report_of({}));
     EXPECT_FALSE(state.polling(ticket->generation));
     EXPECT_EQ(state.status_row().text.en, "No barcodes of the selected formats found");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::idle);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::idle);
 
     struct Case {
         BarcodeScanReport report;
@@ -111,14 +111,14 @@ TEST(BarcodeToolState, StatusFollowsTheScan) {
         scanned(state, c.report);
         EXPECT_EQ(state.status_row().text.en, c.en);
         EXPECT_EQ(state.status_row().text.zh, c.zh);
-        EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::information);
+        EXPECT_EQ(state.status_row().kind, ToolStatusKind::information);
     }
     scanned(state, core::Error::cancelled());
     EXPECT_EQ(state.status_row().text.en, "Cancelled before a scan report was ready; scan again");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::information);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::information);
     scanned(state, core::Error::bad_input({"坏", "bad"}));
     EXPECT_EQ(state.status_row().text.en, "bad");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::error);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::error);
 }
 
 TEST(BarcodeToolState, ACompletionOfAnotherScanChangesNothing) {
@@ -188,7 +188,7 @@ TEST(BarcodeToolState, CopiesTakeTheRawTexts) {
     EXPECT_EQ(state.copy_selected(), "ok");
     EXPECT_FALSE(state.copy_all());
     EXPECT_EQ(state.status_row().text.en, "Contains NUL; the system text clipboard cannot copy it in full");
-    EXPECT_EQ(state.status_row().kind, BarcodeStatusKind::error);
+    EXPECT_EQ(state.status_row().kind, ToolStatusKind::error);
 
     // The limit counts the separators: two texts of half the limit need one byte more than it.
     scanned(state, report_of({std::string(kBarcodeCopyAllLimit / 2, 'a'), std::string(kBarcodeCopyAllLimit / 2, 'b')}));

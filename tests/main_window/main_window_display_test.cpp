@@ -419,13 +419,7 @@ TEST_F(MainWindowTest, TheQrGeneratorMakesTheCodeOnceTypingStopsAndEscapeCloses)
     auto opened = open_qr_generator_window(*app_, {});
     ASSERT_TRUE(opened) << opened.error().message().en;
     const auto handle = *opened;
-    const auto shown = [&](const std::string& wanted) {
-        auto* window = app_->window(handle);
-        if (!window) return false;
-        std::vector<std::string> found;
-        collect_texts(window->root().render(*window), found);
-        return std::ranges::find(found, wanted) != found.end();
-    };
+    const auto shown = [&](const std::string& wanted) { return shows_text(handle, wanted); };
     const auto press = [&](std::string name, std::string typed) {
         app_->window(handle)->post_input(ui::KeyDownEvent{std::move(name), std::move(typed), {}, false}, 7);
         spin(20);

@@ -18,7 +18,7 @@ TEST(QrGeneratorState, ATypedTextIsMadeOnceAndAnEditDuringTheJobMakesItAgain) {
     ASSERT_TRUE(job);
     EXPECT_EQ(job->scale, 4u);
     EXPECT_FALSE(qr.start_generation(3, false));  // one job at a time
-    EXPECT_EQ(qr.status_row(3, false).kind, QrStatusKind::busy);
+    EXPECT_EQ(qr.status_row(3, false).kind, ToolStatusKind::busy);
     EXPECT_EQ(qr.placeholder().en, "Generating QR code…");
 
     // Typing meanwhile: the result is stale and the next generation starts at once, unless the
@@ -70,7 +70,7 @@ TEST(QrGeneratorState, TextsOutOfRangeAreRefusedOrWarned) {
     EXPECT_TRUE(qr.status_is_error());
     EXPECT_FALSE(qr.edit(4097));
     EXPECT_EQ(row_text(qr, 4097), "Content exceeds 4096 bytes; shorten it");
-    EXPECT_EQ(qr.status_row(4097, false).kind, QrStatusKind::error);
+    EXPECT_EQ(qr.status_row(4097, false).kind, ToolStatusKind::error);
     EXPECT_TRUE(qr.edit(4096));
     EXPECT_FALSE(qr.start_generation(4096, true));  // an open composition waits
     EXPECT_TRUE(qr.start_generation(4096, false));

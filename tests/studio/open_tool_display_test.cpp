@@ -122,6 +122,20 @@ TEST(OpenToolDisplay, ImageToolsProcessEndsWithItsWindow) {
     EXPECT_EQ(out.find(stage, first + 1), std::string::npos) << out;
 }
 
+// The barcode scanner runs in a tool process of its own, which ends with its window: Escape closes
+// it while no scan runs.
+TEST(OpenToolDisplay, TheBarcodeScannerProcessEndsWithItsWindow) {
+    brivanta::testing::TempDataDir dir;
+    write_png(dir.path() / "codes.png", brivanta::testing::asymmetric_pattern(64, 40));
+    display::Studio studio(dir.path(), "barcode", {"--open-tool", "barcode", (dir.path() / "codes.png").string()});
+    const std::string id = window_titled("Read barcodes$");
+    ASSERT_FALSE(id.empty()) << studio.errors();
+    shell("xdotool windowactivate --sync " + id + " key --window " + id + " Escape");
+    const auto status = studio.wait(5s);
+    ASSERT_TRUE(status) << "the process outlived its window";
+    EXPECT_EQ(*status, 0) << studio.errors();
+}
+
 // The editor opens the file in the annotation editor named after it; an arrow drawn and saved
 // with Ctrl+S lands in a copy beside the file, which itself stays as it was.
 TEST(EditFileDisplay, SavesTheEditedImageBesideTheFileWithoutReplacingIt) {

@@ -17,13 +17,13 @@ TEST(ImageToolJobs, RapidChangesRunAtMostTwoJobsAndInstallTheLast) {
         EXPECT_FALSE(jobs.start_preview());  // one job at a time
     }
     EXPECT_TRUE(first->cancel.is_cancelled());
-    EXPECT_EQ(jobs.finish(first->job, true), ImageToolAnswer::Stale);
+    EXPECT_EQ(jobs.finish(first->cancel, true), ImageToolAnswer::Stale);
     auto last = jobs.start_preview();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->generation, 11U);
     EXPECT_FALSE(jobs.start_preview());
-    EXPECT_EQ(jobs.finish(first->job, false), ImageToolAnswer::Dropped);  // a late answer of the old job
-    EXPECT_EQ(jobs.finish(last->job, false), ImageToolAnswer::Current);
+    EXPECT_EQ(jobs.finish(first->cancel, false), ImageToolAnswer::Dropped);  // a late answer of the old job
+    EXPECT_EQ(jobs.finish(last->cancel, false), ImageToolAnswer::Current);
     jobs.install_result(last->generation, png);
     EXPECT_TRUE(jobs.preview_is_current(png));
     EXPECT_EQ(jobs.status_text().en, "Preview ready");
@@ -38,7 +38,7 @@ TEST(ImageToolJobs, SaveLocksOptionsAndCloseWaitsForTheJob) {
     const ToolEncoding png;
     EXPECT_FALSE(jobs.start_save(png));  // nothing previewed yet
     auto preview = jobs.start_preview();
-    ASSERT_EQ(jobs.finish(preview->job, false), ImageToolAnswer::Current);
+    ASSERT_EQ(jobs.finish(preview->cancel, false), ImageToolAnswer::Current);
     jobs.install_result(preview->generation, png);
     jobs.set_choosing_location(true);
     EXPECT_FALSE(jobs.preview_is_current(png));
@@ -51,7 +51,7 @@ TEST(ImageToolJobs, SaveLocksOptionsAndCloseWaitsForTheJob) {
     // Cancel during a save stops the save but keeps the previewed result.
     EXPECT_FALSE(jobs.cancel());
     EXPECT_TRUE(save->cancel.is_cancelled());
-    EXPECT_EQ(jobs.finish(save->job, true), ImageToolAnswer::Stale);
+    EXPECT_EQ(jobs.finish(save->cancel, true), ImageToolAnswer::Stale);
     EXPECT_TRUE(jobs.has_result());
     // A close during a preview waits for it, then closes.
     ASSERT_TRUE(jobs.request_preview());
@@ -60,7 +60,7 @@ TEST(ImageToolJobs, SaveLocksOptionsAndCloseWaitsForTheJob) {
     EXPECT_FALSE(jobs.cancel_and_close());
     EXPECT_TRUE(running->cancel.is_cancelled());
     EXPECT_FALSE(jobs.request_preview());
-    EXPECT_EQ(jobs.finish(running->job, true), ImageToolAnswer::CloseWindow);
+    EXPECT_EQ(jobs.finish(running->cancel, true), ImageToolAnswer::CloseWindow);
     EXPECT_TRUE(jobs.cancel_and_close());
 }
 

@@ -4,8 +4,11 @@
 // a lambda, and waiting while the event loop runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "event_loop.hpp"
 #include "ui/app.hpp"
@@ -51,6 +54,21 @@ protected:
         const auto before = w.present_serial();
         w.refresh();
         EXPECT_TRUE(wait_until([&] { return w.present_serial() > before; }));
+    }
+    // The texts the window's view draws now, in tree order; none once the window has closed.
+    std::vector<std::string> rendered_texts(WindowHandle handle) {
+        std::vector<std::string> texts;
+        Window* w = app_->window(handle);
+        if (!w) return texts;
+        const std::function<void(const Element&)> collect = [&](const Element& element) {
+            if (!element.text.empty()) texts.push_back(element.text);
+            for (const auto& child : element.children) collect(child);
+        };
+        collect(w->root().render(*w));
+        return texts;
+    }
+    bool shows_text(WindowHandle handle, const std::string& text) {
+        return std::ranges::count(rendered_texts(handle), text) > 0;
     }
     static ReadbackDone read_back(Window& w, platform::PhysicalRect rect) {
         EXPECT_TRUE(w.request_readback(rect));

@@ -27,18 +27,13 @@ std::size_t BarcodeToolState::page_count() const {
     return std::max<std::size_t>(1, (result_count() + kBarcodePageSize - 1) / kBarcodePageSize);
 }
 
-void BarcodeToolState::say(core::BilingualText text, bool error) {
-    status_ = std::move(text);
-    status_is_error_ = error;
-}
-
 void BarcodeToolState::options_changed() {
-    ++options_generation_;
+    job_.advance_generation();
     report_.reset();
     selected_.reset();
     progress_ = {};
     page_ = 0;
-    say({"选项已变化，点“识别”重新扫描", "Options changed; press Scan"}, false);
+    job_.say({"选项已变化，点“识别”重新扫描", "Options changed; press Scan"}, false);
 }
 
 void BarcodeToolState::toggle_format(std::size_t index) {
@@ -62,17 +57,16 @@ void BarcodeToolState::toggle_inverted() {
 std::optional<BarcodeScanTicket> BarcodeToolState::start_scan(std::shared_ptr<const image::BgraImage> source) {
     if (busy()) return std::nullopt;
     if (!any_format()) {
-        say({"请至少选择一种条码格式", "Select at least one barcode format"}, true);
+        job_.say({"请至少选择一种条码格式", "Select at least one barcode format"}, true);
         return std::nullopt;
     }
-    const std::uint64_t generation = ++options_generation_;
-    auto token = job_.start(generation, 0);
+    const std::uint64_t generation = job_.advance_generation();
+    auto token = job_.job().start(generation, 0);
     if (!token) return std::nullopt;
     progress_slot_ = std::make_shared<barcode::BarcodeScanProgressSlot>();
     report_.reset();
     selected_.reset();
-    status_.reset();
-    status_is_error_ = false;
+    job_.clear_message();
     progress_ = {};
     page_ = 0;
     BarcodeScanTicket ticket;
@@ -86,7 +80,7 @@ std::optional<BarcodeScanTicket> BarcodeToolState::start_scan(std::shared_ptr<co
 }
 
 bool BarcodeToolState::polling(std::uint64_t generation) const {
-    return job_.running() && job_.job_generation() == generation;
+    return job_.job().running() && job_.job().job_generation() == generation;
 }
 
 bool BarcodeToolState::poll_progress(std::uint64_t generation) {
@@ -103,30 +97,29 @@ bool BarcodeToolState::poll_progress(std::uint64_t generation) {
 
 BarcodeNext BarcodeToolState::finish_scan(const core::CancelToken& token, std::uint64_t generation,
                                           core::Result<barcode::BarcodeScanReport> outcome) {
-    if (job_.job_generation() != generation || !job_.finish_if_matches(token)) return BarcodeNext::nothing;
+    if (job_.job().job_generation() != generation || !job_.job().finish_if_matches(token)) return BarcodeNext::nothing;
     if (progress_slot_) {
         const std::lock_guard hold(progress_slot_->lock);
         progress_ = progress_slot_->progress;
     }
     progress_slot_.reset();
     if (closing()) return BarcodeNext::close;
-    if (options_generation_ != generation) return BarcodeNext::nothing;
+    if (job_.options_generation() != generation) return BarcodeNext::nothing;
     if (outcome) {
         report_ = std::move(*outcome);
         selected_ = report_->results.empty() ? std::nullopt : std::optional<std::size_t>(0);
-        status_.reset();
-        status_is_error_ = false;
+        job_.clear_message();
     } else if (core::is_cancelled_error(outcome.error())) {
-        say({"已取消；尚未产生识别报告，可重新识别", "Cancelled before a scan report was ready; scan again"}, false);
+        job_.say({"已取消；尚未产生识别报告，可重新识别", "Cancelled before a scan report was ready; scan again"}, false);
     } else {
-        say(outcome.error().message(), true);
+        job_.say(outcome.error().message(), true);
     }
     return BarcodeNext::redraw;
 }
 
 void BarcodeToolState::cancel() {
-    if (!job_.cancel()) return;
-    say({"正在取消，已识别的候选会保留…", "Cancelling; recognized candidates will be kept…"}, false);
+    if (!job_.job().cancel()) return;
+    job_.say({"正在取消，已识别的候选会保留…", "Cancelling; recognized candidates will be kept…"}, false);
 }
 
 void BarcodeToolState::select(std::size_t index) {
@@ -144,10 +137,10 @@ std::optional<std::string> BarcodeToolState::copy_selected() {
     if (busy() || !selected_ || *selected_ >= result_count()) return std::nullopt;
     const std::string& text = report_->results[*selected_].text;
     if (text.find('\0') != std::string::npos) {
-        say(kNul, true);
+        job_.say(kNul, true);
         return std::nullopt;
     }
-    say({"已复制当前项原始内容", "Copied the current item's original text"}, false);
+    job_.say({"已复制当前项原始内容", "Copied the current item's original text"}, false);
     return text;
 }
 
@@ -157,14 +150,14 @@ std::optional<std::string> BarcodeToolState::copy_all() {
     std::size_t total = results.size() - 1;
     for (const auto& result : results) {
         if (result.text.find('\0') != std::string::npos) {
-            say(kNul, true);
+            job_.say(kNul, true);
             return std::nullopt;
         }
     }
     for (const auto& result : results) {
         total += result.text.size();
         if (total > kBarcodeCopyAllLimit) {
-            say({"复制内容超过预算", "Copy contents exceed the limit"}, true);
+            job_.say({"复制内容超过预算", "Copy contents exceed the limit"}, true);
             return std::nullopt;
         }
     }
@@ -172,7 +165,7 @@ std::optional<std::string> BarcodeToolState::copy_all() {
     try {
         joined.reserve(total);
     } catch (const std::bad_alloc&) {
-        say({"无法分配复制内容", "Unable to allocate clipboard contents"}, true);
+        job_.say({"无法分配复制内容", "Unable to allocate clipboard contents"}, true);
         return std::nullopt;
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -180,14 +173,8 @@ std::optional<std::string> BarcodeToolState::copy_all() {
         joined += results[i].text;
     }
     const auto n = std::to_string(results.size());
-    say({"已复制 " + n + " 项原始内容（逐项换行）", "Copied " + n + " original values, separated by newlines"}, false);
+    job_.say({"已复制 " + n + " 项原始内容（逐项换行）", "Copied " + n + " original values, separated by newlines"}, false);
     return joined;
-}
-
-bool BarcodeToolState::request_close() {
-    if (job_.request_close()) return true;
-    say(ui::kCancellingAndClosing, false);
-    return false;
 }
 
 core::BilingualText BarcodeToolState::derived_text() const {
@@ -208,9 +195,9 @@ core::BilingualText BarcodeToolState::derived_text() const {
             "Scanned partially (" + report_->message.en + "); found " + n};
 }
 
-BarcodeStatusRow BarcodeToolState::status_row() const {
-    if (status_ && !running()) return {*status_, status_is_error_ ? BarcodeStatusKind::error : BarcodeStatusKind::information};
-    const auto kind = running() ? BarcodeStatusKind::busy : result_count() > 0 ? BarcodeStatusKind::information : BarcodeStatusKind::idle;
+ToolStatusRow BarcodeToolState::status_row() const {
+    if (const auto said = job_.message_row(); said && !running()) return *said;
+    const auto kind = running() ? ToolStatusKind::busy : result_count() > 0 ? ToolStatusKind::information : ToolStatusKind::idle;
     return {derived_text(), kind};
 }
 

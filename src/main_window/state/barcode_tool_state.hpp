@@ -12,7 +12,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ui/tool_job_slot.hpp"
+#include "main_window/state/tool_job_status.hpp"
 
 // The barcode scanner window's state apart from its window: the chosen formats and options and
 // their generation, the one scan that runs with its progress, the report and its pages of
@@ -22,13 +22,6 @@ namespace brivanta::main_window {
 inline constexpr std::size_t kBarcodePageSize = 32;
 inline constexpr std::size_t kBarcodeCopyAllLimit = 2'097'152;
 inline constexpr std::size_t kBarcodeShownCharacters = 160;
-
-enum class BarcodeStatusKind : std::uint8_t { idle = 0, busy = 1, information = 2, error = 3 };
-
-struct BarcodeStatusRow {
-    core::BilingualText text;
-    BarcodeStatusKind kind = BarcodeStatusKind::idle;
-};
 
 // A scan to start: what it reads, and the token and generation its completion brings back.
 struct BarcodeScanTicket {
@@ -47,10 +40,10 @@ public:
     bool all_formats() const;
     bool any_format() const;
     bool inverted() const { return inverted_; }
-    bool running() const { return job_.running(); }
-    bool closing() const { return job_.closing(); }
-    bool busy() const { return job_.busy(); }
-    std::uint64_t options_generation() const { return options_generation_; }
+    bool running() const { return job_.job().running(); }
+    bool closing() const { return job_.job().closing(); }
+    bool busy() const { return job_.job().busy(); }
+    std::uint64_t options_generation() const { return job_.options_generation(); }
     const std::optional<barcode::BarcodeScanReport>& report() const { return report_; }
     std::size_t result_count() const { return report_ ? report_->results.size() : 0; }
     std::size_t page() const { return page_; }
@@ -86,30 +79,28 @@ public:
     // selection or results, or for a text the text clipboard cannot hold (which says so).
     std::optional<std::string> copy_selected();
     std::optional<std::string> copy_all();
+    // The clipboard refused a copy: its error stands as the status.
+    void copy_failed(core::BilingualText text) { job_.say(std::move(text), true); }
 
     // The close button or Escape when idle: true when the window may close now; a running scan
     // is cancelled and the window closes when it returns.
-    bool request_close();
+    bool request_close() { return job_.request_close(); }
 
-    BarcodeStatusRow status_row() const;
+    ToolStatusRow status_row() const;
     // The text of the state the scan is in, which also fills the results area without results.
     core::BilingualText derived_text() const;
 
 private:
     void options_changed();
-    void say(core::BilingualText text, bool error);
 
     std::array<bool, barcode::kBarcodeFormatCount> formats_{};
     bool inverted_ = false;
-    std::uint64_t options_generation_ = 1;
-    ui::ToolJobSlot job_;
+    ToolJobStatus job_;
     std::shared_ptr<barcode::BarcodeScanProgressSlot> progress_slot_;
     barcode::BarcodeScanProgress progress_;
     std::optional<barcode::BarcodeScanReport> report_;
     std::optional<std::size_t> selected_;
     std::size_t page_ = 0;
-    std::optional<core::BilingualText> status_;
-    bool status_is_error_ = false;
 };
 
 // A result's text as its row shows it: tab, line feed and carriage return as \t, \n and \r,

@@ -8,7 +8,7 @@
 #include "core/bilingual_text.hpp"
 #include "core/cancel_token.hpp"
 #include "core/error.hpp"
-#include "ui/tool_job_slot.hpp"
+#include "main_window/state/tool_job_status.hpp"
 
 // The QR generator's state apart from its window: the typed text's options and their generation,
 // the one job that runs (making the code, or preparing its copy), the status line and the close
@@ -21,13 +21,6 @@ inline constexpr std::uint32_t kQrScales[] = {2, 4, 8, 16};
 inline constexpr int kQrDebounceMs = 250;
 
 enum class QrJobState : std::uint8_t { generating = 0, copying = 1, idle = 2 };
-enum class QrStatusKind : std::uint8_t { idle = 0, busy = 1, information = 2, error = 3 };
-
-struct QrStatusRow {
-    core::BilingualText text;
-    QrStatusKind kind = QrStatusKind::idle;
-};
-
 // A job to start: its cancel token and the options generation it was made for.
 struct QrJobTicket {
     core::CancelToken token;
@@ -41,14 +34,14 @@ enum class QrNext : std::uint8_t { nothing, generate, close };
 class QrGeneratorState {
 public:
     std::uint32_t scale() const { return scale_; }
-    QrJobState state() const { return static_cast<QrJobState>(job_.state()); }
-    bool closing() const { return job_.closing(); }
-    bool busy() const { return job_.busy(); }
-    std::uint64_t options_generation() const { return options_generation_; }
+    QrJobState state() const { return static_cast<QrJobState>(job_.job().state()); }
+    bool closing() const { return job_.job().closing(); }
+    bool busy() const { return job_.job().busy(); }
+    std::uint64_t options_generation() const { return job_.options_generation(); }
     // The generated code's size when it is the current result.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> current_size() const;
-    const std::optional<core::BilingualText>& status() const { return status_; }
-    bool status_is_error() const { return status_is_error_; }
+    const std::optional<core::BilingualText>& status() const { return job_.message(); }
+    bool status_is_error() const { return job_.message_is_error(); }
 
     // An edit of the text (`bytes` long): the result goes, and true when the debounce should
     // start again (a text of 1 to 4096 bytes).
@@ -72,28 +65,24 @@ public:
     // Edit or save: only with a current result, idle and without an open composition.
     bool may_edit(bool composing) const { return !busy() && !composing && current_size().has_value(); }
     // The tool window could not open: its error stands as the status.
-    void edit_failed(core::BilingualText text) { say(std::move(text), true); }
+    void edit_failed(core::BilingualText text) { job_.say(std::move(text), true); }
     void cancel();
     // The close button or Escape when idle: true when the window may close now; a running job is
     // cancelled and the window closes when it returns.
-    bool request_close();
+    bool request_close() { return job_.request_close(); }
 
-    QrStatusRow status_row(std::size_t bytes, bool composing) const;
+    ToolStatusRow status_row(std::size_t bytes, bool composing) const;
     // The preview box's text while there is no picture.
     core::BilingualText placeholder() const;
 
 private:
     void retire();
     std::optional<QrJobTicket> begin(QrJobState state);
-    void say(core::BilingualText text, bool error);
 
     std::uint32_t scale_ = 4;
-    std::uint64_t options_generation_ = 1;
-    ui::ToolJobSlot job_{static_cast<std::uint8_t>(QrJobState::idle)};
+    ToolJobStatus job_{static_cast<std::uint8_t>(QrJobState::idle)};
     std::optional<std::pair<std::uint32_t, std::uint32_t>> result_size_;
     std::uint64_t result_generation_ = 0;
-    std::optional<core::BilingualText> status_;
-    bool status_is_error_ = false;
 };
 
 }  // namespace brivanta::main_window
