@@ -371,7 +371,7 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
         capture_window::LongClipEditorOutputs clip;
         clip.save = save;
         clip.finished = std::move(finished);
-        BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip));
+        BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip, toolbar::default_toolbar_config()));
         return *editor;
     };
     const auto panel = capture_two_more_screens(outputs);
@@ -433,7 +433,7 @@ TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
     outputs.clip_editor = [](ui::App& app, image::BgraImage image, bool horizontal, std::function<void(bool)> finished) {
         capture_window::LongClipEditorOutputs clip;
         clip.finished = std::move(finished);
-        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip, toolbar::default_toolbar_config());
     };
     expect_escape_goes_back_to_capturing(outputs, "x");
 }
