@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "annotation/editor/capture_glue.hpp"
+#include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/style_step.hpp"
@@ -161,6 +162,18 @@ KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& ke
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.writable_editor())) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
+}
+
+// Escape inside an entered group leaves one level of it instead of ending the capture, while
+// nothing else is under way (no popup, gesture or local fill being drawn).
+bool exit_group_scope_by_escape(CaptureView& view, CaptureHost& host) {
+    if (view.popup.is_open() || !gesture_idle(view) || annotation::editor_pending_local_fill(view.editing.editor())) return false;
+    if (!annotation::editor_leave_group(view.editing.writable_editor())) return false;
+    reset_capture_view_timers(view);
+    capture_view_cancel_transient(view);
+    host.release_pointer_capture();
+    view.pointer_press.end();
+    return true;
 }
 
 KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
@@ -379,6 +392,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
             host.release_pointer_capture();
             return {false, true};
         }
+        if (exit_group_scope_by_escape(view, host)) return {true, true};
         return dispatch(view, Kind::Cancel, host);
     }
     if (key.key == "enter" && no_modifier(m)) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_geometry.hpp"
+#include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/editor_setup.hpp"
@@ -436,6 +439,28 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
 
 // Escape while a quick save writes cancels it and keeps the capture; a save through the panel
 // has no such cancel and Escape waits for the panel.
+// Inside an entered group Escape leaves the group and keeps the capture; the next Escape ends it.
+TEST(CaptureKeyboard, EscapeLeavesAnEnteredGroupBeforeItCancels) {
+    using annotation::Tool;
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
+        auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
+        annotation::annotation_push_point(object, b);
+        view.editing.apply(annotation::editor_insert_object, object);
+    }
+    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
+    view.editing.apply(annotation::editor_select_all);
+    RecordingHost host;
+    dispatch_capture_action(view, {CaptureActionKind::GroupObjects}, host);
+    dispatch_capture_action(view, {CaptureActionKind::EnterGroup}, host);
+    ASSERT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
+    EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
+    EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
+    EXPECT_EQ(host.closed, 0);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(host.closed, 1);
+}
+
 TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 20, 10});
