@@ -176,6 +176,18 @@ bool exit_group_scope_by_escape(CaptureView& view, CaptureHost& host) {
     return true;
 }
 
+// Space over a settled area hides the capture toolbar, or shows it again, while nothing is drawn,
+// pressed, open or recognised; shown again it starts without the hover hints it had.
+bool toggle_toolbar_by_space(CaptureView& view, const ui::KeyDownEvent& key) {
+    if (key.key != "space" || !no_modifier(key.modifiers) || key.is_repeat) return false;
+    if (!selection_rect(view) || !gesture_idle(view) || pointer_held(view) || view.popup.is_open() || view.jobs.recognising())
+        return false;
+    const bool hidden = !view.switches.toolbar_hidden();
+    view.switches.set_toolbar_hidden(hidden);
+    if (!hidden) reset_capture_view_timers(view);
+    return true;
+}
+
 KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
 KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
 
@@ -346,6 +358,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     if (escape) view.wheel.reset();
     if (capture_view_nudge_key(view, key, host)) return {true, true};
     if (select_screen_by_key(view, key, host)) return {true, true};
+    if (toggle_toolbar_by_space(view, key)) return {true, true};
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.

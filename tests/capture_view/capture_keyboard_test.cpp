@@ -453,6 +453,25 @@ TEST(CaptureKeyboard, EscapeLeavesAnEnteredGroupBeforeItCancels) {
     EXPECT_EQ(host.closed, 1);
 }
 
+// Space over the settled area hides the toolbar and shows it again; held, with a modifier or
+// before an area it hides nothing.
+TEST(CaptureKeyboard, SpaceHidesTheToolbarOverASettledArea) {
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    RecordingHost host;
+    EXPECT_TRUE(capture_view_key_down(view, key("space"), host).consumed);
+    EXPECT_TRUE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space", {}, true), host);
+    EXPECT_TRUE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space"), host);
+    EXPECT_FALSE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space", kShift), host);
+    EXPECT_FALSE(view.switches.toolbar_hidden());
+    auto before_area = pattern_view();
+    capture_view_key_down(before_area, key("space"), host);
+    EXPECT_FALSE(before_area.switches.toolbar_hidden());
+    EXPECT_EQ(host.closed, 0);
+}
+
 TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 20, 10});
