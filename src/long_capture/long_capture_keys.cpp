@@ -12,7 +12,6 @@ bool control_only(const ui::Modifiers& m) { return m.control && !m.alt && !m.shi
 }  // namespace
 
 LongCaptureKey long_capture_key(std::string_view key, const ui::Modifiers& m, bool repeat, const LongCaptureKeyState& state) {
-    if (!state.focused || state.field_typing || state.field_composing) return LongCaptureKey::not_handled;
     // Escape stands for itself until the panel's state decides which escape it is.
     std::optional<LongCaptureKey> action;
     bool escape = false;
@@ -22,7 +21,7 @@ LongCaptureKey long_capture_key(std::string_view key, const ui::Modifiers& m, bo
     else if (key == "space" && none(m)) action = LongCaptureKey::pause_or_resume;
     else if (key == "escape" && none(m)) escape = true;
     else return LongCaptureKey::not_handled;
-    if (repeat || state.editor_open || state.stopping || state.handing_over) return LongCaptureKey::swallowed;
+    if (repeat || state.editor_open || state.stopping) return LongCaptureKey::swallowed;
     if (state.task_pending) return escape ? LongCaptureKey::cancel_task : LongCaptureKey::swallowed;
     if (state.adjusting) return escape ? LongCaptureKey::cancel_adjustment : LongCaptureKey::swallowed;
     if (escape) return LongCaptureKey::stop;

@@ -23,18 +23,15 @@ enum class LongCaptureKey : std::uint8_t {
     swallowed,
 };
 
+// The panel has no input field and takes keys only while it holds the keyboard, so what decides
+// is what it is doing.
 struct LongCaptureKeyState {
-    bool focused = false;
-    // An input field of the panel takes the keys (typing, or composing with an input method).
-    bool field_typing = false;
-    bool field_composing = false;
-    // The panel cannot act on a key now (an editor over the capture owns the keys, the capture is
-    // stopping, a hand-over runs).
+    // The panel cannot act on a key now: an editor over the capture owns the keys, or the capture
+    // is stopping.
     bool editor_open = false;
     bool stopping = false;
-    bool handing_over = false;
-    bool task_pending = false;
-    bool adjusting = false;
+    bool task_pending = false;  // an output is being built
+    bool adjusting = false;     // the area is being changed
     bool finish_allowed = false;
     bool pause_allowed = false;
 };

@@ -262,9 +262,8 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
         LongCaptureKeyState state;
-        // Keys reach the panel only while it holds the keyboard; it has no input field.
-        state.focused = true;
         state.editor_open = editor && app->window(*editor);
+        state.stopping = shown.phase == long_clip::LongPhase::Stopping;
         state.task_pending = output_running;
         state.adjusting = adjustment.active();
         state.finish_allowed = session.has_value();

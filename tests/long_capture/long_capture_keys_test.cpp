@@ -9,7 +9,6 @@ using K = LongCaptureKey;
 
 LongCaptureKeyState ready() {
     LongCaptureKeyState s;
-    s.focused = true;
     s.finish_allowed = true;
     s.pause_allowed = true;
     return s;
@@ -41,11 +40,10 @@ TEST(LongCaptureKeys, EachKeyActsOnlyWhenThePanelCanTakeIt) {
         {"Ctrl+Shift+S is another key", "s", kControlShift, false, nothing, K::not_handled},
         {"Shift+Enter is another key", "enter", kShift, false, nothing, K::not_handled},
         {"a plain letter is the panel's", "s", kNone, false, nothing, K::not_handled},
-        {"without focus nothing acts", "enter", kNone, false, [](LongCaptureKeyState& s) { s.focused = false; }, K::not_handled},
-        {"an input field keeps Escape", "escape", kNone, false, [](LongCaptureKeyState& s) { s.field_composing = true; }, K::not_handled},
         {"a held Enter finishes once", "enter", kNone, true, nothing, K::swallowed},
         {"a held Escape stops once", "escape", kNone, true, nothing, K::swallowed},
         {"an open editor owns the keys", "escape", kNone, false, [](LongCaptureKeyState& s) { s.editor_open = true; }, K::swallowed},
+        {"a stopping capture takes no key", "enter", kNone, false, [](LongCaptureKeyState& s) { s.stopping = true; }, K::swallowed},
         {"Escape cancels a pending output", "escape", kNone, false, [](LongCaptureKeyState& s) { s.task_pending = true; }, K::cancel_task},
         {"no second output while one is built", "enter", kNone, false, [](LongCaptureKeyState& s) { s.task_pending = true; }, K::swallowed},
         {"Escape takes back an area change, not the capture", "escape", kNone, false,
