@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "annotation/editor/capture_glue.hpp"
+#include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
 #include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/style_step.hpp"
@@ -161,6 +162,30 @@ KeyOutcome drawing_tool_select_all(CaptureView& view, const ui::KeyDownEvent& ke
     if (!enabled || !annotation::editor_drawing_tool_select_all(view.editing.writable_editor())) return {true, false};
     set_status(view, {"绘制模式：V 切换编辑 · Ctrl+A 全选标注", "Drawing: V for Edit · Ctrl+A selects objects"});
     return {true, true};
+}
+
+// Escape inside an entered group leaves one level of it instead of ending the capture, while
+// nothing else is under way (no popup, gesture or local fill being drawn).
+bool exit_group_scope_by_escape(CaptureView& view, CaptureHost& host) {
+    if (view.popup.is_open() || !gesture_idle(view) || annotation::editor_pending_local_fill(view.editing.editor())) return false;
+    if (!annotation::editor_leave_group(view.editing.writable_editor())) return false;
+    reset_capture_view_timers(view);
+    capture_view_cancel_transient(view);
+    host.release_pointer_capture();
+    view.pointer_press.end();
+    return true;
+}
+
+// Space over a settled area hides the capture toolbar, or shows it again, while nothing is drawn,
+// pressed, open or recognised; shown again it starts without the hover hints it had.
+bool toggle_toolbar_by_space(CaptureView& view, const ui::KeyDownEvent& key) {
+    if (key.key != "space" || !no_modifier(key.modifiers) || key.is_repeat) return false;
+    if (!selection_rect(view) || !gesture_idle(view) || pointer_held(view) || view.popup.is_open() || view.jobs.recognising())
+        return false;
+    const bool hidden = !view.switches.toolbar_hidden();
+    view.switches.set_toolbar_hidden(hidden);
+    if (!hidden) reset_capture_view_timers(view);
+    return true;
 }
 
 KeyOutcome key_down_stages(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
@@ -333,6 +358,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
     if (escape) view.wheel.reset();
     if (capture_view_nudge_key(view, key, host)) return {true, true};
     if (select_screen_by_key(view, key, host)) return {true, true};
+    if (toggle_toolbar_by_space(view, key)) return {true, true};
 
     // Letters of the plain desktop capture: Shift+C, and R before an area exists, read the text of
     // the hovered control or window.
@@ -379,6 +405,7 @@ KeyOutcome canvas_stages(CaptureView& view, const ui::KeyDownEvent& key, Capture
             host.release_pointer_capture();
             return {false, true};
         }
+        if (exit_group_scope_by_escape(view, host)) return {true, true};
         return dispatch(view, Kind::Cancel, host);
     }
     if (key.key == "enter" && no_modifier(m)) {

@@ -554,7 +554,7 @@ std::optional<ui::Element> CaptureBars::render(ui::Window& window) {
     // The bars follow the area through its drags too, so a click right after a drag finds them
     // where they are drawn.
     shown_ = false;
-    if (view_.session.closing() || view_.jobs.refresh()) return std::nullopt;
+    if (view_.session.closing() || view_.jobs.refresh() || view_.switches.toolbar_hidden()) return std::nullopt;
     const auto placement = capture_bars_placement(view_, config_, anchor_);
     if (!placement) return std::nullopt;
     shown_ = true;

@@ -14,6 +14,8 @@
 #include "capture_window/long_clip_overlay.hpp"
 #include "capture_window/long_clip_properties.hpp"
 #include "capture_window/long_clip_palette.hpp"
+#include "capture_window/long_clip_tools.hpp"
+#include "capture_view/capture_keyboard.hpp"
 #include "long_clip/clip_actions.hpp"
 #include "long_clip/clip_chrome_layout.hpp"
 #include "long_clip/clip_cut_preview.hpp"
@@ -59,6 +61,8 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     LongClipView view;
     std::shared_ptr<const image::BgraImage> source;
     LongClipEditorOutputs outputs;
+    // The capture toolbar's tools, as the tools column and the digit keys offer them.
+    toolbar::ToolbarConfig tools;
     ui::FocusHandle focus;
     ui::Task autoscroll;
     ui::Task output_task;
@@ -335,13 +339,18 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
 
     bool key(const ui::KeyDownEvent& key, ui::Window& w) {
         const ui::Modifiers& m = key.modifiers;
-        if (busy) return true;
+        // A held Enter or Escape acts once; while an output is built every key waits.
+        if (busy || ((key.key == "enter" || key.key == "escape") && key.is_repeat)) return true;
         if (trim_field_key(key)) {
             w.refresh();
             return true;
         }
         if (long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
             apply({}, w);
+            return true;
+        }
+        if (tool_key(key)) {
+            w.refresh();
             return true;
         }
         const bool control = m.control && !m.alt && !m.shift;
@@ -354,6 +363,34 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         else return false;
         w.refresh();
         return true;
+    }
+
+    // Digits pick from the tools column (a held digit and one past the toolbar do nothing), the
+    // letters pick the drawing tools the capture toolbar's letters pick.
+    bool tool_key(const ui::KeyDownEvent& key) {
+        const ui::Modifiers& m = key.modifiers;
+        const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
+        if (plain && key.key.size() == 1 && key.key[0] >= '0' && key.key[0] <= '9') {
+            if (key.is_repeat) return true;
+            (void)long_clip::abort_clip_gesture(view);
+            if (const auto action = clip_tool_digit_action(key.key, tools)) apply_clip_tool_action(view, *action);
+            return true;
+        }
+        const auto tool = capture_view::tool_for_shortcut_key(key, false);
+        if (!tool) return false;
+        if (key.is_repeat) return true;
+        (void)long_clip::abort_clip_gesture(view);
+        apply_clip_tool_action(view, {ClipToolAction::Kind::select_tool, static_cast<std::uint8_t>(*tool)});
+        return true;
+    }
+
+    // Whether a window point lies where the open palette may reach; its body scrolls there.
+    bool over_palette(ui::Point at, ui::Size size) const {
+        if (view.state.open_popup == long_clip::kNoClipPopup) return false;
+        const long_clip::LongClip* clip = long_clip::shown_clip(view);
+        const long_clip::ClipChromeLayout l = long_clip::clip_chrome_layout(size.width, size.height, clip && clip->horizontal, view.state.properties_open);
+        const ClipToolPaletteLayout p = clip_tool_palette_layout(l.canvas);
+        return at.x >= p.left && at.x <= p.left + p.width && at.y >= p.top && at.y <= p.top + p.max_height;
     }
 
     void wheel(const ui::ScrollWheelEvent& wheel, ui::Window& w) {
@@ -402,9 +439,15 @@ public:
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
         root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
-        root = std::move(root).child(place(ui::div().id_as("long-clip-tools").bg(solid(c.card)), bounds(layout.tools_column)));
-        root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
+        const auto act = [weak = state_](ClipToolAction action) {
+            auto st = weak.lock();
+            if (st && !st->busy) apply_clip_tool_action(st->view, action);
+        };
+        root = std::move(root).child(place(long_clip_tools_column(clip_tool_column_buttons(view.editor, self->tools, view.state.open_popup),
+                                                                  layout.tools_column.width, c, act),
+                                           bounds(layout.tools_column)));
         if (clip && layout.properties_panel.width > 0) root = std::move(root).child(place(properties(*self), bounds(layout.properties_panel)));
+        root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
         const ClipCutDispatch dispatch = [weak = state_](ClipCutAction action, std::size_t cut) {
             auto st = weak.lock();
             if (!st || st->busy) return;
@@ -422,6 +465,9 @@ public:
         for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
         if (auto preview = long_clip_cut_preview(view, c, self->cut_pictures(), dispatch)) root = std::move(root).child(std::move(*preview));
         for (ui::Element& e : map_seam_labels(*self, size)) root = std::move(root).child(std::move(e));
+        // The open palette lies over everything else.
+        if (auto palette = long_clip_tool_palette(view.state.open_popup, effective_clip_tool(view.editor), layout.canvas, c, act))
+            root = std::move(root).child(std::move(*palette));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
             auto st = weak.lock();
             if (!st) return;
@@ -475,6 +521,7 @@ public:
                 if (!v.state.gesture) return;
                 st->apply(long_clip::clip_pointer_up(v, pointer(up->position, up->button, up->modifiers)), w);
             } else if (const auto* wheel = std::get_if<ui::ScrollWheelEvent>(&event)) {
+                if (st->over_palette(wheel->position, w.viewport_size())) return;
                 st->wheel(*wheel, w);
             } else if (const auto* key = std::get_if<ui::KeyDownEvent>(&event)) {
                 if (!st->key(*key, w)) return;
@@ -493,7 +540,7 @@ public:
     std::optional<LongClipEditorProbe> probe() const {
         auto self = state_.lock();
         if (!self || !self->view.editor.document.long_clip) return std::nullopt;
-        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport};
+        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport, self->view.editor.tool, self->view.state.open_popup};
     }
 
 private:
@@ -805,6 +852,12 @@ private:
         }
         if (s.selected_band)
             return pick("Delete 删除 · K 仅保留 · 拖红线调整 · ↑↓ 微调 · 单击或 Esc 取消", "Delete removes · K keeps · drag the red lines · arrows nudge · click or Esc cancels");
+        const annotation::Tool tool = effective_clip_tool(view.editor);
+        if (tool == annotation::Tool::Edit)
+            return pick("单击或框选标注，Shift 加选，拖动移动 · 双击文字编辑、双击组合进入", "Click or box-select annotations, Shift adds · double-click edits text or enters a group");
+        if (tool != annotation::Tool::Crop)
+            return std::string(settings::pick_ui_text_pair(annotation::tool_display_name(static_cast<std::uint8_t>(tool)))) +
+                   pick("：在图上绘制 · 图片左侧的剪辑轨仍可拖动选段", ": draw on the image · the clip rail still selects bands");
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
         if (clip && clip->horizontal)
             return pick("左右拖动选择要删除的部分 · 单击放起点，Shift+单击选到这里 · H 显示已删除部分", "Drag sideways to select a band · click sets a start, Shift+click extends · H shows removed parts");
@@ -886,11 +939,12 @@ core::RectF long_clip_editor_bounds(const core::RectF& display) {
 }
 
 core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraImage image, bool horizontal,
-                                                     LongClipEditorOutputs outputs) {
+                                                     LongClipEditorOutputs outputs, toolbar::ToolbarConfig tools) {
     BRIVANTA_TRY(LongClipView view, long_clip::open_long_clip_view(image, horizontal));
     auto state = std::make_shared<EditorState>(std::move(view), std::make_shared<const image::BgraImage>(std::move(image)));
     state->app = &app;
     state->outputs = std::move(outputs);
+    state->tools = std::move(tools);
     ui::WindowOptions options;
     // X11 reports physical pixels and the window is placed before its scale factor is known.
     if (auto monitors = platform::window_system().monitors(); monitors && !monitors->empty()) {

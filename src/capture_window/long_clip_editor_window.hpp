@@ -7,6 +7,7 @@
 #include "core/geometry.hpp"
 #include "image/bgra_image.hpp"
 #include "long_clip/clip_view.hpp"
+#include "toolbar/toolbar_store.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::capture_window {
@@ -24,14 +25,18 @@ struct LongClipEditorOutputs {
 // Opens the clip editor over a long image: bands along the scroll axis are cut or kept and the
 // edges trimmed without touching the image, then only the kept rows are copied, saved or pinned.
 // The clip and the image's blank-gap positions are made before the window opens, so a refusal
-// ("长图原始尺寸不能为空", a pixel buffer that does not match the size) opens nothing.
+// ("长图原始尺寸不能为空", a pixel buffer that does not match the size) opens nothing. `tools` is
+// the capture toolbar's configuration, which the tools column offers.
 core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraImage image, bool horizontal,
-                                                     LongClipEditorOutputs outputs);
+                                                     LongClipEditorOutputs outputs, toolbar::ToolbarConfig tools);
 
-// What an open clip editor shows: its committed clip and its viewport (for the self-checks).
+// What an open clip editor shows: its committed clip, its viewport, the chosen tool and the open
+// palette (for the self-checks).
 struct LongClipEditorProbe {
     long_clip::LongClip clip;
     long_clip::ClipViewport viewport;
+    annotation::Tool tool = annotation::Tool::Crop;
+    std::uint8_t open_popup = long_clip::kNoClipPopup;
 };
 std::optional<LongClipEditorProbe> long_clip_editor_probe(ui::App& app, ui::WindowHandle editor);
 

@@ -8,6 +8,7 @@
 #include "long_capture/editor/long_editor_window.hpp"
 #include "long_capture/long_area_adjustment.hpp"
 #include "long_capture/long_area_handles.hpp"
+#include "long_capture/long_capture_keys.hpp"
 #include "long_capture/long_border_windows.hpp"
 #include "long_clip/long_document.hpp"
 #include "platform/layered_window.hpp"
@@ -260,25 +261,57 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
 
     bool key(const ui::KeyDownEvent& key) {
         using long_clip::LongRequest;
-        if (key.key == "enter" || (key.key == "c" && key.modifiers.control)) finish(Output::copy);
-        else if (key.key == "s") finish(Output::save);
+        LongCaptureKeyState state;
+        state.editor_open = editor && app->window(*editor);
+        state.stopping = shown.phase == long_clip::LongPhase::Stopping;
+        state.task_pending = output_running;
+        state.adjusting = adjustment.active();
+        state.finish_allowed = session.has_value();
+        state.pause_allowed = session && shown.phase != long_clip::LongPhase::Stopping && shown.phase != long_clip::LongPhase::Stopped;
+        switch (long_capture_key(key.key, key.modifiers, key.is_repeat, state)) {
+            case LongCaptureKey::copy:
+            case LongCaptureKey::finish: finish(Output::copy); break;
+            case LongCaptureKey::save: finish(Output::save); break;
+            case LongCaptureKey::pause_or_resume: {
+                // The session's own line says what pausing or resuming did. The session may
+                // have paused itself (a failure, a confirmed new area), so its phase decides.
+                message.reset();
+                const LongRequest request = pause_or_resume_request(session->snapshot().phase);
+                paused = request == LongRequest::pause;
+                session->request(request);
+                break;
+            }
+            case LongCaptureKey::cancel_task:
+                output_task.cancel();
+                output_running = false;
+                editor_left(false);
+                break;
+            case LongCaptureKey::cancel_adjustment: apply(adjustment.cancel(*session, session->snapshot())); break;
+            case LongCaptureKey::stop: close(); return true;
+            case LongCaptureKey::swallowed: return true;
+            case LongCaptureKey::not_handled:
+                if (!other_key(key)) return false;
+                break;
+        }
+        if (ui::Window* w = app->window(window)) w->refresh();
+        return true;
+    }
+
+    // The panel's letters beside the keys every long capture has.
+    bool other_key(const ui::KeyDownEvent& key) {
+        using long_clip::LongRequest;
+        const ui::Modifiers& m = key.modifiers;
+        if (m.control || m.alt || m.platform || m.function || key.is_repeat) return false;
+        if (key.key == "s") finish(Output::save);
         else if (key.key == "p") finish(Output::pin);
         else if (key.key == "e") edit();
         else if (key.key == "x") edit_clip();
-        else if (key.key == "escape" && adjustment.active() && session) apply(adjustment.cancel(*session, session->snapshot()));
-        else if (key.key == "escape") close();
         else if (key.key == "a" && session)
             session->request(auto_scroll_on ? LongRequest::auto_scroll_off : LongRequest::auto_scroll_forward);
-        else if (key.key == "space" && session) {
-            // The session's own line says what pausing or resuming did.
-            message.reset();
-            paused = !paused;
-            session->request(paused ? LongRequest::pause : LongRequest::resume);
-        } else if ((key.key == "z" || key.key == "backspace") && session)
+        else if ((key.key == "z" || key.key == "backspace") && session)
             session->request(LongRequest::undo);
         else
             return false;
-        if (ui::Window* w = app->window(window)) w->refresh();
         return true;
     }
 };

@@ -141,7 +141,10 @@ ClipInputOutcome clip_pointer_down(LongClipView& view, const ClipPointer& pointe
     const float la = static_cast<float>(h ? before->projected_width : before->projected_height);
     const float cl = static_cast<float>(cross_length(clip));
     const float a = along(h, p), c = cross(h, p);
-    const float t = 6 * sc;
+    // With an annotation tool the image is for drawing: the edges keep only their outer zones and
+    // a press inside the image is the annotation editor's.
+    const bool drawing = view.editor.tool != annotation::Tool::Crop;
+    const float t = drawing ? 0 : 6 * sc;
     const bool inside_along = ua <= a && a <= ua + z * la;
     const bool image_column = uc <= c && c <= uc + z * cl;
     const bool rail = inside_along && uc - 46 * sc <= c && c <= uc - 6 * sc;
@@ -190,6 +193,7 @@ ClipInputOutcome clip_pointer_down(LongClipView& view, const ClipPointer& pointe
             if (*edge == ClipEdge::trail) anchor = original_point(h, static_cast<float>(kept_end), cross(h, *o));
         }
     }
+    if (!gesture && inside_image && drawing && !rail) return {};
     if (!gesture && (rail || inside_image)) {
         const std::uint32_t from = pointer.shift && s.band_anchor ? *s.band_anchor : q;
         gesture = BandSelectGesture{p, false, from, band_memory(s)};

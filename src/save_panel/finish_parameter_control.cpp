@@ -86,6 +86,16 @@ float finish_wheel_step_size(const ui::Modifiers& modifiers) {
     return modifiers.shift ? 5.0f : 1.0f;
 }
 
+std::optional<float> finish_key_value(std::string_view key, const ui::Modifiers& modifiers, float current, float maximum) {
+    if (modifiers.control || modifiers.alt || modifiers.platform) return std::nullopt;
+    if (key == "home") return 0.0f;
+    if (key == "end") return maximum;
+    const float step = modifiers.shift ? 5.0f : 1.0f;
+    if (key == "left" || key == "down") return round_finish_value(current - step, maximum);
+    if (key == "right" || key == "up") return round_finish_value(current + step, maximum);
+    return std::nullopt;
+}
+
 std::shared_ptr<InlineControl> InlineControl::create(const InlineControlProps& props, const TextFieldFactory& make_field) {
     auto control = std::shared_ptr<InlineControl>(new InlineControl());
     control->kind_ = props.kind;
@@ -246,6 +256,28 @@ void InlineControl::subscribe(ui::Window& window) {
     }));
 }
 
+bool InlineControl::key(const ui::KeyDownEvent& key, ui::Window& window) {
+    const ui::Modifiers& m = key.modifiers;
+    const bool enter = key.key == "enter", escape = key.key == "escape";
+    // A held Enter or Escape acts once; an input method's composition keeps every key.
+    if (((enter || escape) && key.is_repeat) || field_->composing()) return true;
+    if ((key.key == "tab" && !m.control && !m.alt && !m.platform) || escape) {
+        revert_edit(window);
+        // Tab goes on to the window, which moves the focus to the next control.
+        if (!escape) return false;
+        if (auto host = host_.lock()) host->focus_host(window);
+        return true;
+    }
+    if (enter) {
+        commit_text(true, window);
+        return true;
+    }
+    const auto value = finish_key_value(key.key, m, shown_value(kind_, style_), finish_kind_info(kind_).maximum);
+    if (!value) return false;
+    if (refresh(window)) set_value(*value, window);
+    return true;
+}
+
 void InlineControl::on_wheel(const ui::ScrollWheelEvent& event, ui::Window& window) {
     // One notch is one step of the value.
     const float notches = ui::wheel_notches(event);
@@ -346,6 +378,10 @@ ui::Element InlineControl::render(ui::Window& window) {
                       .flex_col()
                       .w(ui::Length::full())
                       .track_focus(focus_)
+                      .on(ui::EventType::key_down,
+                          [self](const ui::InputEvent& event, ui::EventContext& context) {
+                              if (self->key(std::get<ui::KeyDownEvent>(event), context.window())) context.stop_propagation();
+                          })
                       .on(ui::EventType::scroll_wheel,
                           [self](const ui::InputEvent& event, ui::EventContext& context) {
                               self->on_wheel(std::get<ui::ScrollWheelEvent>(event), context.window());

@@ -60,6 +60,11 @@ ParsedFinishText parse_finish_text(std::string_view text, float maximum);
 // 0.1 with Control, else 5 with Shift, else 1.
 float finish_wheel_step_size(const ui::Modifiers& modifiers);
 
+// The value a key gives a focused control: Left and Down step down, Right and Up up, by 1 or by 5
+// with Shift, rounded to one decimal and kept within 0 … maximum; Home 0, End the maximum. None for
+// other keys and for any key with Ctrl, Alt or the platform key.
+std::optional<float> finish_key_value(std::string_view key, const ui::Modifiers& modifiers, float current, float maximum);
+
 // The capture view as the controls reach it.
 class FinishControlHost {
 public:
@@ -105,6 +110,10 @@ public:
     // Focus or activation left: back to the host's value unless a composition is open.
     void revert_edit(ui::Window& window);
     void release_drag(ui::Window& window);
+    // A key while the control holds the focus; true when it took the key. Tab and Escape end
+    // the interaction (the shown value comes back); Tab then moves on, Escape gives the focus
+    // back to the host. Enter applies the typed text.
+    bool key(const ui::KeyDownEvent& key, ui::Window& window);
     // Window activation and focus: leaving reverts an unfinished edit and ends a drag.
     void subscribe(ui::Window& window);
     ui::Element render(ui::Window& window);

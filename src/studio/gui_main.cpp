@@ -43,6 +43,7 @@
 #include "studio/settings_mode.hpp"
 #include "studio/tool_modes.hpp"
 #include "studio/view_modes.hpp"
+#include "toolbar/toolbar_store.hpp"
 
 namespace brivanta::studio {
 
@@ -131,7 +132,8 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                 BRIVANTA_TRY_VOID(pin_window::open_raster_pin_at_point(pin_app, std::move(request)));
                 return core::ok();
             };
-            outputs.clip_editor = long_clip_editor_opener(outputs);
+            outputs.clip_editor = long_clip_editor_opener(
+                outputs, places ? toolbar::load_toolbar_config(places->data_dir) : toolbar::default_toolbar_config());
             BRIVANTA_TRY_VOID(long_capture::open_long_capture(app, {area, {}, std::move(outputs), false}));
             return core::ok();
         };

@@ -6,7 +6,8 @@
 
 namespace brivanta::studio {
 
-decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(const long_capture::LongCaptureOutputs& outputs) {
+decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(const long_capture::LongCaptureOutputs& outputs,
+                                                                                toolbar::ToolbarConfig tools) {
     capture_window::LongClipEditorOutputs clip;
     clip.save = outputs.save;
     if (outputs.pin) {
@@ -16,7 +17,7 @@ decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(
             return pin(app, std::move(image), core::DesktopRect{84, 100, 0, 0});
         };
     }
-    return [clip, copy = outputs.copy, add = outputs.add_to_history](ui::App& app, image::BgraImage image, bool horizontal,
+    return [clip, tools = std::move(tools), copy = outputs.copy, add = outputs.add_to_history](ui::App& app, image::BgraImage image, bool horizontal,
                                                                     std::function<void(bool)> finished) mutable
                -> core::Result<ui::WindowHandle> {
         clip.finished = std::move(finished);
@@ -36,7 +37,7 @@ decltype(long_capture::LongCaptureOutputs::clip_editor) long_clip_editor_opener(
                 return core::ok();
             };
         }
-        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip, tools);
     };
 }
 

@@ -234,15 +234,7 @@ TEST(CaptureDispatcher, ACompositionInTheOpenTextHoldsBackMostCommands) {
 
 // Entering or leaving a group changes the scope every edit works in: it waits for a calm editor.
 TEST(CaptureDispatcher, GroupCommandsWaitForACalmEditor) {
-    using annotation::Tool;
-    auto view = pattern_view(PixelRect{0, 0, 100, 40});
-    for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
-        auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
-        annotation::annotation_push_point(object, b);
-        view.editing.apply(annotation::editor_insert_object, object);
-    }
-    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
-    view.editing.apply(annotation::editor_select_all);
+    auto view = testing::two_selected_rectangles_view();
     RecordingHost host;
     dispatch_capture_action(view, {Kind::GroupObjects}, host);
     view.editing.hold_lasso_outline(annotation::build_lasso_mask(std::vector<core::PointF>{{5, 5}, {50, 5}, {5, 30}}));

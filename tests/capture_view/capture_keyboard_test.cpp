@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "annotation/editor/group_scope.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
 #include "annotation/editor/text_edit.hpp"
 #include "annotation/lasso_mask.hpp"
 #include "annotation/object_geometry.hpp"
+#include "capture_view/capture_dispatcher.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_pointer.hpp"
 #include "capture_view/editor_setup.hpp"
@@ -436,6 +439,39 @@ TEST(CaptureKeyboard, KeysWhileALassoIsDrawn) {
 
 // Escape while a quick save writes cancels it and keeps the capture; a save through the panel
 // has no such cancel and Escape waits for the panel.
+// Inside an entered group Escape leaves the group and keeps the capture; the next Escape ends it.
+TEST(CaptureKeyboard, EscapeLeavesAnEnteredGroupBeforeItCancels) {
+    auto view = testing::two_selected_rectangles_view();
+    RecordingHost host;
+    dispatch_capture_action(view, {CaptureActionKind::GroupObjects}, host);
+    dispatch_capture_action(view, {CaptureActionKind::EnterGroup}, host);
+    ASSERT_FALSE(annotation::editor_current_scope(view.editing.editor()).empty());
+    EXPECT_TRUE(capture_view_key_down(view, key("escape"), host).consumed);
+    EXPECT_TRUE(annotation::editor_current_scope(view.editing.editor()).empty());
+    EXPECT_EQ(host.closed, 0);
+    capture_view_key_down(view, key("escape"), host);
+    EXPECT_EQ(host.closed, 1);
+}
+
+// Space over the settled area hides the toolbar and shows it again; held, with a modifier or
+// before an area it hides nothing.
+TEST(CaptureKeyboard, SpaceHidesTheToolbarOverASettledArea) {
+    auto view = pattern_view(PixelRect{0, 0, 10, 10});
+    RecordingHost host;
+    EXPECT_TRUE(capture_view_key_down(view, key("space"), host).consumed);
+    EXPECT_TRUE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space", {}, true), host);
+    EXPECT_TRUE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space"), host);
+    EXPECT_FALSE(view.switches.toolbar_hidden());
+    capture_view_key_down(view, key("space", kShift), host);
+    EXPECT_FALSE(view.switches.toolbar_hidden());
+    auto before_area = pattern_view();
+    capture_view_key_down(before_area, key("space"), host);
+    EXPECT_FALSE(before_area.switches.toolbar_hidden());
+    EXPECT_EQ(host.closed, 0);
+}
+
 TEST(CaptureKeyboard, EscapeCancelsARunningQuickSave) {
     brivanta::testing::TempDataDir folder;
     auto view = pattern_view(PixelRect{0, 0, 20, 10});

@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "annotation/editor/operations.hpp"
+#include "annotation/editor/selection_ops.hpp"
+#include "annotation/object.hpp"
+#include "annotation/tool_styles.hpp"
 #include "capture/session_lock.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/editor_setup.hpp"
 #include "capture_view/live_pin_handover.hpp"
 #include "capture_view/pin_handover.hpp"
 #include "capture_view/presented_rect.hpp"
@@ -87,6 +92,20 @@ inline CaptureView pattern_view(std::optional<PixelRect> area = std::nullopt) {
     input.desktop_origin = {-60, 10};
     auto view = new_capture_view(std::move(input));
     view.session.set_activated(true);
+    return view;
+}
+
+// A 100 × 40 area holding two rectangles side by side, both selected with the Edit tool.
+inline CaptureView two_selected_rectangles_view() {
+    using annotation::Tool;
+    auto view = pattern_view(PixelRect{0, 0, 100, 40});
+    for (const auto& [a, b] : {std::pair<annotation::Point, annotation::Point>{{5, 5}, {20, 20}}, {{30, 5}, {50, 20}}}) {
+        auto object = annotation::new_annotation_object(Tool::Rectangle, a, annotation::tool_default_style(Tool::Rectangle));
+        annotation::annotation_push_point(object, b);
+        view.editing.apply(annotation::editor_insert_object, object);
+    }
+    capture_view::testing::set_tool_alone(view.editing, Tool::Edit);
+    view.editing.apply(annotation::editor_select_all);
     return view;
 }
 

@@ -332,6 +332,21 @@ TEST_F(CaptureBarsDisplay, ASlotsDigitCyclesThroughItsGroup) {
     EXPECT_FALSE(view().session.closing());
 }
 
+// Space hides the bars over the settled area and brings them back; the capture stays.
+TEST_F(CaptureBarsDisplay, SpaceHidesTheBarsAndShowsThemAgain) {
+    ui::Window& window = open_capture({100, 80, 500, 300});
+    ASSERT_FALSE(root().bars().rectangles().empty());
+    xdotool({"key", "space"});
+    ASSERT_TRUE(wait_until([&] { return view().switches.toolbar_hidden(); }));
+    draw_frame(window);
+    EXPECT_TRUE(root().bars().rectangles().empty());
+    xdotool({"key", "space"});
+    ASSERT_TRUE(wait_until([&] { return !view().switches.toolbar_hidden(); }));
+    draw_frame(window);
+    EXPECT_FALSE(root().bars().rectangles().empty());
+    EXPECT_FALSE(view().session.closing());
+}
+
 // A wheel notch over the width button steps the working width by the editor's step.
 TEST_F(CaptureBarsDisplay, TheWheelOverTheWidthButtonStepsTheWidth) {
     ui::Window& window = open_capture({100, 60, 560, 260});

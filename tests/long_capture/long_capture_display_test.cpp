@@ -88,6 +88,18 @@ protected:
                            part.pixels.size()) == 0;
     }
 
+    // The panel over the area, once it has presented its first frame: the window dispatches keys
+    // against the frame it last presented, so a key sent before that one is lost (under load the
+    // first image can be in well before the panel is on screen).
+    core::Result<ui::WindowHandle> open_panel(const LongCaptureOutputs& outputs, bool auto_scroll) {
+        BRIVANTA_TRY(ui::WindowHandle panel, open_long_capture(*app_, {area_, {33ms, {}}, outputs, auto_scroll}));
+        EXPECT_TRUE(wait_until([&] {
+            ui::Window* w = app_->window(panel);
+            return w && w->present_serial() > 0;
+        }));
+        return panel;
+    }
+
     // Runs the capture until auto-scroll (or the scripted scrolling) reaches the page's end, then
     // finishes with Enter and answers the copied image.
     image::BgraImage capture(bool auto_scroll, const std::function<void()>& scroll) {
@@ -97,7 +109,7 @@ protected:
             copied = image;
             return core::ok();
         };
-        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, auto_scroll});
+        auto panel = open_panel(outputs, auto_scroll);
         EXPECT_TRUE(panel) << (panel ? "" : panel.error().message().en);
         if (!panel) return {};
         // Scrolling starts once the first frame is in.
@@ -169,7 +181,7 @@ protected:
     // Opens the capture and scrolls the terminal twelve notches (60 lines, five a notch): two more
     // screens; answers the panel once the image holds them.
     std::optional<ui::WindowHandle> capture_two_more_screens(const LongCaptureOutputs& outputs) {
-        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        auto panel = open_panel(outputs, false);
         EXPECT_TRUE(panel) << (panel ? "" : panel.error().message().en);
         if (!panel) return std::nullopt;
         EXPECT_TRUE(wait_until([&] {
@@ -194,7 +206,7 @@ protected:
     // `key` in the panel opens an editor over the image so far; Escape there must bring the panel
     // back with the capture still running: further scrolling lengthens the image.
     void expect_escape_goes_back_to_capturing(const LongCaptureOutputs& outputs, const char* key) {
-        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        auto panel = open_panel(outputs, false);
         ASSERT_TRUE(panel) << panel.error().message().en;
         ASSERT_TRUE(wait_until([&] {
             const auto s = long_capture_snapshot(*app_, *panel);
@@ -313,7 +325,7 @@ TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
         ++attempts;
         return core::Error::unavailable({"剪贴板忙", "The clipboard is busy"});
     };
-    auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+    auto panel = open_panel(outputs, false);
     ASSERT_TRUE(panel) << panel.error().message().en;
     ASSERT_TRUE(wait_until([&] {
         const auto s = long_capture_snapshot(*app_, *panel);
@@ -359,7 +371,7 @@ TEST_F(LongCaptureDisplayTest, ClipEditorDeletesABandAndSavesOnlyTheKeptRows) {
         capture_window::LongClipEditorOutputs clip;
         clip.save = save;
         clip.finished = std::move(finished);
-        BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip));
+        BRIVANTA_TRY(editor, capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip, toolbar::default_toolbar_config()));
         return *editor;
     };
     const auto panel = capture_two_more_screens(outputs);
@@ -421,7 +433,7 @@ TEST_F(LongCaptureDisplayTest, LeavingTheClipEditorGoesBackToCapturing) {
     outputs.clip_editor = [](ui::App& app, image::BgraImage image, bool horizontal, std::function<void(bool)> finished) {
         capture_window::LongClipEditorOutputs clip;
         clip.finished = std::move(finished);
-        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip);
+        return capture_window::open_long_clip_editor(app, std::move(image), horizontal, clip, toolbar::default_toolbar_config());
     };
     expect_escape_goes_back_to_capturing(outputs, "x");
 }
@@ -442,7 +454,7 @@ protected:
             copied_ = image;
             return core::ok();
         };
-        auto panel = open_long_capture(*app_, {area_, {33ms, {}}, outputs, false});
+        auto panel = open_panel(outputs, false);
         ASSERT_TRUE(panel) << panel.error().message().en;
         panel_ = *panel;
         ASSERT_TRUE(wait_until([&] { return long_capture_snapshot(*app_, panel_)->height > 0; }));

@@ -23,10 +23,11 @@ public:
         ++stores;
         return {Answer::applied, style_};
     }
-    void focus_host(ui::Window&) override {}
+    void focus_host(ui::Window&) override { ++focus_returns; }
 
     SelectionFinishStyle style_;
     int stores = 0;
+    int focus_returns = 0;
 };
 
 class FinishControlDisplayTest : public ui::testing::UiDisplayTest {
@@ -96,6 +97,38 @@ TEST_F(FinishControlDisplayTest, AnOpacityControlWithoutShadowIsDisabledAndANewH
     ASSERT_EQ(fields_.made->size(), 2u);
     EXPECT_TRUE(fields_.made->back()->enabled_);
     EXPECT_EQ(fields_.made->back()->text(), "36");
+}
+
+// A press on the slider gives the control the keyboard: the arrows and End change the value,
+// a typed value that Escape abandons comes back as the value, and Escape hands the keys back.
+TEST_F(FinishControlDisplayTest, TheFocusedControlTakesArrowsEndAndEscape) {
+    SelectionFinishStyle style;
+    style.corner = 1;
+    style.corner_radius = 3;
+    auto host = std::make_shared<FakeHost>(style);
+    auto& window = show([&] { return props(host, Kind::CornerRadius); });
+    draw_frame(window);
+    const ui::Point start{points_->at("finish-radius-start").x, points_->at("finish-radius-start").y};
+    window.dispatch_input(ui::MouseDownEvent{ui::MouseButton::left, start, {}, 1});
+    window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, start, {}, 1});
+    ASSERT_EQ(host->style_.corner_radius, 0);
+    const auto key = [&](const char* name, ui::Modifiers modifiers = {}) {
+        window.dispatch_input(ui::KeyDownEvent{name, "", modifiers, false});
+        draw_frame(window);
+    };
+    key("right", {.shift = true});
+    EXPECT_EQ(host->style_.corner_radius, 5);
+    key("left");
+    EXPECT_EQ(host->style_.corner_radius, 4);
+    key("end");
+    EXPECT_EQ(host->style_.corner_radius, 60);
+    key("up");
+    EXPECT_EQ(host->style_.corner_radius, 60);
+    key("home", {.control = true});
+    EXPECT_EQ(host->style_.corner_radius, 60);
+    EXPECT_EQ(fields_.made->back()->text(), "60");
+    key("escape");
+    EXPECT_EQ(host->focus_returns, 1);
 }
 
 }  // namespace

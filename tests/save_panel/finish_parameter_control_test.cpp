@@ -91,5 +91,33 @@ TEST(FinishParameterControl, OneWheelNotchIsOneStep) {
     EXPECT_FLOAT_EQ(finish_wheel_step_size({.control = true, .shift = true}), 0.1f);
 }
 
+// The arrows step by 1, or 5 with Shift, rounded to one decimal and kept within the control's
+// range; Home and End go to its ends.
+TEST(FinishParameterControl, KeysStepTheValueWithinItsRange) {
+    const ui::Modifiers none{}, shift{.shift = true};
+    const struct {
+        const char* key;
+        ui::Modifiers modifiers;
+        Kind kind;
+        float value;
+        std::optional<float> want;
+    } cases[] = {
+        {"up", none, Kind::ShadowOpacity, 99.6f, 100.0f},   {"up", shift, Kind::ShadowOpacity, 99.6f, 100.0f},
+        {"down", shift, Kind::CornerRadius, 3, 0.0f},       {"end", none, Kind::CornerRadius, 3, 60.0f},
+        {"home", none, Kind::ShadowBlur, 17.5f, 0.0f},      {"right", none, Kind::ShadowBlur, 17.25f, 18.3f},
+        {"left", shift, Kind::BorderThickness, 7.5f, 2.5f}, {"right", shift, Kind::BorderThickness, 7.5f, 8.0f},
+        {"up", {.control = true}, Kind::CornerRadius, 3, std::nullopt},
+        {"end", {.alt = true}, Kind::CornerRadius, 3, std::nullopt},
+        {"a", none, Kind::CornerRadius, 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = finish_key_value(c.key, c.modifiers, c.value, finish_kind_info(c.kind).maximum);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.key << " " << c.value;
+        if (got) {
+            EXPECT_FLOAT_EQ(*got, *c.want) << c.key << " " << c.value;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::save_panel

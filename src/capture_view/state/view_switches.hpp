@@ -25,6 +25,10 @@ public:
         settings_places_ = std::move(places);
     }
 
+    // The capture toolbar, hidden by Space over a settled area until Space shows it again.
+    bool toolbar_hidden() const { return toolbar_hidden_; }
+    void set_toolbar_hidden(bool hidden) { toolbar_hidden_ = hidden; }
+
     bool magnifier() const { return magnifier_; }
     void set_magnifier(bool on) { magnifier_ = on; }
 
@@ -66,6 +70,7 @@ public:
     void store_settings_in(std::optional<settings::SettingsPlaces> places) { settings_places_ = std::move(places); }
 
 private:
+    bool toolbar_hidden_ = false;
     bool magnifier_ = true;
     bool guides_enabled_ = false;
     bool guides_shown_ = false;
