@@ -105,10 +105,10 @@ TEST_F(CaptureOcrEditorDisplay, TypingGoesToTheEditorWhileItHoldsTheLeaseAndTheG
     editor()->select_range(0, 0);
     draw_frame(window);
     const auto text_area = centre_of(window, "ocr-result-editor-area");
-    xdotool({"mousemove", at(text_area.x + 120), at(text_area.y + 20), "mousedown", "1"});
+    xdotool({"mousemove", at(text_area.x + 100), at(text_area.y - 40), "mousedown", "1"});
     spin(50);
     ASSERT_TRUE(view().recognised.ocr()->lease_cell->pending_press());
-    window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {text_area.x + 120, text_area.y + 20}, {}, 1, 0});
+    window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {text_area.x + 100, text_area.y - 40}, {}, 1, 0});
     EXPECT_FALSE(view().recognised.ocr()->lease_cell->pending_press());
     xdotool({"mouseup", "1"});
     spin(50);
