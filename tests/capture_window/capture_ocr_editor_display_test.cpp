@@ -144,5 +144,30 @@ TEST_F(CaptureOcrEditorDisplay, TypingGoesToTheEditorWhileItHoldsTheLeaseAndTheG
     EXPECT_EQ(view().recognised.ocr()->full_text.edited_text(), "First line\nSecond line rectq");
 }
 
+// A recognised text with Markdown structure reads as its rendered page in the Paragraphs view.
+TEST_F(CaptureOcrEditorDisplay, AMarkdownTableIsShownRendered) {
+    KeptTexts resident;
+    ui::Window& window = open_capture_window(plain_canvas(), image::PixelRect{60, 100, 360, 200}, recognition_services(resident));
+    view().switches.set_key_hints_setting(false);
+    draw_frame(window);
+    ocr::OcrResult result;
+    result.text = "| Name | Qty |\n| --- | --- |\n| Bolt | 12 |";
+    result.lines = {ocr::OcrLine{"| Name | Qty |", ocr::OcrBox{10, 10, 120, 20}, std::nullopt, false, {}},
+                    ocr::OcrLine{"| --- | --- |", ocr::OcrBox{10, 40, 120, 20}, std::nullopt, false, {}},
+                    ocr::OcrLine{"| Bolt | 12 |", ocr::OcrBox{10, 70, 120, 20}, std::nullopt, false, {}}};
+    capture_view::install_capture_ocr_result(view(), std::move(result), false);
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return !texts_under(window, "ocr-markdown-preview").empty();
+    })) << view().recognised.ocr()->filter.any_line_excluded() << view().recognised.markdown().text().has_value()
+        << view().recognised.markdown().preview().has_value();
+    const auto cells = texts_under(window, "ocr-markdown-preview");
+    EXPECT_NE(std::ranges::find(cells, "Bolt"), cells.end()) << ::testing::PrintToString(cells);
+    EXPECT_EQ(std::ranges::find(cells, "| Bolt | 12 |"), cells.end());
+    if (const char* shot = std::getenv("LUMETRA_OCR_MARKDOWN_SHOT")) {
+        (void)std::system((std::string("import -window root ") + shot).c_str());
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::capture_window
