@@ -276,9 +276,8 @@ ui::Element body(const capture_view::CaptureView& view, const theme::ThemePalett
     }
     switch (s.panel.view()) {
     case OcrPanelView::Paragraphs:
-        // A text with Markdown structure reads as its rendered page, while no line is left out.
-        if (const auto* preview = capture_view::ocr_markdown_preview_for(view, s.shown.result->text);
-            preview && !s.filter.any_line_excluded()) {
+        // A text with Markdown structure reads as its rendered page (of the lines the filter keeps).
+        if (const auto* preview = capture_view::ocr_markdown_preview_for(view, capture_view::ocr_panel_shown_text(s))) {
             return std::move(container).child(
                 render_markdown_preview(*preview, p).id_as("ocr-markdown-preview").padding(ui::Edges::xy(8, 5)));
         }

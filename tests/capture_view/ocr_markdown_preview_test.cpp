@@ -103,6 +103,23 @@ TEST(OcrMarkdownPreview, EditingTheCaptureDropsTheWantedTextAndTheBuildInFlight)
     EXPECT_EQ(builds.started.size(), 1u);
 }
 
+TEST(OcrMarkdownPreview, ThePreviewIsOfTheLinesTheFilterKeeps) {
+    auto view = testing::pattern_view(PixelRect{10, 5, 40, 20});
+    ocr::OcrResult result;
+    result.text = "# Parts\n|||\nBolt";
+    result.lines = {ocr::OcrLine{"# Parts", ocr::OcrBox{0, 0, 30, 5}, std::nullopt, false, {}},
+                    ocr::OcrLine{"|||", ocr::OcrBox{0, 6, 30, 5}, std::nullopt, false, {}},
+                    ocr::OcrLine{"Bolt", ocr::OcrBox{0, 12, 30, 5}, std::nullopt, false, {}}};
+    install_capture_ocr_result(view, std::move(result), false);
+    auto& filter = view.recognised.ocr()->filter;
+    const std::uint64_t noise[] = {1};
+    filter.select_filter_lines({}, noise, ocr::SelectionMode::Replace);
+    ASSERT_TRUE(filter.exclude_selected_lines());
+    const auto wanted = wanted_ocr_markdown_input(view, true);
+    ASSERT_TRUE(wanted);
+    EXPECT_EQ(wanted->first, "# Parts\nBolt");
+}
+
 TEST(OcrMarkdownPreview, ATableRecognitionIsShownAsItsTableNotAsAPreview) {
     auto view = testing::pattern_view(PixelRect{10, 5, 40, 20});
     install_capture_ocr_result(view, result_of(kTable), true);

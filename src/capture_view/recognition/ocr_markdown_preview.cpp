@@ -14,10 +14,22 @@ constexpr float kPreviewFontSize = 13.0F;
 
 }  // namespace
 
+std::string ocr_panel_shown_text(const CaptureOcrState& state) {
+    if (!state.filter.any_line_excluded()) return state.shown.result->text;
+    std::string text;
+    const auto& lines = state.shown.result->lines;
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        if (!state.filter.is_line_visible(l)) continue;
+        if (!text.empty()) text += '\n';
+        text += lines[l].text;
+    }
+    return text;
+}
+
 std::optional<OcrMarkdownInput> wanted_ocr_markdown_input(const CaptureView& view, bool light) {
     const auto* s = view.recognised.ocr();
     if (!s || !s->shown.result || s->shown.table || !ocr_result_is_current(view)) return std::nullopt;
-    return OcrMarkdownInput{s->shown.result->text, !light};
+    return OcrMarkdownInput{ocr_panel_shown_text(*s), !light};
 }
 
 std::optional<markdown::MarkdownPreview> build_ocr_markdown_preview(const std::string& text, bool dark) {
