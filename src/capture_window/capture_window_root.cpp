@@ -36,6 +36,7 @@
 #include "capture_view/output_actions.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_markdown_preview.hpp"
 #include "capture_view/recognition/ocr_panel_actions.hpp"
 #include "capture_view/recognition/ocr_panel_press.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
@@ -48,6 +49,7 @@
 #include "capture_window/ocr_local_candidate_view.hpp"
 #include "capture_window/ocr_mark_bar_view.hpp"
 #include "capture_window/ocr_panel.hpp"
+#include "capture_window/ocr_result_editor_view.hpp"
 #include "capture_window/ocr_text_layer_view.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "capture_window/selection_text.hpp"
@@ -203,6 +205,17 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
         .capture(ui::EventType::mouse_down, [this](const ui::InputEvent&, ui::EventContext&) {
             if (view_.qr_panel.dismiss()) redraw();
         })
+        // A key or the wheel between a press on the result and its release: the press is
+        // forgotten, and the wheel gives the editor's lease up until the next frame.
+        .capture(ui::EventType::key_down, [this](const ui::InputEvent&, ui::EventContext&) {
+            drop_pending_result_press(view_, false);
+            panel_press_.reset();
+        })
+        .capture(ui::EventType::scroll_wheel, [this](const ui::InputEvent&, ui::EventContext&) {
+            drop_pending_result_press(view_, true);
+            panel_press_.reset();
+            redraw();
+        })
         .track_focus(text_entry_.focus_handle());
     // An edit that opens takes the keyboard focus for the view, so that the window hands the
     // input method's composition to it; a field the user focuses later (a popup's) keeps it.
@@ -216,6 +229,17 @@ ui::Element CaptureWindowRoot::render(ui::Window& window) {
                                                      .over_parent()
                                                      .child(std::move(*bars).pointer_through())));
     }
+    // The panel's Markdown preview follows the text it shows and the theme, before it is drawn.
+    capture_view::sync_ocr_markdown_preview(
+        view_, theme::theme_is_light(window.app()),
+        [&window](std::function<std::optional<markdown::MarkdownPreview>()> work,
+                  std::function<void(std::optional<markdown::MarkdownPreview>)> done) {
+            return window.spawn_background<std::optional<markdown::MarkdownPreview>>(
+                std::move(work), [done = std::move(done)](std::optional<markdown::MarkdownPreview> preview, ui::Window&) {
+                    done(std::move(preview));
+                });
+        },
+        [this] { redraw(); });
     auto panel = render_ocr_panel(window);
     watch_ocr_presentation(window, panel.has_value());
     if (panel) root = ui::Element(std::move(root).child(std::move(*panel)));
@@ -378,6 +402,14 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     };
     events.registry = ocr_panel_registry_;
     const auto& palette = theme::theme_palette(window.app());
+    const ResultEditorInput editor{&view_, this, text_entry_.focus_handle(),
+                                   static_cast<std::uint32_t>(text_entry_.focus_handle().id()), [this] {
+                                       view_.pointer.mark_release_taken(0);
+                                       panel_press_.reset();
+                                   },
+                                   ocr_panel_registry_};
+    events.editor = [editor, &window, &palette] { return render_result_editor(editor, window, palette); };
+    events.editor_buttons = [editor, &window, &palette] { return render_result_buttons(editor, window, palette); };
     auto panel = render_capture_ocr_panel(view_, placement->rect, palette, events);
     // The mark bar beside the selected text keeps clear of the panel and the toolbar.
     std::vector<core::RectF> obstacles(rects.begin(), rects.end());

@@ -8,8 +8,10 @@
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_markdown_preview.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/translation_show_source.hpp"
+#include "capture_window/formula_panel_markdown.hpp"
 #include "capture_window/ocr_find_bar_view.hpp"
 #include "capture_window/ocr_panel_controls.hpp"
 #include "capture_window/ocr_sensitive_view.hpp"
@@ -258,7 +260,8 @@ ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette
     return view;
 }
 
-ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element body(const capture_view::CaptureView& view, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const auto& s = *view.recognised.ocr();
     auto container = ui::div()
                          .id_as("ocr-panel-body")
                          .grow(1)
@@ -272,7 +275,13 @@ ui::Element body(const CaptureOcrState& s, const theme::ThemePalette& p, const O
             ui::div().p(10).text_color(colour(p.text_muted)).child(ui::text(ocr_panel_text("未识别到文字", "No text recognized"))));
     }
     switch (s.panel.view()) {
-    case OcrPanelView::Paragraphs: return std::move(container).child(paragraphs_view(s, p, events));
+    case OcrPanelView::Paragraphs:
+        // A text with Markdown structure reads as its rendered page (of the lines the filter keeps).
+        if (const auto* preview = capture_view::ocr_markdown_preview_for(view, capture_view::ocr_panel_shown_text(s))) {
+            return std::move(container).child(
+                render_markdown_preview(*preview, p).id_as("ocr-markdown-preview").padding(ui::Edges::xy(8, 5)));
+        }
+        return std::move(container).child(paragraphs_view(s, p, events));
     case OcrPanelView::Lines: return std::move(container).child(lines_view(s, p, events));
     case OcrPanelView::Table:
         return std::move(container).child(notice(p, ocr_panel_text("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
@@ -292,9 +301,13 @@ ui::Element middle(const capture_view::CaptureView& view, float width, const the
                        .basis(ui::Length::px(0))
                        .min_h(ui::Length::px(0))
                        .flex_col();
+    // The full-text editor, while open, holds the whole middle.
+    if (view.recognised.ocr()->full_text.is_open() && events.editor) {
+        if (auto editor = events.editor()) return std::move(element).child(std::move(*editor));
+    }
     if (auto review = render_ocr_sensitive_review(view, p, events)) return std::move(element).child(std::move(*review));
     if (auto bar = render_ocr_find_bar(view, width, p, events)) element = std::move(element).child(std::move(*bar));
-    return std::move(element).child(body(*view.recognised.ocr(), p, events));
+    return std::move(element).child(body(view, p, events));
 }
 
 ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
@@ -326,8 +339,11 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
                                                     s.sensitive.has_value()),
                                         capture_view::OcrPanelSensitive{}),
             "ocr-sensitive-open"))
-        .child(command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", ocr_panel_text("编辑全文", "Edit full text"), false),
-                       OcrTextCommand::EditFullText))
+        .child(ocr_panel_anchored(
+            events,
+            command(events, icon_button(p, "ocr-panel-edit", "icons/pen.svg", ocr_panel_text("编辑全文", "Edit full text"), false),
+                    OcrTextCommand::EditFullText),
+            "ocr-panel-edit"))
         .child(ocr_panel_clickable(events, icon_button(p, "ocr-panel-more", "icons/more.svg", ocr_panel_text("更多", "More"), s.panel.menu_open()),
                          capture_view::OcrPanelSetMenu{!s.panel.menu_open()}))
         .child(command(events, icon_button(p, "ocr-panel-close", "icons/close.svg", ocr_panel_text("关闭 · Esc", "Close · Esc"), false),
@@ -598,8 +614,10 @@ std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureV
                          [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); })
                      .child(title_row(s, p, events))
                      .child(tab_row(view, p, events))
-                     .child(middle(view, bounds.width, p, events))
-                     .child(footer(s, p, events));
+                     .child(middle(view, bounds.width, p, events));
+    std::optional<ui::Element> result_buttons;
+    if (s.full_text.is_open() && events.editor_buttons) result_buttons = events.editor_buttons();
+    shell = std::move(shell).child(result_buttons ? std::move(*result_buttons) : footer(s, p, events));
     if (s.panel.menu_open()) shell = std::move(shell).child(more_menu(view, p, events));
     return shell;
 }

@@ -33,6 +33,10 @@ struct OcrPanelEvents {
     std::function<void(const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&)> click;
     // A press on the panel: the view swallows the release that follows.
     std::function<void()> pressed;
+    // While the full-text editor is open: the editor in the middle and the result view's buttons
+    // in place of the footer.
+    std::function<std::optional<ui::Element>()> editor;
+    std::function<std::optional<ui::Element>()> editor_buttons;
     // Where the tabs were painted last (their ids are static), for whoever places by them.
     toolbar::SharedCentreRegistry registry;
 };

@@ -11,6 +11,7 @@
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_ocr_marks.hpp"
+#include "capture_view/recognition/capture_ocr_result_click.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
@@ -114,6 +115,11 @@ void select_all(CaptureOcrState& state) {
 }  // namespace
 
 std::optional<std::string> layer_copy_text(const CaptureOcrState& state, std::uint8_t mode) {
+    // The whole text, once edited in the full-text editor, is the edited one.
+    if (const auto& edited = state.full_text.edited_text(); edited && mode < 2) {
+        if (annotation::text_is_blank(*edited)) return std::nullopt;
+        return edited;
+    }
     // Lines the filter dropped are not copied.
     if (auto kept = kept_lines_text(state, mode >= 2)) {
         if (annotation::text_is_blank(*kept)) return std::nullopt;
@@ -192,10 +198,7 @@ bool run_ocr_layer_command(CaptureView& view, std::uint64_t code, CaptureHost& h
         mark_capture_selection(view, ocr::text_mark_kind_from_byte(static_cast<std::uint8_t>((code >> 8) & 0xFF)));
         break;
     case OcrTextCommand::ChooseMarkColor: view.recognised.ocr()->mark_colour = static_cast<std::uint32_t>((code >> 8) & 0xFFFFFF); break;
-    case OcrTextCommand::EditFullText:
-        // The full-text editor comes with its own part of the window.
-        set_status(view, {"此功能尚未构建", "This feature is not built yet"});
-        break;
+    case OcrTextCommand::EditFullText: (void)open_full_text_editor(view, host); break;
     }
     host.redraw();
     return copied;

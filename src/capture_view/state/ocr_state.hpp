@@ -15,8 +15,11 @@
 #include "ocr/recognition_layout.hpp"
 #include "ocr/text_layer.hpp"
 #include "ocr/text_paragraphs.hpp"
+#include "capture_view/state/full_text_edit.hpp"
 #include "capture_view/state/ocr_line_retry.hpp"
 #include "capture_view/state/ocr_overlay_parts.hpp"
+#include "capture_view/state/result_click_state.hpp"
+#include "capture_view/state/result_lease_cell.hpp"
 #include "capture_view/translation/panel_translation.hpp"
 
 // What the capture window keeps while it shows a recognition result: the result and the text
@@ -150,6 +153,12 @@ struct CaptureOcrState {
     std::optional<std::uint32_t> mark_colour;
     // The local retry of one line; none for a result over the retry's budgets.
     std::optional<OcrLineRetry> retry;
+    // The full-text editor with the text it keeps.
+    FullTextEdit full_text;
+    // The editor's input lease, the press on the result waiting for its release, and the press on
+    // a button of the result view; they go with the result.
+    std::shared_ptr<ResultLeaseCell> lease_cell = std::make_shared<ResultLeaseCell>();
+    ResultClickState result_click;
 };
 
 }  // namespace brivanta::capture_view

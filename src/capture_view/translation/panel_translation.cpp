@@ -109,6 +109,9 @@ bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host) {
     if (const auto& range = view.recognised.ocr()->selection.range(); range && range->end > range->start &&
                                                          range->end <= shown.result->text.size()) {
         text = shown.result->text.substr(range->start, range->end - range->start);
+    } else if (const auto& edited = view.recognised.ocr()->full_text.edited_text()) {
+        // The text as the user corrected it in the full-text editor.
+        text = *edited;
     } else {
         for (const auto& paragraph : shown.paragraphs) {
             if (!text.empty()) text += "\n\n";
