@@ -100,6 +100,7 @@ public:
     std::shared_ptr<Element> frame_;
     bool drawing_ = false;
     bool frame_scheduled_ = false;
+    bool frame_after_ = false;  // a frame was asked for while one was drawn
     // The shortest time between the starts of two frames: one frame per refresh of a 240 Hz display.
     static constexpr std::chrono::milliseconds kFrameInterval{4};
     std::chrono::steady_clock::time_point last_frame_start_{};

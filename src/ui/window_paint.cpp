@@ -12,6 +12,7 @@
 #include <cmath>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "platform/window_system.hpp"
 #include "ui/frame_damage.hpp"
@@ -180,7 +181,13 @@ void WindowImpl::exposeEvent(QExposeEvent*) {
 
 void WindowImpl::draw() {
     frame_scheduled_ = false;
-    if (drawing_ || !isExposed() || !owner_.root_) return;
+    if (drawing_) {
+        // Asked for from an event loop run inside the frame being drawn (a background result, a
+        // timer): what changed meanwhile is drawn by the frame that follows this one.
+        frame_after_ = true;
+        return;
+    }
+    if (!isExposed() || !owner_.root_) return;
     drawing_ = true;
     last_frame_start_ = std::chrono::steady_clock::now();
     auto root = build_frame();
@@ -192,6 +199,7 @@ void WindowImpl::draw() {
     drawing_ = false;
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     run_next_frame_callbacks();
+    if (std::exchange(frame_after_, false)) schedule_frame();
 }
 
 std::shared_ptr<Element> WindowImpl::build_frame() {

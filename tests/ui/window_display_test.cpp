@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 #include <thread>
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWindow>
 
 #include "display_fixture.hpp"
@@ -185,6 +188,27 @@ TEST_F(WindowDisplay, EachFrameStartsCleanUnlessAnOpaqueImageCoversIt) {
         EXPECT_EQ((std::array<int, 4>{done.bgra[0], done.bgra[1], done.bgra[2], done.bgra[3]}), c.corner) << c.what;
         w.close();
     }
+}
+
+// A frame asked for while one is drawn (from an event loop run inside it, as a finished background
+// job or a timer may be) follows that frame instead of being lost.
+TEST_F(WindowDisplay, AFrameAskedForWhileOneIsDrawnFollowsIt) {
+    int renders = 0;
+    bool nest = false;
+    Window& w = open({0, 0, 80, 40}, [&](Window& window) {
+        ++renders;
+        if (std::exchange(nest, false)) {
+            window.refresh();
+            QEventLoop loop;
+            QTimer::singleShot(40, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return div().size(80, 40).bg(rgb(0x336699));
+    });
+    const int before = renders;
+    nest = true;
+    w.refresh();
+    EXPECT_TRUE(wait_until([&] { return renders >= before + 2; }, 3000)) << renders - before;
 }
 
 TEST_F(WindowDisplay, ReadBackRefusesAreasOutsideTheClientArea) {
