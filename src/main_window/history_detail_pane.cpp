@@ -60,8 +60,10 @@ ui::Element video_preview(const MainWindowView& view, ui::Window& window, const 
                                         {"无法打开视频预览：" + error.zh, "Cannot open video preview: " + error.en}))));
 }
 
-ui::Element button(MainWindowView& view, const char* id, std::string label, const theme::ThemePalette& palette,
-                   std::function<void(MainWindowView&, ui::Window&)> run) {
+}  // namespace
+
+ui::Element history_choice_button(MainWindowView& view, const char* id, std::string label, const theme::ThemePalette& palette,
+                                  std::function<void(MainWindowView&, ui::Window&)> run) {
     return ui::div()
         .id_as(id)
         .padding(ui::Edges::xy(10, 5))
@@ -76,6 +78,8 @@ ui::Element button(MainWindowView& view, const char* id, std::string label, cons
             if (auto v = weak.lock()) run(*v, cx.window());
         });
 }
+
+namespace {
 
 ui::Element item_view(MainWindowView& view, const DetailItem& detail, ui::Window& window, const theme::ThemePalette& palette) {
     const auto& item = *detail.item;
@@ -92,7 +96,7 @@ ui::Element item_view(MainWindowView& view, const DetailItem& detail, ui::Window
     }
     auto actions = ui::div().flex_row().flex_wrap().gap(6);
     for (const auto action : detail.actions) {
-        actions = std::move(actions).child(button(view, detail_action_id(action), settings::pick_ui_text_pair(detail_action_label(action)), palette,
+        actions = std::move(actions).child(history_choice_button(view, detail_action_id(action), settings::pick_ui_text_pair(detail_action_label(action)), palette,
                                                   [action](MainWindowView& v, ui::Window& w) { v.run_detail_action(action, w); }));
     }
     pane = std::move(pane).child(std::move(rows)).child(std::move(actions));
@@ -104,7 +108,7 @@ ui::Element item_view(MainWindowView& view, const DetailItem& detail, ui::Window
     if (const auto* pin = std::get_if<library::PinItem>(&item.kind); !pin || (pin->image_asset && !pin->is_text_pin))
         pane = std::move(pane).child(render_history_tools_button(view, HistoryMenuPlacement::detail, palette));
     if (detail.delete_label) {
-        pane = std::move(pane).child(button(view, "history-delete", settings::pick_ui_text_pair(*detail.delete_label), palette,
+        pane = std::move(pane).child(history_choice_button(view, "history-delete", settings::pick_ui_text_pair(*detail.delete_label), palette,
                                             [](MainWindowView& v, ui::Window& w) { v.delete_chosen(w); }));
     }
     return pane;

@@ -99,6 +99,12 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, float r
         });
 }
 
+// Shown beside the Recordings filter: the folder the recordings are written to.
+ui::Element recording_folder_button(MainWindowView& view, const theme::ThemePalette& palette) {
+    return history_choice_button(view, "history-recording-folder", settings::pick_ui_text_pair({"打开录屏目录", "Open recording folder"}),
+                                 palette, [](MainWindowView& v, ui::Window& w) { v.open_recordings_folder(w); });
+}
+
 // The dimmed layer over the whole window that holds a popup in its middle.
 ui::Element popup_backdrop(const char* id, ui::Element panel) {
     return ui::div()
@@ -146,7 +152,9 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     auto filters = ui::div().flex_row().items(ui::Align::center).gap(16)
                        .child(ui::div().shrink(0).font_size(18).font_weight(ui::FontWeight::semibold).child(ui::text(settings::pick_ui_text_pair({"历史", "History"}))))
                        .child(std::move(chips));
-    auto actions = ui::div().flex_row().items(ui::Align::center).gap(16)
+    auto actions = ui::div().flex_row().items(ui::Align::center).gap(16);
+    if (listing.filter() == LibraryFilter::recordings) actions = std::move(actions).child(ui::div().shrink(0).child(recording_folder_button(view, palette)));
+    actions = std::move(actions)
                        .child(ui::div().w(ui::Length::px(kSearchWidth)).shrink(0).child(view.search_field().render(window, "history-search", palette)))
                        .child(ui::div().shrink(0).child(render_history_new_button(view, palette)))
                        .child(ui::div().shrink(0).child(render_history_tools_button(view, HistoryMenuPlacement::header, palette)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "core/worker_pool.hpp"
 #include "image/image_file_loading.hpp"
@@ -24,6 +25,8 @@
 #include "platform/process.hpp"
 #include "platform/process_stats.hpp"
 #include "platform/window_system.hpp"
+#include "recording/recording_file_actions.hpp"
+#include "recording/recording_library_model.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/file_drop_target.hpp"
@@ -495,6 +498,18 @@ void MainWindowView::reveal_focused(ui::Window& window) {
     if (!path) return;
     if (auto shown = platform::reveal_in_file_manager(*path); !shown) {
         set_status({"无法定位文件：" + shown.error().message().zh, "Cannot show the file: " + shown.error().message().en});
+        window.refresh();
+    }
+}
+
+void MainWindowView::open_recordings_folder(ui::Window& window) {
+    const std::filesystem::path folder = recording::recordings_folder(services_.data_dir);
+    // Before the first recording the folder does not exist yet; the user still expects to see
+    // where recordings will go. What stands there already is checked below, not replaced.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    if (auto opened = recording::reveal_recording(folder, recording::RecordingTarget::folder, std::span(&folder, 1)); !opened) {
+        set_status({"无法打开录屏目录：" + opened.error().message().zh, "Cannot open the folder: " + opened.error().message().en});
         window.refresh();
     }
 }

@@ -107,6 +107,8 @@ public:
     // An image goes to the clipboard as a picture, a recording as its file.
     void copy_focused(ui::Window& window);
     void reveal_focused(ui::Window& window);
+    // The recordings folder in the file manager; a failure goes to the status line.
+    void open_recordings_folder(ui::Window& window);
     // An image file opened as an editable pin, or in the image viewer.
     void edit_focused(ui::Window& window);
     void view_focused_image(ui::Window& window);

@@ -247,6 +247,28 @@ TEST_F(MainWindowTest, ARecordingThatCannotBeOpenedSaysWhyInThePane) {
     EXPECT_EQ(std::ranges::find(shown, "Cannot open video preview: no decoder for it"), shown.end());
 }
 
+// The Recordings filter offers the recordings folder; one that is not a plain folder is refused
+// on the status line, never handed to the file manager.
+TEST_F(MainWindowTest, TheRecordingsFilterOffersItsFolderAndSaysWhyItCannotOpen) {
+    open(MainPage::history);
+    const auto offered = [&] {
+        return app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) {
+                       return ui::testing::find_element(v.render(w), "history-recording-folder") != nullptr;
+                   }).value_or(false);
+    };
+    EXPECT_FALSE(offered());
+    (void)app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) { v.set_filter(LibraryFilter::recordings, w); });
+    EXPECT_TRUE(offered());
+
+    const fs::path folder = recording::recordings_folder(data_.path());
+    fs::remove_all(folder);
+    fs::create_directories(runtime_.path() / "elsewhere");
+    fs::create_directory_symlink(runtime_.path() / "elsewhere", folder);
+    (void)app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) { v.open_recordings_folder(w); });
+    EXPECT_TRUE(with_view([](MainWindowView& v) { return v.status().en; }).starts_with("Cannot open the folder: "));
+    EXPECT_TRUE(with_view([](MainWindowView& v) { return v.status().zh; }).starts_with("无法打开录屏目录："));
+}
+
 // The search box narrows the cards as it is typed; Escape clears it, then gives the page back.
 TEST_F(MainWindowTest, TheSearchFieldNarrowsTheListAndEscapeClearsIt) {
     auto& window = open(MainPage::history);
