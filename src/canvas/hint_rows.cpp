@@ -35,7 +35,14 @@ ui::Element dashed_outline(ui::Rgba colour) {
                                        add_dashes(path, {r, btm}, {l, btm});
                                        add_dashes(path, {l, btm}, {l, t});
                                        painter.stroke_path(path, colour, 1);
-                                   }).w(ui::Length::full()).h(ui::Length::full()));
+                                   })
+                                       // Its pixels follow its colour and bounds alone, so an unchanged
+                                       // chip repaints nothing (unkeyed, every frame repainted the
+                                       // whole window behind it).
+                                       .painted_inside(std::uint64_t{colour.r} << 24 | std::uint64_t{colour.g} << 16 |
+                                                       std::uint64_t{colour.b} << 8 | colour.a)
+                                       .w(ui::Length::full())
+                                       .h(ui::Length::full()));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas/hint_rows.hpp"
+#include "ui/frame_damage.hpp"
 
 namespace brivanta::canvas {
 namespace {
@@ -19,6 +20,38 @@ TEST(KeyChip, GesturesAreOutlinedAndKeysFilled) {
     EXPECT_EQ(key.children.size(), 1u);
     EXPECT_EQ(key.style.height.value, 20);
     EXPECT_EQ(key.style.shrink, 0);  // keeps its size beside a long description
+}
+
+// The gesture chips stay on screen while the pointer moves: an unchanged chip must not make the
+// window repaint, and a recoloured one repaints its own box only.
+TEST(KeyChip, AnUnchangedGestureChipRepaintsNothingAndARecolouredOneOnlyItself) {
+    const ui::Bounds window{{0, 0}, {400, 300}};
+    const ui::Bounds chip_box{{30, 40}, {39, 20}};
+    const auto frame = [&](const KeyChipColours& colours) {
+        auto root = ui::div();
+        root.bounds = window;
+        auto chip = key_chip("拖动", true, colours);
+        // Laid out by hand: the label, then the outline layer and its canvas over the chip's box.
+        const auto place = [&](auto& self, ui::Element& e) -> void {
+            e.bounds = chip_box;
+            for (auto& child : e.children) self(self, child);
+        };
+        place(place, chip);
+        root.children.push_back(std::move(chip));
+        return root;
+    };
+    const auto before = frame(kColours), same = frame(kColours);
+    EXPECT_TRUE(ui::frame_damage({&before}, {&same}, window).empty());
+
+    const auto recoloured = frame({ui::rgb(0xC0392B), kColours.fill});
+    const auto damage = ui::frame_damage({&before}, {&recoloured}, window);
+    ASSERT_FALSE(damage.empty());
+    for (const auto& box : damage) {
+        EXPECT_GE(box.left(), chip_box.left() - 1);
+        EXPECT_GE(box.top(), chip_box.top() - 1);
+        EXPECT_LE(box.right(), chip_box.right() + 1);
+        EXPECT_LE(box.bottom(), chip_box.bottom() + 1);
+    }
 }
 
 TEST(HintEntryRow, KeysLeftDescriptionRight) {
