@@ -110,10 +110,12 @@ TEST_F(RecordingDevicesDisplayTest, ASecondRecordPressCancelsTheStartWaitingOnTh
     click("rec-audio");
     click("rec-check-audio-input");
     ASSERT_TRUE(wait_for([](const auto& q) { return q.input_check && !q.input_check->sources.empty(); }, 8000));
-    // Stopping the check and asking to record at once: the start waits, and a second press
-    // cancels it, so the check ends and nothing is recorded.
-    click("rec-check-audio-input");
+    // Record during the check stops it and waits for its devices; a second press before the
+    // window's next turn cancels that start, so the check ends and nothing is recorded. (Stopping
+    // the check by its own button first would race its thread: once it has ended, Record starts
+    // at once.)
     click("rec-record");
+    EXPECT_TRUE(probe().input_check_stopping);
     click("rec-record");
     EXPECT_EQ(probe().status, "Recording start canceled");
     ASSERT_TRUE(wait_for([](const auto& q) { return !q.input_check_stopping; }, 8000));
