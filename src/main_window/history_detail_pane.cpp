@@ -143,7 +143,8 @@ ui::Element render_history_detail(MainWindowView& view, ui::Window& window) {
                     .overflow_y_scroll().border(ui::Edges{0, 0, 0, 1}).border_color(ui::rgb(palette.border));
     const auto content = history_detail_content(view.listing());
     const auto* detail = std::get_if<DetailItem>(&content);
-    view.show_video_preview(detail ? detail->item : nullptr, window);
+    // The popup plays with sound; the pane's silent preview gives way to it until it closes.
+    view.show_video_preview(detail && !view.media_popup().popup() ? detail->item : nullptr, window);
     if (detail) return std::move(pane).child(item_view(view, *detail, window, palette));
     if (const auto* summary = std::get_if<DetailSummary>(&content)) return std::move(pane).child(summary_view(view, *summary, palette));
     return std::move(pane).gap(6)

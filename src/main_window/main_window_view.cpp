@@ -444,6 +444,9 @@ void MainWindowView::open_focused(ui::Window& window) {
         started = ask_resident_to_pin({mailbox::TrayRequest::Kind::pin_record, pin->pin_id});
         done = {"已恢复贴图", "Pin restored"};
     } else if (const auto* recording = std::get_if<recording::RecordingItem>(&item->kind)) {
+        // Played over the page, where the user asked; only a main window without the popup
+        // hands it to the video viewer's own window.
+        if (services_.open_video_popup) return open_media_popup(recording->path, window);
         started = start_studio({"--view-video", recording->path.string()});
         done = {"已打开录屏", "Recording opened"};
     } else if (const auto path = library::library_item_image_path(*item)) {

@@ -189,5 +189,26 @@ TEST_F(HistoryPlayerTest, AChosenVideoPlaysInThePopupAndEscapeDismissesIt) {
     EXPECT_TRUE(with_view([](auto& v, auto&) { return v.listing().focused_key().has_value(); }));
 }
 
+// Opening a recording (Enter, a double click, "Play here") plays it in the popup over the page,
+// not in another program's window; the pane's silent preview gives way until the popup closes.
+TEST_F(HistoryPlayerTest, OpeningARecordingPlaysItInThePopupInPlaceOfThePanesPreview) {
+    auto& window = open();
+    ASSERT_TRUE(wait_until([&] { return with_view([](auto& v, auto&) { return v.listing().items().size() == 1; }); }));
+    key(window, "right");
+    ASSERT_TRUE(with_view([](auto& v, auto&) { return v.video_preview().player() != nullptr; }));
+    const auto status = with_view([](auto& v, auto&) { return v.status().en; });
+
+    key(window, "enter");
+    ASSERT_TRUE(with_view([](auto& v, auto&) { return v.media_popup().popup() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return shows("Pause"); }));
+    EXPECT_FALSE(with_view([](auto& v, auto&) { return v.video_preview().player() != nullptr; }));
+    EXPECT_EQ(with_view([](auto& v, auto&) { return v.status().en; }), status);
+
+    key(window, "escape");
+    EXPECT_FALSE(with_view([](auto& v, auto&) { return v.media_popup().popup() != nullptr; }));
+    (void)texts();
+    EXPECT_TRUE(with_view([](auto& v, auto&) { return v.video_preview().player() != nullptr; }));
+}
+
 }  // namespace
 }  // namespace brivanta::studio
