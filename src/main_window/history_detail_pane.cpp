@@ -53,11 +53,14 @@ ui::Element video_preview(const MainWindowView& view, ui::Window& window, const 
                    .rounded(ui::Corners::all(6)).overflow_hidden().flex_col();
     const HistoryVideoPreview& preview = view.video_preview();
     if (preview.player()) return std::move(box).child(preview.player()->render(window));
-    const core::BilingualText error = preview.error().value_or(core::BilingualText{});
+    // No player: it could not be made, or it gave way to the popup playing over the page.
+    const auto& error = preview.error();
+    const core::BilingualText note = error ? core::BilingualText{"无法打开视频预览：" + error->zh, "Cannot open video preview: " + error->en}
+                                           : core::BilingualText{"选择一个视频查看预览", "Select a video to preview"};
     return std::move(box).child(ui::div().w(ui::Length::full()).h(ui::Length::full()).p(12).flex_col().items(ui::Align::center)
-                                    .justify(ui::Justify::center).font_size(12).text_color(ui::rgb(palette.danger))
-                                    .child(ui::text(settings::pick_ui_text_pair(
-                                        {"无法打开视频预览：" + error.zh, "Cannot open video preview: " + error.en}))));
+                                    .justify(ui::Justify::center).font_size(12)
+                                    .text_color(ui::rgb(error ? palette.danger : palette.text_muted))
+                                    .child(ui::text(settings::pick_ui_text_pair(note))));
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ TEST_F(HistoryPlayerTest, OpeningARecordingPlaysItInThePopupInPlaceOfThePanesPre
     ASSERT_TRUE(with_view([](auto& v, auto&) { return v.media_popup().popup() != nullptr; }));
     ASSERT_TRUE(wait_until([&] { return shows("Pause"); }));
     EXPECT_FALSE(with_view([](auto& v, auto&) { return v.video_preview().player() != nullptr; }));
+    EXPECT_TRUE(shows("Select a video to preview"));
     EXPECT_EQ(with_view([](auto& v, auto&) { return v.status().en; }), status);
 
     key(window, "escape");
