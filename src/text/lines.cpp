@@ -11,7 +11,11 @@ namespace brivanta::text {
 std::vector<WrappedLine> wrap_text(std::string_view text, const Font& font, float max_width) {
     std::vector<WrappedLine> lines;
     const auto characters = character_offsets(text);
-    QTextLayout layout(to_qstring(text), font.face().font);
+    // A line feed must end its line: the layout breaks only at a line separator, which takes
+    // the same one UTF-16 unit, so the offsets below still map to the text's bytes.
+    QString laid_out = to_qstring(text);
+    laid_out.replace(QChar('\n'), QChar(QChar::LineSeparator));
+    QTextLayout layout(laid_out, font.face().font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);

@@ -40,6 +40,17 @@ TEST_F(LinesTest, WrappedLinesCoverTheTextInOrderAndFit) {
     }
 }
 
+// Wrapped text still breaks at each line feed, which ends the line before it (a blank line
+// included), however wide the box.
+TEST_F(LinesTest, WrappedLinesBreakAtEveryLineFeed) {
+    const std::string text = "Meeting notes\n\nBuy milk and call 安娜";
+    const auto lines = wrap_text(text, test_font(), 2000);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(text.substr(lines[0].start, lines[0].end - lines[0].start), "Meeting notes\n");
+    EXPECT_EQ(text.substr(lines[1].start, lines[1].end - lines[1].start), "\n");
+    EXPECT_EQ(text.substr(lines[2].start, lines[2].end - lines[2].start), "Buy milk and call 安娜");
+}
+
 TEST_F(LinesTest, MeasuresEveryLineFeedSeparatedLine) {
     const Font font = test_font();
     const LinesExtent extent = measure_lines("ab\n\nwidest line\nc", font);
