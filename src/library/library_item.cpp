@@ -99,7 +99,7 @@ std::optional<system_clock::time_point> pin_id_created_time(std::string_view id)
 
 LibraryItem pin_record_to_item(const pin::PinRecord& record, std::span<const pin::WireGroup> groups,
                                const std::set<std::string>& open_ids) {
-    PinItem pin{record.id, {}, record.image_file, record.text_document.has_value(), PinItemState::not_open};
+    PinItem pin{record.id, {}, record.image_file, record.text_document.has_value(), PinItemState::not_open, std::nullopt};
     const auto group = std::ranges::find(groups, record.group_id, &pin::WireGroup::id);
     if (group != groups.end()) pin.group_name = pin::pin_group_display_name(*group);
     if (record.closed()) pin.state = PinItemState::closed;
@@ -121,7 +121,9 @@ LibraryItem pin_summary_to_item(const pin::PinSummary& summary, std::span<const 
     std::set<std::string> open_ids;
     if (!summary.record.closed() && pin::is_pin_in_use(root, summary.record.id)) open_ids.insert(summary.record.id);
     auto item = pin_record_to_item(summary.record, groups, open_ids);
-    std::get<PinItem>(item.kind).is_text_pin = summary.has_text;
+    auto& pin = std::get<PinItem>(item.kind);
+    pin.is_text_pin = summary.has_text;
+    pin.text_preview = summary.preview_text;
     return item;
 }
 

@@ -40,6 +40,7 @@ struct PinItem {
     std::optional<std::string> image_asset;
     bool is_text_pin = false;
     PinItemState state = PinItemState::not_open;
+    std::optional<std::string> text_preview; // the start of a text pin's plain text
     friend bool operator==(const PinItem&, const PinItem&) = default;
 };
 

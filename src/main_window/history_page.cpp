@@ -64,14 +64,53 @@ core::BilingualText empty_list_text(const MainWindowView& view) {
             "Nothing yet. Captures, pins and recordings appear here once finished; you can also drop images here."};
 }
 
+// A dark pill over the card's picture, with a coloured dot before the text when one is given.
+ui::Element history_badge(const core::BilingualText& text, std::optional<std::uint32_t> dot) {
+    auto badge = ui::div().h(ui::Length::px(18)).padding(ui::Edges::xy(6, 0)).flex_row().items(ui::Align::center).gap(4)
+                     .rounded(ui::Corners::all(9)).bg(ui::rgba(0x0C0F13C0)).text_color(ui::rgb(0xE6EDF3)).font_size(11);
+    if (dot) badge = std::move(badge).child(ui::div().size(6, 6).shrink(0).rounded(ui::Corners::all(3)).bg(ui::rgb(*dot)));
+    return std::move(badge).child(ui::text(settings::pick_ui_text_pair(text)).no_wrap());
+}
+
+// What a card says about its item at a glance: a pin's state, a recording's length, an added file.
+std::optional<ui::Element> card_badges(const library::LibraryItem& item) {
+    auto row = ui::div().absolute().top(6).left(6).flex_row().gap(4);
+    if (const auto* pin = std::get_if<library::PinItem>(&item.kind)) {
+        switch (pin->state) {
+        case library::PinItemState::on_screen: row = std::move(row).child(history_badge({"屏幕上", "On screen"}, 0x40CE9D)); break;
+        case library::PinItemState::not_open: row = std::move(row).child(history_badge({"未打开", "Not open"}, 0xE6B450)); break;
+        case library::PinItemState::closed: row = std::move(row).child(history_badge({"已关闭", "Closed"}, 0x8997A6)); break;
+        }
+        if (pin->is_text_pin) row = std::move(row).child(history_badge({"文字", "Text"}, std::nullopt));
+    } else if (const auto* take = std::get_if<recording::RecordingItem>(&item.kind)) {
+        const std::string length =
+            take->duration ? library::format_library_duration(static_cast<std::uint64_t>(
+                                 std::chrono::duration_cast<std::chrono::seconds>(*take->duration).count()))
+                           : std::string("MP4");
+        row = std::move(row).child(history_badge({length, length}, std::nullopt));
+    } else if (std::holds_alternative<library::ExternalImageItem>(item.kind)) {
+        row = std::move(row).child(history_badge({"外部", "External"}, std::nullopt));
+    } else {
+        return std::nullopt;
+    }
+    return row;
+}
+
 ui::Element card(MainWindowView& view, const library::LibraryItem& item, float row_height, const theme::ThemePalette& palette) {
     const bool focused = view.listing().focused_key() == item.key;
     const bool selected = std::ranges::find(view.listing().selection(), item.key) != view.listing().selection().end();
     const float height = std::max(std::floor(row_height), 24.0f);
     const float width = std::max(std::floor(row_height * card_aspect(item)), 24.0f);
     ui::Element picture;
+    const auto* pin = std::get_if<library::PinItem>(&item.kind);
     if (const auto* image = view.thumbnail(item.key)) {
         picture = ui::img(*image).w(ui::Length::px(width)).h(ui::Length::px(height));
+    } else if (pin && pin->text_preview) {
+        // A text pin has no picture: its own words tell it apart from the others. They start
+        // below the badges.
+        picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(height)).bg(ui::rgb(palette.control)).padding(ui::Edges{30, 8, 8, 8})
+                      .overflow_hidden().font_size(13).text_color(ui::rgb(palette.text_primary))
+                      .child(ui::text(*pin->text_preview));
     } else {
         picture = ui::div().w(ui::Length::px(width)).h(ui::Length::px(height)).bg(ui::rgb(palette.control))
                       .flex_col().items(ui::Align::center).justify(ui::Justify::center);
@@ -81,6 +120,7 @@ ui::Element card(MainWindowView& view, const library::LibraryItem& item, float r
     std::string facts;
     if (const auto local = library::local_date_time_of(item.time)) facts = library::format_library_date_time(*local).substr(11);
     if (item.pixel_size) facts += fmt::format("  {}×{}", item.pixel_size->width, item.pixel_size->height);
+    if (auto badges = card_badges(item)) picture = ui::div().child(std::move(picture)).child(std::move(*badges));
     return ui::div()
         .id_as("history-card-" + item.key)
         .flex_col()

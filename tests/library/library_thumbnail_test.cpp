@@ -35,13 +35,13 @@ TEST(LibraryThumbnail, ARecordingShowsItsFirstFrameAndTextPinsHaveNone) {
 
     LibraryItem text;
     text.key = "pin:t";
-    text.kind = PinItem{"t", {}, std::nullopt, true, PinItemState::closed};
+    text.kind = PinItem{"t", {}, std::nullopt, true, PinItemState::closed, std::nullopt};
     const auto none = decode_library_thumbnail(text, dir.path(), {});
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
     // A pin whose stored asset name points out of the workspace is refused, not read.
     LibraryItem escaping = text;
-    escaping.kind = PinItem{"t", {}, std::optional<std::string>("../../etc/passwd"), false, PinItemState::closed};
+    escaping.kind = PinItem{"t", {}, std::optional<std::string>("../../etc/passwd"), false, PinItemState::closed, std::nullopt};
     EXPECT_FALSE(decode_library_thumbnail(escaping, dir.path(), {}));
 }
 

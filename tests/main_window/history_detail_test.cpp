@@ -17,7 +17,7 @@ library::LibraryItem capture(const std::string& name) {
 library::LibraryItem pin(const std::string& id, library::PinItemState state, std::optional<std::string> image, bool text) {
     library::LibraryItem item;
     item.key = "pin:" + id;
-    item.kind = library::PinItem{id, "Work", std::move(image), text, state};
+    item.kind = library::PinItem{id, "Work", std::move(image), text, state, std::nullopt};
     return item;
 }
 

@@ -14,7 +14,7 @@ library::LibraryItem capture(const std::string& name) {
 library::LibraryItem pin(const std::string& id, library::PinItemState state) {
     library::LibraryItem item;
     item.key = "pin:" + id;
-    item.kind = library::PinItem{id, {}, std::nullopt, false, state};
+    item.kind = library::PinItem{id, {}, std::nullopt, false, state, std::nullopt};
     return item;
 }
 

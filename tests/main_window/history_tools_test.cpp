@@ -18,7 +18,7 @@ library::LibraryItem capture(const std::string& name) {
 library::LibraryItem pin(const std::string& id, library::PinItemState state, bool text) {
     library::LibraryItem item;
     item.key = "pin:" + id;
-    item.kind = library::PinItem{id, {}, text ? std::nullopt : std::optional<std::string>("a.png"), text, state};
+    item.kind = library::PinItem{id, {}, text ? std::nullopt : std::optional<std::string>("a.png"), text, state, std::nullopt};
     return item;
 }
 

@@ -379,6 +379,9 @@ TEST_F(MainWindowTest, AddedImageFilesLeadTheListSelectedAndTheRestIsCounted) {
     EXPECT_EQ(with_view([](MainWindowView& v) { return v.listing().filter(); }), LibraryFilter::all);
     EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }),
               "Added 2 external images (this session only); Skipped 1 non-image files");
+    // Their cards say where they came from; the captures' cards carry no badge.
+    const auto shown = texts();
+    EXPECT_EQ(std::ranges::count(shown, std::string("External")), 2);
     // A new scan keeps them at the top.
     key(window, "f5");
     ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return !v.scanning() && v.listing().items().size() == 5; }); }));
