@@ -1,0 +1,12 @@
+#pragma once
+// A recording that failed after frames were staged keeps its staging folder for recovery; its
+// error then also says where that folder is and that what it holds was not checked.
+#include <filesystem>
+
+#include "core/error.hpp"
+
+namespace brivanta::recording {
+
+core::Error incomplete_recording(core::Error error, const std::filesystem::path& directory);
+
+}  // namespace brivanta::recording
