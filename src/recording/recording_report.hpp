@@ -30,6 +30,9 @@ struct ResizeRequest {
     friend bool operator==(const ResizeRequest&, const ResizeRequest&) = default;
 };
 
+// What a recording report claims and what it does not.
+extern const std::string_view kRecordingReportScope;
+
 struct RecordingReport {
     std::optional<ResizeRequest> resize;
     // The attempts passed over before the accepted one, when the policy walk ran.
@@ -41,12 +44,11 @@ struct RecordingReport {
     QualityProfile profile = QualityProfile::current_high_quality;
     EncoderPolicy policy = EncoderPolicy::automatic;
     bool audio_requested = false;
+    // What the report claims and what it does not (`kRecordingReportScope`).
+    std::string_view scope = kRecordingReportScope;
     // Equal parts; failures compare by attempt, step, kind and message.
     friend bool operator==(const RecordingReport& a, const RecordingReport& b);
 };
-
-// What the report claims and what it does not.
-extern const std::string_view kRecordingReportScope;
 
 // Stores the accepted attempt and the failures passed over, replacing an earlier history.
 RecordingReport attach_encoder_choice(RecordingReport report, const SelectedEncoderAttempt& attempt,

@@ -18,7 +18,7 @@ using recording::RecordingReport;
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 std::string unknown() { return pick("未知", "Unknown"); }
 
-// Chinese labels end in a full-width colon, English ones in ": ".
+// A label of both languages followed by its value.
 std::string labelled(std::string_view zh, std::string_view en, const std::string& value) {
     return pick(zh, en) + value;
 }
@@ -266,10 +266,19 @@ std::string report_display_text(std::string_view text, std::size_t limit) {
     std::string cleaned;
     cleaned.reserve(text.size());
     std::size_t characters = 0;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        cleaned += byte < 0x20 || byte == 0x7F ? ' ' : c;
-        if (!core::is_utf8_continuation(c)) ++characters;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (byte < 0x20 || byte == 0x7F) {
+            cleaned += ' ';
+        } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+            // U+0080 … U+009F, the C1 controls.
+            cleaned += ' ';
+            ++i;
+        } else {
+            cleaned += text[i];
+        }
+        if (!core::is_utf8_continuation(text[i])) ++characters;
     }
     if (characters <= limit) return cleaned;
     return std::string(core::utf8_prefix(cleaned, limit - 1)) + "…";

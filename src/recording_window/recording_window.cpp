@@ -424,7 +424,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "rec-quality-encoding-info") {
             if (ready && c.experimental_media()) c.open_popup(RecordingPopup::encoding_info);
         } else if (id == "preview-info") {
-            if (window_phase(c.mode()) == WindowPhase::finished && c.experimental_media()) c.toggle_popup(RecordingPopup::encoding_info);
+            if (window_phase(c.mode()) == WindowPhase::finished && c.experimental_media()) c.open_popup(RecordingPopup::encoding_info);
         } else if (id == "rec-encoding-close") c.close_popup();
         else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
         else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
@@ -1080,11 +1080,16 @@ private:
                            s.gif ? fmt::format("GIF {}%", static_cast<int>(s.gif->progress.load() * 100)) : std::string("GIF"),
                            true, s.gif != nullptr));
         out.push_back(chip(state_, "preview-rerecord", pick("重新录制", "Record again"), !s.gif));
-        // With experiments the take's info opens what its encoder did.
-        if (s.control->experimental_media())
-            if (const auto* finished = std::get_if<Finished>(&s.control->mode()))
-                out.push_back(chip(state_, "preview-info", take_info_text(finished->take.output, finished->take.output_bytes, s.control->options().preset) + " ▾", true,
-                                   s.control->popup() == RecordingPopup::encoding_info));
+        // The take's format, quality and size; with experiments it opens what its encoder did.
+        if (const auto* finished = std::get_if<Finished>(&s.control->mode())) {
+            const bool experiments = s.control->experimental_media();
+            std::string info = s.gif ? pick(fmt::format("GIF 转换 {}%", static_cast<int>(s.gif->progress.load() * 100)),
+                                            fmt::format("GIF conversion {}%", static_cast<int>(s.gif->progress.load() * 100)))
+                                     : take_info_text(finished->take.output, finished->take.output_bytes, s.control->options().preset);
+            if (experiments) info += " ▾";
+            out.push_back(chip(state_, "preview-info", std::move(info), experiments,
+                               s.control->popup() == RecordingPopup::encoding_info));
+        }
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("完成 · Enter", "Done · Enter"), true));
         return out;
