@@ -7,6 +7,8 @@
 
 namespace brivanta::recording {
 
+// A cancelled recording stays cancelled: the user asked for it to end, so it is not reported as
+// an incomplete one.
 core::Error incomplete_recording(core::Error error, const std::filesystem::path& directory);
 
 }  // namespace brivanta::recording
