@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "core/utf8.hpp"
+
 namespace brivanta::recording {
 namespace {
 
@@ -68,6 +70,10 @@ const Tree* checked_video_outputs(const Tree& video) {
 }
 
 bool is_text(const Tree* value) { return value != nullptr && value->is_string(); }
+
+std::size_t characters_of(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !core::is_utf8_continuation(c); }));
+}
 
 }  // namespace
 
@@ -248,7 +254,7 @@ std::optional<std::uint32_t> colorimetry_value(const Tree& output, std::string_v
     if (errors == nullptr || !errors->is_object() || errors->size() > kColorimetryFields.size()) return std::nullopt;
     for (const auto& [key, value] : errors->items()) {
         if (std::find(kColorimetryFields.begin(), kColorimetryFields.end(), key) == kColorimetryFields.end()) return std::nullopt;
-        if (!value.is_null() && !(value.is_string() && value.get_ref<const std::string&>().size() <= 256)) return std::nullopt;
+        if (!value.is_null() && !(value.is_string() && characters_of(value.get_ref<const std::string&>()) <= 256)) return std::nullopt;
     }
     if (!absent_or_null(*errors, field)) return std::nullopt;
     return tree_u32(member(*colorimetry, {field}));

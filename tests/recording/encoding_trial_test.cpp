@@ -104,6 +104,12 @@ TEST(EncodingTrialReaders, AnUnexpectedReadErrorEntryHidesEveryColourTagOfItsOut
     sixth["colorimetry"]["read_errors"]["gamma"] = nullptr;
     Tree long_error = output(0);
     long_error["colorimetry"]["read_errors"]["primaries"] = std::string(257, 'e');
+    // 256 characters of two bytes each still pass.
+    Tree wide_error = output(0);
+    std::string wide;
+    for (int i = 0; i < 256; ++i) wide += "é";
+    wide_error["colorimetry"]["read_errors"]["primaries"] = wide;
+    EXPECT_EQ(colorimetry_value(wide_error, "transfer_function"), 5u);
     Tree own_error = output(0);
     own_error["colorimetry"]["read_errors"]["primaries"] = "unreadable";
     for (const char* field : {"nominal_range", "transfer_matrix", "transfer_function", "primaries", "chroma_siting"}) {
