@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -37,9 +38,11 @@ namespace brivanta::recording {
     X(avutil, av_frame_get_buffer)                                                                                     \
     X(avutil, av_frame_make_writable)                                                                                  \
     X(avutil, av_frame_unref)                                                                                          \
+    X(avutil, av_free)                                                                                                 \
     X(avutil, av_hwdevice_ctx_create)                                                                                  \
     X(avutil, av_log_set_level)                                                                                        \
     X(avutil, av_max_alloc)                                                                                            \
+    X(avutil, av_opt_get)                                                                                              \
     X(avutil, av_rescale_q)                                                                                            \
     X(avutil, av_strerror)                                                                                             \
     X(swresample, swr_alloc_set_opts2)                                                                                 \

@@ -2,6 +2,8 @@
 
 #include "recording/av_handles.hpp"
 #include "recording/av_limits.hpp"
+#include "recording/encoder_inspection.hpp"
+#include "recording/encoding_trial.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +28,37 @@ core::Error av_failure(const char* zh, const char* en, int code) {
 
 
 std::uint32_t even_at_least_two(std::uint32_t v) { return std::max<std::uint32_t>(v & ~1u, 2); }
+
+using core::json::Tree;
+
+// Report texts are diagnostics kept in one language, as the libraries word theirs.
+std::string report_text(const core::Error& error) { return error.message().en; }
+
+// Whether the encoder took an option: what it did not take stays in the dictionary.
+bool option_taken(const AVDictionary* left, const char* key) { return ffmpeg().av_dict_get(left, key, nullptr, 0) == nullptr; }
+
+// The encoder's private option `key` as text, or why it cannot be read.
+core::Result<std::string> private_option(const AVCodecContext& context, const char* key) {
+    std::uint8_t* text = nullptr;
+    const int r = ffmpeg().av_opt_get(context.priv_data, key, 0, &text);
+    if (r < 0) return std::unexpected(av_failure("读取编码器选项失败", "Reading the encoder option failed", r));
+    std::string value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+    ffmpeg().av_free(text);
+    return value;
+}
+
+// Opening the written file again shows whether what was finalised can be read.
+core::Result<void> reopen_check(const std::filesystem::path& path) {
+    AVFormatContext* raw = nullptr;
+    if (const int r = ffmpeg().avformat_open_input(&raw, path.c_str(), nullptr, nullptr); r < 0)
+        return std::unexpected(av_failure("重新打开录屏文件失败", "Reopening the recording file failed", r));
+    InputFormat input(raw);
+    if (const int r = ffmpeg().avformat_find_stream_info(input.get(), nullptr); r < 0)
+        return std::unexpected(av_failure("读取录屏文件的流失败", "Reading the recording file's streams failed", r));
+    if (ffmpeg().av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
+        return std::unexpected(core::Error::io({"重新打开的录屏文件没有视频流", "The reopened recording file has no video stream"}));
+    return {};
+}
 
 }  // namespace
 
@@ -52,6 +85,8 @@ struct Mp4Writer::State {
     std::uint64_t samples_in = 0;
     std::int64_t audio_pts = 0;
     bool finished = false;
+    EncodingTrial trial;
+    Tree report = Tree::object();
 
     core::Result<void> drain(AVCodecContext* codec, AVStream* stream) {
         for (;;) {
@@ -76,6 +111,67 @@ struct Mp4Writer::State {
         const int sent = ffmpeg().avcodec_send_frame(codec, frame);
         if (sent < 0 && sent != AVERROR_EOF) return std::unexpected(av_failure("编码失败", "Encoding failed", sent));
         return drain(codec, stream);
+    }
+
+    // The writer report of the opened encoders; `tuned`: the preset and tune were taken,
+    // `latency_set`: the zero-latency tune was.
+    void build_report(bool tuned, bool latency_set) {
+        const AVCodecContext& v = *video;
+        const auto tune = private_option(v, "tune");
+        std::optional<std::uint32_t> low_latency;
+        std::optional<std::string> latency_error;
+        if (tune) low_latency = tune->find("zerolatency") != std::string::npos ? 1 : 0;
+        else latency_error = report_text(tune.error());
+        const bool hardware = v.codec != nullptr && (v.codec->capabilities & AV_CODEC_CAP_HARDWARE) != 0;
+        report["hardware"] = hardware;
+        report["tuned"] = tuned;
+        report["clsid"] = nullptr;
+        report["name"] = v.codec != nullptr ? Tree(v.codec->name) : Tree(nullptr);
+        report["b_frames"] = v.max_b_frames;
+        report["gop"] = v.gop_size;
+        report["low_latency"] = low_latency ? Tree(*low_latency == 1) : Tree(nullptr);
+        report["read_mean_bitrate"] = fits_u32(v.bit_rate) ? Tree(*fits_u32(v.bit_rate)) : Tree(nullptr);
+        report["input"] = video_input_text(VideoInput::cpu_rgb32);
+        report["observed_video_codec_matches_request"] = v.codec_id == AV_CODEC_ID_H264;
+
+        Tree parameters = Tree::array({parameter_readback_json("mean_bitrate", fits_u32(v.bit_rate)),
+                                       parameter_readback_json("max_bitrate", fits_u32(v.rc_max_rate)),
+                                       parameter_readback_json("gop_frames", fits_u32(v.gop_size)),
+                                       parameter_readback_json("b_frames", fits_u32(v.max_b_frames)),
+                                       parameter_readback_json("low_latency", low_latency, latency_error)});
+        // The rate-control mode and the quality-versus-speed value have no readable counterpart
+        // in the FFmpeg encoder: they are not recorded rather than guessed.
+        Tree checks = Tree::array({
+            parameter_comparison_json({"mean_bitrate", params.bitrate, "encoding_parameters", true, fits_u32(v.bit_rate), {}}),
+            parameter_comparison_json({"max_bitrate", {}, "product_default_not_requested", {}, fits_u32(v.rc_max_rate), {}}),
+            parameter_comparison_json({"gop_frames", params.fps, "encoding_parameters", true, fits_u32(v.gop_size), {}}),
+            parameter_comparison_json({"low_latency", 1, "encoding_parameters", latency_set, low_latency, latency_error}),
+            parameter_comparison_json({"b_frames", 0, "encoding_parameters", true, fits_u32(v.max_b_frames), {}}),
+        });
+        if (v.rc_buffer_size % 8 == 0)
+            checks.push_back(parameter_comparison_json(
+                {"buffer_bytes", {}, "product_default_not_requested", {}, fits_u32(v.rc_buffer_size / 8), {}}));
+        else
+            checks.push_back(parameter_comparison_json(
+                {"buffer_size_native", {}, "product_default_not_requested", {}, fits_u32(v.rc_buffer_size), {}}));
+        report["parameter_checks"] = std::move(checks);
+
+        Tree inspection = Tree::object();
+        inspection["input"] = video_input_text(VideoInput::cpu_rgb32);
+        inspection["input_adapter"] = nullptr;
+        // The encoder is fed the planar 4:2:0 pictures the conversion makes.
+        inspection["video"] = stream_inspection_json(v, StreamCodec::h264, fourcc_guid_text("I420"), std::move(parameters));
+        inspection["audio"] = audio ? stream_inspection_json(*audio, StreamCodec::aac, format_tag_guid_text(3), Tree::array())
+                                    : Tree(nullptr);
+        trial.inspection = std::move(inspection);
+        report["encoding_trial"] = encoding_trial_json(trial);
+    }
+
+    // Notes the outcome of a step that happens once (the first sample of a stream).
+    static core::Result<void> once(TrialStep& step, core::Result<void> outcome) {
+        if (step.state == TrialStepState::not_attempted)
+            step = outcome ? TrialStep{TrialStepState::succeeded, {}} : TrialStep::failed_with(report_text(outcome.error()));
+        return outcome;
     }
 
     core::Result<void> encode_audio_frames(bool flush_partial) {
@@ -135,11 +231,20 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     v->gop_size = static_cast<int>(params.fps);
     v->max_b_frames = 0;
     v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The tags of what the conversion below makes: libswscale's default BT.601 matrix at limited
+    // range, MPEG-2 chroma siting, from a screen's sRGB pixels.
+    v->color_range = AVCOL_RANGE_MPEG;
+    v->colorspace = AVCOL_SPC_SMPTE170M;
+    v->color_primaries = AVCOL_PRI_BT709;
+    v->color_trc = AVCOL_TRC_IEC61966_2_1;
+    v->chroma_sample_location = AVCHROMA_LOC_LEFT;
     AVDictionary* options = nullptr;
     // A recording is encoded while it is captured: no look-ahead that would hold frames back.
     ffmpeg().av_dict_set(&options, "preset", "veryfast", 0);
     ffmpeg().av_dict_set(&options, "tune", "zerolatency", 0);
     const int opened = ffmpeg().avcodec_open2(v, h264, &options);
+    const bool tuned = opened >= 0 && option_taken(options, "preset") && option_taken(options, "tune");
+    const bool latency_set = opened >= 0 && option_taken(options, "tune");
     ffmpeg().av_dict_free(&options);
     if (opened < 0) return std::unexpected(av_failure("打开视频编码器失败", "Opening the video encoder failed", opened));
     s->video_stream = ffmpeg().avformat_new_stream(s->format.get(), nullptr);
@@ -190,10 +295,18 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     const int header = ffmpeg().avformat_write_header(s->format.get(), &mux);
     ffmpeg().av_dict_free(&mux);
     if (header < 0) return std::unexpected(av_failure("写入 MP4 头失败", "Writing the MP4 header failed", header));
+    s->trial.media_types.state = TrialStepState::succeeded;
+    s->trial.begin_writing.state = TrialStepState::succeeded;
+    s->build_report(tuned, latency_set);
     return std::unique_ptr<Mp4Writer>(new Mp4Writer(std::move(s)));
 }
 
 core::Result<void> Mp4Writer::write_video(std::span<const std::uint8_t> bgra, std::uint32_t stride, std::int64_t slot) {
+    if (state_->frames > 0) return write_video_sample(bgra, stride, slot);
+    return State::once(state_->trial.first_video_sample, write_video_sample(bgra, stride, slot));
+}
+
+core::Result<void> Mp4Writer::write_video_sample(std::span<const std::uint8_t> bgra, std::uint32_t stride, std::int64_t slot) {
     State& s = *state_;
     if (s.finished) return std::unexpected(core::Error::internal("录屏文件已经收尾"));
     if (slot <= s.last_slot) return std::unexpected(core::Error::internal("视频帧时间没有前进"));
@@ -213,15 +326,26 @@ core::Result<void> Mp4Writer::write_video(std::span<const std::uint8_t> bgra, st
 
 core::Result<void> Mp4Writer::write_audio(std::span<const float> interleaved) {
     State& s = *state_;
-    if (!s.audio || s.finished) return std::unexpected(core::Error::internal("录屏没有可写的音轨"));
-    s.pending_audio.insert(s.pending_audio.end(), interleaved.begin(), interleaved.end());
-    s.samples_in += interleaved.size() / kAudioChannels;
-    return s.encode_audio_frames(false);
+    const bool first = s.samples_in == 0;
+    auto written = [&]() -> core::Result<void> {
+        if (!s.audio || s.finished) return std::unexpected(core::Error::internal("录屏没有可写的音轨"));
+        s.pending_audio.insert(s.pending_audio.end(), interleaved.begin(), interleaved.end());
+        s.samples_in += interleaved.size() / kAudioChannels;
+        return s.encode_audio_frames(false);
+    }();
+    return first ? State::once(s.trial.first_audio_sample, std::move(written)) : written;
 }
 
 core::Result<void> Mp4Writer::finish() {
     State& s = *state_;
     if (s.finished) return {};
+    auto finalized = State::once(s.trial.finalize, finalize());
+    if (finalized) (void)State::once(s.trial.reopen, reopen_check(s.params.path));
+    return finalized;
+}
+
+core::Result<void> Mp4Writer::finalize() {
+    State& s = *state_;
     s.finished = true;
     BRIVANTA_TRY_VOID(s.send(s.video.get(), s.video_stream, nullptr));
     if (s.audio) {
@@ -237,5 +361,13 @@ core::Result<void> Mp4Writer::finish() {
 
 std::uint64_t Mp4Writer::video_frames() const { return state_->frames; }
 std::uint64_t Mp4Writer::audio_samples() const { return state_->samples_in; }
+
+Tree Mp4Writer::report() const {
+    Tree out = state_->report;
+    out["encoding_trial"] = encoding_trial_json(state_->trial);
+    return out;
+}
+
+void Mp4Writer::add_report_value(const std::string& key, Tree value) { state_->report[key] = std::move(value); }
 
 }  // namespace brivanta::recording

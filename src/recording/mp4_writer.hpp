@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error.hpp"
+#include "core/json/tree.hpp"
 
 namespace brivanta::recording {
 
@@ -44,10 +45,18 @@ public:
     std::uint64_t video_frames() const;
     std::uint64_t audio_samples() const;
 
+    // The writer report: what the encoders were asked for and read back, and how far each step
+    // of the writer's life got ("encoding_trial", current as of the last call).
+    core::json::Tree report() const;
+    // A key the writer's owner adds (the accepted encoder attempt); an existing key keeps its place.
+    void add_report_value(const std::string& key, core::json::Tree value);
+
     struct State;
 
 private:
     explicit Mp4Writer(std::unique_ptr<State> state);
+    core::Result<void> write_video_sample(std::span<const std::uint8_t> bgra, std::uint32_t stride, std::int64_t slot);
+    core::Result<void> finalize();
     std::unique_ptr<State> state_;
 };
 

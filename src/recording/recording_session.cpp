@@ -11,6 +11,7 @@
 #include "grab/live_capture.hpp"
 #include "recording/control_timeline.hpp"
 #include "recording/encoder_pipe.hpp"
+#include "recording/incomplete_recording.hpp"
 #include "recording/mp4_writer.hpp"
 #include "recording/playable_remux.hpp"
 #include "recording/pulse_audio_capture.hpp"
@@ -70,6 +71,7 @@ struct RecordingSession::State {
     std::condition_variable ended;
     std::optional<core::Result<RecordingOutcome>> outcome;
     std::vector<core::BilingualText> notices;
+    std::optional<RecordingReport> report;
     core::NamedThread thread;
 
     void notice(const core::BilingualText& text) {
@@ -255,6 +257,8 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     if (!choice) return discard(std::move(choice).error());
     for (const AttemptFailure& failure : choice->failures) state.notice(failure.cause.message());
     Mp4Writer& writer = *choice->encoder.writer;
+    const SelectedEncoderAttempt accepted{static_cast<std::uint32_t>(choice->failures.size()), choice->step};
+    writer.add_report_value("encoder_attempt", encoder_attempt_json(accepted, request.policy));
     if (auto registered = staging.register_video(); !registered) return discard(std::move(registered).error());
     if (auto marked = staging.mark(StagingPhase::recording); !marked) return discard(std::move(marked).error());
 
@@ -269,27 +273,32 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
         stages.record_result(stage_label::encoder_handoff, encoder.close());
     }
     stages.record_result(stage_label::mp4_finalization, writer.finish());
+    {
+        RecordingReport report;
+        report.writer_report = writer.report();
+        report.profile = request.compact ? QualityProfile::current_compact : QualityProfile::current_high_quality;
+        report.policy = request.policy;
+        report.audio_requested = params.audio;
+        report = attach_encoder_choice(std::move(report), accepted, choice->failures);
+        const std::lock_guard guard(state.lock);
+        state.report = std::move(report);
+    }
+    auto kept = [&](core::Error error) -> core::Result<RecordingOutcome> {
+        if (auto marked = staging.keep_for_recovery(); !marked) return std::unexpected(std::move(error));
+        return std::unexpected(incomplete_recording(std::move(error), staging.directory()));
+    };
     if (auto failure = combine_stage_errors(stages)) {
-        // Frames already staged are kept for the next start to recover; without any there is
-        // nothing worth keeping.
-        if (take.frames > 0) {
-            (void)staging.keep_for_recovery();
-            return std::unexpected(std::move(*failure));
-        }
+        // Frames already staged are kept for the next start to recover, and the message says
+        // where; without any there is nothing worth keeping.
+        if (take.frames > 0) return kept(std::move(*failure));
         return discard(std::move(*failure));
     }
     if (take.frames == 0) return discard(core::Error::bad_input({"没有采集到画面", "No frames were captured"}));
     // The staged fragments become one plain MP4 whose header knows the whole duration.
     const auto finished = staging.directory() / "finished.mp4";
-    if (auto remuxed = remux_playable_prefix(staging.video_path(), finished); !remuxed) {
-        (void)staging.keep_for_recovery();
-        return std::unexpected(std::move(remuxed).error());
-    }
+    if (auto remuxed = remux_playable_prefix(staging.video_path(), finished); !remuxed) return kept(std::move(remuxed).error());
     auto published = staging.publish(finished);
-    if (!published) {
-        (void)staging.keep_for_recovery();
-        return std::unexpected(std::move(published).error());
-    }
+    if (!published) return kept(std::move(published).error());
     if (auto removed = staging.remove(); !removed) state.notice(removed.error().message());
     RecordingOutcome outcome;
     outcome.output = std::move(*published);
@@ -337,6 +346,11 @@ core::Result<RecordingOutcome> RecordingSession::wait() {
 std::vector<core::BilingualText> RecordingSession::notices() const {
     const std::lock_guard guard(state_->lock);
     return state_->notices;
+}
+
+std::optional<RecordingReport> RecordingSession::report() const {
+    const std::lock_guard guard(state_->lock);
+    return state_->report;
 }
 
 core::Result<std::unique_ptr<RecordingSession>> create_recording_session(RecordingRequest request, FrameSourceFactory frames) {

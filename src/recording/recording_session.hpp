@@ -18,6 +18,7 @@
 #include "recording/audio_devices.hpp"
 #include "recording/audio_mix.hpp"
 #include "recording/encoder_policy.hpp"
+#include "recording/recording_report.hpp"
 
 namespace brivanta::recording {
 
@@ -78,6 +79,9 @@ public:
     core::Result<RecordingOutcome> wait();
     // Each notice once, in order (an encoder passed over, a sound source that stopped).
     std::vector<core::BilingualText> notices() const;
+    // A copy of the report of the take's writer, once the writer was finished (also when the
+    // take failed after it was opened); none before that or without a writer.
+    std::optional<RecordingReport> report() const;
 
     struct State;
 

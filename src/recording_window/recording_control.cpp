@@ -176,6 +176,7 @@ bool RecordingControl::tick(ControlClock::time_point now) {
     }
     auto outcome = session_->outcome();
     if (!outcome) return lists_arrived;
+    if (auto report = session_->report()) encoding_report_ = std::move(report);
     session_.reset();
     if (!*outcome) {
         mode_ = Ready{};

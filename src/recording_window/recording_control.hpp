@@ -160,6 +160,9 @@ public:
     void hold_status(ControlClock::time_point now);
     // The user clicked the status line's bubble away.
     void dismiss_status() { status_.reset(); }
+    // The encoding report of the last session whose writer was finished, kept after a failed or
+    // discarded take until the next one ends.
+    const std::optional<recording::RecordingReport>& encoding_report() const { return encoding_report_; }
     // The frames the running session has captured (0 without one).
     std::uint64_t frames_captured() const;
     // When the session of the current take was asked for (the start of its first frame's road).
@@ -176,6 +179,7 @@ private:
     RecordingOptions options_;
     ControlMode mode_ = Ready{};
     std::unique_ptr<recording::RecordingSession> session_;
+    std::optional<recording::RecordingReport> encoding_report_;
     DeviceLister list_devices_;
     InputCheckStarter start_input_check_;
     RecordingDeviceLists device_lists_;

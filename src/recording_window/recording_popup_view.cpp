@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "recording_window/encoding_feedback.hpp"
 #include "recording_window/recording_audio_popup.hpp"
 #include "recording_window/recording_device_menu.hpp"
 #include "recording_window/recording_markup_bar.hpp"
@@ -175,7 +176,7 @@ std::vector<ui::Element> input_display_body(const PopupViewInput& in, const Clic
 
 std::vector<ui::Element> candidates_body(const PopupViewInput& in, const Click& on_click) {
     const auto popup = quality_candidates_popup(
-        {in.experiments, in.options->preset, in.quality_candidate, in.quality->draft().enabled, false});
+        {in.experiments, in.options->preset, in.quality_candidate, in.quality->draft().enabled, in.encoding_report != nullptr});
     std::vector<ui::Element> out;
     rows_into(out, popup.rows, on_click);
     out.push_back(ui::div()
@@ -439,6 +440,24 @@ std::vector<ui::Element> audio_body(const PopupViewInput& in, const Click& on_cl
     return out;
 }
 
+// What the encoder of the last recording did: the summary, the scope and one line per detail.
+std::vector<ui::Element> encoding_info_body(const PopupViewInput& in, const Click& on_click) {
+    const auto info = encoding_info_rows(in.encoding_report ? std::optional(*in.encoding_report) : std::nullopt);
+    std::vector<ui::Element> out;
+    out.push_back(ui::div()
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .gap(6)
+                      .child(ui::div().grow(1).font_size(12).child(ui::text(pick("原录制编码信息", "Original recording encoding")).no_wrap()))
+                      .child(quality_chip("rec-encoding-close", pick("关闭", "Close"), false, true, on_click)));
+    out.push_back(ui::div().font_size(12).child(ui::text(info.summary)));
+    out.push_back(muted_note(info.status, 10));
+    auto rows = ui::div().id_as(ui::ElementId("rec-encoding-rows")).flex_col().gap(4).grow(1).overflow_y_scroll();
+    for (const auto& row : info.rows) rows = std::move(rows).child(ui::div().font_size(11).child(ui::text(row)));
+    out.push_back(std::move(rows));
+    return out;
+}
+
 std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_click) {
     switch (in.popup) {
         case RecordingPopup::start_delay: return delay_body(in, on_click);
@@ -450,6 +469,7 @@ std::vector<ui::Element> popup_body(const PopupViewInput& in, const Click& on_cl
         case RecordingPopup::format: return format_body(in, on_click);
         case RecordingPopup::quality_candidates: return candidates_body(in, on_click);
         case RecordingPopup::advanced_quality: return advanced_body(in, on_click);
+        case RecordingPopup::encoding_info: return encoding_info_body(in, on_click);
         case RecordingPopup::input_display: return input_display_body(in, on_click);
         case RecordingPopup::audio: return audio_body(in, on_click);
         case RecordingPopup::output_devices:
@@ -472,7 +492,8 @@ ui::Element render_recording_popup(const PopupViewInput& in, const Click& on_cli
     const float width = recording_popup_width(in.popup, in.experiments, in.phase, in.bar_width, anchor_width);
     const float left = recording_popup_left(in.anchor ? std::optional(in.anchor->left()) : std::nullopt, in.bar_width, width);
     const PopupFrame frame = recording_popup_frame(in.popup, in.experiments, in.phase);
-    const bool spaced = in.popup == RecordingPopup::advanced_quality || in.popup == RecordingPopup::markup_style;
+    const bool spaced = in.popup == RecordingPopup::advanced_quality || in.popup == RecordingPopup::encoding_info ||
+                        in.popup == RecordingPopup::markup_style;
     return ui::div()
         .margin({0, 0, 0, left})
         .w(ui::Length::px(width))

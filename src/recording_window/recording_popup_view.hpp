@@ -40,6 +40,8 @@ struct PopupViewInput {
     const RecordingInputCheck* input_check = nullptr;
     std::optional<recording::AudioInputCheckSnapshot> check_snapshot;
     bool check_idle = false;  // Ready, not closing, an MP4 preset, experiments on
+    // The encoding report of the last recording; none before the first one.
+    const recording::RecordingReport* encoding_report = nullptr;
 };
 
 ui::Element render_recording_popup(const PopupViewInput& in, const std::function<void(std::string)>& on_click);

@@ -20,6 +20,7 @@
 #include "recording_window/recording_markup_editor.hpp"
 #include "recording_window/recording_mix_steps.hpp"
 #include "recording_window/recording_popup_view.hpp"
+#include "recording_window/take_info_text.hpp"
 #include "recording_window/recording_region.hpp"
 #include "recording_window/recording_timer_text.hpp"
 #include "recording_window/strip_windows.hpp"
@@ -420,6 +421,11 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             else
                 c.close_popup();
         } else if (id == "rec-quality-close") c.close_popup();
+        else if (id == "rec-quality-encoding-info") {
+            if (ready && c.experimental_media()) c.open_popup(RecordingPopup::encoding_info);
+        } else if (id == "preview-info") {
+            if (window_phase(c.mode()) == WindowPhase::finished && c.experimental_media()) c.open_popup(RecordingPopup::encoding_info);
+        } else if (id == "rec-encoding-close") c.close_popup();
         else if (id == "rec-quality-enabled") c.toggle_advanced_quality();
         else if (const auto mode = quality_mode_choice_of(id)) c.set_quality_mode(*mode);
         else if (id == "rec-quality-reset") c.reset_quality_draft();
@@ -451,7 +457,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "preview-rerecord") rerecord();
         if (ui::Window* w = native()) {
             // A chip of the quality popups hands the keys back to the bar, away from an input.
-            if (id.starts_with("rec-quality-")) w->focus(focus);
+            if (id.starts_with("rec-quality-") || id == "rec-encoding-close" || id == "preview-info") w->focus(focus);
             w->refresh();
         }
     }
@@ -985,6 +991,7 @@ private:
         in.input_check = &c.input_check();
         in.check_snapshot = c.input_check().snapshot();
         in.check_idle = c.input_check_idle();
+        if (const auto& report = c.encoding_report()) in.encoding_report = &*report;
         in.quality_input = [&s, &window](QualityRow row) {
             const auto i = static_cast<std::size_t>(row);
             return s.quality_fields[i]->render(window, "rec-quality-input-" + std::to_string(i), theme::palette_for(false),
@@ -1073,6 +1080,16 @@ private:
                            s.gif ? fmt::format("GIF {}%", static_cast<int>(s.gif->progress.load() * 100)) : std::string("GIF"),
                            true, s.gif != nullptr));
         out.push_back(chip(state_, "preview-rerecord", pick("重新录制", "Record again"), !s.gif));
+        // The take's format, quality and size; with experiments it opens what its encoder did.
+        if (const auto* finished = std::get_if<Finished>(&s.control->mode())) {
+            const bool experiments = s.control->experimental_media();
+            std::string info = s.gif ? pick(fmt::format("GIF 转换 {}%", static_cast<int>(s.gif->progress.load() * 100)),
+                                            fmt::format("GIF conversion {}%", static_cast<int>(s.gif->progress.load() * 100)))
+                                     : take_info_text(finished->take.output, finished->take.output_bytes, s.control->options().preset);
+            if (experiments) info += " ▾";
+            out.push_back(chip(state_, "preview-info", std::move(info), experiments,
+                               s.control->popup() == RecordingPopup::encoding_info));
+        }
         out.push_back(ui::div().grow(1));
         out.push_back(chip(state_, "rec-close", pick("完成 · Enter", "Done · Enter"), true));
         return out;

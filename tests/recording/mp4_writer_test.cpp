@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "recording/encoder_pipe.hpp"
+#include "recording/encoding_trial.hpp"
 #include "recording/video_reader.hpp"
 #include "support/media_probe.hpp"
 #include "support/temp_data_dir.hpp"
@@ -144,6 +145,81 @@ TEST(EncoderPipe, HandsAWrittenPicturesBufferBackForTheNextOne) {
     EXPECT_TRUE(pipe.spare_picture().empty());  // handed over once
     ASSERT_TRUE((*writer)->finish().has_value());
     EXPECT_EQ((*writer)->video_frames(), 1u);
+}
+
+TEST(Mp4WriterReport, ATakeReportsTheEncoderItOpenedAndWhatAnIndependentProbeReads) {
+    testing::TempDataDir dir;
+    const auto path = dir.path() / "take.mp4";
+    const std::uint32_t bitrate = plain_bitrate(kFps, kWidth, kHeight, false);
+    auto writer = Mp4Writer::open({.path = path, .width = kWidth, .height = kHeight, .fps = kFps, .bitrate = bitrate, .audio = true});
+    ASSERT_TRUE(writer.has_value()) << writer.error().message().en;
+    EXPECT_EQ(trial_step_state((*writer)->report(), "first_video_sample"), TrialStepState::not_attempted);
+    write_take(**writer, 10);
+    ASSERT_TRUE((*writer)->finish().has_value());
+    const auto report = (*writer)->report();
+
+    for (const char* step : {"media_types", "begin_writing", "first_video_sample", "first_audio_sample", "finalize", "reopen"})
+        EXPECT_EQ(trial_step_state(report, step), TrialStepState::succeeded) << step;
+    EXPECT_EQ(observed_video_codec(report), StreamCodec::h264);
+    EXPECT_EQ(observed_encoder_kind(report), EncoderKind::software);
+    EXPECT_EQ(observed_encoder_name(report), "libx264");
+    EXPECT_EQ(encoding_input(report), VideoInput::cpu_rgb32);
+    EXPECT_EQ(report["name"], "libx264");
+    EXPECT_EQ(report["hardware"], false);
+    EXPECT_EQ(report["low_latency"], true);
+
+    // What ffprobe reads from the file is what the report says the encoder was opened with.
+    const auto streams = testing::probe_streams(path);
+    ASSERT_EQ(streams.size(), 2u);
+    const auto type = initial_output_type(report);
+    EXPECT_EQ(type.size, std::pair(std::uint32_t(streams[0].width), std::uint32_t(streams[0].height)));
+    EXPECT_EQ(type.fps, std::pair(kFps, 1u));
+    EXPECT_EQ(streams[0].color_range, "tv");
+    EXPECT_EQ(type.nominal_range, 2u);  // 16-235
+    EXPECT_EQ(streams[0].color_space, "smpte170m");
+    EXPECT_EQ(type.transfer_matrix, 2u);  // BT.601
+    EXPECT_EQ(streams[0].color_transfer, "iec61966-2-1");
+    EXPECT_EQ(type.transfer_function, 7u);  // sRGB
+    EXPECT_EQ(streams[0].color_primaries, "bt709");
+    EXPECT_EQ(type.primaries, 2u);
+    EXPECT_EQ(streams[0].chroma_location, "left");
+    EXPECT_EQ(type.chroma_siting, 5u);  // MPEG-2
+    const auto& output = report["encoding_trial"]["inspection"]["video"]["outputs"][0];
+    EXPECT_EQ(streams[0].profile, "High");
+    EXPECT_EQ(output["profile"], 100);
+    EXPECT_EQ(output["level"], streams[0].level);
+    const auto& audio = report["encoding_trial"]["inspection"]["audio"];
+    EXPECT_EQ(audio["expected_codec"], "aac");
+    EXPECT_EQ(audio["outputs"][0]["sample_rate_hz"], streams[1].sample_rate);
+    EXPECT_EQ(audio["outputs"][0]["channels"], streams[1].channels);
+
+    for (const auto& [key, match] : std::vector<std::pair<std::string, ValueMatch>>{
+             {"mean_bitrate", ValueMatch::match}, {"gop_frames", ValueMatch::match},
+             {"low_latency", ValueMatch::match}, {"b_frames", ValueMatch::match},
+             // Left to the encoder: a check without a request value.
+             {"max_bitrate", ValueMatch::unknown}, {"rate_control", ValueMatch::unknown}})
+        EXPECT_EQ(parameter_value_match(report, key), match) << key;
+    EXPECT_EQ(report["parameter_checks"][0]["request"]["value"], bitrate);
+}
+
+TEST(Mp4WriterReport, AFirstPictureThatCannotBeWrittenStaysTheFailedStep) {
+    testing::TempDataDir dir;
+    auto writer = Mp4Writer::open({.path = dir.path() / "take.mp4", .width = kWidth, .height = kHeight, .fps = kFps,
+                                   .bitrate = plain_bitrate(kFps, kWidth, kHeight, false)});
+    ASSERT_TRUE(writer.has_value()) << writer.error().message().en;
+    const std::vector<std::uint8_t> short_picture(16);
+    const auto refused = (*writer)->write_video(short_picture, kWidth * 4, 0);
+    ASSERT_FALSE(refused.has_value());
+    const auto p = picture(1);
+    ASSERT_TRUE((*writer)->write_video(p, kWidth * 4, 1).has_value());
+    const auto report = (*writer)->report();
+    EXPECT_EQ(report["encoding_trial"]["first_video_sample"],
+              (core::json::Tree{{"state", "failed"}, {"error", refused.error().message().en}}));
+    EXPECT_EQ(trial_step_state(report, "finalize"), TrialStepState::not_attempted);
+    EXPECT_EQ(trial_step_state(report, "first_audio_sample"), TrialStepState::not_attempted);
+    EXPECT_TRUE(report["encoding_trial"]["inspection"]["audio"].is_null());
+    ASSERT_TRUE((*writer)->finish().has_value());
+    EXPECT_EQ(trial_step_state((*writer)->report(), "finalize"), TrialStepState::succeeded);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/process.hpp"
 #include "recording/recording_recovery.hpp"
 #include "recording/recording_staging.hpp"
+#include "recording/encoding_trial.hpp"
 #include "recording/video_reader.hpp"
 #include "support/media_probe.hpp"
 #include "support/moving_bars_frames.hpp"
@@ -90,11 +91,18 @@ TEST(RecordingSession, ATakeLostMidwayIsKeptAndTheNextStartSavesIt) {
     ASSERT_TRUE(session.has_value());
     auto outcome = (*session)->wait();
     ASSERT_FALSE(outcome.has_value());
-    EXPECT_EQ(outcome.error().message().en, "The capture was lost");
     EXPECT_EQ((*session)->phase(), RecordingPhase::failed);
     const auto folders = staging_folders(dir.path());
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(folders[0] / "video.mp4"));
+    // The message says where the take was kept.
+    EXPECT_EQ(outcome.error().message().en, "The capture was lost; Incomplete recording staging folder: " + folders[0].string() +
+                                                " (existing files kept; playability unverified)");
+    EXPECT_EQ(outcome.error().message().zh, "画面丢失；未完成录制暂存目录：" + folders[0].string() + "（现有文件保留，未验证可播放）");
+    // The writer was finished all the same, and its report says so.
+    const auto failed_report = (*session)->report();
+    ASSERT_TRUE(failed_report.has_value());
+    EXPECT_EQ(trial_step_state(failed_report->writer_report, "finalize"), TrialStepState::succeeded);
 
     const RecoveryReport report = recover_interrupted_recordings(dir.path());
     ASSERT_TRUE(report.problems.empty()) << report.problems[0].message().en;
@@ -105,6 +113,43 @@ TEST(RecordingSession, ATakeLostMidwayIsKeptAndTheNextStartSavesIt) {
     EXPECT_EQ(streams[0].codec_name, "h264");
     EXPECT_GE(streams[0].frames, 15);
     EXPECT_TRUE(staging_folders(dir.path()).empty());
+}
+
+TEST(RecordingSession, AFinishedTakeKeepsItsWriterReportWithTheAcceptedAttempt) {
+    struct Case {
+        EncoderPolicy policy;
+        std::uint32_t attempt;  // the steps passed over before it
+        VideoInput input;
+    };
+    // Without a render node the automatic policy's GPU step is passed over.
+    for (const Case c : {Case{EncoderPolicy::software_only, 0, VideoInput::cpu_rgb32}, Case{EncoderPolicy::automatic, 1, VideoInput::cpu_rgb32}}) {
+        testing::TempDataDir dir;
+        RecordingRequest request = take_request(dir, {0, 0, 64, 48});
+        request.policy = c.policy;
+        request.compact = true;
+        auto session = create_recording_session(request, bars());
+        ASSERT_TRUE(session.has_value());
+        EXPECT_FALSE((*session)->report().has_value());
+        ASSERT_TRUE(wait_for([&] { return (*session)->frames_captured() >= 3; }, milliseconds(15000)));
+        (*session)->request_stop();
+        ASSERT_TRUE((*session)->wait().has_value());
+        auto report = (*session)->report();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->profile, QualityProfile::current_compact);
+        ASSERT_TRUE(report->selected_attempt.has_value());
+        EXPECT_EQ(report->selected_attempt->attempt, c.attempt);
+        ASSERT_TRUE(report->attempt_failures.has_value());
+        EXPECT_EQ(report->attempt_failures->size(), c.attempt);
+        EXPECT_EQ(report->writer_report["encoder_attempt"]["policy"], encoder_policy_text(c.policy));
+        EXPECT_EQ(report->writer_report["encoder_attempt"]["input"], video_input_text(c.input));
+        EXPECT_EQ(trial_step_state(report->writer_report, "reopen"), TrialStepState::succeeded);
+        // A copy shares nothing with the stored report.
+        const auto kept = *report;
+        report->writer_report["name"] = "changed";
+        session->reset();
+        EXPECT_NE(*report, kept);
+        EXPECT_EQ(kept.writer_report["name"], "libx264");
+    }
 }
 
 TEST(RecordingSession, RefusesADestinationThatIsNotAnMp4) {
@@ -124,7 +169,7 @@ TEST(RecordingSession, RefusesADestinationThatIsNotAnMp4) {
     auto session = create_recording_session(upper, bars(5));
     ASSERT_TRUE(session.has_value());
     // Accepted: it fails only when the pictures run out.
-    EXPECT_EQ((*session)->wait().error().message().en, "The capture was lost");
+    EXPECT_TRUE((*session)->wait().error().message().en.starts_with("The capture was lost; Incomplete recording staging folder: "));
 }
 
 TEST(RecordingSession, ATakeWithoutAnyFrameLeavesNothingBehind) {

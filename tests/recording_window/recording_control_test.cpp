@@ -114,6 +114,21 @@ void record_take(RecordingControl& control) {
     tick_until_not(control, WindowPhase::recording);
 }
 
+TEST(RecordingControl, TheLastTakesEncodingReportOutlivesItsSessionAndARerecord) {
+    testing::TempDataDir dir;
+    Engine engine;
+    RecordingControl control(setup(dir, engine));
+    EXPECT_FALSE(control.encoding_report().has_value());
+    record_take(control);
+    ASSERT_TRUE(std::holds_alternative<Finished>(control.mode()));
+    ASSERT_TRUE(control.encoding_report().has_value());
+    const recording::RecordingReport kept = *control.encoding_report();
+    EXPECT_EQ(kept.writer_report["name"], "libx264");
+    control.rerecord();
+    ASSERT_TRUE(control.encoding_report().has_value());
+    EXPECT_EQ(*control.encoding_report(), kept);
+}
+
 TEST(RecordingControl, RerecordDeletesOnlyFilesUnchangedSinceTheyWereWritten) {
     testing::TempDataDir dir;
     Engine engine;

@@ -60,6 +60,7 @@ protected:
         testing::write_file(dir_.path() / "recording.json", options);
         RecordingWindowStart start{region_, dir_.path(), {}, {}};
         start.capture_state = capture_state_;
+        start.experimental_media = experiments_;
         start.copy_file = [](const std::filesystem::path& file) -> core::Result<void> {
             // The test is its own clipboard owner: xclip serves the list while the test runs.
             const std::string uri = platform::file_uri(file);
@@ -82,6 +83,7 @@ protected:
     testing::TempDataDir dir_;
     core::DesktopRect region_{120, 100, 400, 240};
     grab::RemoteDisplayState capture_state_ = 0;
+    bool experiments_ = false;
     std::optional<platform::Process> xterm_;
 };
 
@@ -257,6 +259,31 @@ TEST_F(RecordingWindowDisplayTest, AHoveredControlsTipShowsBelowTheBarAwayFromTh
 
 namespace brivanta::recording_window {
 namespace {
+
+TEST_F(RecordingWindowDisplayTest, TheTakesEncodingInfoOpensFromTheFinishedBarAndFromTheQualityCandidates) {
+    experiments_ = true;
+    open(R"({"delay":0})");
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::recording && q.frames > 10; }, 8000));
+    click("rec-record");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::finished; }));
+    const auto bar = probe().bounds;
+    click("preview-info");
+    // The popup hangs below the bar and the window grows to hold it.
+    ASSERT_TRUE(wait_for([&](const auto& q) { return q.popup == RecordingPopup::encoding_info && q.bounds.height > bar.height; }, 3000));
+    spin(300);
+    click("rec-encoding-close");
+    ASSERT_TRUE(wait_for([](const auto& q) { return !q.popup; }, 3000));
+    // Before the next take the quality candidates lead to the same report.
+    click("preview-rerecord");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.phase == WindowPhase::ready; }, 3000));
+    click("rec-preset");
+    click("rec-quality-options");
+    ASSERT_TRUE(wait_for([](const auto& q) { return q.popup == RecordingPopup::quality_candidates; }, 3000));
+    spin(300);
+    click("rec-quality-encoding-info");
+    EXPECT_TRUE(wait_for([](const auto& q) { return q.popup == RecordingPopup::encoding_info; }, 3000));
+}
 
 TEST_F(RecordingWindowDisplayTest, AnOptionMenuGrowsTheWindowAwayFromTheRegionAndAClickedRowIsStored) {
     open(R"({"delay":0})");

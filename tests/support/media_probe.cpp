@@ -42,6 +42,13 @@ std::vector<ProbedStream> probe_streams(const std::filesystem::path& path) {
         p.sample_rate = std::atoi(s.value("sample_rate", "0").c_str());
         p.channels = s.value("channels", 0);
         p.frames = std::atoll(s.value("nb_read_packets", "0").c_str());
+        p.profile = s.value("profile", "");
+        p.level = s.value("level", 0);
+        p.color_range = s.value("color_range", "");
+        p.color_space = s.value("color_space", "");
+        p.color_transfer = s.value("color_transfer", "");
+        p.color_primaries = s.value("color_primaries", "");
+        p.chroma_location = s.value("chroma_location", "");
         streams.push_back(p);
     }
     return streams;

@@ -15,6 +15,13 @@ struct ProbedStream {
     int sample_rate = 0;
     int channels = 0;
     std::int64_t frames = 0;  // counted packets (video)
+    std::string profile;      // "High"
+    int level = 0;            // H.264: level_idc
+    std::string color_range;  // "tv", "pc"
+    std::string color_space;  // "smpte170m", "bt709"
+    std::string color_transfer;
+    std::string color_primaries;
+    std::string chroma_location;  // "left", "center"
 };
 
 // The streams of a file in stream order; empty when ffprobe cannot read it.
