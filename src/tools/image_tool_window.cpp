@@ -74,6 +74,8 @@ public:
           width_field_(size_field(std::to_string(source_->width), {"宽度", "Width"})),
           height_field_(size_field(std::to_string(source_->height), {"高度", "Height"})) {}
 
+    ~ImageToolView() override { handover_cancel_.cancel_and_drop(); }
+
     bool tool_idle() const override { return jobs_.idle() && !jobs_.choosing_location(); }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
     ui::FocusHandle tool_focus() const override { return focus_; }
@@ -272,9 +274,12 @@ private:
             window->refresh();
             return;
         }
+        // A newer press, or the window going, stops the pair being made.
+        handover_cancel_.cancel_and_drop();
+        handover_cancel_ = core::CancelSource();
         handover_task_ = window->spawn_background<core::Result<CompareSidePair>>(
-            [first = CompareSource(source_), second = CompareSource(encoded_), base = *base] {
-                return resolve_compare_sources(first, second, base, {});
+            [first = CompareSource(source_), second = CompareSource(encoded_), base = *base, cancel = handover_cancel_.token()] {
+                return resolve_compare_sources(first, second, base, cancel);
             },
             [this](core::Result<CompareSidePair> pair, ui::Window& w) {
                 const core::Result<void> opened = pair ? open_compare_pair(app_, std::move(*pair)) : core::Result<void>(std::unexpected(pair.error()));
@@ -558,6 +563,7 @@ private:
     ui::Task task_;
     // The before/after pair being made for the compare window.
     ui::Task handover_task_;
+    core::CancelSource handover_cancel_;
     ui::Task dialog_;
     ui::FocusHandle focus_;
     ui::WindowHandle window_;
