@@ -12,6 +12,7 @@
 #include "annotation/object_geometry.hpp"
 #include "annotation/text/format.hpp"
 #include "annotation/text/layout.hpp"
+#include "render/raster.hpp"
 #include "render/scene_shapes.hpp"
 #include "render/text_paint.hpp"
 #include "text/canvas.hpp"
@@ -166,11 +167,8 @@ std::vector<std::uint8_t> projected_outline_coverage(const std::vector<std::uint
         squared_distance_pass(row, std::span(out).first(w), 1.0F / (scale_x * scale_x), kEmpty);
         std::copy_n(out.begin(), w, row.begin());
     }
-    std::vector<std::uint8_t> coverage(mask.size());
-    for (std::size_t k = 0; k < field.size(); ++k) {
-        const float value = std::clamp((outline_width + m - std::sqrt(field[k])) / m, 0.0F, 1.0F);
-        coverage[k] = static_cast<std::uint8_t>(std::lround(value * 255.0F));
-    }
+    std::vector<std::uint8_t> coverage;
+    coverage_from_squared_distances(std::move(field), outline_width, m, coverage);
     return coverage;
 }
 

@@ -360,4 +360,9 @@ CoverageRamp coverage_ramp(std::uint32_t colour) {
     return ramp;
 }
 
+void coverage_from_squared_distances(std::vector<float> squared, float radius, float ramp, std::vector<std::uint8_t>& out) {
+    out.reserve(out.size() + squared.size());
+    for (const float d : squared) out.push_back(round_to_byte(std::clamp((radius + ramp - std::sqrt(d)) / ramp, 0.0F, 1.0F) * 255.0F));
+}
+
 }  // namespace brivanta::render

@@ -116,4 +116,9 @@ inline std::uint8_t coverage_from_text_pixel(const std::uint8_t* pixel) {
 using CoverageRamp = std::array<std::array<std::uint8_t, 4>, 256>;
 CoverageRamp coverage_ramp(std::uint32_t colour);
 
+// An outline's coverage from squared distances to the glyphs: for each d, appended in order,
+// 255 × clamp((radius + ramp − √d) / ramp, 0, 1) rounded halves away from zero — full up to
+// `radius`, none from `radius + ramp` on, linear between (both in the distances' units).
+void coverage_from_squared_distances(std::vector<float> squared, float radius, float ramp, std::vector<std::uint8_t>& out);
+
 }  // namespace brivanta::render

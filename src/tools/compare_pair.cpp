@@ -4,12 +4,28 @@
 #include "image/decode/entries.hpp"
 #include "image/decode/image_collection.hpp"
 #include "image/image_limits.hpp"
+#include "tools/image_tool_preview.hpp"
+#include "tools/processing_limits.hpp"
 
 namespace brivanta::tools {
 
 namespace {
 
 constexpr std::uint64_t kLargestRemainder = (std::uint64_t{1} << 62) - 1;
+constexpr std::uint64_t kPairPixelBytes = 268'435'456;
+
+core::Error reservation_overflow() {
+    return core::Error::budget({"对照驻留预算溢出", "Comparison resident budget overflow"});
+}
+
+// A tool's image as it is, or its file bytes decoded beside the `base` bytes already held.
+core::Result<std::shared_ptr<const image::BgraImage>> resolve_compare_source(const CompareSource& source, std::uint64_t base,
+                                                                             const core::CancelToken& cancel) {
+    if (const auto* shared = std::get_if<std::shared_ptr<const image::BgraImage>>(&source)) return *shared;
+    BRIVANTA_TRY(image::BgraImage decoded,
+                 read_back_encoded(*std::get<std::shared_ptr<const CompressionResult>>(source), base, cancel));
+    return std::make_shared<const image::BgraImage>(std::move(decoded));
+}
 
 core::Error named_failure(const std::string& name, const core::Error& reason) {
     if (core::is_cancelled_error(reason)) return reason;
@@ -63,6 +79,32 @@ core::Result<std::uint64_t> check_pair_resident_budget(std::uint64_t start,
     if (second_buffer != nullptr) fits = fits && add(*second_buffer);
     if (!fits || total > image::kDecodeCeiling) return pair_budget_error();
     return total;
+}
+
+core::Result<std::uint64_t> compare_pair_bytes(const image::BgraImage& first, const image::BgraImage& second) {
+    std::uint64_t bytes = first.pixels.capacity();
+    if (&first != &second) bytes += second.pixels.capacity();
+    if (bytes > kPairPixelBytes)
+        return core::Error::budget({"对照冻结像素超过 256 MiB 预算", "Comparison pixels exceed the 256 MiB budget"});
+    return bytes;
+}
+
+core::Result<CompareSidePair> resolve_compare_sources(const CompareSource& first, const CompareSource& second,
+                                                      std::uint64_t base, const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
+    BRIVANTA_TRY(auto side1, resolve_compare_source(first, base, cancel));
+    const auto grown = core::checked_add(base, std::uint64_t{side1->pixels.capacity()});
+    if (!grown) return reservation_overflow();
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
+    BRIVANTA_TRY(auto side2, resolve_compare_source(second, *grown, cancel));
+    for (const auto* side : {side1.get(), side2.get()}) BRIVANTA_TRY_VOID(image::check_bgra_buffer(*side, kToolWindowLimits.input()));
+    BRIVANTA_TRY_VOID(compare_pair_bytes(*side1, *side2));
+    BRIVANTA_TRY_VOID(image::check_image_read_cancelled(cancel));
+    const bool encoded = std::holds_alternative<std::shared_ptr<const CompressionResult>>(second);
+    return CompareSidePair{{std::move(side1), std::move(side2)},
+                           {{"原图", "Original"},
+                            encoded ? core::BilingualText{"处理后（按保存格式）", "Result (as saved)"}
+                                    : core::BilingualText{"处理后", "Result"}}};
 }
 
 } // namespace brivanta::tools

@@ -26,7 +26,7 @@ constexpr float kStripHeight = 22;
 
 struct Side {
     std::string name;
-    image::BgraImage image;
+    std::shared_ptr<const image::BgraImage> image;
 };
 
 class CompareWindowView final : public ToolView {
@@ -60,7 +60,7 @@ public:
 private:
     ui::Element render_pane(ui::Window& window, int side, const theme::ThemePalette& palette) {
         const Side& s = sides_[static_cast<std::size_t>(side)];
-        const std::string header = fmt::format("{}  {}  {} × {}", side + 1, s.name, s.image.width, s.image.height);
+        const std::string header = fmt::format("{}  {}  {} × {}", side + 1, s.name, s.image->width, s.image->height);
         const float scale = window.scale_factor();
         ui::Element area = ui::canvas([this, side, scale](const ui::Bounds& bounds, ui::Painter& painter) {
                                paint_pane(side, bounds, scale, painter);
@@ -98,20 +98,20 @@ private:
 
     std::optional<CompareImageRect> layout(int side) const {
         const Side& s = sides_[static_cast<std::size_t>(side)];
-        return compare_viewport_layout(view_, s.image.width, s.image.height, panes_[static_cast<std::size_t>(side)]);
+        return compare_viewport_layout(view_, s.image->width, s.image->height, panes_[static_cast<std::size_t>(side)]);
     }
 
     double zoom_percent(int side, float scale) const {
         const auto shown = layout(side);
         if (!shown) return 100.0;
-        return shown->width * scale / sides_[static_cast<std::size_t>(side)].image.width * 100.0;
+        return shown->width * scale / sides_[static_cast<std::size_t>(side)].image->width * 100.0;
     }
 
     void paint_pane(int side, const ui::Bounds& bounds, float scale, ui::Painter& painter) {
         const ComparePane pane{bounds.left(), bounds.top(), bounds.size.width, bounds.size.height};
         const auto size = compare_sampling_size(pane.width, pane.height, scale);
         if (!size) return;
-        auto sampled = sample_compare_viewport(sides_[static_cast<std::size_t>(side)].image, view_, pane, *size, {});
+        auto sampled = sample_compare_viewport(*sides_[static_cast<std::size_t>(side)].image, view_, pane, *size, {});
         if (!sampled) return;
         painter.paint_image(ui::RenderImage::from_image(std::move(*sampled)), bounds);
     }
@@ -201,17 +201,14 @@ core::Result<void> open_compare_window(ui::App& app, const fs::path& first, cons
         const std::string name = compare_label_for_path(paths[i].string());
         BRIVANTA_TRY(CompareImage loaded, load_compare_image(paths[i], name, remaining, 0, {}));
         remaining -= loaded.pixels;
-        sides[i] = {name, std::move(loaded.image.pixels)};
+        sides[i] = {name, std::make_shared<const image::BgraImage>(std::move(loaded.image.pixels))};
     }
     return open_compare_sides(app, std::move(sides));
 }
 
-core::Result<void> open_compare_images(ui::App& app, CompareSide first, CompareSide second) {
-    const std::uint64_t pixels = std::uint64_t{first.image.width} * first.image.height + std::uint64_t{second.image.width} * second.image.height;
-    if (pixels > kPairPixelBudget) {
-        return core::Error::bad_input({"两张图片合计超过 3200 万像素", "The two images exceed 32,000,000 pixels together"});
-    }
-    return open_compare_sides(app, {Side{std::move(first.name), std::move(first.image)}, Side{std::move(second.name), std::move(second.image)}});
+core::Result<void> open_compare_pair(ui::App& app, CompareSidePair pair) {
+    return open_compare_sides(app, {Side{settings::pick_ui_text_pair(pair.labels[0]), std::move(pair.images[0])},
+                                    Side{settings::pick_ui_text_pair(pair.labels[1]), std::move(pair.images[1])}});
 }
 
 }  // namespace brivanta::tools

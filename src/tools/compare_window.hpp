@@ -2,10 +2,8 @@
 
 #include <filesystem>
 
-#include <string>
-
 #include "core/error.hpp"
-#include "image/bgra_image.hpp"
+#include "tools/compare_pair.hpp"
 #include "ui/app.hpp"
 
 // The compare window: two images side by side in panes that share one zoom and one pan, so both
@@ -16,12 +14,7 @@ namespace brivanta::tools {
 core::Result<void> open_compare_window(ui::App& app, const std::filesystem::path& first,
                                        const std::filesystem::path& second);
 
-struct CompareSide {
-    std::string name;
-    image::BgraImage image;
-};
-
-// Two images already decoded (a tool's source and its result), within the pair's pixel budget.
-core::Result<void> open_compare_images(ui::App& app, CompareSide first, CompareSide second);
+// A pair a tool made with `resolve_compare_sources`; the images are shared, not copied.
+core::Result<void> open_compare_pair(ui::App& app, CompareSidePair pair);
 
 }  // namespace brivanta::tools

@@ -2,6 +2,7 @@
 
 #include "image/codecs/encoded_tool_image.hpp"
 #include "image/codecs/flatten.hpp"
+#include "image/decode/export_record.hpp"
 #include "tools/preview_picture.hpp"
 #include "tools/processing_limits.hpp"
 #include "tools/tool_services.hpp"
@@ -15,6 +16,18 @@ core::Error resident_overflow() {
 }
 
 }  // namespace
+
+core::Result<std::uint64_t> add_resident_bytes(std::initializer_list<std::uint64_t> items,
+                                               const image::ExportSourceFacts* record, std::uint64_t base) {
+    std::uint64_t total = base;
+    for (const std::uint64_t item : items) {
+        if (total > UINT64_MAX - item) return resident_overflow();
+        total += item;
+    }
+    const std::uint64_t held = record ? image::estimate_decoded_image_bytes(*record) : 0;
+    if (total > UINT64_MAX - held) return resident_overflow();
+    return total + held;
+}
 
 std::optional<std::uint64_t> preview_memory_estimate(std::uint64_t pictures) {
     if (pictures > UINT64_MAX / kToolPreviewPictureBytes) return std::nullopt;
@@ -39,11 +52,9 @@ core::Result<PreviewOutcome> run_preview_job(const PreviewInputs& in, const core
     const bool exact = (in.encoding.format == ToolFormat::Png || in.encoding.format == ToolFormat::Bmp) && in.metadata == 0;
     std::optional<image::BgraImage> decoded;
     if (!exact) {
-        std::uint64_t resident = *in.memory_estimate;
-        for (const std::uint64_t part : {std::uint64_t{in.source->pixels.capacity()}, std::uint64_t{shared_processed->image.pixels.capacity()}}) {
-            if (resident > UINT64_MAX - part) return resident_overflow();
-            resident += part;
-        }
+        BRIVANTA_TRY(const std::uint64_t resident,
+                     add_resident_bytes({std::uint64_t{in.source->pixels.capacity()}, std::uint64_t{shared_processed->image.pixels.capacity()}},
+                                        in.record.get(), *in.memory_estimate));
         BRIVANTA_TRY(decoded, image::decode_encoded_preview(file, resident, cancel));
     }
     auto encoded = std::make_shared<CompressionResult>(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,11 @@ struct PreviewOutcome {
 
 // `pictures` × one picture's bytes; none when the product overflows.
 std::optional<std::uint64_t> preview_memory_estimate(std::uint64_t pictures);
+
+// `base` + every item + what the source record holds (nothing without one); "Image-tool resident
+// budget overflow" when the sum passes 64 bits.
+core::Result<std::uint64_t> add_resident_bytes(std::initializer_list<std::uint64_t> items,
+                                               const image::ExportSourceFacts* record, std::uint64_t base);
 
 core::Result<PreviewOutcome> run_preview_job(const PreviewInputs& inputs, const core::CancelToken& cancel);
 

@@ -74,6 +74,8 @@ public:
           width_field_(size_field(std::to_string(source_->width), {"宽度", "Width"})),
           height_field_(size_field(std::to_string(source_->height), {"高度", "Height"})) {}
 
+    ~ImageToolView() override { handover_cancel_.cancel_and_drop(); }
+
     bool tool_idle() const override { return jobs_.idle() && !jobs_.choosing_location(); }
     bool tool_close_requested(ui::Window& window) override { return cancel_and_close(window); }
     ui::FocusHandle tool_focus() const override { return focus_; }
@@ -235,16 +237,9 @@ private:
     // window shows the file as it will be saved: the encoded bytes decoded again.
     void hand_over(Kind kind) {
         if (!current() || !processed_ || !encoded_) return;
+        if (kind == Kind::BeforeAfter) return hand_over_before_after();
         core::Result<void> opened;
-        if (kind == Kind::BeforeAfter) {
-            auto decoded = read_back_encoded(*encoded_, source_->pixels.capacity(), {});
-            if (!decoded) {
-                opened = std::unexpected(std::move(decoded).error());
-            } else {
-                opened = open_compare_images(app_, {pick_ui_text_pair({"原图", "Original"}), *source_},
-                                             {pick_ui_text_pair({"结果", "Result"}), std::move(*decoded)});
-            }
-        } else if (kind == Kind::Measure || kind == Kind::Split || kind == Kind::Barcodes) {
+        if (kind == Kind::Measure || kind == Kind::Split || kind == Kind::Barcodes) {
             const auto tool = kind == Kind::Measure ? settings::ToolKind::measure
                               : kind == Kind::Split ? settings::ToolKind::split
                                                     : settings::ToolKind::barcode;
@@ -256,6 +251,42 @@ private:
             return;
         }
         if (!opened) set_status(opened.error().message(), true);
+    }
+
+    // What this window holds beside the pair, once both sides pass their size checks.
+    core::Result<std::uint64_t> before_after_base() const {
+        const auto estimate = preview_memory_estimate((picture_ ? 1 : 0) + 1);
+        if (!estimate) return core::Error::bad_input({"图片预览驻留预算溢出", "Preview resident budget overflow"});
+        BRIVANTA_TRY(const std::uint64_t base, add_resident_bytes({std::uint64_t{processed_->image.pixels.capacity()}}, record_.get(), *estimate));
+        BRIVANTA_TRY_VOID(image::check_bgra_buffer(*source_, kToolWindowLimits.input()));
+        BRIVANTA_TRY_VOID(image::compute_bgra_length(encoded_->width, encoded_->height, kToolWindowLimits.input()));
+        return base;
+    }
+
+    // The pair is made on a worker, counted on top of what this window holds: the pictures alive,
+    // the result's pixels and the source's record. Both sides are checked before it starts.
+    void hand_over_before_after() {
+        ui::Window* window = app_.window(window_);
+        if (!window) return;
+        const core::Result<std::uint64_t> base = before_after_base();
+        if (!base) {
+            set_status(base.error().message(), true);
+            window->refresh();
+            return;
+        }
+        // A newer press, or the window going, stops the pair being made.
+        handover_cancel_.cancel_and_drop();
+        handover_cancel_ = core::CancelSource();
+        handover_task_ = window->spawn_background<core::Result<CompareSidePair>>(
+            [first = CompareSource(source_), second = CompareSource(encoded_), base = *base, cancel = handover_cancel_.token()] {
+                return resolve_compare_sources(first, second, base, cancel);
+            },
+            [this](core::Result<CompareSidePair> pair, ui::Window& w) {
+                const core::Result<void> opened = pair ? open_compare_pair(app_, std::move(*pair)) : core::Result<void>(std::unexpected(pair.error()));
+                if (opened) return;
+                set_status(opened.error().message(), true);
+                w.refresh();
+            });
     }
 
     // ---- save
@@ -530,6 +561,9 @@ private:
     std::optional<core::BilingualText> status_;
     bool status_is_error_ = false;
     ui::Task task_;
+    // The before/after pair being made for the compare window.
+    ui::Task handover_task_;
+    core::CancelSource handover_cancel_;
     ui::Task dialog_;
     ui::FocusHandle focus_;
     ui::WindowHandle window_;

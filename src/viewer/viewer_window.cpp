@@ -18,6 +18,7 @@
 #include "ui/painter.hpp"
 #include "viewer/file_drag_out.hpp"
 #include "viewer/image_viewer.hpp"
+#include "viewer/preview_paint_geometry.hpp"
 #include "viewer/svg_size_dialog.hpp"
 #include "viewer/viewer_more_menu.hpp"
 #include "viewer/viewer_toolbar.hpp"
@@ -30,6 +31,8 @@ constexpr float kStatusHeight = 28;
 constexpr int kPollMs = 30;
 constexpr ui::Rgba kBackground{kViewerBackdrop[2], kViewerBackdrop[1], kViewerBackdrop[0], 255};
 constexpr ui::Rgba kGridColour{128, 128, 128, 153};
+// The squares a sampled preview's transparency is seen over, by parity.
+constexpr ui::Rgba kCheckerColours[2]{{58, 58, 62, 255}, {40, 40, 44, 255}};
 constexpr ui::Rgba kPanel{44, 44, 48, 245};
 constexpr ui::Rgba kPanelBorder{80, 80, 88, 255};
 constexpr ui::Rgba kLabel{160, 160, 170, 255};
@@ -152,12 +155,13 @@ public:
                                    drag_file_from_.reset();
                                });
         viewer_.refresh_strip(size.width);
+        const std::optional<core::Result<std::vector<DisplayCell>>> checkerboard = preview_checkerboard(scale);
         // The image area lies between the toolbar and the status line.
         root = std::move(root)
                    .child(ui::div().h(ui::Length::px(kToolbarHeight)).shrink(0))
-                   .child(image_canvas(scale))
+                   .child(image_canvas(scale, checkerboard))
                    .child(thumbnail_strip(size.width))
-                   .child(status_line())
+                   .child(status_line(checkerboard && !*checkerboard ? &checkerboard->error() : nullptr))
                    .child(viewer_toolbar(viewer_, toolbar_context(), theme::theme_palette(window.app())));
         if (viewer_.presentation().properties_open) root = std::move(root).child(properties_panel());
         if (rename_field_) root = std::move(root).child(rename_bar(window));
@@ -417,7 +421,21 @@ private:
         }
     };
 
-    ui::Element image_canvas(float scale) {
+    // The checkerboard behind a sampled preview at the view's place in the image area (device
+    // pixels); none for full pixels, which are seen over the window's own background.
+    std::optional<core::Result<std::vector<DisplayCell>>> preview_checkerboard(float scale) const {
+        const ViewerPresentation& shown = viewer_.presentation();
+        if (!shown.image || !shown.image->preview || !shown.pixels) return std::nullopt;
+        const ImageViewTransform& view = shown.view;
+        const double left = view.offset_x, top = view.offset_y;
+        const PaintBounds display{left, top, left + static_cast<double>(shown.pixels->width) * view.zoom,
+                                  top + static_cast<double>(shown.pixels->height) * view.zoom};
+        const image::PixelRect& area = viewer_.area();
+        return plan_preview_checkerboard(display, {0, 0, area.width, area.height}, scale);
+    }
+
+    // A refused checkerboard leaves the sampled preview unpainted; the status line says why.
+    ui::Element image_canvas(float scale, const std::optional<core::Result<std::vector<DisplayCell>>>& checkerboard) {
         const ViewerPresentation& shown = viewer_.presentation();
         const ui::RenderImage& image = shown_image_.of(shown.pixels);
         const ui::RenderImage& region = region_image_.of(shown.region ? shown.region->pixels : nullptr);
@@ -435,9 +453,11 @@ private:
             region_at = ui::Bounds{{static_cast<float>(r.x) * per_x, static_cast<float>(r.y) * per_y},
                                    {static_cast<float>(r.width) * per_x, static_cast<float>(r.height) * per_y}};
         }
-        return ui::canvas([image, region, region_at, view, scale, grid = std::move(grid)](const ui::Bounds& bounds,
-                                                                                        ui::Painter& painter) {
-                   if (image.is_empty()) return;
+        const bool refused = checkerboard && !*checkerboard;
+        std::vector<DisplayCell> squares = checkerboard && *checkerboard ? **checkerboard : std::vector<DisplayCell>{};
+        return ui::canvas([image, region, region_at, view, scale, refused, squares = std::move(squares),
+                           grid = std::move(grid)](const ui::Bounds& bounds, ui::Painter& painter) {
+                   if (image.is_empty() || refused) return;
                    const auto& frame = *image.frame(0);
                    const auto place = [&](float x, float y, float w, float h) {
                        return ui::Bounds{{bounds.origin.x + (view.offset_x + x * view.zoom) / scale,
@@ -447,6 +467,10 @@ private:
                    // One image pixel on one device pixel is copied as it is; enlarged pixels stay sharp.
                    const int sampling = view.zoom >= 1.0f - 1.0f / 8'388'608 ? 1 : 0;
                    painter.with_clip(bounds, {}, [&] {
+                       for (const DisplayCell& square : squares)
+                           painter.paint_quad({{bounds.origin.x + square.rect.x, bounds.origin.y + square.rect.y},
+                                               {square.rect.width, square.rect.height}},
+                                              kCheckerColours[square.parity]);
                        painter.paint_image(image, place(0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)), 1,
                                            sampling);
                        if (!region.is_empty() && region_at)
@@ -548,7 +572,8 @@ private:
             .h(ui::Length::full());
     }
 
-    ui::Element status_line() {
+    // `preview_failure`: why the sampled preview could not be painted, if it could not.
+    ui::Element status_line(const core::Error* preview_failure) {
         ui::Element line = ui::div()
                                .id_as("image-viewer-status")
                                .h(ui::Length::px(kStatusHeight))
@@ -558,7 +583,11 @@ private:
                                .padding({0, 12, 0, 12})
                                .font_size(12)
                                .text_color(kText)
-                               .child(ui::text(viewer_.status_text()).no_wrap().shrink(1));
+                               .child(ui::text(preview_failure ? viewer_.status_text() + "  ·  " +
+                                                                     settings::pick_ui_text_pair(preview_failure->message())
+                                                               : viewer_.status_text())
+                                          .no_wrap()
+                                          .shrink(1));
         if (!viewer_.presentation().image) return line;
         // The handle the file is dragged out by, to a file manager, a mail or another program.
         return std::move(line).child(

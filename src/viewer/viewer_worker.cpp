@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "viewer/frame_timing.hpp"
 #include "viewer/image_rotation.hpp"
 #include "viewer/neighbour_prefetch.hpp"
 #include "viewer/oriented_preview.hpp"
@@ -88,22 +89,30 @@ struct Shown {
     std::uint8_t turns = 0;
     std::optional<image::GifAnimationSource> animation;
     AnimationState state = AnimationState::Loading;
-    // The frame on screen waits for the user: with no delay of its own it is never due by time.
-    bool current_waits = false;
-    bool current_untimed = false;
+    // The frame on screen: its timing, when it began and whether the user told it to go on. A
+    // fresh load or restart holds the default timing, which is due at once.
+    FrameTiming timing{};
+    Clock::time_point shown_at{};
+    bool acknowledged = false;
     Clock::time_point next_frame{};
 };
+
+Clock::duration as_clock(FrameDuration d) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(d.seconds) + std::chrono::nanoseconds(d.nanoseconds));
+}
+
+FrameDuration as_frame_duration(Clock::duration d) {
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::max(d, Clock::duration::zero())).count();
+    return {static_cast<std::uint64_t>(nanos / 1'000'000'000), static_cast<std::uint32_t>(nanos % 1'000'000'000)};
+}
+
+// A frame without a delay of its own waits for the user alone.
+bool waits_without_deadline(const FrameTiming& timing) { return !frame_timing_delay(timing); }
 
 core::Result<image::BgraImage> turned(const image::BgraImage& pixels, std::uint8_t turns, const core::CancelToken& cancel) {
     BRIVANTA_TRY(const RotationPlan plan, check_rotation_size(pixels.width, pixels.height, turns));
     BRIVANTA_TRY(RotatedTile tile, rotate_tile(plan, {0, 0, pixels.width, pixels.height}, pixels, kRotationBufferBudget, cancel));
     return std::move(tile.pixels);
-}
-
-Clock::duration frame_delay(const image::GifAnimationFrame& frame) {
-    if (frame.delay == 0)
-        return std::chrono::seconds(frame.zero_delay.seconds) + std::chrono::nanoseconds(frame.zero_delay.nanoseconds);
-    return std::chrono::milliseconds(frame.delay * 10);
 }
 
 class WorkerLoop {
@@ -125,7 +134,8 @@ public:
                 }
             }
             if (request) std::visit([this](auto& r) { handle(r); }, *request);
-            else next_frame();
+            else if (frame_timing_is_due(shown_.timing, as_frame_duration(Clock::now() - shown_.shown_at), shown_.acknowledged))
+                next_frame();
         }
     }
 
@@ -214,7 +224,7 @@ private:
         case PlayControl::Play:
             if (animation_stopped(shown_.state) || shown_.state == AnimationState::Ended) return;
             // Back on a frame that waits for the user with no delay: it waits again.
-            shown_.state = shown_.current_untimed ? AnimationState::WaitingForInput : AnimationState::Playing;
+            shown_.state = waits_without_deadline(shown_.timing) ? AnimationState::WaitingForInput : AnimationState::Playing;
             tell_state();
             if (shown_.state == AnimationState::Playing) shown_.next_frame = std::max(shown_.next_frame, Clock::now());
             return;
@@ -234,11 +244,13 @@ private:
                 return;
             }
             shown_.state = AnimationState::Playing;
+            shown_.timing = {};
             tell_state();
             break;
         case PlayControl::Continue:
             // Only a running playback on a frame that waits for the user goes on, at once.
-            if (!animation_running(shown_.state) || !shown_.current_waits) return;
+            if (!animation_running(shown_.state) || !frame_timing_is_untimed(shown_.timing)) return;
+            shown_.acknowledged = true;
             shown_.state = AnimationState::Playing;
             break;
         }
@@ -290,11 +302,13 @@ private:
         }
         const image::GifAnimationFrame& f = **frame;
         auto pixels = shown_.turns ? turned(f.image, shown_.turns, {}) : core::Result<image::BgraImage>(f.image);
-        shown_.current_waits = f.user_input;
-        shown_.current_untimed = f.user_input && f.delay == 0;
-        shown_.next_frame += frame_delay(f);
+        shown_.timing = gif_frame_timing(f);
+        shown_.acknowledged = false;
+        // The frame's time counts from when it was due, so that late frames do not drift.
+        shown_.shown_at = std::min(shown_.next_frame, Clock::now());
+        if (const auto delay = frame_timing_delay(shown_.timing)) shown_.next_frame = shown_.shown_at + as_clock(*delay);
         if (shown_.next_frame < Clock::now()) shown_.next_frame = Clock::now();
-        if (shown_.current_untimed && shown_.state == AnimationState::Playing) shown_.state = AnimationState::WaitingForInput;
+        if (waits_without_deadline(shown_.timing) && shown_.state == AnimationState::Playing) shown_.state = AnimationState::WaitingForInput;
         if (!pixels) return;
         box_->deliver(PixelsDelivery{shown_.generation, shown_.turns,
                                      std::make_shared<const image::BgraImage>(std::move(*pixels)),

@@ -308,3 +308,31 @@ TEST(BoxBlur, TruncatesWideWindowsExactly) {
 
 }  // namespace
 }  // namespace brivanta::render
+
+namespace brivanta::render {
+namespace {
+
+TEST(OutlineCoverage, FullWithinTheRadiusNoneBeyondTheRampAndLinearBetween) {
+    struct Case {
+        float radius, ramp;
+        std::vector<float> squared;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        // 2.5 is half-way down the ramp: 127.5 rounds away from zero.
+        {2, 1, {4, 6.25f, 9, 0, 100, 5.0625f}, {255, 128, 0, 255, 0, 191}},
+        // A wider ramp than radius: distance 2 is (3.5 − 2) / 2 = 0.75 of the way, 1.5 is full.
+        {1.5f, 2, {4, 2.25f, 12.25f, 1}, {191, 255, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        std::vector<std::uint8_t> out{7};  // what the list held stays in front
+        coverage_from_squared_distances(c.squared, c.radius, c.ramp, out);
+        std::vector<std::uint8_t> expected{7};
+        expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
+        EXPECT_EQ(out, expected);
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::render

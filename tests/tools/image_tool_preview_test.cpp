@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
+#include "image/decode/export_record.hpp"
 #include "tools/image_tool_preview.hpp"
 
 namespace brivanta::tools {
@@ -121,6 +124,38 @@ TEST(ImageToolPreview, RefusesAnOverflowedBudgetAndACancel) {
     auto cancelled = run_preview_job(inputs_for(ToolFormat::Png), stopped);
     ASSERT_FALSE(cancelled);
     EXPECT_EQ(cancelled.error().kind(), core::ErrorKind::cancelled);
+}
+
+TEST(AddResidentBytes, CountsTheBaseTheItemsAndTheRecord) {
+    auto record = std::make_shared<image::ExportSourceFacts>();
+    record->icc = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(3'000, 7));
+    const std::uint64_t held = image::estimate_decoded_image_bytes(*record);
+    ASSERT_GT(held, 0U);
+    struct Case {
+        const char* what;
+        std::initializer_list<std::uint64_t> items;
+        bool with_record;
+        std::uint64_t base;
+        std::optional<std::uint64_t> total;
+    };
+    const Case cases[] = {
+        {"items and base", {5, 700}, false, 2'304'000, 2'304'705},
+        {"with the record", {5, 700}, true, 2'304'000, 2'304'705 + held},
+        {"nothing held", {}, false, 0, 0},
+        {"an item passes 64 bits", {UINT64_MAX - 9, 5}, false, 5, std::nullopt},
+        {"the record passes 64 bits", {UINT64_MAX - 10}, true, 10, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto total = add_resident_bytes(c.items, c.with_record ? record.get() : nullptr, c.base);
+        if (c.total) {
+            ASSERT_TRUE(total) << total.error().message().en;
+            EXPECT_EQ(*total, *c.total);
+        } else {
+            ASSERT_FALSE(total);
+            EXPECT_EQ(total.error().message().en, "Image-tool resident budget overflow");
+        }
+    }
 }
 
 }  // namespace

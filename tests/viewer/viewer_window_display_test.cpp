@@ -499,5 +499,36 @@ TEST(ViewerWindowDisplay, AGifFrameThatWaitsForTheUserHoldsUntilEnter) {
     EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
 }
 
+// A transparent PNG too large to decode whole is shown through a sampled preview, seen over the
+// checkerboard: squares of 16 device pixels of the two colours in turn along a row.
+TEST(ViewerWindowDisplay, ASampledPreviewsTransparencyShowsTheCheckerboard) {
+    testing::TempDataDir dir;
+    const fs::path big = dir.path() / "clear.png";
+    ASSERT_EQ(shell("convert -size 5700x5700 xc:none 'PNG32:" + big.string() + "' && echo ok"), "ok\n");
+    Studio studio(dir.path(), "viewer", {"--view-image", big.string()},
+                  {"XDG_DATA_HOME=" + (dir.path() / "data").string(), "BRIVANTA_LANGUAGE=en"});
+    const auto is = [](const std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        return p[0] == r && p[1] == g && p[2] == b;
+    };
+    const auto light = [&](const std::uint8_t* p) { return is(p, 58, 58, 62); };
+    const auto dark = [&](const std::uint8_t* p) { return is(p, 40, 40, 44); };
+    // The colour changes along the screen's middle row, each where one square gives way to the next.
+    std::vector<std::uint32_t> changes;
+    for (int i = 0; i < 100 && changes.size() < 8; ++i, std::this_thread::sleep_for(200ms)) {
+        const Screen screen = grab_screen(dir.path());
+        changes.clear();
+        if (screen.width == 0) continue;
+        const std::uint32_t y = screen.height / 2;
+        for (std::uint32_t x = 1; x < screen.width; ++x) {
+            const std::uint8_t *before = screen.at(x - 1, y), *here = screen.at(x, y);
+            if ((light(before) && dark(here)) || (dark(before) && light(here))) changes.push_back(x);
+        }
+    }
+    ASSERT_GE(changes.size(), 8u) << studio.errors();
+    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_EQ(changes[i] - changes[i - 1], 16u) << i;
+    key("Escape");
+    EXPECT_EQ(studio.wait(10s), 0) << studio.errors();
+}
+
 }  // namespace
 }  // namespace brivanta::viewer
