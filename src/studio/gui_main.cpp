@@ -214,16 +214,29 @@ core::Result<void> start_customization_smoke(const core::Environment& environmen
                                         capture_context(isolated, runtime));
 }
 
-// A plain file argument is a file launch (a viewer or a pin of the file), and so is any file
-// option the pin modes left (a viewer, an editor or a tool, with or without its file): none of them
-// may fall through to a screen capture.
-bool names_a_file(std::span<const std::string> args) {
-    if (settings::names_file_option({args.begin(), args.end()})) return true;
+// A file option the pin modes left (a viewer, an editor or a tool, with or without its file) may
+// not fall through to a screen capture.
+bool names_a_file_option(std::span<const std::string> args) { return settings::names_file_option({args.begin(), args.end()}); }
+
+// A plain path with no option: the program cannot tell whether to view, pin or edit it, and must
+// not capture the screen instead. It names the options that open a file.
+std::optional<std::string> plain_file_argument(std::span<const std::string> args) {
     for (const auto& arg : args) {
         std::error_code ignored;
-        if (!arg.starts_with("--") && std::filesystem::is_regular_file(arg, ignored)) return true;
+        if (!arg.starts_with("--") && std::filesystem::is_regular_file(arg, ignored)) return arg;
     }
-    return false;
+    return std::nullopt;
+}
+
+int report_plain_file(const std::string& path, const core::Environment& environment) {
+    settings::resolve_ui_language_at_start(environment);
+    const std::string line = fmt::format(
+        "{} {}：{}\n", core::kProductName, kStudioLabel,
+        settings::pick_ui_text_pair({fmt::format("“{}”前缺少打开方式：查看用 --view-image 或 --view-video，贴图用 --pin-file，编辑用 --edit-file", path),
+                                     fmt::format("\"{}\" needs an option to say how to open it: --view-image or --view-video to view, "
+                                                 "--pin-file to pin, --edit-file to edit", path)}));
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    return kExitUsage;
 }
 
 // `--help` prints the usage; an option the program does not know is refused before anything starts,
@@ -305,7 +318,8 @@ int gui_main(std::span<const std::string> args, const core::Environment& environ
         if (!*recorded) return report(environment, self_test, job_error(recorded->error()));
         return kExitOk;
     }
-    if (names_a_file(args)) return report(environment, self_test, not_built("file launch"));
+    if (names_a_file_option(args)) return report(environment, self_test, not_built("file launch"));
+    if (const auto path = plain_file_argument(args)) return report_plain_file(*path, environment);
 
     const TableJob job = pick_table_job(args);
     if (const auto page = main_window_page_of(job, args)) {

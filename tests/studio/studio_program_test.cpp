@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sys/wait.h>
 
 #include <array>
@@ -120,6 +122,19 @@ TEST(StudioProgram, FileOptionsWithoutTheirWindowNeverStartACapture) {
     const auto tool = run_studio(folder.path(), "--open-tool compare missing.png");
     EXPECT_EQ(tool.status, 1);
     EXPECT_NE(tool.error.find("DISPLAY"), std::string::npos) << tool.error;
+}
+
+// A path alone does not say whether to view, pin or edit the file: the program names the options
+// and starts nothing (before, it claimed a file launch was not built).
+TEST(StudioProgram, APlainFileArgumentNamesTheOptionsThatOpenIt) {
+    testing::TempDataDir folder;
+    const auto shot = folder.path() / "shot.png";
+    std::ofstream(shot) << "png";
+    const auto run = run_studio(folder.path(), shot.string());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.error.find(shot.string()), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("--view-image"), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("--pin-file"), std::string::npos) << run.error;
 }
 
 // The image viewer refuses a file it cannot read before any window opens, and without a display
