@@ -16,11 +16,8 @@ struct WrappedLine {
     float width = 0;
 };
 
-// Lines of `text` broken at word boundaries (and inside words that alone are wider) to fit
-// `max_width`.
-// FIXME: a line feed is only a place where a line may break, not one where it must: text with line
-// feeds that fits the width comes back as one line, so wrapped interface text runs its paragraphs
-// together (measure_lines, which splits at line feeds, counts them apart).
+// Lines of `text` broken at every line feed (which stays at the end of its line) and at word
+// boundaries (and inside words that alone are wider) to fit `max_width`.
 std::vector<WrappedLine> wrap_text(std::string_view text, const Font& font, float max_width);
 
 // The advance of the widest of the text's lines (split at line feeds only) and their count,
