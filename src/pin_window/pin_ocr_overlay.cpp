@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "canvas/text_result/text_layer_paint.hpp"
+#include "pin_window/pin_retry_intent.hpp"
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_find.hpp"
@@ -181,8 +182,11 @@ std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     if (installed && installed->layer && ocr.text().on() && ocr.text().range()) {
         std::optional<ocr::TextLayerQuad> caret;
         if (keyboard_gate(view, window)) caret = ocr::text_layer_caret_quad(*installed->layer, ocr.text().keyboard()->focus);
-        overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.text().range()), caret, transform,
-                                            theme::theme_is_light(view.app())));
+        auto quads = selected_text_quads(*installed->layer, *ocr.text().range());
+        const bool painted = !quads.empty();
+        overlays.push_back(selection_canvas(std::move(quads), caret, transform, theme::theme_is_light(view.app())));
+        // The line retry's start runs only while the highlight still looks as it did at its click.
+        if (painted) update_pin_retry_anchor(view, window, *ocr.text().range());
     }
     if (installed) {
         if (auto tools = selection_tools(view, window, *installed, transform)) overlays.push_back(std::move(*tools));
