@@ -437,6 +437,27 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies; }));
     EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
 
+    // The Copy button's press is held to the next frame: with the keyboard moved off the candidate
+    // before it, nothing is copied; left in place, the selected part is.
+    const auto press_copy = [&](bool move_keyboard) {
+        with_pin(pin, [&](PinView& view, ui::Window& w) {
+            const auto payload = pin_candidate_payload(view);
+            ASSERT_TRUE(payload);
+            press_pin_candidate_action(view, w, PinCandidateAction::Copy, *payload);
+            EXPECT_TRUE(view.ocr().panels().retry()->candidate->pending);
+            if (move_keyboard) w.focus(view.focus_handle());
+        });
+        draw_frame(window);
+        draw_frame(window);
+        spin(200);
+    };
+    press_copy(true);
+    EXPECT_EQ(clipboard_.texts().size(), copies + 1) << "the keyboard left the candidate";
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
+    press_copy(false);
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies + 1; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
+
     // Escape on the candidate discards it, closes the popup and gives the keys back to the pin.
     key("Escape");
     ASSERT_TRUE(wait_until([&] { return !with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; }); }));
@@ -483,6 +504,32 @@ TEST_F(PinOcrPanels, AStartClickedThenLeftByTheKeyboardOrTheImageStartsNothing) 
         EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->intent.has_value(); })) << c.what;
         EXPECT_EQ(status(pin).find("retry"), std::string::npos) << c.what << ": no message";
     }
+}
+
+TEST_F(PinOcrPanels, DeactivatingThePinRevokesARunningRetryAndItsLateOutcomeShowsNothing) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
+        w.refresh();
+    });
+    draw_frame(window);
+    with_pin(pin, [](PinView& view, ui::Window& w) { record_pin_retry_intent(view, w, *pin_start_intent_snapshot(view)); });
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->running; }));
+    const ui::WindowHandle other = open_pin_of(picture.image, 700, 120);
+    ui::testing::xdotool({"windowactivate", "--sync", std::to_string(app_->window(other)->native_window())});
+    ASSERT_TRUE(wait_until([&] { return !window.is_active(); }));
+    spin(3000);
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& retry = *view.ocr().panels().retry();
+        EXPECT_FALSE(retry.popup_open);
+        EXPECT_FALSE(retry.candidate);
+        EXPECT_FALSE(retry.running);
+        EXPECT_FALSE(retry.slot.running) << "the job was cancelled";
+    });
 }
 
 TEST_F(PinOcrPanels, ASelectionAcrossTwoLinesIsNotStartableAndSaysWhy) {
