@@ -458,6 +458,24 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies + 1; }));
     EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
 
+    // Keys that neither copy nor discard: a held C, Ctrl+Shift+C and Shift+Escape.
+    struct KeyCase {
+        const char* what;
+        ui::KeyDownEvent key;
+    };
+    const KeyCase idle_keys[] = {
+        {"a repeated Ctrl+C", {"c", "", ui::Modifiers{.control = true}, true}},
+        {"Ctrl+Shift+C", {"c", "", ui::Modifiers{.control = true, .shift = true}, false}},
+        {"Shift+Escape", {"escape", "", ui::Modifiers{.shift = true}, false}},
+    };
+    const std::size_t before_keys = clipboard_.texts().size();
+    for (const auto& c : idle_keys) {
+        window.dispatch_input(c.key);
+        spin(200);
+        EXPECT_EQ(clipboard_.texts().size(), before_keys) << c.what;
+        EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate.has_value(); })) << c.what;
+    }
+
     // Escape on the candidate discards it, closes the popup and gives the keys back to the pin.
     key("Escape");
     ASSERT_TRUE(wait_until([&] { return !with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; }); }));
