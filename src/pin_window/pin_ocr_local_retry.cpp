@@ -1,5 +1,6 @@
 #include "pin_window/pin_ocr_local_retry.hpp"
 
+#include <cassert>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -191,7 +192,16 @@ void start_pin_line_retry(PinView& view, ui::Window& window, ocr::TextLayerRange
     const PinOcrResult* installed = current_result(view);
     const auto image = view.shown_frame();
     const auto region = retry_region(view);
-    if (!image || !region) return;
+    // The gates above hold only with the installed result and its image; without them the start
+    // is dropped.
+    if (!installed) {
+        assert(!"局部当前正文");
+        return;
+    }
+    if (!image || !region) {
+        assert(!"局部输入已核验");
+        return;
+    }
     if (retry->slot.running) cancel_pin_line_retry(*retry, "请求替换");
     auto registration =
         ocr::begin_line_retry_request(retry->slot, retry->identity, true, true, *installed->result, range.start, range.end, *region, kRetryPadding);

@@ -182,7 +182,14 @@ void PinView::attach(ui::Window& window) {
     activation_ = window.observe_activation([weak = weak_from_this()](bool active, ui::Window& w) {
         auto view = weak.lock();
         if (!view || active) return;
+        // An inactive pin keeps nothing half done: the line retry is revoked, the hover and the
+        // pointer gesture end (the release would go to another window) and the open popup closes.
+        // The progress sweep hides by itself while the window is inactive.
         discard_pin_local_candidate(*view, kRetryBlurReason);
+        (void)view->status().pointer_hovers(false);
+        view->alt_tap_.other_input();
+        end_pin_window_gesture(*view, w);
+        if (view->chrome_) view->chrome_->dismiss_popup();
         if (view->mode().picking()) end_pin_colour_pick(*view);
         w.refresh();
     });
