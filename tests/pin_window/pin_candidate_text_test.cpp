@@ -4,8 +4,12 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "pin_window/pin_candidate_text.hpp"
+#include "support/offscreen_qt.hpp"
 
 namespace brivanta::pin_window {
 namespace {
@@ -33,6 +37,29 @@ TEST(PinCandidateText, RevealBringsTheRangeIntoTheViewportWithinTheScrollLimits)
         {"not a number", 0, 100, -5, 200, nan, 170, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(reveal_range_offset(c.a, c.b, c.c, c.d, c.f, c.g), c.want) << c.what;
+}
+
+TEST(PinCandidateText, LinesBreakAtEachLineFeedEvenWhenTheTextFitsTheWidth) {
+    testing::start_offscreen_qt();
+    using Lines = std::vector<std::pair<std::size_t, std::size_t>>;
+    struct Case {
+        const char* what;
+        std::string text;
+        Lines want;
+    };
+    const Case cases[] = {
+        {"two short paragraphs", "ab\ncd", {{0, 2}, {3, 5}}},
+        {"a trailing line feed leaves an empty last line", "ab\n", {{0, 2}, {3, 3}}},
+        {"an empty text is one empty line", "", {{0, 0}}},
+        {"an empty line between two", "a\n\nb", {{0, 1}, {2, 2}, {3, 4}}},
+    };
+    for (const auto& c : cases) {
+        const PinCandidateLines lines = layout_candidate_lines(c.text, 1000);
+        Lines got;
+        for (const auto& line : lines.lines) got.emplace_back(line.start, line.end);
+        EXPECT_EQ(got, c.want) << c.what;
+        EXPECT_GT(lines.line_height, 0) << c.what;
+    }
 }
 
 TEST(PinCandidateText, ACaretOnALineBreakBelongsToTheRememberedLineElseToTheLowerLine) {
