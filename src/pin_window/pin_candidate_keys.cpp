@@ -21,9 +21,9 @@ void select(PinRetryCandidate& candidate, std::size_t anchor, std::size_t caret)
     candidate.reversed = caret < anchor;
 }
 
-// Up or Down by one visual line, keeping the caret's x across consecutive moves; false when the
-// caret stays (first line up, last line down, or no layout yet).
-bool move_by_line(PinRetryCandidate& candidate, bool down, bool extend) {
+}  // namespace
+
+bool move_candidate_by_line(PinRetryCandidate& candidate, bool down, bool extend) {
     if (!candidate.layout || candidate.layout->lines->lines.empty()) {
         candidate.remembered.reset();
         return false;
@@ -50,8 +50,6 @@ bool move_by_line(PinRetryCandidate& candidate, bool down, bool extend) {
     candidate.remembered = PinRememberedLine{layout, target, at};
     return true;
 }
-
-}  // namespace
 
 bool handle_pin_candidate_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
     auto* retry = view.ocr().panels().retry();
@@ -93,7 +91,7 @@ bool handle_pin_candidate_key(PinView& view, const ui::KeyDownEvent& key, ui::Wi
         candidate.remembered.reset();
         candidate.reveal = true;
     } else if (lines && !m.control) {
-        candidate.reveal = move_by_line(candidate, k == "down", m.shift);
+        candidate.reveal = move_candidate_by_line(candidate, k == "down", m.shift);
     }
     window.refresh();
     return true;

@@ -13,6 +13,12 @@ class Window;
 namespace brivanta::pin_window {
 
 class PinView;
+struct PinRetryCandidate;
+
+// Up or Down by one visual line of the painted layout, keeping the caret's x across consecutive
+// moves and remembering the line it went to; false when the caret stays (Up on the first line,
+// Down on the last, or no layout yet), which forgets the remembered line.
+bool move_candidate_by_line(PinRetryCandidate& candidate, bool down, bool extend);
 
 // True when the key was taken: the candidate exists and its text has the keyboard.
 bool handle_pin_candidate_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window);
