@@ -550,6 +550,30 @@ TEST_F(PinOcrPanels, DeactivatingThePinRevokesARunningRetryAndItsLateOutcomeShow
     });
 }
 
+TEST_F(PinOcrPanels, AResultOfMoreLinesThanTheRetryTakesOffersNoRetry) {
+    auto picture = line_picture(kApples);
+    // 4,096 lines more below the first, one letter each: 4,097 in all.
+    for (std::uint32_t i = 0; i < 4096; ++i) {
+        const std::uint32_t y = (i % 40) * 5, x = 300 + (i / 40);
+        ocr::OcrWord word{"a", {x, y, 1, 4}, i + 1, std::nullopt, false};
+        word.quad = ocr::OcrQuad{ocr::OcrPoint{float(x), float(y)}, ocr::OcrPoint{float(x + 1), float(y)},
+                                 ocr::OcrPoint{float(x + 1), float(y + 4)}, ocr::OcrPoint{float(x), float(y + 4)}};
+        picture.result.words.push_back(word);
+        picture.result.boxes.push_back(word.box);
+        picture.result.lines.push_back({"a", word.box, *word.quad, false, nullptr});
+        picture.result.text += "\na";
+    }
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
+        w.refresh();
+    });
+    draw_frame(window);
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry() != nullptr; }))
+        << "no retry state, so no start button";
+}
+
 TEST_F(PinOcrPanels, ASelectionAcrossTwoLinesIsNotStartableAndSaysWhy) {
     auto picture = line_picture(kApples);
     // A second line below the first, with its own words.
