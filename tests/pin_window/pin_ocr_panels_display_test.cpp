@@ -395,6 +395,13 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         return layout ? layout->bounds : ui::Bounds{};
     });
 
+    // With nothing selected in it, Ctrl+C on the candidate copies all of it.
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
+    key("ctrl+c");
+    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
+    EXPECT_EQ(clipboard_.texts().front(), candidate);
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.focus_handle()); });
+
     // A drag across the whole field selects the candidate; Ctrl+C copies it and the pin stays.
     const ui::Point left{field.origin.x + 2, field.origin.y + 6};
     // Each step waits for the pin to take the last one: a press must find the pointer's move done.
@@ -415,8 +422,8 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         << selected().first << ".." << selected().second;
     EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window& w) { return pin_candidate_has_focus(view, w); })) << "the press gave it the keys";
     key("ctrl+c");
-    ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
-    EXPECT_EQ(clipboard_.texts().front(), candidate);
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate);
     ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->status.en; }) ==
                                         "Candidate copied; pin stays open"; }));
     with_pin(pin, [&](PinView& view, ui::Window&) {
@@ -475,6 +482,22 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         EXPECT_EQ(clipboard_.texts().size(), before_keys) << c.what;
         EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate.has_value(); })) << c.what;
     }
+
+    // Retry, held to the next frame, replaces the candidate by a new one of the same line.
+    const auto first_token = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate->token; });
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        press_pin_candidate_action(view, w, PinCandidateAction::Retry, *pin_candidate_payload(view));
+    });
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [&](PinView& view, ui::Window&) {
+            const auto& c = view.ocr().panels().retry()->candidate;
+            return c && c->token != first_token;
+        });
+    }, kRecognitionWait));
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return *view.ocr().panels().retry()->candidate->text; }), candidate);
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
 
     // Escape on the candidate discards it, closes the popup and gives the keys back to the pin.
     key("Escape");
