@@ -38,7 +38,7 @@ bool move_candidate_by_line(PinRetryCandidate& candidate, bool down, bool extend
         candidate.remembered.reset();
         return false;
     }
-    const text::Font& font = pin_candidate_font();
+    const text::Font font = pin_candidate_font();
     const auto& from = layout->lines[row];
     if (!candidate.preferred_x) {
         candidate.preferred_x = text::shape_line(text.substr(from.start, from.end - from.start), font).x_for_index(caret - from.start);

@@ -299,16 +299,13 @@ void reset_pin_candidate_view(PinView& view, ui::Window& window) {
     window.refresh();
 }
 
-const text::Font& pin_candidate_font() {
-    static const text::Font font(ui::font_of(candidate_style()));
-    return font;
-}
+text::Font pin_candidate_font() { return text::Font(ui::font_of(candidate_style())); }
 
 PinCandidateLines layout_candidate_lines(const std::string& text, float width) {
     PinCandidateLines lines;
     lines.line_height = ui::line_height_of(candidate_style());
     if (!std::isfinite(lines.line_height) || lines.line_height <= 0) return lines;
-    const text::Font& font = pin_candidate_font();
+    const text::Font font = pin_candidate_font();
     std::size_t from = 0;
     while (true) {
         const std::size_t feed = text.find('\n', from);

@@ -32,8 +32,8 @@ void reset_pin_candidate_pointer(PinView& view, const PinRetryToken& token);
 // layout is forgotten, so that the next paint records it again.
 void reset_pin_candidate_view(PinView& view, ui::Window& window);
 
-// The face the candidate text is set in.
-const text::Font& pin_candidate_font();
+// The font the candidate text is set in.
+text::Font pin_candidate_font();
 
 // Wrapped lines of the candidate text at a width, breaking at its line feeds too.
 PinCandidateLines layout_candidate_lines(const std::string& text, float width);
