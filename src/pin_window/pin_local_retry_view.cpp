@@ -1,16 +1,15 @@
 #include "pin_window/pin_local_retry_view.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "ocr/retry/local_line_plan.hpp"
 #include "ocr/retry/line_retry_texts.hpp"
-#include "ocr/retry/local_candidate_rules.hpp"
-#include "pin_window/pin_candidate_keys.hpp"
+#include "pin_window/pin_candidate_text.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
-#include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_retry_intent.hpp"
 #include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
@@ -39,7 +38,13 @@ ui::Element swallow_press(ui::Element element) {
     return std::move(element).on(ui::EventType::mouse_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); });
 }
 
-using PinCommand = void (*)(PinView&, ui::Window&);
+
+using PinCommand = std::function<void(PinView&, ui::Window&)>;
+
+// A wheel turn over the retry's elements stays there: the pin must not zoom under them.
+void take_wheel(PinView& view) {
+    if (auto* retry = view.ocr().panels().retry()) retry->wheel_taken = true;
+}
 
 ui::Element popup_button(const theme::ThemePalette& p, std::weak_ptr<PinView> weak, std::string id, std::string label, bool enabled,
                          PinCommand command) {
@@ -54,31 +59,27 @@ ui::Element popup_button(const theme::ThemePalette& p, std::weak_ptr<PinView> we
     return std::move(button)
         .cursor(ui::CursorKind::pointing_hand)
         .hover_bg(ui::rgb(p.hover))
-        .on_click([weak, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
+        .on_click([weak, command = std::move(command)](const ui::MouseUpEvent&, ui::EventContext& cx) {
             cx.stop_propagation();
             if (auto live = weak.lock()) command(*live, cx.window());
         });
 }
 
-void discard_command(PinView& view, ui::Window& window) {
-    discard_pin_local_candidate(view);
-    window.refresh();
-}
-
 std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
     const auto& ocr = view.ocr();
-    const PinOcrResult* installed = ocr.current_result(pin_ocr_content_signature(view));
-    if (!installed || installed->source != PinOcrSource::local_text || !installed->layer || !ocr.text().on() || ocr.panels().sensitive() ||
-        !ocr.text().range() || ocr.text().range()->start >= ocr.text().range()->end || (ocr.panels().retry() && ocr.panels().retry()->popup_open) ||
-        !ocr::ocr_result_within_budgets(*installed->result)) {
+    const auto* retry = ocr.panels().retry();
+    const auto& selection = ocr.text().range();
+    if (!retry || !selection || selection->start >= selection->end || (retry->popup_open && pin_local_retry_is_current(view))) {
         return std::nullopt;
     }
-    const auto& frame = *view.current_frame();
-    const auto range = *ocr.text().range();
-    const auto plan =
-        ocr::plan_local_line_retry(*installed->result, range.start, range.end, {0, 0, frame.width, frame.height}, 4);
-    const std::string tooltip = plan ? text_of("独立重识别候选，原文与标记保留", "Retry as a candidate; keep original text and marks")
-                                     : text_of(ocr::local_retry_message(static_cast<std::uint8_t>(plan.error())));
+    const auto snapshot = pin_start_intent_snapshot(view);
+    const bool cached_refusal =
+        retry->plan && retry->plan->range.start == selection->start && retry->plan->range.end == selection->end && !retry->plan->outcome;
+    const std::string tooltip =
+        snapshot         ? text_of("独立重识别候选，原文与标记保留", "Retry as a candidate; keep original text and marks")
+        : cached_refusal ? text_of(ocr::local_retry_message(static_cast<std::uint8_t>(retry->plan->outcome.error())))
+                         : text_of("无法单独定位这一行，请重新识别后再试", "Can't locate this line on its own; recognize again and retry");
+    const std::weak_ptr<PinView> weak = view.weak_from_this();
     auto button = ui::div()
                       .id_as("pin-local-start")
                       .absolute()
@@ -91,54 +92,37 @@ std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const
                       .border(ui::Edges::all(1))
                       .border_color(ui::rgb(p.border))
                       .font_size(11)
-                      .text_color(ui::rgb(plan ? p.text_primary : p.text_muted))
+                      .text_color(ui::rgb(snapshot ? p.text_primary : p.text_muted))
                       .child(ui::text(text_of("重识别此行", "Retry this line")).no_wrap())
-                      .tooltip_text(tooltip);
+                      .tooltip_text(tooltip)
+                      .on(ui::EventType::scroll_wheel, [weak](const ui::InputEvent&, ui::EventContext& cx) {
+                          auto live = weak.lock();
+                          if (!live || !live->ocr().panels().retry()) return;
+                          clear_pin_retry_intent(*live->ocr().panels().retry());
+                          take_wheel(*live);
+                          cx.window().refresh();
+                      });
     button = swallow_press(std::move(button));
-    if (!plan) return button;
+    if (!snapshot) return button;
     return std::move(button)
         .cursor(ui::CursorKind::pointing_hand)
         .hover_bg(ui::rgb(p.hover))
-        .on_click([weak = view.weak_from_this(), range](const ui::MouseUpEvent&, ui::EventContext& cx) {
+        .on_click([weak, snapshot = *snapshot](const ui::MouseUpEvent&, ui::EventContext& cx) {
             cx.stop_propagation();
-            if (auto live = weak.lock()) record_pin_retry_intent(*live, cx.window(), range);
+            if (auto live = weak.lock()) record_pin_retry_intent(*live, cx.window(), snapshot);
         });
 }
 
-// The candidate with its selected part behind the selection's highlight; a press gives it the
-// keyboard.
-ui::Element candidate_text(std::weak_ptr<PinView> weak, const PinRetryCandidate& candidate, bool focused,
-                           const theme::ThemePalette& p) {
-    const std::string_view text = candidate.text;
-    auto body = ui::div().flex_row().flex_wrap();
-    const auto highlight = ocr::candidate_selection_highlight(candidate.start, candidate.end);
-    const auto piece = [&](std::size_t from, std::size_t to) {
-        return ui::text(std::string(text.substr(from, to - from))).no_wrap(false);
-    };
-    if (!highlight || highlight->end > text.size()) {
-        body = std::move(body).child(piece(0, text.size()));
-    } else {
-        if (highlight->start > 0) body = std::move(body).child(piece(0, highlight->start));
-        body = std::move(body).child(
-            ui::div().bg(ui::rgba((highlight->rgb << 8) | highlight->alpha)).child(piece(highlight->start, highlight->end)));
-        if (highlight->end < text.size()) body = std::move(body).child(piece(highlight->end, text.size()));
+// Retry with a candidate is held to the next frame; without one it records a start for the
+// pending request's line, or shows why nothing can start.
+PinCommand retry_command(const PinView& view) {
+    if (const auto payload = pin_candidate_payload(view)) {
+        return [payload = *payload](PinView& live, ui::Window& w) { press_pin_candidate_action(live, w, PinCandidateAction::Retry, payload); };
     }
-    return ui::div()
-        .id_as("pin-local-candidate-text")
-        .w(ui::Length::full())
-        .max_h(ui::Length::px(120))
-        .overflow_y_scroll()
-        .cursor(ui::CursorKind::ibeam)
-        .border(ui::Edges::all(1))
-        .border_color(ui::rgb(focused ? p.accent : p.surface))
-        .child(std::move(body))
-        .on(ui::EventType::mouse_down, [weak](const ui::InputEvent&, ui::EventContext& cx) {
-            cx.stop_propagation();
-            if (auto live = weak.lock()) {
-                focus_pin_candidate(*live, true);
-                cx.window().refresh();
-            }
-        });
+    if (const auto snapshot = pin_pending_intent_snapshot(view)) {
+        return [snapshot = *snapshot](PinView& live, ui::Window& w) { record_pin_retry_intent(live, w, snapshot); };
+    }
+    return [refusal = pin_retry_refusal_snapshot(view)](PinView& live, ui::Window& w) { show_pin_retry_refusal(live, w, refusal); };
 }
 
 ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
@@ -151,18 +135,31 @@ ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::Them
                      .overflow_y_scroll()
                      .font_size(12)
                      .text_color(ui::rgb(p.text_primary))
+                     .on(ui::EventType::scroll_wheel,
+                         [weak](const ui::InputEvent&, ui::EventContext& cx) {
+                             auto live = weak.lock();
+                             if (!live) return;
+                             reset_pin_candidate_view(*live, cx.window());
+                             take_wheel(*live);
+                         })
                      .child(ui::text(text_of(retry.title)));
-    if (retry.candidate) popup = std::move(popup).child(candidate_text(weak, *retry.candidate, retry.candidate_focused, p));
+    // The card's padding is 8 px a side.
+    if (retry.candidate) popup = std::move(popup).child(pin_candidate_text_element(view, std::max(place.width - 16, 1.0F), p));
+    PinCommand copy;
+    if (const auto payload = pin_candidate_payload(view)) {
+        copy = [payload = *payload](PinView& live, ui::Window& w) { press_pin_candidate_action(live, w, PinCandidateAction::Copy, payload); };
+    }
+    const bool can_copy = static_cast<bool>(copy);
     popup = std::move(popup)
                 .child(ui::text(text_of(retry.status)).font_size(11).text_color(ui::rgb(p.text_muted)))
                 .child(ui::div()
                            .flex_row()
                            .flex_wrap()
                            .gap(4)
-                           .child(popup_button(p, weak, "pin-local-copy", text_of("复制候选", "Copy candidate"), retry.candidate.has_value(),
-                                               &copy_pin_candidate))
-                           .child(popup_button(p, weak, "pin-local-retry", text_of("重试此行", "Retry line"), true, &retry_pin_candidate_line))
-                           .child(popup_button(p, weak, "pin-local-discard", text_of("丢弃候选", "Discard"), true, &discard_command)));
+                           .child(popup_button(p, weak, "pin-local-copy", text_of("复制候选", "Copy candidate"), can_copy, std::move(copy)))
+                           .child(popup_button(p, weak, "pin-local-retry", text_of("重试此行", "Retry line"), true, retry_command(view)))
+                           .child(popup_button(p, weak, "pin-local-discard", text_of("丢弃候选", "Discard"), true,
+                                               &discard_pin_candidate_from_popup)));
     return popup;
 }
 
@@ -178,7 +175,6 @@ CandidatePopupPlace place_candidate_popup(float x, float y, float w, float h, bo
 
 std::vector<ui::Element> pin_local_retry_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;
-    sync_pin_local_retry(view, window);
     if (!view.current_frame() || !view.ocr().text().on() || view.ocr().panels().sensitive()) return overlays;
     const ImageRect r = displayed_image(pin_image_transform(view, window));
     const auto& p = theme::theme_palette(view.app());

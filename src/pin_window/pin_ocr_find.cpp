@@ -83,7 +83,7 @@ void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvai
     bar.bar.message = {};
     bar.query_focused = false;
     // The new selection is the find bar's, not the one a line retry was asked for.
-    discard_pin_local_candidate(view);
+    discard_pin_local_candidate(view, kRetryFindSelectReason);
     if (window.is_active()) window.focus(view.focus_handle());
 }
 
@@ -188,7 +188,7 @@ void clear_pin_find_actions(PinView& view) {
 
 void revoke_pin_find_for_image_selection(PinView& view) {
     clear_pin_find_actions(view);
-    discard_pin_local_candidate(view);
+    discard_pin_local_candidate(view, kRetrySelectionReason);
     auto* find = view.ocr().panels().find();
     if (!find) return;
     ocr::reset_find_state(find->bar.find);

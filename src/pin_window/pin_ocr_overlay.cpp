@@ -7,7 +7,9 @@
 #include "pin_window/pin_bounds.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_find.hpp"
+#include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_retry_intent.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_text_tools.hpp"
 #include "pin_window/pin_view.hpp"
@@ -109,24 +111,43 @@ std::optional<ui::Element> selection_tools(PinView& view, ui::Window& window, co
     });
 }
 
-// The sweep over what is being recognised: the selection when there is one, else the image.
-std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const PinImageTransform& transform) {
-    const auto& ocr = view.ocr();
-    if (!window.is_active() || !ocr.job().task() || !ocr.job().progress_start()) return std::nullopt;
-    const auto& frame = *view.current_frame();
-    core::RectF target{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
-    if (ocr.result().installed() && ocr.result().installed()->layer && ocr.text().range()) {
-        const auto quads = selected_text_quads(*ocr.result().installed()->layer, *ocr.text().range());
-        if (!quads.empty()) {
-            float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-            for (const auto& quad : quads) {
-                for (const auto& p : quad) {
-                    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-                }
-            }
-            if (x0 >= 0 && y0 >= 0 && x1 <= static_cast<float>(frame.width) && y1 <= static_cast<float>(frame.height)) target = {x0, y0, x1 - x0, y1 - y0};
+// The image rectangle round the quads of a range, when they lie inside the image.
+std::optional<core::RectF> range_area(const ocr::OcrTextLayer& layer, ocr::TextLayerRange range, const image::BgraImage& frame) {
+    const auto quads = selected_text_quads(layer, range);
+    if (quads.empty()) return std::nullopt;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const auto& quad : quads) {
+        for (const auto& p : quad) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
     }
+    if (x0 < 0 || y0 < 0 || x1 > static_cast<float>(frame.width) || y1 > static_cast<float>(frame.height)) return std::nullopt;
+    return core::RectF{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The sweep over what is being recognised: the selection when there is one, else the image; while
+// a line retry runs, its line.
+std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, const PinImageTransform& transform) {
+    const auto& ocr = view.ocr();
+    if (!window.is_active()) return std::nullopt;
+    const auto& frame = *view.current_frame();
+    core::RectF target{0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)};
+    std::optional<std::chrono::steady_clock::time_point> start;
+    const auto* retry = ocr.panels().retry();
+    const auto& installed = ocr.result().installed();
+    if (ocr.job().task() && ocr.job().progress_start()) {
+        start = ocr.job().progress_start();
+        if (installed && installed->layer && ocr.text().range()) {
+            if (const auto area = range_area(*installed->layer, *ocr.text().range(), frame)) target = *area;
+        }
+    } else if (retry && retry->started && retry->running_range && retry->slot.running && installed && installed->layer &&
+               pin_local_retry_is_current(view)) {
+        const auto area = range_area(*installed->layer, *retry->running_range, frame);
+        if (!area) return std::nullopt;
+        start = retry->started;
+        target = *area;
+    }
+    if (!start) return std::nullopt;
     const ui::Point a = transform.to_view(target.x, target.y);
     const ui::Point b = transform.to_view(target.x + target.width, target.y + target.height);
     const ui::Size viewport = window.viewport_size();
@@ -135,7 +156,7 @@ std::optional<ui::Element> recognition_sweep(PinView& view, ui::Window& window, 
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || x1 <= x0 || y1 <= y0) {
         return std::nullopt;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - *ocr.job().progress_start();
+    const auto elapsed = std::chrono::steady_clock::now() - *start;
     const SweepBand band = recognition_sweep_band(y1 - y0, std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed));
     // The next frame of the sweep; the timer goes with the sweep when it is no longer drawn.
     const ui::WindowHandle handle = window.handle();
@@ -181,8 +202,11 @@ std::vector<ui::Element> pin_ocr_overlays(PinView& view, ui::Window& window) {
     if (installed && installed->layer && ocr.text().on() && ocr.text().range()) {
         std::optional<ocr::TextLayerQuad> caret;
         if (keyboard_gate(view, window)) caret = ocr::text_layer_caret_quad(*installed->layer, ocr.text().keyboard()->focus);
-        overlays.push_back(selection_canvas(selected_text_quads(*installed->layer, *ocr.text().range()), caret, transform,
-                                            theme::theme_is_light(view.app())));
+        auto quads = selected_text_quads(*installed->layer, *ocr.text().range());
+        const bool painted = !quads.empty();
+        overlays.push_back(selection_canvas(std::move(quads), caret, transform, theme::theme_is_light(view.app())));
+        // The line retry's start runs only while the highlight still looks as it did at its click.
+        if (painted) update_pin_retry_anchor(view, window, *ocr.text().range());
     }
     if (installed) {
         if (auto tools = selection_tools(view, window, *installed, transform)) overlays.push_back(std::move(*tools));

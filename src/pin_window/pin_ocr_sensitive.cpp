@@ -42,7 +42,7 @@ void open_review(PinView& view, const PinSensitiveAction& action, ui::Window& wi
     // The review and the find bar take the same corner: opening one closes the other.
     clear_pin_find_actions(view);
     ocr.panels().close_find();
-    discard_pin_local_candidate(view);
+    discard_pin_local_candidate(view, kRetrySensitiveReason);
     ocr.panels().open_sensitive(PinSensitiveReview{ocr::new_sensitive_review(*source->result), action.layout.source});
     ocr.panels().sensitive_cell()->clear();
     focus_pin(view, window);

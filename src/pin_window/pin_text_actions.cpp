@@ -23,29 +23,35 @@ const core::BilingualText kFinishEdit{"请先结束当前输入或编辑", "Fini
 const core::BilingualText kSelectFirst{"请先选中文字", "Select text first"};
 
 // Writes the items on the background pool (the clipboard owner may take a moment to answer) and
-// shows `done` or the failure.
-void write_pin_clipboard(PinView& view, std::vector<platform::ClipboardItem> items, core::BilingualText done,
-                         bool text_copy) {
+// hands the outcome to `done` while the pin lives.
+void write_pin_items(PinView& view, std::vector<platform::ClipboardItem> items,
+                     std::function<void(PinView&, const core::Result<void>&)> done) {
     const clipboard::ClipboardKeeper keeper = view.context().clipboard;
     std::weak_ptr<PinView> weak = view.weak_from_this();
     view.app()
         .background()
         .spawn<core::Result<void>>(
             [items = std::move(items), keeper]() mutable { return clipboard::write_clipboard_items(std::move(items), keeper); },
-            [weak, done = std::move(done), text_copy](core::Result<void> written) {
-                auto live = weak.lock();
-                if (!live) return;
-                if (written) {
-                    live->show_status(done);
-                } else if (text_copy) {
-                    const auto error = written.error().message();
-                    live->show_status({"文字复制失败：" + error.zh + "；识别结果已保留，可重试",
-                                       "Text copy failed: " + error.en + "; recognized text kept, retry available"});
-                } else {
-                    live->show_status(written.error().message());
-                }
+            [weak, done = std::move(done)](core::Result<void> written) {
+                if (auto live = weak.lock()) done(*live, written);
             })
         .detach();
+}
+
+// Shows `done` or the failure of the write.
+void write_pin_clipboard(PinView& view, std::vector<platform::ClipboardItem> items, core::BilingualText done,
+                         bool text_copy) {
+    write_pin_items(view, std::move(items), [done = std::move(done), text_copy](PinView& live, const core::Result<void>& written) {
+        if (written) {
+            live.show_status(done);
+        } else if (text_copy) {
+            const auto error = written.error().message();
+            live.show_status({"文字复制失败：" + error.zh + "；识别结果已保留，可重试",
+                              "Text copy failed: " + error.en + "; recognized text kept, retry available"});
+        } else {
+            live.show_status(written.error().message());
+        }
+    });
 }
 
 const PinOcrResult* current_result(const PinView& view) {
@@ -275,6 +281,15 @@ void copy_pin_text(PinView& view, std::string text, bool exact) {
         return;
     }
     write_pin_clipboard(view, std::move(*items), {"文字已复制", "Text copied"}, true);
+}
+
+void write_pin_text(PinView& view, std::string text, std::function<void(PinView&, const core::Result<void>&)> done) {
+    auto items = clipboard::text_items(text);
+    if (!items) {
+        done(view, std::unexpected(items.error()));
+        return;
+    }
+    write_pin_items(view, std::move(*items), std::move(done));
 }
 
 void copy_pin_table(PinView& view) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 
@@ -36,6 +38,10 @@ core::Result<void> check_pin_text_actions_ready(const PinView& view);
 // Copies `text` and shows the outcome. Without `exact`, text made only of white space counts as
 // empty.
 void copy_pin_text(PinView& view, std::string text, bool exact);
+
+// Puts `text` on the clipboard as it is and hands the outcome to `done`, on the UI thread while the
+// pin lives.
+void write_pin_text(PinView& view, std::string text, std::function<void(PinView&, const core::Result<void>&)> done);
 
 // Copies the current table (tab-separated text, and HTML when the grid is kept), or shows why not.
 void copy_pin_table(PinView& view);

@@ -22,6 +22,7 @@
 #include "pin_window/pin_draw_trace.hpp"
 #include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_local_retry_view.hpp"
+#include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_ocr_overlay.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
@@ -180,8 +181,16 @@ void PinView::attach(ui::Window& window) {
     }
     activation_ = window.observe_activation([weak = weak_from_this()](bool active, ui::Window& w) {
         auto view = weak.lock();
-        if (!view || active || !view->mode().picking()) return;
-        end_pin_colour_pick(*view);
+        if (!view || active) return;
+        // An inactive pin keeps nothing half done: the line retry is revoked, the hover and the
+        // pointer gesture end (the release would go to another window) and the open popup closes.
+        // The progress sweep hides by itself while the window is inactive.
+        discard_pin_local_candidate(*view, kRetryBlurReason);
+        (void)view->status().pointer_hovers(false);
+        view->alt_tap_.other_input();
+        end_pin_window_gesture(*view, w);
+        if (view->chrome_) view->chrome_->dismiss_popup();
+        if (view->mode().picking()) end_pin_colour_pick(*view);
         w.refresh();
     });
     register_pin_drop_target(*this, window);
@@ -377,6 +386,7 @@ ui::Element PinView::render(ui::Window& window) {
     if (fit_pin_to_preview(*this, window)) return render_fitting_message(window);
     check_pin_find_before_render(*this, window);
     check_pin_sensitive_before_render(*this, window);
+    sync_pin_local_retry(*this, window);
     const auto self = weak_from_this();
     auto listen = [self](auto member) {
         return [self, member](const ui::InputEvent& event, ui::EventContext& cx) {
@@ -517,8 +527,10 @@ void PinView::take_key(const ui::KeyDownEvent& key) {
 bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
     if (chrome_ && chrome_->forward_key(key)) return true;
-    if (handle_pin_find_key(*this, key, window)) return true;
+    // The candidate's text holds the keyboard apart from the pin: the find bar's query does not
+    // have it then.
     if (handle_pin_candidate_key(*this, key, window)) return true;
+    if (handle_pin_find_key(*this, key, window)) return true;
     if (handle_pin_sensitive_escape(*this, key, window)) return true;
     if (pin_text_key(*this, window, key)) return true;
     return std::visit([&](const auto& mode) { return key_in_mode(*this, window, key, mode); }, mode_.state());
@@ -553,9 +565,8 @@ void PinView::on_release_upkeep(const ui::MouseUpEvent&, ui::EventContext&) {
 void PinView::on_mouse_down(const ui::MouseDownEvent& press, ui::EventContext& cx) {
     ui::Window& window = cx.window();
     if (jobs_.output()) return;
+    // A press on the pin itself takes the keyboard back, also from a candidate's text.
     window.focus(focus_);
-    // A press on the pin itself takes the keyboard back from a candidate's text.
-    focus_pin_candidate(*this, false);
     if (press.button == ui::MouseButton::middle) {
         if (flags_.locked() || mode_.gesture() || pin_annotation_edit_in_progress(*this)) return;
         const double scale = window.scale_factor();
@@ -736,6 +747,8 @@ void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx)
 void PinView::on_wheel(const ui::ScrollWheelEvent& wheel, ui::EventContext& cx) {
     alt_tap_.other_input();
     if (chrome_ && chrome_->forward_wheel(wheel)) return;
+    // Taken by the line retry's button or popup: the popup scrolls, the pin does not zoom.
+    if (auto* retry = ocr_.panels().retry(); retry && std::exchange(retry->wheel_taken, false)) return;
     cx.stop_propagation();
     if (jobs_.output()) return;
     ui::Window& window = cx.window();

@@ -18,13 +18,16 @@
 #include "ocr/ocr_text_layer.hpp"
 #include "pin_window/pin_display_fixture.hpp"
 #include "pin_window/pin_annotation.hpp"
-#include "pin_window/pin_candidate_keys.hpp"
+#include "pin_window/pin_bounds.hpp"
+#include "ocr/retry/line_retry_texts.hpp"
+#include "pin_window/pin_candidate_text.hpp"
 #include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
 #include "pin_window/pin_recognition.hpp"
+#include "pin_window/pin_retry_intent.hpp"
 #include "pin_window/pin_view.hpp"
 #include "ui/xdotool.hpp"
 
@@ -343,6 +346,21 @@ std::size_t first_characters(std::string_view text, std::size_t count) {
     return at;
 }
 
+// The real pointer at a logical point of the pin window.
+void point_at(ui::Window& window, ui::Point at) {
+    const auto bounds = window.physical_bounds();
+    const float scale = window.scale_factor();
+    ui::testing::xdotool({"mousemove", std::to_string(bounds.x + static_cast<int>(at.x * scale)),
+                          std::to_string(bounds.y + static_cast<int>(at.y * scale))});
+}
+
+// The displayed image's bottom right corner, logical pixels.
+ui::Point image_corner(PinView& view, ui::Window& window) {
+    const PinImageTransform t = pin_image_transform(view, window);
+    return {static_cast<float>((t.origin_x() + t.image_width * t.scale()) / t.scale_factor),
+            static_cast<float>((t.origin_y() + t.image_height * t.scale()) / t.scale_factor)};
+}
+
 TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItWas) {
     const auto picture = line_picture(kApples);
     const ui::WindowHandle pin = open_recognised(picture);
@@ -353,9 +371,11 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         w.refresh();
     });
     draw_frame(window);
-    // The start button's click records the start; the next frame runs it.
-    with_pin(pin, [](PinView& view, ui::Window& w) { record_pin_retry_intent(view, w, {6, 9}); });
-    draw_frame(window);
+    // The start button by a real click, inside the image's bottom right corner; its start runs two
+    // frames later.
+    const ui::Point corner = with_pin(pin, [](PinView& view, ui::Window& w) { return image_corner(view, w); });
+    point_at(window, {corner.x - 106 + 30, corner.y - 36 + 10});
+    ui::testing::xdotool({"click", "1"});
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open; });
     })) << status(pin);
@@ -364,14 +384,49 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
     ASSERT_TRUE(wait_until([&] {
         return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate.has_value(); });
     }, kRecognitionWait)) << with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->status.en; });
-    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate->text; });
+    const std::string candidate = with_pin(pin, [](PinView& view, ui::Window&) { return *view.ocr().panels().retry()->candidate->text; });
     EXPECT_FALSE(candidate.empty());
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->status.en; }),
+              "Select candidate, then Ctrl+C; original kept");
+    draw_frame(window);
+    const auto field = with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& layout = view.ocr().panels().retry()->candidate->layout;
+        EXPECT_TRUE(layout) << "the painted field records its layout";
+        return layout ? layout->bounds : ui::Bounds{};
+    });
 
-    with_pin(pin, [](PinView& view, ui::Window& w) { copy_pin_candidate(view, w); });
+    // With nothing selected in it, Ctrl+C on the candidate copies all of it.
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
+    key("ctrl+c");
     ASSERT_TRUE(wait_until([&] { return !clipboard_.texts().empty(); }));
     EXPECT_EQ(clipboard_.texts().front(), candidate);
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.focus_handle()); });
+
+    // A drag across the whole field selects the candidate; Ctrl+C copies it and the pin stays.
+    const ui::Point left{field.origin.x + 2, field.origin.y + 6};
+    // Each step waits for the pin to take the last one: a press must find the pointer's move done.
+    point_at(window, left);
+    spin(100);
+    ui::testing::xdotool({"mousedown", "1"});
+    spin(100);
+    point_at(window, {field.origin.x + field.size.width + 40, field.origin.y + 6});
+    spin(100);
+    ui::testing::xdotool({"mouseup", "1"});
+    const auto selected = [&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            const auto& c = *view.ocr().panels().retry()->candidate;
+            return std::pair{c.start, c.end};
+        });
+    };
+    ASSERT_TRUE(wait_until([&] { return selected() == std::pair<std::size_t, std::size_t>{0, candidate.size()}; }))
+        << selected().first << ".." << selected().second;
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window& w) { return pin_candidate_has_focus(view, w); })) << "the press gave it the keys";
+    key("ctrl+c");
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() == 2; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate);
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->status.en; }) ==
+                                        "Candidate copied; pin stays open"; }));
     with_pin(pin, [&](PinView& view, ui::Window&) {
-        EXPECT_EQ(view.ocr().panels().retry()->status.en, "Candidate copied; pin stays open");
         EXPECT_EQ(view.ocr().result().installed()->result->text, picture.result.text) << "the original stays";
         ASSERT_TRUE(view.ocr().text().range());
         EXPECT_EQ(view.ocr().text().range()->start, 6u);
@@ -379,38 +434,191 @@ TEST_F(PinOcrPanels, ALineRetryOffersACandidateThatCopiesAndLeavesTheResultAsItW
         EXPECT_EQ(view.annotations().layer(), nullptr);
     });
 
-    // A press on the candidate gives it the keys: Home, then Shift+Right twice selects its first
-    // two characters, which alone Ctrl+C copies; Ctrl+A and Ctrl+C take it whole again.
-    const auto key = [&](std::string name, ui::Modifiers modifiers) {
-        window.dispatch_input(ui::KeyDownEvent{std::move(name), "", modifiers, false});
-        spin(20);
-    };
-    const auto selected = [&] {
-        return with_pin(pin, [](PinView& view, ui::Window&) {
-            const auto& c = *view.ocr().panels().retry()->candidate;
-            return std::pair{c.start, c.end};
-        });
-    };
-    const ui::Modifiers shift{.shift = true}, control{.control = true};
-    key("end", shift);
-    EXPECT_EQ(selected(), (std::pair<std::size_t, std::size_t>{0, 0})) << "the keys are the pin's until the candidate is pressed";
-    with_pin(pin, [](PinView& view, ui::Window&) { focus_pin_candidate(view, true); });
-    key("home", {});
-    key("right", shift);
-    key("right", shift);
-    EXPECT_EQ(selected(), (std::pair<std::size_t, std::size_t>{0, first_characters(candidate, 2)}));
+    // Home, then Shift+Right twice selects the first two characters, which alone Ctrl+C copies.
+    key("Home");
+    key("shift+Right");
+    key("shift+Right");
+    ASSERT_TRUE(wait_until([&] { return selected() == std::pair<std::size_t, std::size_t>{0, first_characters(candidate, 2)}; }));
     const std::size_t copies = clipboard_.texts().size();
-    key("c", control);
+    key("ctrl+c");
     ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies; }));
     EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
-    key("a", control);
-    key("c", control);
-    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies + 1; }));
-    EXPECT_EQ(clipboard_.texts().back(), candidate);
 
-    // Escape on the candidate discards it and closes the popup; the start button is back.
-    key("escape", {});
-    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; }));
+    // The Copy button's press is held to the next frame: with the keyboard moved off the candidate
+    // before it, nothing is copied; left in place, the selected part is.
+    const auto press_copy = [&](bool move_keyboard) {
+        with_pin(pin, [&](PinView& view, ui::Window& w) {
+            const auto payload = pin_candidate_payload(view);
+            ASSERT_TRUE(payload);
+            press_pin_candidate_action(view, w, PinCandidateAction::Copy, *payload);
+            EXPECT_TRUE(view.ocr().panels().retry()->candidate->pending);
+            if (move_keyboard) w.focus(view.focus_handle());
+        });
+        draw_frame(window);
+        draw_frame(window);
+        spin(200);
+    };
+    press_copy(true);
+    EXPECT_EQ(clipboard_.texts().size(), copies + 1) << "the keyboard left the candidate";
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
+    press_copy(false);
+    ASSERT_TRUE(wait_until([&] { return clipboard_.texts().size() > copies + 1; }));
+    EXPECT_EQ(clipboard_.texts().back(), candidate.substr(0, first_characters(candidate, 2)));
+
+    // Keys that neither copy nor discard: a held C, Ctrl+Shift+C and Shift+Escape.
+    struct KeyCase {
+        const char* what;
+        ui::KeyDownEvent key;
+    };
+    const KeyCase idle_keys[] = {
+        {"a repeated Ctrl+C", {"c", "", ui::Modifiers{.control = true}, true}},
+        {"Ctrl+Shift+C", {"c", "", ui::Modifiers{.control = true, .shift = true}, false}},
+        {"Shift+Escape", {"escape", "", ui::Modifiers{.shift = true}, false}},
+    };
+    const std::size_t before_keys = clipboard_.texts().size();
+    for (const auto& c : idle_keys) {
+        window.dispatch_input(c.key);
+        spin(200);
+        EXPECT_EQ(clipboard_.texts().size(), before_keys) << c.what;
+        EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate.has_value(); })) << c.what;
+    }
+
+    // Retry, held to the next frame, replaces the candidate by a new one of the same line.
+    const auto first_token = with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->candidate->token; });
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        press_pin_candidate_action(view, w, PinCandidateAction::Retry, *pin_candidate_payload(view));
+    });
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [&](PinView& view, ui::Window&) {
+            const auto& c = view.ocr().panels().retry()->candidate;
+            return c && c->token != first_token;
+        });
+    }, kRecognitionWait));
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return *view.ocr().panels().retry()->candidate->text; }), candidate);
+    with_pin(pin, [](PinView& view, ui::Window& w) { w.focus(view.ocr().panels().retry()->candidate_focus); });
+
+    // Escape on the candidate discards it, closes the popup and gives the keys back to the pin.
+    key("Escape");
+    ASSERT_TRUE(wait_until([&] { return !with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; }); }));
+    EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window& w) { return w.focused() == view.focus_handle(); }));
+}
+
+TEST_F(PinOcrPanels, AStartClickedThenLeftByTheKeyboardOrTheImageStartsNothing) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
+        w.refresh();
+    });
+    draw_frame(window);
+    const auto popup_open = [&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->popup_open; });
+    };
+    struct Case {
+        const char* what;
+        void (*between)(PinView&, ui::Window&);
+    };
+    const Case cases[] = {
+        {"the keyboard leaves the pin", [](PinView&, ui::Window& w) { w.blur(); }},
+        {"the image zooms", [](PinView& view, ui::Window& w) { (void)set_pin_zoom(view, w, 1.5F, {}, true); }},
+    };
+    for (const auto& c : cases) {
+        with_pin(pin, [&](PinView& view, ui::Window& w) {
+            w.focus(view.focus_handle());
+            w.refresh();
+        });
+        draw_frame(window);
+        with_pin(pin, [&](PinView& view, ui::Window& w) {
+            const auto snapshot = pin_start_intent_snapshot(view);
+            ASSERT_TRUE(snapshot) << c.what << ": the button is startable";
+            record_pin_retry_intent(view, w, *snapshot);
+            EXPECT_TRUE(view.ocr().panels().retry()->intent) << c.what;
+            c.between(view, w);
+        });
+        draw_frame(window);
+        draw_frame(window);
+        spin(50);
+        EXPECT_FALSE(popup_open()) << c.what;
+        EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->intent.has_value(); })) << c.what;
+        EXPECT_EQ(status(pin).find("retry"), std::string::npos) << c.what << ": no message";
+    }
+}
+
+TEST_F(PinOcrPanels, DeactivatingThePinRevokesARunningRetryAndItsLateOutcomeShowsNothing) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
+        w.refresh();
+    });
+    draw_frame(window);
+    with_pin(pin, [](PinView& view, ui::Window& w) { record_pin_retry_intent(view, w, *pin_start_intent_snapshot(view)); });
+    draw_frame(window);
+    draw_frame(window);
+    ASSERT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry()->running; }));
+    const ui::WindowHandle other = open_pin_of(picture.image, 700, 120);
+    ui::testing::xdotool({"windowactivate", "--sync", std::to_string(app_->window(other)->native_window())});
+    ASSERT_TRUE(wait_until([&] { return !window.is_active(); }));
+    spin(3000);
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        const auto& retry = *view.ocr().panels().retry();
+        EXPECT_FALSE(retry.popup_open);
+        EXPECT_FALSE(retry.candidate);
+        EXPECT_FALSE(retry.running);
+        EXPECT_FALSE(retry.slot.running) << "the job was cancelled";
+    });
+}
+
+TEST_F(PinOcrPanels, AResultOfMoreLinesThanTheRetryTakesOffersNoRetry) {
+    auto picture = line_picture(kApples);
+    // 4,096 lines more below the first, one letter each: 4,097 in all.
+    for (std::uint32_t i = 0; i < 4096; ++i) {
+        const std::uint32_t y = (i % 40) * 5, x = 300 + (i / 40);
+        ocr::OcrWord word{"a", {x, y, 1, 4}, i + 1, std::nullopt, false};
+        word.quad = ocr::OcrQuad{ocr::OcrPoint{float(x), float(y)}, ocr::OcrPoint{float(x + 1), float(y)},
+                                 ocr::OcrPoint{float(x + 1), float(y + 4)}, ocr::OcrPoint{float(x), float(y + 4)}};
+        picture.result.words.push_back(word);
+        picture.result.boxes.push_back(word.box);
+        picture.result.lines.push_back({"a", word.box, *word.quad, false, nullptr});
+        picture.result.text += "\na";
+    }
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, 9});
+        w.refresh();
+    });
+    draw_frame(window);
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().retry() != nullptr; }))
+        << "no retry state, so no start button";
+}
+
+TEST_F(PinOcrPanels, ASelectionAcrossTwoLinesIsNotStartableAndSaysWhy) {
+    auto picture = line_picture(kApples);
+    // A second line below the first, with its own words.
+    ocr::OcrWord word{"tea", {20, kTop + 30, 40, 24}, 1, std::nullopt, false};
+    word.quad = ocr::OcrQuad{ocr::OcrPoint{20, float(kTop + 30)}, ocr::OcrPoint{60, float(kTop + 30)}, ocr::OcrPoint{60, float(kTop + 54)},
+                             ocr::OcrPoint{20, float(kTop + 54)}};
+    picture.result.words.push_back(word);
+    picture.result.boxes.push_back(word.box);
+    picture.result.lines.push_back({"tea", word.box, *word.quad, false, nullptr});
+    picture.result.text += "\ntea";
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    with_pin(pin, [&](PinView& view, ui::Window& w) {
+        view.ocr().text().set_range(ocr::TextLayerRange{6, picture.result.text.size()});
+        w.refresh();
+    });
+    draw_frame(window);
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        EXPECT_FALSE(pin_start_intent_snapshot(view));
+        const auto refusal = pin_retry_refusal_snapshot(view);
+        EXPECT_EQ(ocr::local_retry_message(refusal.kind).en, "Can't locate this line on its own; select text within a single line");
+    });
 }
 
 }  // namespace
