@@ -4,6 +4,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/library_table.hpp"
 #include "platform/dynamic_library.hpp"
 
 namespace brivanta::recording {
@@ -69,17 +70,8 @@ core::Result<FfmpegLibrary> bind_table() {
     return table;
 }
 
-struct Loaded {
-    FfmpegLibrary table;
-    core::Result<void> outcome;
-};
-
-const Loaded& loaded() {
-    static const Loaded once = [] {
-        auto bound = bind_table();
-        if (!bound) return Loaded{unloaded_table(), std::unexpected(std::move(bound).error())};
-        return Loaded{*bound, core::ok()};
-    }();
+const core::LoadedTable<FfmpegLibrary>& loaded() {
+    static const auto once = core::loaded_table(bind_table(), unloaded_table());
     return once;
 }
 
