@@ -46,6 +46,13 @@ lumetra_pkg_library(jpeg libjpeg)
 lumetra_pkg_library(webp libwebp)
 lumetra_pkg_library(webp_mux libwebpmux libwebpdemux)
 lumetra_pkg_library(xml2 libxml-2.0)
+# The image area opens libwebp and libxml2 with dlopen at the first WebP or SVG it reads or writes
+# (image/webp/webp_library, image/svg/xml_library) and builds against their headers alone.
+foreach(name webp webp_mux xml2)
+    add_library(deps::${name}_headers INTERFACE IMPORTED GLOBAL)
+    set_target_properties(deps::${name}_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+        "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_${name},INTERFACE_INCLUDE_DIRECTORIES>")
+endforeach()
 lumetra_pkg_library(cairo cairo)
 lumetra_pkg_library(tiff libtiff-4)
 # The image area opens libtiff with dlopen at the first TIFF decode (image/tiff/tiff_library) and
@@ -77,6 +84,11 @@ add_library(deps::ffmpeg_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(deps::ffmpeg_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
     "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_ffmpeg,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(pulse libpulse libpulse-simple)
+# The recording area opens PulseAudio with dlopen at the first sound it records or plays
+# (recording/pulse_library); it and the video area build against its headers alone.
+add_library(deps::pulse_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::pulse_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_pulse,INTERFACE_INCLUDE_DIRECTORIES>")
 # accessibility and system OCR
 lumetra_pkg_library(atspi atspi-2 gobject-2.0)
 lumetra_pkg_library(tesseract tesseract)
