@@ -1,7 +1,6 @@
 #include "image/svg/draw.hpp"
 
 #include <cairo.h>
-#include <libxml/tree.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "image/svg/path_data.hpp"
 #include "image/svg/prescan.hpp"
 #include "image/svg/render_budget.hpp"
+#include "image/svg/xml_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -25,10 +25,10 @@ using core::Result;
 std::string_view name_of(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 std::optional<std::string> attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = xml_api().xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     if (value == nullptr) return std::nullopt;
     std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
+    (*xml_api().xmlFree)(value);
     return text;
 }
 
