@@ -46,14 +46,15 @@ lumetra_pkg_library(jpeg libjpeg)
 lumetra_pkg_library(webp libwebp)
 lumetra_pkg_library(webp_mux libwebpmux libwebpdemux)
 lumetra_pkg_library(xml2 libxml-2.0)
-# The image area opens libwebp and libxml2 with dlopen at the first WebP or SVG it reads or writes
-# (image/webp/webp_library, image/svg/xml_library) and builds against their headers alone.
-foreach(name webp webp_mux xml2)
+lumetra_pkg_library(cairo cairo)
+# The image area opens libwebp, libxml2 and cairo with dlopen at the first WebP or SVG it reads or
+# writes (image/webp/webp_library, image/svg/xml_library, image/svg/cairo_library) and builds
+# against their headers alone.
+foreach(name webp webp_mux xml2 cairo)
     add_library(deps::${name}_headers INTERFACE IMPORTED GLOBAL)
     set_target_properties(deps::${name}_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
         "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_${name},INTERFACE_INCLUDE_DIRECTORIES>")
 endforeach()
-lumetra_pkg_library(cairo cairo)
 lumetra_pkg_library(tiff libtiff-4)
 # The image area opens libtiff with dlopen at the first TIFF decode (image/tiff/tiff_library) and
 # builds against its headers alone.
