@@ -2,8 +2,9 @@
 // A table of C functions bound from shared libraries at their first use rather than at program
 // start. Each table lists its functions once (an X-macro in its own header) and binds them in its
 // own source; what every table keeps alike lives here: the outcome of its one load, kept for the
-// rest of the process.
+// rest of the process, and the stand-ins a table holds when its library could not be loaded.
 
+#include <type_traits>
 #include <utility>
 
 #include "core/error.hpp"
@@ -20,6 +21,25 @@ template <class Table> struct LoadedTable {
 template <class Table> LoadedTable<Table> loaded_table(Result<Table> bound, Table fallback = {}) {
     if (!bound) return LoadedTable<Table>{std::move(fallback), std::unexpected(std::move(bound).error())};
     return LoadedTable<Table>{*std::move(bound), ok()};
+}
+
+// A stand-in for a function whose library could not be loaded: it touches no argument and
+// answers with the library's own failure (`failure` for a number, null for a pointer, nothing for
+// void), so a caller that checks its results fails soundly instead of crashing.
+template <auto failure, class R, class... A> R unloaded_call(A...) {
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (std::is_pointer_v<R>) {
+        return nullptr;
+    } else {
+        return static_cast<R>(failure);
+    }
+}
+
+// Points `slot` at its stand-in; deduced from the slot, so the function's own attributes never
+// become a template argument.
+template <auto failure, class R, class... A> void set_unloaded(R (*&slot)(A...)) {
+    slot = &unloaded_call<failure, R, A...>;
 }
 
 } // namespace brivanta::core
