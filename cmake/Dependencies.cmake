@@ -35,6 +35,11 @@ set_target_properties(deps::curl_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIE
 # OpenSSL: libcrypto (hashes, ciphers, random) and libssl (TLS, which the product reaches through
 # libcurl; the tests' loopback HTTPS servers use it directly).
 lumetra_pkg_library(crypto libcrypto)
+# The program opens libcrypto with dlopen at its first hash or sealed secret
+# (platform/crypto_library) and builds against its headers alone.
+add_library(deps::crypto_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::crypto_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_crypto,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(ssl libssl)
 lumetra_pkg_library(zip libzip)
 lumetra_pkg_library(cmark_gfm libcmark-gfm)
