@@ -2,7 +2,6 @@
 
 #include "core/library_table.hpp"
 #include "platform/dynamic_library.hpp"
-#include "platform/process.hpp"
 
 namespace brivanta::image {
 
@@ -12,9 +11,7 @@ namespace {
 constexpr const char* kPluginName = "lumetra-exr.so";
 
 core::Result<ExrPlugin> bind_table() {
-    // An absolute path: the loader searches no folder, least of all the working one.
-    BRIVANTA_TRY(const auto path, platform::sibling_program_path(kPluginName));
-    BRIVANTA_TRY(auto library, platform::DynamicLibrary::open(path));
+    BRIVANTA_TRY(auto library, platform::DynamicLibrary::open_beside_program(kPluginName));
     ExrPlugin table;
 #define BRIVANTA_EXR_PLUGIN_BIND(name) BRIVANTA_TRY_VOID(library.bind(#name, table.name));
     BRIVANTA_EXR_PLUGIN_FUNCTIONS(BRIVANTA_EXR_PLUGIN_BIND)
