@@ -34,7 +34,8 @@ class CancellableReader final : public Imf::IStream {
 public:
     CancellableReader(const std::uint8_t* bytes, std::uint64_t size, LumetraExrCancelled cancelled,
                       void* context)
-        : Imf::IStream("memory"), bytes_(bytes), size_(size), cancelled_(cancelled), context_(context) {}
+        : Imf::IStream("memory"), bytes_(bytes), size_(size), cancelled_(cancelled),
+          context_(context) {}
 
     bool read(char target[], int count) override {
         probe();
@@ -68,7 +69,8 @@ private:
 };
 
 LumetraExrWindow window_of(const Imath::Box2i& box) {
-    return {box.min.x, box.min.y, std::int64_t{box.max.x} - box.min.x + 1, std::int64_t{box.max.y} - box.min.y + 1};
+    return {box.min.x, box.min.y, std::int64_t{box.max.x} - box.min.x + 1,
+            std::int64_t{box.max.y} - box.min.y + 1};
 }
 
 LumetraExrView view_of(const Imf::MultiPartInputFile& file) {
@@ -77,7 +79,8 @@ LumetraExrView view_of(const Imf::MultiPartInputFile& file) {
         const Imf::Header& header = file.header(part);
         if (header.hasType() && Imf::isDeepData(header.type())) continue;
         const Imf::ChannelList& channels = header.channels();
-        if (!channels.findChannel("R") || !channels.findChannel("G") || !channels.findChannel("B")) continue;
+        if (!channels.findChannel("R") || !channels.findChannel("G") || !channels.findChannel("B"))
+            continue;
         view.part = part;
         view.display = window_of(header.displayWindow());
         view.data = window_of(header.dataWindow());
@@ -129,7 +132,8 @@ LUMETRA_EXR_EXPORT int lumetra_exr_open(const std::uint8_t* bytes, std::uint64_t
             Imf::Header::setMaxImageSize(max_side, max_side);
             Imf::Header::setMaxTileSize(max_side, max_side);
         });
-        opened.reset(new LumetraExrFile{CancellableReader(bytes, size, cancelled, cancel_context), nullptr});
+        opened.reset(
+            new LumetraExrFile{CancellableReader(bytes, size, cancelled, cancel_context), nullptr});
         // No worker threads of the library's own: the caller's one thread reads every block.
         opened->file = std::make_unique<Imf::MultiPartInputFile>(opened->reader, 0);
         *view = view_of(*opened->file);
@@ -138,21 +142,23 @@ LUMETRA_EXR_EXPORT int lumetra_exr_open(const std::uint8_t* bytes, std::uint64_t
     return status;
 }
 
-LUMETRA_EXR_EXPORT int lumetra_exr_read(LumetraExrFile* file, int part, LumetraExrWindow data, LumetraExrRow row,
-                                        void* row_context, char* error, std::size_t error_size) {
+LUMETRA_EXR_EXPORT int lumetra_exr_read(LumetraExrFile* file, int part, LumetraExrWindow data,
+                                        LumetraExrRow row, void* row_context, char* error,
+                                        std::size_t error_size) {
     return guarded(error, error_size, [&] {
         Imf::InputPart input(*file->file, part);
         std::vector<float> line(static_cast<std::size_t>(data.width) * 4);
         // The library addresses a sample as base + x × xStride + y × yStride; with a y stride of
         // 0 every line lands in the one row buffer. The base may lie outside the buffer, so it is
         // computed as an address, not as a pointer into it.
-        char* base = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(line.data()) -
-                                             static_cast<std::uintptr_t>(data.x * 4 * static_cast<std::int64_t>(sizeof(float))));
+        char* base = reinterpret_cast<char*>(
+            reinterpret_cast<std::uintptr_t>(line.data()) -
+            static_cast<std::uintptr_t>(data.x * 4 * static_cast<std::int64_t>(sizeof(float))));
         Imf::FrameBuffer frame;
         const char* names[] = {"R", "G", "B", "A"};
         for (std::size_t c = 0; c < 4; ++c) {
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float), 4 * sizeof(float), 0, 1, 1,
-                                              c == 3 ? 1.0 : 0.0));
+            frame.insert(names[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float),
+                                              4 * sizeof(float), 0, 1, 1, c == 3 ? 1.0 : 0.0));
         }
         input.setFrameBuffer(frame);
         for (std::int64_t y = 0; y < data.height; ++y) {

@@ -42,7 +42,8 @@ struct LumetraZxingResults {
 
 LUMETRA_ZXING_EXPORT int lumetra_zxing_plugin_version(void) { return LUMETRA_ZXING_PLUGIN_VERSION; }
 
-LUMETRA_ZXING_EXPORT LumetraZxingResults* lumetra_zxing_read_qr(const std::uint8_t* grey, int width, int height) {
+LUMETRA_ZXING_EXPORT LumetraZxingResults* lumetra_zxing_read_qr(const std::uint8_t* grey, int width,
+                                                                int height) {
     try {
         // A fresh reader per call: zxing-cpp keeps no state between calls.
         ZXing::DecodeHints hints;
@@ -56,7 +57,8 @@ LUMETRA_ZXING_EXPORT LumetraZxingResults* lumetra_zxing_read_qr(const std::uint8
     }
 }
 
-LUMETRA_ZXING_EXPORT LumetraZxingResults* lumetra_zxing_read_line(const std::uint8_t* line, int width, int formats) {
+LUMETRA_ZXING_EXPORT LumetraZxingResults* lumetra_zxing_read_line(const std::uint8_t* line,
+                                                                  int width, int formats) {
     try {
         ZXing::BarcodeFormats wanted;
         for (std::size_t i = 0; i < kLineFormats.size(); ++i)
@@ -84,8 +86,8 @@ LUMETRA_ZXING_EXPORT std::size_t lumetra_zxing_count(const LumetraZxingResults* 
     return results->results.size();
 }
 
-LUMETRA_ZXING_EXPORT void lumetra_zxing_symbol(const LumetraZxingResults* results, std::size_t index,
-                                               LumetraZxingSymbol* symbol) {
+LUMETRA_ZXING_EXPORT void lumetra_zxing_symbol(const LumetraZxingResults* results,
+                                               std::size_t index, LumetraZxingSymbol* symbol) {
     const ZXing::Result& result = results->results.at(index);
     symbol->valid = result.isValid() ? 1 : 0;
     symbol->format = code_of(result.format());
@@ -101,8 +103,8 @@ LUMETRA_ZXING_EXPORT void lumetra_zxing_symbol(const LumetraZxingResults* result
     symbol->sequence_size = result.sequenceSize();
 }
 
-LUMETRA_ZXING_EXPORT const std::uint8_t* lumetra_zxing_bytes(LumetraZxingResults* results, std::size_t index,
-                                                             int which, std::size_t* size) {
+LUMETRA_ZXING_EXPORT const std::uint8_t*
+lumetra_zxing_bytes(LumetraZxingResults* results, std::size_t index, int which, std::size_t* size) {
     *size = 0;
     try {
         const ZXing::Result& result = results->results.at(index);

@@ -8,13 +8,20 @@ namespace brivanta::barcode {
 
 const char* barcode_format_name(BarcodeFormat format) {
     switch (format) {
-    case BarcodeFormat::Code128: return "Code 128";
-    case BarcodeFormat::Code39: return "Code 39";
-    case BarcodeFormat::Ean13: return "EAN-13";
-    case BarcodeFormat::Ean8: return "EAN-8";
-    case BarcodeFormat::UpcA: return "UPC-A";
-    case BarcodeFormat::UpcE: return "UPC-E";
-    case BarcodeFormat::Itf: return "ITF";
+    case BarcodeFormat::Code128:
+        return "Code 128";
+    case BarcodeFormat::Code39:
+        return "Code 39";
+    case BarcodeFormat::Ean13:
+        return "EAN-13";
+    case BarcodeFormat::Ean8:
+        return "EAN-8";
+    case BarcodeFormat::UpcA:
+        return "UPC-A";
+    case BarcodeFormat::UpcE:
+        return "UPC-E";
+    case BarcodeFormat::Itf:
+        return "ITF";
     }
     return "";
 }
@@ -31,8 +38,10 @@ std::optional<LineReading> LinearReader::read(std::span<const std::uint8_t> bits
     const auto& zxing = zxing_plugin();
     // The reader takes the line as a one-row image, already black and white.
     std::vector<std::uint8_t> row(bits.size());
-    for (std::size_t i = 0; i < bits.size(); ++i) row[i] = bits[i] != 0 ? 0 : 255;
-    const ZxingResults results(zxing.lumetra_zxing_read_line(row.data(), static_cast<int>(row.size()), formats_));
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        row[i] = bits[i] != 0 ? 0 : 255;
+    const ZxingResults results(
+        zxing.lumetra_zxing_read_line(row.data(), static_cast<int>(row.size()), formats_));
     // The reader's own fault on one line costs that line only.
     if (!results || zxing.lumetra_zxing_count(results.get()) == 0) return std::nullopt;
     LumetraZxingSymbol symbol{};
@@ -50,4 +59,4 @@ std::optional<LineReading> LinearReader::read(std::span<const std::uint8_t> bits
     return reading;
 }
 
-}  // namespace brivanta::barcode
+} // namespace brivanta::barcode

@@ -17,10 +17,10 @@ extern "C" {
 struct LumetraZxingSymbol {
     int valid;
     int format;
-    int unknown_eci;       // its payload names an ECI the reader does not know
+    int unknown_eci; // its payload names an ECI the reader does not know
     int has_eci;
-    int corners[8];        // x, y of the top-left, top-right, bottom-right and bottom-left corners
-    int part_of_sequence;  // a structured-append part, with its index and count
+    int corners[8];       // x, y of the top-left, top-right, bottom-right and bottom-left corners
+    int part_of_sequence; // a structured-append part, with its index and count
     int sequence_index;
     int sequence_size;
 };
@@ -28,7 +28,11 @@ struct LumetraZxingSymbol {
 // What one read found, owned by the plug-in until lumetra_zxing_free.
 struct LumetraZxingResults;
 
-enum LumetraZxingBytes { LUMETRA_ZXING_PAYLOAD = 0, LUMETRA_ZXING_ECI_PROTOCOL = 1, LUMETRA_ZXING_SEQUENCE_ID = 2 };
+enum LumetraZxingBytes {
+    LUMETRA_ZXING_PAYLOAD = 0,
+    LUMETRA_ZXING_ECI_PROTOCOL = 1,
+    LUMETRA_ZXING_SEQUENCE_ID = 2
+};
 
 int lumetra_zxing_plugin_version(void);
 
@@ -40,15 +44,16 @@ LumetraZxingResults* lumetra_zxing_read_qr(const std::uint8_t* grey, int width, 
 LumetraZxingResults* lumetra_zxing_read_line(const std::uint8_t* line, int width, int formats);
 
 std::size_t lumetra_zxing_count(const LumetraZxingResults* results);
-void lumetra_zxing_symbol(const LumetraZxingResults* results, std::size_t index, LumetraZxingSymbol* symbol);
+void lumetra_zxing_symbol(const LumetraZxingResults* results, std::size_t index,
+                          LumetraZxingSymbol* symbol);
 // Bytes of symbol `index`: its payload, the payload in the ECI protocol, or its sequence id;
 // valid until the next call on `results` or its free. Null (size 0) when the reader failed.
 const std::uint8_t* lumetra_zxing_bytes(LumetraZxingResults* results, std::size_t index, int which,
                                         std::size_t* size);
 // The payload as UTF-8 text, read in `character_set` when given (null: the reader's own choice);
 // valid until the next call on `results` or its free. Null when the reader failed.
-const char* lumetra_zxing_text(LumetraZxingResults* results, std::size_t index, const char* character_set,
-                               std::size_t* size);
+const char* lumetra_zxing_text(LumetraZxingResults* results, std::size_t index,
+                               const char* character_set, std::size_t* size);
 
 void lumetra_zxing_free(LumetraZxingResults* results);
 

@@ -17,15 +17,15 @@ core::Result<ZxingPlugin> bind_table() {
     BRIVANTA_ZXING_PLUGIN_FUNCTIONS(BRIVANTA_ZXING_PLUGIN_BIND)
 #undef BRIVANTA_ZXING_PLUGIN_BIND
     if (table.lumetra_zxing_plugin_version() != LUMETRA_ZXING_PLUGIN_VERSION)
-        return core::Error::unavailable({"条码识别插件版本不符", "The code-reading plug-in is of another version"});
+        return core::Error::unavailable(
+            {"条码识别插件版本不符", "The code-reading plug-in is of another version"});
     // The table outlives every reading.
     library.release_forever();
     return table;
 }
 
 const core::LoadedTable<ZxingPlugin>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
+    return core::load_once<ZxingPlugin, bind_table>();
 }
 
 } // namespace

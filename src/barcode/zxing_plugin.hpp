@@ -10,14 +10,14 @@
 namespace brivanta::barcode {
 
 // Every function of the plug-in.
-#define BRIVANTA_ZXING_PLUGIN_FUNCTIONS(X) \
-    X(lumetra_zxing_plugin_version) \
-    X(lumetra_zxing_read_qr) \
-    X(lumetra_zxing_read_line) \
-    X(lumetra_zxing_count) \
-    X(lumetra_zxing_symbol) \
-    X(lumetra_zxing_bytes) \
-    X(lumetra_zxing_text) \
+#define BRIVANTA_ZXING_PLUGIN_FUNCTIONS(X)                                                         \
+    X(lumetra_zxing_plugin_version)                                                                \
+    X(lumetra_zxing_read_qr)                                                                       \
+    X(lumetra_zxing_read_line)                                                                     \
+    X(lumetra_zxing_count)                                                                         \
+    X(lumetra_zxing_symbol)                                                                        \
+    X(lumetra_zxing_bytes)                                                                         \
+    X(lumetra_zxing_text)                                                                          \
     X(lumetra_zxing_free)
 
 // The functions, each of its own declared type.
@@ -37,7 +37,9 @@ core::Result<void> load_zxing_plugin();
 const ZxingPlugin& zxing_plugin();
 
 struct ZxingResultsFree {
-    void operator()(LumetraZxingResults* results) const { zxing_plugin().lumetra_zxing_free(results); }
+    void operator()(LumetraZxingResults* results) const {
+        zxing_plugin().lumetra_zxing_free(results);
+    }
 };
 using ZxingResults = std::unique_ptr<LumetraZxingResults, ZxingResultsFree>;
 

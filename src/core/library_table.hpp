@@ -19,8 +19,24 @@ template <class Table> struct LoadedTable {
 // The outcome of binding a table: the bound functions, or `fallback` (by default every slot null)
 // beside the error that says which library or function is missing.
 template <class Table> LoadedTable<Table> loaded_table(Result<Table> bound, Table fallback = {}) {
-    if (!bound) return LoadedTable<Table>{std::move(fallback), std::unexpected(std::move(bound).error())};
+    if (!bound)
+        return LoadedTable<Table>{std::move(fallback), std::unexpected(std::move(bound).error())};
     return LoadedTable<Table>{*std::move(bound), ok()};
+}
+
+// The table `bind` gives, bound at the first call and kept for the rest of the process (later
+// calls give the first call's answer); when binding fails, `fallback`'s table, or by default one
+// with every slot null, beside the error.
+template <class Table, Result<Table> (*bind)(), Table (*fallback)() = nullptr>
+const LoadedTable<Table>& load_once() {
+    static const LoadedTable<Table> once = [] {
+        if constexpr (fallback == nullptr) {
+            return loaded_table(bind());
+        } else {
+            return loaded_table(bind(), fallback());
+        }
+    }();
+    return once;
 }
 
 // A stand-in for a function whose library could not be loaded: it touches no argument and

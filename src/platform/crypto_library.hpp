@@ -12,25 +12,25 @@
 namespace brivanta::platform {
 
 // Every libcrypto function the program calls.
-#define BRIVANTA_CRYPTO_FUNCTIONS(X) \
-    X(EVP_CIPHER_CTX_ctrl) \
-    X(EVP_CIPHER_CTX_free) \
-    X(EVP_CIPHER_CTX_new) \
-    X(EVP_DecryptFinal_ex) \
-    X(EVP_DecryptInit_ex) \
-    X(EVP_DecryptUpdate) \
-    X(EVP_Digest) \
-    X(EVP_DigestFinal_ex) \
-    X(EVP_DigestInit_ex) \
-    X(EVP_DigestUpdate) \
-    X(EVP_EncryptFinal_ex) \
-    X(EVP_EncryptInit_ex) \
-    X(EVP_EncryptUpdate) \
-    X(EVP_MD_CTX_free) \
-    X(EVP_MD_CTX_new) \
-    X(EVP_aes_256_gcm) \
-    X(EVP_sha256) \
-    X(OPENSSL_cleanse) \
+#define BRIVANTA_CRYPTO_FUNCTIONS(X)                                                               \
+    X(EVP_CIPHER_CTX_ctrl)                                                                         \
+    X(EVP_CIPHER_CTX_free)                                                                         \
+    X(EVP_CIPHER_CTX_new)                                                                          \
+    X(EVP_DecryptFinal_ex)                                                                         \
+    X(EVP_DecryptInit_ex)                                                                          \
+    X(EVP_DecryptUpdate)                                                                           \
+    X(EVP_Digest)                                                                                  \
+    X(EVP_DigestFinal_ex)                                                                          \
+    X(EVP_DigestInit_ex)                                                                           \
+    X(EVP_DigestUpdate)                                                                            \
+    X(EVP_EncryptFinal_ex)                                                                         \
+    X(EVP_EncryptInit_ex)                                                                          \
+    X(EVP_EncryptUpdate)                                                                           \
+    X(EVP_MD_CTX_free)                                                                             \
+    X(EVP_MD_CTX_new)                                                                              \
+    X(EVP_aes_256_gcm)                                                                             \
+    X(EVP_sha256)                                                                                  \
+    X(OPENSSL_cleanse)                                                                             \
     X(RAND_bytes)
 
 // The functions, each of its own declared type.

@@ -55,10 +55,7 @@ core::Result<FfmpegLibrary> bind_table() {
     return table;
 }
 
-const core::LoadedTable<FfmpegLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table(), unloaded_table());
-    return once;
-}
+const core::LoadedTable<FfmpegLibrary>& loaded() { return core::load_once<FfmpegLibrary, bind_table, unloaded_table>(); }
 
 } // namespace
 

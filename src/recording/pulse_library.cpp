@@ -25,8 +25,7 @@ core::Result<PulseLibrary> bind_table() {
 }
 
 const core::LoadedTable<PulseLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
+    return core::load_once<PulseLibrary, bind_table>();
 }
 
 } // namespace

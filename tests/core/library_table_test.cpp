@@ -29,8 +29,8 @@ int bound_status(int* out, const char*) {
 }
 
 TEST(LibraryTable, MissingLibraryGivesItsErrorAndTheStandInsThatTouchNoArgument) {
-    const auto loaded = loaded_table<Table>(Error::unavailable({"缺少库", "Cannot load library: libx.so.1"}),
-                                            stand_ins());
+    const auto loaded = loaded_table<Table>(
+        Error::unavailable({"缺少库", "Cannot load library: libx.so.1"}), stand_ins());
     ASSERT_FALSE(loaded.outcome);
     EXPECT_EQ(loaded.outcome.error().message().en, "Cannot load library: libx.so.1");
     int untouched = 7;

@@ -17,16 +17,14 @@ core::Result<ExrPlugin> bind_table() {
     BRIVANTA_EXR_PLUGIN_FUNCTIONS(BRIVANTA_EXR_PLUGIN_BIND)
 #undef BRIVANTA_EXR_PLUGIN_BIND
     if (table.lumetra_exr_plugin_version() != LUMETRA_EXR_PLUGIN_VERSION)
-        return core::Error::unavailable({"OpenEXR 插件版本不符", "The OpenEXR plug-in is of another version"});
+        return core::Error::unavailable(
+            {"OpenEXR 插件版本不符", "The OpenEXR plug-in is of another version"});
     // The table outlives every file.
     library.release_forever();
     return table;
 }
 
-const core::LoadedTable<ExrPlugin>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
-}
+const core::LoadedTable<ExrPlugin>& loaded() { return core::load_once<ExrPlugin, bind_table>(); }
 
 } // namespace
 

@@ -8,10 +8,10 @@
 namespace brivanta::image {
 
 // Every function of the plug-in.
-#define BRIVANTA_EXR_PLUGIN_FUNCTIONS(X) \
-    X(lumetra_exr_plugin_version) \
-    X(lumetra_exr_open) \
-    X(lumetra_exr_read) \
+#define BRIVANTA_EXR_PLUGIN_FUNCTIONS(X)                                                           \
+    X(lumetra_exr_plugin_version)                                                                  \
+    X(lumetra_exr_open)                                                                            \
+    X(lumetra_exr_read)                                                                            \
     X(lumetra_exr_close)
 
 // The functions, each of its own declared type.

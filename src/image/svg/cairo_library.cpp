@@ -22,8 +22,7 @@ core::Result<CairoLibrary> bind_table() {
 }
 
 const core::LoadedTable<CairoLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
+    return core::load_once<CairoLibrary, bind_table>();
 }
 
 } // namespace

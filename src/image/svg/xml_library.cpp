@@ -21,10 +21,7 @@ core::Result<XmlLibrary> bind_table() {
     return table;
 }
 
-const core::LoadedTable<XmlLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
-}
+const core::LoadedTable<XmlLibrary>& loaded() { return core::load_once<XmlLibrary, bind_table>(); }
 
 } // namespace
 

@@ -12,15 +12,15 @@ namespace brivanta::image {
 
 // Every libxml2 symbol the SVG reader uses. `xmlFree` is the library's own variable holding its
 // free function, so its slot is the variable's address and a call reads it first.
-#define BRIVANTA_XML_FUNCTIONS(X) \
-    X(xmlCtxtGetLastError) \
-    X(xmlCtxtReadMemory) \
-    X(xmlDocGetRootElement) \
-    X(xmlFree) \
-    X(xmlFreeDoc) \
-    X(xmlFreeParserCtxt) \
-    X(xmlGetProp) \
-    X(xmlNewParserCtxt) \
+#define BRIVANTA_XML_FUNCTIONS(X)                                                                  \
+    X(xmlCtxtGetLastError)                                                                         \
+    X(xmlCtxtReadMemory)                                                                           \
+    X(xmlDocGetRootElement)                                                                        \
+    X(xmlFree)                                                                                     \
+    X(xmlFreeDoc)                                                                                  \
+    X(xmlFreeParserCtxt)                                                                           \
+    X(xmlGetProp)                                                                                  \
+    X(xmlNewParserCtxt)                                                                            \
     X(xmlNodeListGetString)
 
 // The symbols, each of its own declared type.

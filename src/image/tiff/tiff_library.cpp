@@ -21,10 +21,7 @@ core::Result<TiffLibrary> bind_table() {
     return table;
 }
 
-const core::LoadedTable<TiffLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
-}
+const core::LoadedTable<TiffLibrary>& loaded() { return core::load_once<TiffLibrary, bind_table>(); }
 
 } // namespace
 

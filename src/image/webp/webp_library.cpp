@@ -25,8 +25,7 @@ core::Result<WebpLibrary> bind_table() {
 }
 
 const core::LoadedTable<WebpLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table());
-    return once;
+    return core::load_once<WebpLibrary, bind_table>();
 }
 
 } // namespace

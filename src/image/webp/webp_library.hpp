@@ -13,26 +13,26 @@ namespace brivanta::image {
 // Every libwebp function the WebP area calls, with its library. The headers' inline wrappers
 // (WebPGetFeatures, WebPConfigInit, WebPDemux, ...) call the versioned `...Internal` entries, so
 // callers use those with the headers' ABI versions.
-#define BRIVANTA_WEBP_FUNCTIONS(X) \
-    X(webp, WebPConfigInitInternal) \
-    X(webp, WebPDecodeBGRAInto) \
-    X(webp, WebPEncode) \
-    X(webp, WebPGetFeaturesInternal) \
-    X(webp, WebPIDelete) \
-    X(webp, WebPINewRGB) \
-    X(webp, WebPIUpdate) \
-    X(webp, WebPPictureFree) \
-    X(webp, WebPPictureImportBGRA) \
-    X(webp, WebPPictureInitInternal) \
-    X(webp, WebPValidateConfig) \
-    X(demux, WebPAnimDecoderDelete) \
-    X(demux, WebPAnimDecoderGetNext) \
-    X(demux, WebPAnimDecoderNewInternal) \
-    X(demux, WebPAnimDecoderOptionsInitInternal) \
-    X(demux, WebPDemuxDelete) \
-    X(demux, WebPDemuxGetFrame) \
-    X(demux, WebPDemuxGetI) \
-    X(demux, WebPDemuxInternal) \
+#define BRIVANTA_WEBP_FUNCTIONS(X)                                                                 \
+    X(webp, WebPConfigInitInternal)                                                                \
+    X(webp, WebPDecodeBGRAInto)                                                                    \
+    X(webp, WebPEncode)                                                                            \
+    X(webp, WebPGetFeaturesInternal)                                                               \
+    X(webp, WebPIDelete)                                                                           \
+    X(webp, WebPINewRGB)                                                                           \
+    X(webp, WebPIUpdate)                                                                           \
+    X(webp, WebPPictureFree)                                                                       \
+    X(webp, WebPPictureImportBGRA)                                                                 \
+    X(webp, WebPPictureInitInternal)                                                               \
+    X(webp, WebPValidateConfig)                                                                    \
+    X(demux, WebPAnimDecoderDelete)                                                                \
+    X(demux, WebPAnimDecoderGetNext)                                                               \
+    X(demux, WebPAnimDecoderNewInternal)                                                           \
+    X(demux, WebPAnimDecoderOptionsInitInternal)                                                   \
+    X(demux, WebPDemuxDelete)                                                                      \
+    X(demux, WebPDemuxGetFrame)                                                                    \
+    X(demux, WebPDemuxGetI)                                                                        \
+    X(demux, WebPDemuxInternal)                                                                    \
     X(demux, WebPDemuxReleaseIterator)
 
 // The functions, each of its own declared type.

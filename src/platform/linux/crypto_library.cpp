@@ -30,8 +30,7 @@ core::Result<CryptoLibrary> bind_table() {
 }
 
 const core::LoadedTable<CryptoLibrary>& loaded() {
-    static const auto once = core::loaded_table(bind_table(), unloaded_table());
-    return once;
+    return core::load_once<CryptoLibrary, bind_table, unloaded_table>();
 }
 
 } // namespace
