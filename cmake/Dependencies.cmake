@@ -79,6 +79,11 @@ lumetra_pkg_library(x265 x265)
 lumetra_pkg_library(lcms2 lcms2)
 lumetra_pkg_library(zxing zxing)
 lumetra_pkg_library(qrencode libqrencode)
+# The barcode area opens libqrencode with dlopen at the first QR code made
+# (barcode/qrencode_library); it and the self-tests build against its headers alone.
+add_library(deps::qrencode_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::qrencode_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_qrencode,INTERFACE_INCLUDE_DIRECTORIES>")
 # geometry
 lumetra_pkg_library(clipper polyclipping)
 lumetra_pkg_library(glu glu)
