@@ -17,13 +17,15 @@ magick=$(command -v convert-im6.q16 || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The decode path reaches most of the image area (PSD, SVG, icon, TIFF and HEIF readers, the
-# metadata and encoders they share), so the whole area is compiled with the core, and with the one
-# platform source the parallel PNG writer asks for its thread count.
+# metadata and encoders they share), so the whole area is compiled with the core, with the
+# platform source the parallel PNG writer asks for its thread count, and with the loader of the
+# libraries and plug-ins the area opens at first use.
 shopt -s globstar
-sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp "$root"/src/platform/linux/process_stats.cpp)
+sources=("$root"/src/image/**/*.cpp "$root"/src/core/**/*.cpp "$root"/src/platform/linux/process_stats.cpp
+         "$root"/src/platform/linux/dynamic_library.cpp "$root"/src/platform/linux/process.cpp)
 read -r -a libraries <<< "$(pkg-config --cflags --libs OpenEXR lcms2 libwebpdemux libwebpmux icu-uc libheif libde265 libxml-2.0 cairo)"
 g++ -O2 -DNDEBUG -std=c++23 -I "$root/src" "$root/bench/decode_files.cpp" "${sources[@]}" \
-    -lpng -ljpeg -lwebp -lgif -ltiff -lz -lfmt "${libraries[@]}" -o "$work/decode_files"
+    -lpng -ljpeg -lwebp -lgif -ltiff -lz -lfmt "${libraries[@]}" -ldl -o "$work/decode_files"
 "$work/decode_files" paint "$work"
 
 python3 - "$work" "$runs" "$magick" <<'PY'

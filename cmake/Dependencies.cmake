@@ -35,6 +35,11 @@ set_target_properties(deps::curl_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIE
 # OpenSSL: libcrypto (hashes, ciphers, random) and libssl (TLS, which the product reaches through
 # libcurl; the tests' loopback HTTPS servers use it directly).
 lumetra_pkg_library(crypto libcrypto)
+# The program opens libcrypto with dlopen at its first hash or sealed secret
+# (platform/crypto_library) and builds against its headers alone.
+add_library(deps::crypto_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::crypto_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_crypto,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(ssl libssl)
 lumetra_pkg_library(zip libzip)
 lumetra_pkg_library(cmark_gfm libcmark-gfm)
@@ -47,6 +52,14 @@ lumetra_pkg_library(webp libwebp)
 lumetra_pkg_library(webp_mux libwebpmux libwebpdemux)
 lumetra_pkg_library(xml2 libxml-2.0)
 lumetra_pkg_library(cairo cairo)
+# The image area opens libwebp, libxml2 and cairo with dlopen at the first WebP or SVG it reads or
+# writes (image/webp/webp_library, image/svg/xml_library, image/svg/cairo_library) and builds
+# against their headers alone.
+foreach(name webp webp_mux xml2 cairo)
+    add_library(deps::${name}_headers INTERFACE IMPORTED GLOBAL)
+    set_target_properties(deps::${name}_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+        "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_${name},INTERFACE_INCLUDE_DIRECTORIES>")
+endforeach()
 lumetra_pkg_library(tiff libtiff-4)
 # The image area opens libtiff with dlopen at the first TIFF decode (image/tiff/tiff_library) and
 # builds against its headers alone.
@@ -66,6 +79,11 @@ lumetra_pkg_library(x265 x265)
 lumetra_pkg_library(lcms2 lcms2)
 lumetra_pkg_library(zxing zxing)
 lumetra_pkg_library(qrencode libqrencode)
+# The barcode area opens libqrencode with dlopen at the first QR code made
+# (barcode/qrencode_library); it and the self-tests build against its headers alone.
+add_library(deps::qrencode_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::qrencode_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_qrencode,INTERFACE_INCLUDE_DIRECTORIES>")
 # geometry
 lumetra_pkg_library(clipper polyclipping)
 lumetra_pkg_library(glu glu)
@@ -77,6 +95,11 @@ add_library(deps::ffmpeg_headers INTERFACE IMPORTED GLOBAL)
 set_target_properties(deps::ffmpeg_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
     "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_ffmpeg,INTERFACE_INCLUDE_DIRECTORIES>")
 lumetra_pkg_library(pulse libpulse libpulse-simple)
+# The recording area opens PulseAudio with dlopen at the first sound it records or plays
+# (recording/pulse_library); it and the video area build against its headers alone.
+add_library(deps::pulse_headers INTERFACE IMPORTED GLOBAL)
+set_target_properties(deps::pulse_headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES
+    "$<TARGET_PROPERTY:PkgConfig::LUMETRA_PKG_pulse,INTERFACE_INCLUDE_DIRECTORIES>")
 # accessibility and system OCR
 lumetra_pkg_library(atspi atspi-2 gobject-2.0)
 lumetra_pkg_library(tesseract tesseract)

@@ -1,80 +1,62 @@
 #include "barcode/linear_reader.hpp"
 
-#include <array>
-#include <exception>
 #include <vector>
 
-// Selects zxing-cpp's UTF-8 text interface.
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
+#include "barcode/zxing_plugin.hpp"
 
 namespace brivanta::barcode {
-namespace {
-
-constexpr std::array<ZXing::BarcodeFormat, kBarcodeFormatCount> kReaderFormats{
-    ZXing::BarcodeFormat::Code128, ZXing::BarcodeFormat::Code39, ZXing::BarcodeFormat::EAN13,
-    ZXing::BarcodeFormat::EAN8,    ZXing::BarcodeFormat::UPCA,   ZXing::BarcodeFormat::UPCE,
-    ZXing::BarcodeFormat::ITF,
-};
-
-std::optional<BarcodeFormat> our_format(ZXing::BarcodeFormat format) {
-    for (std::size_t i = 0; i < kReaderFormats.size(); ++i) {
-        if (kReaderFormats[i] == format) return static_cast<BarcodeFormat>(i);
-    }
-    return std::nullopt;
-}
-
-}  // namespace
 
 const char* barcode_format_name(BarcodeFormat format) {
     switch (format) {
-    case BarcodeFormat::Code128: return "Code 128";
-    case BarcodeFormat::Code39: return "Code 39";
-    case BarcodeFormat::Ean13: return "EAN-13";
-    case BarcodeFormat::Ean8: return "EAN-8";
-    case BarcodeFormat::UpcA: return "UPC-A";
-    case BarcodeFormat::UpcE: return "UPC-E";
-    case BarcodeFormat::Itf: return "ITF";
+    case BarcodeFormat::Code128:
+        return "Code 128";
+    case BarcodeFormat::Code39:
+        return "Code 39";
+    case BarcodeFormat::Ean13:
+        return "EAN-13";
+    case BarcodeFormat::Ean8:
+        return "EAN-8";
+    case BarcodeFormat::UpcA:
+        return "UPC-A";
+    case BarcodeFormat::UpcE:
+        return "UPC-E";
+    case BarcodeFormat::Itf:
+        return "ITF";
     }
     return "";
 }
 
 LinearReader::LinearReader(std::span<const bool, kBarcodeFormatCount> wanted) {
     for (std::size_t i = 0; i < kBarcodeFormatCount; ++i) {
-        if (wanted[i]) formats_ |= static_cast<int>(kReaderFormats[i]);
+        if (wanted[i]) formats_ |= 1 << i;
     }
 }
 
 std::optional<LineReading> LinearReader::read(std::span<const std::uint8_t> bits) const {
-    // The reader takes the line as a one-row image, already black and white: the fixed threshold
-    // keeps it exactly as given, and one sighting is enough because the caller merges sightings
-    // over neighbouring lines itself.
+    // Without the reader there is no reading, as when it fails on a line.
+    if (!load_zxing_plugin()) return std::nullopt;
+    const auto& zxing = zxing_plugin();
+    // The reader takes the line as a one-row image, already black and white.
     std::vector<std::uint8_t> row(bits.size());
-    for (std::size_t i = 0; i < bits.size(); ++i) row[i] = bits[i] != 0 ? 0 : 255;
-    const auto hints = ZXing::DecodeHints()
-                           .setFormats(static_cast<ZXing::BarcodeFormat>(formats_))
-                           .setTryHarder(false)
-                           .setTryRotate(false)
-                           .setTryDownscale(false)
-                           .setBinarizer(ZXing::Binarizer::FixedThreshold)
-                           .setMinLineCount(1)
-                           .setMaxNumberOfSymbols(1);
-    try {
-        const ZXing::ImageView view(row.data(), static_cast<int>(row.size()), 1, ZXing::ImageFormat::Lum);
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (!result.isValid()) return std::nullopt;
-        const auto& position = result.position();
-        LineReading reading;
-        reading.text = result.text();
-        reading.format = our_format(result.format());
-        reading.first = position.topLeft().x;
-        reading.last = position.topRight().x;
-        reading.on_line = position.topLeft().y == 0 && position.topRight().y == 0;
-        return reading;
-    } catch (const std::exception&) {
-        // The reader's own fault on one line costs that line only.
-        return std::nullopt;
-    }
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        row[i] = bits[i] != 0 ? 0 : 255;
+    const ZxingResults results(
+        zxing.lumetra_zxing_read_line(row.data(), static_cast<int>(row.size()), formats_));
+    // The reader's own fault on one line costs that line only.
+    if (!results || zxing.lumetra_zxing_count(results.get()) == 0) return std::nullopt;
+    LumetraZxingSymbol symbol{};
+    zxing.lumetra_zxing_symbol(results.get(), 0, &symbol);
+    if (symbol.valid == 0) return std::nullopt;
+    std::size_t size = 0;
+    const char* text = zxing.lumetra_zxing_text(results.get(), 0, nullptr, &size);
+    if (text == nullptr) return std::nullopt;
+    LineReading reading;
+    reading.text.assign(text, size);
+    if (symbol.format >= 0) reading.format = static_cast<BarcodeFormat>(symbol.format);
+    reading.first = symbol.corners[0];
+    reading.last = symbol.corners[2];
+    reading.on_line = symbol.corners[1] == 0 && symbol.corners[3] == 0;
+    return reading;
 }
 
-}  // namespace brivanta::barcode
+} // namespace brivanta::barcode

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include <qrencode.h>
 
 #include "barcode/qr/encode_error.hpp"
+#include "barcode/qrencode_library.hpp"
 
 namespace brivanta::barcode {
 namespace {
@@ -40,26 +40,27 @@ std::string encoder_error_text(int error) {
 }
 
 core::Result<QrCodePtr> encode(std::string_view text) {
+    BRIVANTA_TRY_VOID(load_qrencode());
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const int size = static_cast<int>(text.size());
     errno = 0;
-    QrCodePtr code(nullptr, &QRcode_free);
+    QrCodePtr code(nullptr, qrencode().QRcode_free);
     if (is_ascii(text)) {
         // The string form picks numeric, alphanumeric and byte segments itself but stops at a NUL;
         // a text holding one goes as one byte segment.
         if (text.find('\0') == std::string_view::npos) {
             const std::string terminated(text);
-            code.reset(QRcode_encodeString(terminated.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
+            code.reset(qrencode().QRcode_encodeString(terminated.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
         } else {
-            code.reset(QRcode_encodeData(size, bytes, 0, QR_ECLEVEL_M));
+            code.reset(qrencode().QRcode_encodeData(size, bytes, 0, QR_ECLEVEL_M));
         }
     } else {
         // Version 0 lets the encoder take the smallest version that holds the stream.
         const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(
-            QRinput_new2(0, QR_ECLEVEL_M), &QRinput_free);
-        if (input && QRinput_appendECIheader(input.get(), kUtf8Eci) == 0 &&
-            QRinput_append(input.get(), QR_MODE_8, size, bytes) == 0) {
-            code.reset(QRcode_encodeInput(input.get()));
+            qrencode().QRinput_new2(0, QR_ECLEVEL_M), qrencode().QRinput_free);
+        if (input && qrencode().QRinput_appendECIheader(input.get(), kUtf8Eci) == 0 &&
+            qrencode().QRinput_append(input.get(), QR_MODE_8, size, bytes) == 0) {
+            code.reset(qrencode().QRcode_encodeInput(input.get()));
         }
     }
     if (!code) {

@@ -7,11 +7,11 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include "core/float_text.hpp"
 #include "core/little_endian.hpp"
 #include "image/byte_order.hpp"
+#include "platform/crypto_library.hpp"
 
 namespace brivanta::clipboard {
 
@@ -24,17 +24,25 @@ constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 constexpr std::size_t kScreenPositionBytes = 56;
 constexpr char kScreenPositionMagic[8] = {'L', 'M', 'T', 'P', 'O', 'S', '0', '1'};
 
-std::array<std::uint8_t, 32> sha256(std::span<const std::uint8_t> bytes) {
+// None when the hash library is missing: a record then binds no image, rather than every image
+// to the same digest.
+std::optional<std::array<std::uint8_t, 32>> sha256(std::span<const std::uint8_t> bytes) {
+    const auto& crypto = platform::crypto();
     std::array<std::uint8_t, 32> digest{};
     unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr);
+    if (crypto.EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, crypto.EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        return std::nullopt;
     return digest;
 }
 
+// Empty when there is no digest, which no record's hexadecimal digest equals.
 std::string sha256_hex(std::span<const std::uint8_t> bytes) {
+    const auto digest = sha256(bytes);
     std::string text;
+    if (!digest) return text;
     text.reserve(64);
-    for (const std::uint8_t byte : sha256(bytes)) fmt::format_to(std::back_inserter(text), "{:02x}", byte);
+    for (const std::uint8_t byte : *digest) fmt::format_to(std::back_inserter(text), "{:02x}", byte);
     return text;
 }
 
@@ -140,7 +148,8 @@ std::optional<PlacedImage> read_placement_record(std::span<const std::uint8_t> r
     if (!version || *version != 2 || !png_bytes || !width || !height) return std::nullopt;
     if (*png_bytes < 24 || *png_bytes > png.size() || !parsed["png_sha256"].is_string()) return std::nullopt;
     const auto bound = png.first(static_cast<std::size_t>(*png_bytes));
-    if (parsed["png_sha256"].get<std::string>() != sha256_hex(bound)) return std::nullopt;
+    const std::string digest = sha256_hex(bound);
+    if (digest.empty() || parsed["png_sha256"].get<std::string>() != digest) return std::nullopt;
     // The signature, then IHDR's length (13) and type, then its width and height.
     if (std::memcmp(bound.data(), kPngSignature, 8) != 0 || image::read_be32(bound, 8) != 13 ||
         std::memcmp(bound.data() + 12, "IHDR", 4) != 0)
@@ -162,7 +171,7 @@ std::optional<PlacedImage> read_screen_position_record(std::span<const std::uint
     const auto length = core::load_little_endian<std::uint64_t>(record.data() + 16);
     if (length < 1 || length > png.size()) return std::nullopt;
     const auto digest = sha256(png.first(static_cast<std::size_t>(length)));
-    if (std::memcmp(digest.data(), record.data() + 24, digest.size()) != 0) return std::nullopt;
+    if (!digest || std::memcmp(digest->data(), record.data() + 24, digest->size()) != 0) return std::nullopt;
     return PlacedImage{ExactPlacement{x, y, 1.0F}, length};
 }
 

@@ -14,6 +14,9 @@ namespace brivanta::platform {
 class DynamicLibrary {
 public:
     static core::Result<DynamicLibrary> open(const std::filesystem::path& path);
+    // A plug-in of our own in the running program's folder, opened by its absolute path, so the
+    // loader searches no folder (least of all the working one) and no outside input names it.
+    static core::Result<DynamicLibrary> open_beside_program(std::string_view file_name);
 
     DynamicLibrary(DynamicLibrary&& other) noexcept;
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept;

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include <fmt/format.h>
-#include <pulse/pulseaudio.h>
 
+#include "recording/pulse_library.hpp"
 #include "settings/text_rules.hpp"
 
 namespace brivanta::recording {
@@ -133,7 +133,7 @@ namespace {
 
 // One blocking conversation with the sound server on the calling thread.
 struct Query {
-    pa_mainloop* loop = pa_mainloop_new();
+    pa_mainloop* loop = pulse().pa_mainloop_new();
     pa_context* context = nullptr;
     int pending = 0;
     EndpointInventory inventory;
@@ -141,10 +141,10 @@ struct Query {
 
     ~Query() {
         if (context != nullptr) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse().pa_context_disconnect(context);
+            pulse().pa_context_unref(context);
         }
-        if (loop != nullptr) pa_mainloop_free(loop);
+        if (loop != nullptr) pulse().pa_mainloop_free(loop);
     }
 
     // Runs the loop until `done` holds, the connection fails or five seconds pass.
@@ -157,21 +157,21 @@ struct Query {
                 break;
             }
             // A bounded wait per turn, so that the deadline is seen even when the server is silent.
-            if (pa_mainloop_prepare(loop, 50'000) < 0 || pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+            if (pulse().pa_mainloop_prepare(loop, 50'000) < 0 || pulse().pa_mainloop_poll(loop) < 0 || pulse().pa_mainloop_dispatch(loop) < 0)
                 failure = PA_ERR_CONNECTIONTERMINATED;
-            else if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-                failure = pa_context_errno(context);
+            else if (!PA_CONTEXT_IS_GOOD(pulse().pa_context_get_state(context)))
+                failure = pulse().pa_context_errno(context);
         }
         return !failure;
     }
 
     void track(pa_operation* operation) {
         if (operation == nullptr) {
-            failure = pa_context_errno(context);
+            failure = pulse().pa_context_errno(context);
             return;
         }
         ++pending;
-        pa_operation_unref(operation);
+        pulse().pa_operation_unref(operation);
     }
 };
 
@@ -219,21 +219,22 @@ void on_source(pa_context*, const pa_source_info* info, int eol, void* userdata)
 }
 
 core::Error server_failure(int code) {
-    return core::Error::untranslated(core::ErrorKind::unavailable, fmt::format("PulseAudio: {} (0x{:08X})", pa_strerror(code), static_cast<std::uint32_t>(code)));
+    return core::Error::untranslated(core::ErrorKind::unavailable, fmt::format("PulseAudio: {} (0x{:08X})", pulse().pa_strerror(code), static_cast<std::uint32_t>(code)));
 }
 
 }  // namespace
 
 core::Result<EndpointInventory> read_endpoint_inventory() {
+    BRIVANTA_TRY_VOID(load_pulse());
     Query query;
     if (query.loop == nullptr) return server_failure(PA_ERR_INTERNAL);
-    query.context = pa_context_new(pa_mainloop_get_api(query.loop), "Lumetra devices");
+    query.context = pulse().pa_context_new(pulse().pa_mainloop_get_api(query.loop), "Lumetra devices");
     if (query.context == nullptr) return server_failure(PA_ERR_INTERNAL);
-    if (pa_context_connect(query.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return server_failure(pa_context_errno(query.context));
-    if (!query.run_until([&] { return pa_context_get_state(query.context) == PA_CONTEXT_READY; })) return server_failure(*query.failure);
-    query.track(pa_context_get_server_info(query.context, on_server, &query));
-    query.track(pa_context_get_sink_info_list(query.context, on_sink, &query));
-    query.track(pa_context_get_source_info_list(query.context, on_source, &query));
+    if (pulse().pa_context_connect(query.context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return server_failure(pulse().pa_context_errno(query.context));
+    if (!query.run_until([&] { return pulse().pa_context_get_state(query.context) == PA_CONTEXT_READY; })) return server_failure(*query.failure);
+    query.track(pulse().pa_context_get_server_info(query.context, on_server, &query));
+    query.track(pulse().pa_context_get_sink_info_list(query.context, on_sink, &query));
+    query.track(pulse().pa_context_get_source_info_list(query.context, on_source, &query));
     if (!query.run_until([&] { return query.pending == 0; })) return server_failure(*query.failure);
     return std::move(query.inventory);
 }

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <string>
-#include <type_traits>
 
+#include "core/library_table.hpp"
 #include "platform/dynamic_library.hpp"
 
 namespace brivanta::recording {
@@ -21,23 +21,9 @@ constexpr const char* kSwscale = "libswscale.so." BRIVANTA_STRINGIFY(LIBSWSCALE_
 constexpr const char* kAvcodec = "libavcodec.so." BRIVANTA_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char* kAvformat = "libavformat.so." BRIVANTA_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 
-// What a function does when FFmpeg could not be loaded: nothing, answering with a failure.
-template <class R, class... A> R unloaded_call(A...) {
-    if constexpr (std::is_void_v<R>) {
-        return;
-    } else if constexpr (std::is_pointer_v<R>) {
-        return nullptr;
-    } else {
-        return static_cast<R>(AVERROR(ENOSYS));
-    }
-}
-
-// Deduced from the slot, so the function's own attributes never become a template argument.
-template <class R, class... A> void set_unloaded(R (*&slot)(A...)) { slot = &unloaded_call<R, A...>; }
-
 FfmpegLibrary unloaded_table() {
     FfmpegLibrary table;
-#define BRIVANTA_FFMPEG_UNLOADED(library, name) set_unloaded(table.name);
+#define BRIVANTA_FFMPEG_UNLOADED(library, name) core::set_unloaded<AVERROR(ENOSYS)>(table.name);
     BRIVANTA_FFMPEG_FUNCTIONS(BRIVANTA_FFMPEG_UNLOADED)
 #undef BRIVANTA_FFMPEG_UNLOADED
     return table;
@@ -69,19 +55,7 @@ core::Result<FfmpegLibrary> bind_table() {
     return table;
 }
 
-struct Loaded {
-    FfmpegLibrary table;
-    core::Result<void> outcome;
-};
-
-const Loaded& loaded() {
-    static const Loaded once = [] {
-        auto bound = bind_table();
-        if (!bound) return Loaded{unloaded_table(), std::unexpected(std::move(bound).error())};
-        return Loaded{*bound, core::ok()};
-    }();
-    return once;
-}
+const core::LoadedTable<FfmpegLibrary>& loaded() { return core::load_once<FfmpegLibrary, bind_table, unloaded_table>(); }
 
 } // namespace
 

@@ -7,9 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include <pulse/pulseaudio.h>
-
 #include "recording/mp4_writer.hpp"
+#include "recording/pulse_library.hpp"
 
 namespace brivanta::recording {
 namespace {
@@ -18,7 +17,7 @@ namespace {
 constexpr std::size_t kMaxBufferedFloats = kAudioSampleRate * kAudioChannels * 10;
 
 core::Error pulse_error(const char* zh, const char* en, int code) {
-    const std::string text = pa_strerror(code);
+    const std::string text = pulse().pa_strerror(code);
     return core::Error::unavailable({std::string(zh) + "：" + text, std::string(en) + ": " + text});
 }
 
@@ -83,32 +82,32 @@ struct PulseAudioCapture::State {
     mutable std::mutex lock;  // guards every source's samples and flags
 
     ~State() {
-        if (loop != nullptr) pa_threaded_mainloop_stop(loop);
+        if (loop != nullptr) pulse().pa_threaded_mainloop_stop(loop);
         for (auto& source : sources)
             if (source->stream != nullptr) {
-                pa_stream_disconnect(source->stream);
-                pa_stream_unref(source->stream);
+                pulse().pa_stream_disconnect(source->stream);
+                pulse().pa_stream_unref(source->stream);
             }
         if (context != nullptr) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse().pa_context_disconnect(context);
+            pulse().pa_context_unref(context);
         }
-        if (loop != nullptr) pa_threaded_mainloop_free(loop);
+        if (loop != nullptr) pulse().pa_threaded_mainloop_free(loop);
     }
 };
 
 namespace {
 
 void on_context_state(pa_context*, void* userdata) {
-    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
+    pulse().pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(userdata), 0);
 }
 
 void on_stream_read(pa_stream* stream, std::size_t, void* userdata) {
     auto* source = static_cast<Source*>(userdata);
     const void* data = nullptr;
     std::size_t bytes = 0;
-    while (pa_stream_readable_size(stream) > 0) {
-        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
+    while (pulse().pa_stream_readable_size(stream) > 0) {
+        if (pulse().pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) return;
         {
             const std::lock_guard guard(source->owner->lock);
             auto& q = source->samples;
@@ -129,13 +128,13 @@ void on_stream_read(pa_stream* stream, std::size_t, void* userdata) {
             source->packets = saturating_add(source->packets, 1);
             source->frames = saturating_add(source->frames, n / 2);
         }
-        pa_stream_drop(stream);
+        pulse().pa_stream_drop(stream);
     }
 }
 
 void on_stream_state(pa_stream* stream, void* userdata) {
     auto* source = static_cast<Source*>(userdata);
-    const pa_stream_state_t s = pa_stream_get_state(stream);
+    const pa_stream_state_t s = pulse().pa_stream_get_state(stream);
     if (s == PA_STREAM_READY) {
         const std::lock_guard guard(source->owner->lock);
         source->started = Clock::now();
@@ -144,11 +143,11 @@ void on_stream_state(pa_stream* stream, void* userdata) {
         const std::lock_guard guard(source->owner->lock);
         source->failed = true;
         if (s == PA_STREAM_FAILED && !source->failure) {
-            const std::string text = pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+            const std::string text = pulse().pa_strerror(pulse().pa_context_errno(pulse().pa_stream_get_context(stream)));
             source->failure = core::BilingualText{"录音流已中断：" + text, "The sound source stopped: " + text};
         }
     }
-    pa_threaded_mainloop_signal(source->owner->loop, 0);
+    pulse().pa_threaded_mainloop_signal(source->owner->loop, 0);
 }
 
 }  // namespace
@@ -184,33 +183,34 @@ core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::s
         planned.push_back(std::move(source));
     }
 
-    state->loop = pa_threaded_mainloop_new();
+    BRIVANTA_TRY_VOID(load_pulse());
+    state->loop = pulse().pa_threaded_mainloop_new();
     if (state->loop == nullptr) return std::unexpected(core::Error::unavailable({"无法启动音频循环", "The audio loop cannot start"}));
-    state->context = pa_context_new(pa_threaded_mainloop_get_api(state->loop), "Lumetra recording");
+    state->context = pulse().pa_context_new(pulse().pa_threaded_mainloop_get_api(state->loop), "Lumetra recording");
     if (state->context == nullptr) return std::unexpected(core::Error::unavailable({"无法连接音频服务", "Cannot reach the sound server"}));
-    pa_context_set_state_callback(state->context, on_context_state, state->loop);
-    if (pa_context_connect(state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        return std::unexpected(pulse_error("无法连接音频服务", "Cannot reach the sound server", pa_context_errno(state->context)));
-    pa_threaded_mainloop_lock(state->loop);
-    if (pa_threaded_mainloop_start(state->loop) < 0) {
-        pa_threaded_mainloop_unlock(state->loop);
+    pulse().pa_context_set_state_callback(state->context, on_context_state, state->loop);
+    if (pulse().pa_context_connect(state->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        return std::unexpected(pulse_error("无法连接音频服务", "Cannot reach the sound server", pulse().pa_context_errno(state->context)));
+    pulse().pa_threaded_mainloop_lock(state->loop);
+    if (pulse().pa_threaded_mainloop_start(state->loop) < 0) {
+        pulse().pa_threaded_mainloop_unlock(state->loop);
         return std::unexpected(core::Error::unavailable({"无法启动音频循环", "The audio loop cannot start"}));
     }
     for (;;) {
-        const pa_context_state_t s = pa_context_get_state(state->context);
+        const pa_context_state_t s = pulse().pa_context_get_state(state->context);
         if (s == PA_CONTEXT_READY) break;
         if (!PA_CONTEXT_IS_GOOD(s)) {
-            const int code = pa_context_errno(state->context);
-            pa_threaded_mainloop_unlock(state->loop);
+            const int code = pulse().pa_context_errno(state->context);
+            pulse().pa_threaded_mainloop_unlock(state->loop);
             return std::unexpected(pulse_error("无法连接音频服务", "Cannot reach the sound server", code));
         }
-        pa_threaded_mainloop_wait(state->loop);
+        pulse().pa_threaded_mainloop_wait(state->loop);
     }
 
     static const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kAudioSampleRate, kAudioChannels};
     // Fragments of 20 ms: the recording takes audio at its frame pace.
     const pa_buffer_attr attr{static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(-1),
-                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pa_usec_to_bytes(20000, &spec))};
+                              static_cast<std::uint32_t>(-1), static_cast<std::uint32_t>(pulse().pa_usec_to_bytes(20000, &spec))};
     std::optional<core::Error> failure;
     // A source that cannot start: the whole start fails, or with `keep_failed` the source keeps its
     // failure and the others go on.
@@ -222,16 +222,16 @@ core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::s
         Source& source = *planned_source;
         state->sources.push_back(std::move(planned_source));
         if (source.failure) continue;
-        source.stream = pa_stream_new(state->context, source.kind == AudioSourceKind::system ? "System sound" : "Microphone", &spec, nullptr);
+        source.stream = pulse().pa_stream_new(state->context, source.kind == AudioSourceKind::system ? "System sound" : "Microphone", &spec, nullptr);
         if (source.stream == nullptr) {
-            refuse(source, pulse_error("无法创建录音流", "Cannot create the capture stream", pa_context_errno(state->context)));
+            refuse(source, pulse_error("无法创建录音流", "Cannot create the capture stream", pulse().pa_context_errno(state->context)));
             if (failure) break;
             continue;
         }
-        pa_stream_set_read_callback(source.stream, on_stream_read, &source);
-        pa_stream_set_state_callback(source.stream, on_stream_state, &source);
-        if (pa_stream_connect_record(source.stream, source.record_from.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
-            refuse(source, pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context)));
+        pulse().pa_stream_set_read_callback(source.stream, on_stream_read, &source);
+        pulse().pa_stream_set_state_callback(source.stream, on_stream_state, &source);
+        if (pulse().pa_stream_connect_record(source.stream, source.record_from.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+            refuse(source, pulse_error("无法开始录音", "Cannot start capturing sound", pulse().pa_context_errno(state->context)));
             if (failure) break;
         }
     }
@@ -240,10 +240,10 @@ core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::s
         bool settled = true;
         for (const auto& source : state->sources) {
             if (source->stream == nullptr) continue;
-            const pa_stream_state_t s = pa_stream_get_state(source->stream);
+            const pa_stream_state_t s = pulse().pa_stream_get_state(source->stream);
             if (s == PA_STREAM_FAILED || s == PA_STREAM_TERMINATED) {
                 if (!keep_failed) {
-                    failure = pulse_error("无法开始录音", "Cannot start capturing sound", pa_context_errno(state->context));
+                    failure = pulse_error("无法开始录音", "Cannot start capturing sound", pulse().pa_context_errno(state->context));
                     break;
                 }
                 continue;
@@ -251,9 +251,9 @@ core::Result<std::unique_ptr<PulseAudioCapture>> PulseAudioCapture::start(std::s
             settled = settled && s == PA_STREAM_READY;
         }
         if (failure || settled) break;
-        pa_threaded_mainloop_wait(state->loop);
+        pulse().pa_threaded_mainloop_wait(state->loop);
     }
-    pa_threaded_mainloop_unlock(state->loop);
+    pulse().pa_threaded_mainloop_unlock(state->loop);
     if (failure) return std::unexpected(std::move(*failure));
     return std::unique_ptr<PulseAudioCapture>(new PulseAudioCapture(std::move(state)));
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <random>
 
-#include <qrencode.h>
+#include "barcode/qrencode_library.hpp"
 
 namespace brivanta::selftest {
 
@@ -65,21 +65,24 @@ QrModules modules_of(const QRcode& code) {
 } // namespace
 
 QrModules encode_qr_segments(const std::vector<QrSegment>& segments) {
+    // Without the library no code is made, as when it refuses the data.
+    if (!barcode::load_qrencode()) return QrModules(0, {});
+    const auto& qrencode = barcode::qrencode();
     // Version 0 lets libqrencode pick the smallest version that holds the data.
-    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(QRinput_new2(0, QR_ECLEVEL_M),
-                                                                  &QRinput_free);
+    const std::unique_ptr<QRinput, decltype(&QRinput_free)> input(qrencode.QRinput_new2(0, QR_ECLEVEL_M),
+                                                                  qrencode.QRinput_free);
     if (!input) return QrModules(0, {});
     for (const auto& segment : segments) {
         const int status =
             segment.mode == QrMode::Eci
-                ? QRinput_appendECIheader(input.get(), segment.eci)
-                : QRinput_append(input.get(), qrencode_mode(segment.mode),
-                                 static_cast<int>(segment.data.size()),
-                                 reinterpret_cast<const unsigned char*>(segment.data.data()));
+                ? qrencode.QRinput_appendECIheader(input.get(), segment.eci)
+                : qrencode.QRinput_append(input.get(), qrencode_mode(segment.mode),
+                                          static_cast<int>(segment.data.size()),
+                                          reinterpret_cast<const unsigned char*>(segment.data.data()));
         if (status != 0) return QrModules(0, {});
     }
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(QRcode_encodeInput(input.get()),
-                                                               &QRcode_free);
+    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(qrencode.QRcode_encodeInput(input.get()),
+                                                               qrencode.QRcode_free);
     if (!code) return QrModules(0, {});
     return modules_of(*code);
 }
@@ -89,11 +92,13 @@ QrModules encode_qr(const std::string& payload) {
 }
 
 std::vector<QrModules> encode_qr_structured(const std::string& payload, int version) {
+    if (!barcode::load_qrencode()) return {};
+    const auto& qrencode = barcode::qrencode();
     const std::unique_ptr<QRcode_List, decltype(&QRcode_List_free)> list(
-        QRcode_encodeDataStructured(static_cast<int>(payload.size()),
-                                    reinterpret_cast<const unsigned char*>(payload.data()), version,
-                                    QR_ECLEVEL_M),
-        &QRcode_List_free);
+        qrencode.QRcode_encodeDataStructured(static_cast<int>(payload.size()),
+                                             reinterpret_cast<const unsigned char*>(payload.data()),
+                                             version, QR_ECLEVEL_M),
+        qrencode.QRcode_List_free);
     std::vector<QrModules> codes;
     for (const QRcode_List* entry = list.get(); entry; entry = entry->next)
         codes.push_back(modules_of(*entry->code));

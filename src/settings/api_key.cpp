@@ -1,7 +1,6 @@
 #include "settings/api_key.hpp"
 
-#include <openssl/crypto.h>
-
+#include "platform/crypto_library.hpp"
 #include "platform/user_secret.hpp"
 #include "settings/text_rules.hpp"
 
@@ -73,9 +72,9 @@ core::Result<std::string> decrypt_api_key(std::string_view stored,
     auto plain = platform::unprotect_for_user(sealed, kAssociatedData, data_dir);
     if (!plain) return unreadable_key();
     std::string key(plain->begin(), plain->end());
-    OPENSSL_cleanse(plain->data(), plain->size());
+    platform::crypto().OPENSSL_cleanse(plain->data(), plain->size());
     if (key.size() > kMaxKeyBytes || !settings::is_valid_utf8(key) || settings::has_control_character(key)) {
-        OPENSSL_cleanse(key.data(), key.size());
+        platform::crypto().OPENSSL_cleanse(key.data(), key.size());
         return unreadable_key();
     }
     return key;

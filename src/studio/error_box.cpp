@@ -1,8 +1,6 @@
 #include "studio/error_box.hpp"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <QCoreApplication>
 
@@ -32,10 +30,7 @@ void show_error_box(const core::Environment& environment, const core::BilingualT
     // standard-error line is then all the report there is. So it is without the plug-in.
     const bool own_application = QCoreApplication::instance() == nullptr;
     if (own_application && !platform::window_system().monitors()) return;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return;
-    auto plugin = platform::DynamicLibrary::open(program.parent_path() / kErrorBoxPlugin);
+    auto plugin = platform::DynamicLibrary::open_beside_program(kErrorBoxPlugin);
     if (!plugin) return;
     ShowErrorBox show = nullptr;
     if (!plugin->bind("lumetra_show_error_box", show)) return;

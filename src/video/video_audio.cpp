@@ -5,12 +5,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 #include "core/time.hpp"
 #include "recording/audio_reader.hpp"
 #include "recording/audio_time_stretch.hpp"
+#include "recording/pulse_library.hpp"
 
 namespace brivanta::video {
 
@@ -19,7 +17,7 @@ namespace {
 constexpr std::size_t kPieceFrames = recording::kAudioReaderRate / 50;  // 20 ms
 
 struct SimpleDeleter {
-    void operator()(pa_simple* s) const { pa_simple_free(s); }
+    void operator()(pa_simple* s) const { recording::pulse().pa_simple_free(s); }
 };
 
 // The server's 100 ms target buffer, which it fills before it starts playing, and one piece more.
@@ -124,12 +122,19 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
     buffer.prebuf = static_cast<std::uint32_t>(-1);
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (auto loaded = recording::load_pulse(); !loaded) {
+        std::lock_guard lock(s.mutex);
+        const auto& why = loaded.error().message();
+        s.text = core::BilingualText{"预览声音不可用：" + why.zh, "Preview audio unavailable: " + why.en};
+        s.output = false;
+        return;
+    }
     int error = 0;
     std::unique_ptr<pa_simple, SimpleDeleter> server(
-        pa_simple_new(nullptr, "Lumetra", PA_STREAM_PLAYBACK, nullptr, "video", &spec, nullptr, &buffer, &error));
+        recording::pulse().pa_simple_new(nullptr, "Lumetra", PA_STREAM_PLAYBACK, nullptr, "video", &spec, nullptr, &buffer, &error));
     if (!server) {
         std::lock_guard lock(s.mutex);
-        const std::string why = pa_strerror(error);
+        const std::string why = recording::pulse().pa_strerror(error);
         s.text = core::BilingualText{"预览声音不可用：" + why, "Preview audio unavailable: " + why};
         s.output = false;
         return;
@@ -150,7 +155,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             lock.unlock();
             pending.clear();
             stretch_rate = 0.0f;
-            (void)pa_simple_flush(server.get(), &error);
+            (void)recording::pulse().pa_simple_flush(server.get(), &error);
             // Off keeps the stream it had and plays silence; the others read their stream anew.
             core::Result<void> switched = core::ok();
             if (choice.kind != AudioChoiceKind::Off) {
@@ -175,7 +180,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             if (!flushed) {
                 // What the server still holds is dropped, so a pause is heard at once.
                 lock.unlock();
-                (void)pa_simple_flush(server.get(), &error);
+                (void)recording::pulse().pa_simple_flush(server.get(), &error);
                 lock.lock();
                 flushed = true;
                 continue;
@@ -195,7 +200,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
             pending.clear();
             stretch_rate = 0.0f;
             output_since_anchor = 0;
-            (void)pa_simple_flush(server.get(), &error);
+            (void)recording::pulse().pa_simple_flush(server.get(), &error);
             auto sought = recording::seek_audio_reader(*reader, from);
             lock.lock();
             if (!sought) {
@@ -238,7 +243,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         }
         const std::size_t count = piece.size();
         for (std::int16_t& sample : piece) sample = static_cast<std::int16_t>(std::lround(static_cast<float>(sample) * gain));
-        const bool written = pa_simple_write(server.get(), piece.data(), piece.size() * sizeof(std::int16_t), &error) == 0;
+        const bool written = recording::pulse().pa_simple_write(server.get(), piece.data(), piece.size() * sizeof(std::int16_t), &error) == 0;
         const std::uint64_t out_frames = count / recording::kAudioReaderChannels;
         // What the written frames cover of the source: the stretch plays `rate` source frames in one.
         const auto source_frames = static_cast<std::uint64_t>(std::llround(static_cast<double>(out_frames) * rate));
@@ -246,11 +251,11 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         // The server reports its latency once the stream plays: asked while it still fills its
         // first buffer after a start or a flush, the call would wait for that.
         const bool started = written_duration(output_since_anchor) > kPrebuffer;
-        const pa_usec_t latency = written && started ? pa_simple_get_latency(server.get(), &error) : 0;
+        const pa_usec_t latency = written && started ? recording::pulse().pa_simple_get_latency(server.get(), &error) : 0;
         const std::optional<QpcInstant> measured = core::monotonic_now_qpc();
         lock.lock();
         if (!written) {
-            const std::string why = pa_strerror(error);
+            const std::string why = recording::pulse().pa_strerror(error);
             s.text = core::BilingualText{"预览声音不可用：" + why, "Preview audio unavailable: " + why};
             s.playing = false;
             continue;
@@ -266,7 +271,7 @@ void run_audio(VideoAudio::Shared& s, const std::filesystem::path& path) {
         }
     }
     lock.unlock();
-    (void)pa_simple_flush(server.get(), &error);
+    (void)recording::pulse().pa_simple_flush(server.get(), &error);
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "barcode/qr/qr_reader.hpp"
 
-#include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
 
+#include "barcode/zxing_plugin.hpp"
 #include "core/json/utf8.hpp"
-
-// Selects zxing-cpp's UTF-8 text interface.
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
 
 namespace brivanta::barcode {
 namespace {
@@ -57,7 +53,7 @@ const char* character_set_without_eci(std::span<const std::uint8_t> bytes) {
 // Whether every UTF-8 block of an ECI payload is well-formed. `bytesECI()` gives the payload in
 // the ECI protocol: a symbology identifier ("]Q2"), then the bytes, each block led by its
 // designator "\nnnnnn" and each backslash of the data doubled.
-bool eci_utf8_blocks_are_well_formed(const ZXing::ByteArray& protocol) {
+bool eci_utf8_blocks_are_well_formed(std::span<const std::uint8_t> protocol) {
     constexpr std::string_view kUtf8Designator = "\\000026";
     const std::string_view text = as_chars(protocol);
     std::string block;
@@ -83,16 +79,27 @@ bool eci_utf8_blocks_are_well_formed(const ZXing::ByteArray& protocol) {
 // are Shift-JIS, byte segments before any designator Latin-1), or none when zxing-cpp cannot
 // give it faithfully: an ECI it does not know, or a UTF-8 block that is not UTF-8, whose text
 // zxing-cpp 1.4 silently cuts at the first ill-formed byte. No payload beats a wrong one.
-std::optional<std::string> payload_text(ZXing::Result& result) {
-    if (result.contentType() == ZXing::ContentType::UnknownECI) return std::nullopt;
-    if (result.hasECI()) {
-        if (!eci_utf8_blocks_are_well_formed(result.bytesECI())) return std::nullopt;
+std::optional<std::string> payload_text(LumetraZxingResults* results, std::size_t index,
+                                        const LumetraZxingSymbol& symbol) {
+    const auto& zxing = zxing_plugin();
+    if (symbol.unknown_eci != 0) return std::nullopt;
+    const auto bytes = [&](int which) {
+        std::size_t size = 0;
+        const std::uint8_t* data = zxing.lumetra_zxing_bytes(results, index, which, &size);
+        return std::span<const std::uint8_t>(data, data == nullptr ? 0 : size);
+    };
+    const char* character_set = nullptr;
+    if (symbol.has_eci != 0) {
+        if (!eci_utf8_blocks_are_well_formed(bytes(LUMETRA_ZXING_ECI_PROTOCOL))) return std::nullopt;
     } else {
         // zxing-cpp's own guess for undesignated bytes reads much Latin-1 as Shift-JIS ("£10",
         // capital accented letters), so the set is chosen here.
-        result.setCharacterSet(character_set_without_eci(result.bytes()));
+        character_set = character_set_without_eci(bytes(LUMETRA_ZXING_PAYLOAD));
     }
-    return result.text();
+    std::size_t size = 0;
+    const char* text = zxing.lumetra_zxing_text(results, index, character_set, &size);
+    if (text == nullptr) return std::nullopt;
+    return std::string(text, size);
 }
 
 } // namespace
@@ -106,32 +113,31 @@ std::vector<DecodedQrCode> read_qr_grey(std::span<const std::uint8_t> buffer, st
         buffer.size() < static_cast<std::size_t>(width) * height) {
         return codes;
     }
-    ZXing::Results results;
-    try {
-        // A fresh reader per call: zxing-cpp keeps no state between calls.
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::QRCode);
-        const ZXing::ImageView view(buffer.data(), static_cast<int>(width),
-                                    static_cast<int>(height), ZXing::ImageFormat::Lum);
-        results = ZXing::ReadBarcodes(view, hints);
-    } catch (const std::exception&) {
-        // A failure inside the reader is one more code it could not read.
-        return codes;
-    }
+    // Without the reader, or when it fails inside, there is one more code it could not read.
+    if (!load_zxing_plugin()) return codes;
+    const auto& zxing = zxing_plugin();
+    const ZxingResults results(
+        zxing.lumetra_zxing_read_qr(buffer.data(), static_cast<int>(width), static_cast<int>(height)));
+    if (!results) return codes;
     const auto scale = static_cast<float>(enlargement);
-    for (auto& result : results) {
-        if (!result.isValid()) continue;
-        auto text = payload_text(result);
+    for (std::size_t index = 0; index < zxing.lumetra_zxing_count(results.get()); ++index) {
+        LumetraZxingSymbol symbol{};
+        zxing.lumetra_zxing_symbol(results.get(), index, &symbol);
+        if (symbol.valid == 0) continue;
+        auto text = payload_text(results.get(), index, symbol);
         if (!text) continue;
         DecodedQrCode code;
         code.text = std::move(*text);
-        if (result.isPartOfSequence())
-            code.sequence = DecodedQrCode::SequencePart{result.sequenceIndex(), result.sequenceSize(),
-                                                        result.sequenceId()};
-        const auto& position = result.position();
+        if (symbol.part_of_sequence != 0) {
+            std::size_t size = 0;
+            const std::uint8_t* id = zxing.lumetra_zxing_bytes(results.get(), index, LUMETRA_ZXING_SEQUENCE_ID, &size);
+            code.sequence = DecodedQrCode::SequencePart{
+                symbol.sequence_index, symbol.sequence_size,
+                id == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(id), size)};
+        }
         for (std::size_t i = 0; i < 4; ++i) {
-            code.corners[i] = {static_cast<float>(position[i].x) / scale + static_cast<float>(x0),
-                               static_cast<float>(position[i].y) / scale + static_cast<float>(y0)};
+            code.corners[i] = {static_cast<float>(symbol.corners[2 * i]) / scale + static_cast<float>(x0),
+                               static_cast<float>(symbol.corners[2 * i + 1]) / scale + static_cast<float>(y0)};
         }
         push_unique_qr_code(codes, std::move(code));
     }

@@ -5,22 +5,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
-#include <OpenEXR/ImfChannelList.h>
-#include <OpenEXR/ImfFrameBuffer.h>
-#include <OpenEXR/ImfHeader.h>
-#include <OpenEXR/ImfIO.h>
-#include <OpenEXR/ImfInputPart.h>
-#include <OpenEXR/ImfMultiPartInputFile.h>
-#include <OpenEXR/ImfPartType.h>
-
 #include "core/checked_math.hpp"
+#include "image/exr/exr_plugin.hpp"
 
 namespace brivanta::image {
 
@@ -49,54 +40,11 @@ Error size_mismatch() {
                          "EXR output buffer size mismatch");
 }
 
-// Thrown out of the library's reads when the caller cancelled; caught like any of its
-// exceptions and told apart by the flag.
-struct Cancelled : std::exception {};
+// Asked by the plug-in before and after every read and seek of the file.
+int is_cancelled(void* token) { return static_cast<const core::CancelToken*>(token)->is_cancelled() ? 1 : 0; }
 
-// The library's input: the caller's buffer, with the cancel flag looked at before and after
-// every read and seek. A cancel seen afterwards wins over the operation's own error.
-class CancellableExrReader final : public Imf::IStream {
-public:
-    CancellableExrReader(std::span<const std::uint8_t> bytes, const core::CancelToken& cancel)
-        : Imf::IStream("memory"), bytes_(bytes), cancel_(cancel) {}
-
-    bool read(char target[], int count) override {
-        probe();
-        if (count < 0 || static_cast<std::uint64_t>(count) > bytes_.size() - position_) {
-            probe();
-            throw std::runtime_error("unexpected end of file");
-        }
-        std::memcpy(target, bytes_.data() + position_, static_cast<std::size_t>(count));
-        position_ += static_cast<std::uint64_t>(count);
-        probe();
-        return position_ < bytes_.size();
-    }
-    uint64_t tellg() override { return position_; }
-    void seekg(uint64_t position) override {
-        probe();
-        if (position > bytes_.size()) throw std::runtime_error("seek past the end of the file");
-        position_ = position;
-        probe();
-    }
-
-private:
-    void probe() const {
-        if (cancel_.is_cancelled()) throw Cancelled();
-    }
-
-    std::span<const std::uint8_t> bytes_;
-    const core::CancelToken& cancel_;
-    std::uint64_t position_ = 0;
-};
-
-// The library refuses larger images while it reads a header, before it allocates for them.
-void limit_header_sizes() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Imf::Header::setMaxImageSize(kMaxDecodedSide, kMaxDecodedSide);
-        Imf::Header::setMaxTileSize(kMaxDecodedSide, kMaxDecodedSide);
-    });
-}
+// Room for the library's own words on a failure.
+constexpr std::size_t kLibraryErrorBytes = 512;
 
 std::uint64_t planned_bytes(const ExrDecodePlan& plan) {
     const auto bytes = core::checked_mul(
@@ -161,34 +109,25 @@ private:
     State state_ = State::AllocationFailed;
 };
 
-struct Window {
-    std::int64_t x, y, width, height;
-};
-
-Window window_of(const Imath::Box2i& box) {
-    return {box.min.x, box.min.y, std::int64_t{box.max.x} - box.min.x + 1,
-            std::int64_t{box.max.y} - box.min.y + 1};
-}
-
-bool same_window(const Window& window, const ExrWindow& planned) {
+bool same_window(const LumetraExrWindow& window, const ExrWindow& planned) {
     return window.x == planned.x && window.y == planned.y && window.width == planned.width &&
            window.height == planned.height;
 }
 
-bool fits_32_bits(const Window& window) {
+bool fits_32_bits(const LumetraExrWindow& window) {
     return window.width > 0 && window.height > 0 && window.width <= UINT32_MAX &&
            window.height <= UINT32_MAX;
 }
 
-std::optional<int> first_rgb_part(const Imf::MultiPartInputFile& file) {
-    for (int part = 0; part < file.parts(); ++part) {
-        const Imf::Header& header = file.header(part);
-        if (header.hasType() && Imf::isDeepData(header.type())) continue;
-        const Imf::ChannelList& channels = header.channels();
-        if (channels.findChannel("R") && channels.findChannel("G") && channels.findChannel("B"))
-            return part;
-    }
-    return std::nullopt;
+// Takes one row of the data window into the storage.
+struct RowSink {
+    ExrPixelStorage& storage;
+    std::uint32_t width;
+};
+
+void store_row(void* sink, std::uint32_t row, const float* rgba) {
+    auto& into = *static_cast<RowSink*>(sink);
+    for (std::uint32_t x = 0; x < into.width; ++x) into.storage.store(x, row, rgba + std::size_t{x} * 4);
 }
 
 } // namespace
@@ -196,27 +135,28 @@ std::optional<int> first_rgb_part(const Imf::MultiPartInputFile& file) {
 struct ExrImageDecoder::State {
     State(std::span<const std::uint8_t> source, const ExrDecodePlan& approved,
           const core::CancelToken& token)
-        : bytes(source), plan(approved), cancel(token), reader(source, cancel) {}
+        : bytes(source), plan(approved), cancel(token) {}
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+        if (file != nullptr) exr_plugin().lumetra_exr_close(file);
+    }
 
     std::span<const std::uint8_t> bytes;
     ExrDecodePlan plan;
-    core::CancelToken cancel;
-    CancellableExrReader reader;
-    std::unique_ptr<Imf::MultiPartInputFile> file;
+    core::CancelToken cancel;  // asked through its address, which the heap keeps
+    LumetraExrFile* file = nullptr;
+    LumetraExrView view{};
 };
 
 namespace {
 
 // The library's errors carry its own text; a cancel seen at any point wins.
-template <class Body>
-core::Result<void> run_library(const core::CancelToken& cancel, Body body) {
-    try {
-        body();
-    } catch (const Cancelled&) {
-        return image_reading_cancelled();
-    } catch (const std::exception& error) {
+core::Result<void> library_outcome(int status, const char* error, const core::CancelToken& cancel) {
+    if (status == LUMETRA_EXR_CANCELLED) return image_reading_cancelled();
+    if (status != LUMETRA_EXR_OK) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
-        return decoding_failed(kFormat, error.what());
+        return decoding_failed(kFormat, error);
     }
     return check_image_read_cancelled(cancel);
 }
@@ -226,32 +166,17 @@ core::Result<void> decode_exr_pixels(ExrImageDecoder::State& state, std::span<st
     BRIVANTA_TRY_VOID(check_image_read_cancelled(state.cancel));
     const ExrDecodePlan& plan = state.plan;
     ExrPixelStorage storage(plan);
-    const auto read = run_library(state.cancel, [&] {
-        storage.create(out.size() / 4);
-        if (storage.state() != ExrPixelStorage::State::Ready) return;
-        Imf::InputPart part(*state.file, static_cast<int>(plan.part_index));
+    storage.create(out.size() / 4);
+    core::Result<void> read = check_image_read_cancelled(state.cancel);
+    if (storage.state() == ExrPixelStorage::State::Ready) {
         const ExrWindow& data = plan.data_window;
-        std::vector<float> row(std::size_t{data.width} * 4);
-        // The library addresses a sample as base + x × xStride + y × yStride; with a y stride of
-        // 0 every line lands in the one row buffer. The base may lie outside the buffer, so it is
-        // computed as an address, not as a pointer into it.
-        char* base = reinterpret_cast<char*>(
-            reinterpret_cast<std::uintptr_t>(row.data()) -
-            static_cast<std::uintptr_t>(std::int64_t{data.x} * 4 *
-                                        static_cast<std::int64_t>(sizeof(float))));
-        Imf::FrameBuffer frame;
-        const char* names[] = {"R", "G", "B", "A"};
-        for (std::size_t c = 0; c < 4; ++c) {
-            frame.insert(names[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float),
-                                              4 * sizeof(float), 0, 1, 1, c == 3 ? 1.0 : 0.0));
-        }
-        part.setFrameBuffer(frame);
-        for (std::uint32_t y = 0; y < data.height; ++y) {
-            part.readPixels(static_cast<int>(std::int64_t{data.y} + y));
-            for (std::uint32_t x = 0; x < data.width; ++x)
-                storage.store(x, y, &row[std::size_t{x} * 4]);
-        }
-    });
+        RowSink sink{storage, data.width};
+        char error[kLibraryErrorBytes] = "";
+        const int status = exr_plugin().lumetra_exr_read(
+            state.file, static_cast<int>(plan.part_index), LumetraExrWindow{data.x, data.y, data.width, data.height},
+            store_row, &sink, error, sizeof error);
+        read = library_outcome(status, error, state.cancel);
+    }
     BRIVANTA_TRY_VOID(check_image_read_cancelled(state.cancel));
     BRIVANTA_TRY_VOID(read);
     switch (storage.state()) {
@@ -315,21 +240,19 @@ core::Result<void> run_exr_decode_thread(ExrImageDecoder::State& state,
 }
 
 core::Result<void> check_library_view(const ExrImageDecoder::State& state) {
-    const Imf::MultiPartInputFile& file = *state.file;
-    const auto index = first_rgb_part(file);
-    if (!index) {
+    const LumetraExrView& view = state.view;
+    if (view.part < 0) {
         return adapter_error(core::ErrorKind::bad_input, "EXR不含平面RGB层",
                              "EXR has no flat RGB layer");
     }
-    const Imf::Header& header = file.header(*index);
-    const Window display = window_of(header.displayWindow());
-    const Window data = window_of(header.dataWindow());
+    const LumetraExrWindow& display = view.display;
+    const LumetraExrWindow& data = view.data;
     if (!fits_32_bits(display) || !fits_32_bits(data)) {
         return adapter_error(core::ErrorKind::bad_input, "EXR窗口过大", "EXR window is too large");
     }
-    const bool alpha = header.channels().findChannel("A") != nullptr;
+    const bool alpha = view.has_alpha != 0;
     const ExrDecodePlan& plan = state.plan;
-    if (static_cast<std::uint64_t>(*index) != plan.part_index ||
+    if (static_cast<std::uint64_t>(view.part) != plan.part_index ||
         !same_window(display, plan.display_window) || !same_window(data, plan.data_window) ||
         alpha != plan.has_alpha) {
         return adapter_error(core::ErrorKind::bad_input, "EXR后端选择与已批准来源不一致",
@@ -376,12 +299,14 @@ core::Result<ExrImageDecoder> open_exr_decoder(std::span<const std::uint8_t> byt
         return adapter_error(core::ErrorKind::bad_input, "EXR数据窗口无效",
                              "Invalid EXR data window");
     }
-    limit_header_sizes();
+    BRIVANTA_TRY_VOID(load_exr_plugin());
     auto state = std::make_unique<ExrImageDecoder::State>(bytes, plan, cancel);
-    // No worker threads of the library's own: the one decode thread reads every block.
-    BRIVANTA_TRY_VOID(run_library(cancel, [&] {
-        state->file = std::make_unique<Imf::MultiPartInputFile>(state->reader, 0);
-    }));
+    char error[kLibraryErrorBytes] = "";
+    // The library refuses images larger than any decode may be while it reads the headers.
+    const int status = exr_plugin().lumetra_exr_open(bytes.data(), bytes.size(), static_cast<int>(kMaxDecodedSide),
+                                                     is_cancelled, &state->cancel, &state->file, &state->view,
+                                                     error, sizeof error);
+    BRIVANTA_TRY_VOID(library_outcome(status, error, cancel));
     BRIVANTA_TRY_VOID(check_library_view(*state));
     BRIVANTA_TRY_VOID(check_image_read_cancelled(cancel));
     return ExrImageDecoder(std::move(state));

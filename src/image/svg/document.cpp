@@ -1,14 +1,12 @@
 #include "image/svg/document.hpp"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "core/checked_math.hpp"
 #include "image/svg/prescan.hpp"
+#include "image/svg/xml_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -41,9 +39,9 @@ bool in_svg_namespace(const xmlNode* node) {
 }
 
 std::string attribute_text(const xmlAttr* attribute) {
-    xmlChar* value = xmlNodeListGetString(attribute->doc, attribute->children, 1);
+    xmlChar* value = xml_api().xmlNodeListGetString(attribute->doc, attribute->children, 1);
     std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
-    xmlFree(value);
+    (*xml_api().xmlFree)(value);
     return text;
 }
 
@@ -199,7 +197,7 @@ Result<SvgCheckedDocument> collect_elements(xmlNode* root, const core::CancelTok
 
 } // namespace
 
-void SvgXmlDocFree::operator()(_xmlDoc* doc) const { xmlFreeDoc(doc); }
+void SvgXmlDocFree::operator()(_xmlDoc* doc) const { xml_api().xmlFreeDoc(doc); }
 
 std::string_view trim_svg_space(std::string_view text) {
     // ASCII white space and the non-breaking and other Unicode spaces that appear in practice.
@@ -260,15 +258,18 @@ Result<void> scan_svg_css_text(std::string_view text, std::vector<std::string>& 
 }
 
 Result<SvgXmlDocument> parse_svg_xml(std::span<const std::uint8_t> text, const core::CancelToken& cancel) {
-    const std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> context(xmlNewParserCtxt(), xmlFreeParserCtxt);
+    BRIVANTA_TRY_VOID(load_xml());
+    const auto& xml = xml_api();
+    const std::unique_ptr<xmlParserCtxt, decltype(xml.xmlFreeParserCtxt)> context(xml.xmlNewParserCtxt(),
+                                                                                  xml.xmlFreeParserCtxt);
     if (!context) return core::Error::untranslated(core::ErrorKind::internal, "xmlNewParserCtxt failed");
     // No network, no DTD loading, no entity substitution; the text was checked to hold no DOCTYPE.
-    SvgXmlDocument document(xmlCtxtReadMemory(context.get(), reinterpret_cast<const char*>(text.data()),
-                                              static_cast<int>(text.size()), nullptr, "UTF-8",
-                                              XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR));
+    SvgXmlDocument document(xml.xmlCtxtReadMemory(context.get(), reinterpret_cast<const char*>(text.data()),
+                                                  static_cast<int>(text.size()), nullptr, "UTF-8",
+                                                  XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR));
     BRIVANTA_TRY_VOID(check_svg_canceled(cancel));
     if (!document) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
+        const xmlError* error = xml.xmlCtxtGetLastError(context.get());
         std::string message = error != nullptr && error->message != nullptr ? error->message : "XML parse error";
         while (!message.empty() && message.back() == '\n') message.pop_back();
         return core::Error::untranslated(core::ErrorKind::bad_input, message);
@@ -288,7 +289,7 @@ Result<SvgXmlDocument> parse_svg_xml(std::span<const std::uint8_t> text, const c
 
 Result<SvgCheckedDocument> check_svg_document(_xmlDoc* document, std::uint64_t source_length,
                                               const core::CancelToken& cancel) {
-    xmlNode* root = xmlDocGetRootElement(document);
+    xmlNode* root = xml_api().xmlDocGetRootElement(document);
     if (root == nullptr || name_of(root->name) != "svg" || !in_svg_namespace(root)) return svg_invalid_error();
     for (xmlNode* n = document->children; n != nullptr; n = n->next)
         if (n->type == XML_PI_NODE) return svg_unsupported_error();

@@ -1,8 +1,5 @@
 #include "image/svg/draw.hpp"
 
-#include <cairo.h>
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "image/svg/cairo_library.hpp"
 #include "image/svg/paint.hpp"
 #include "image/svg/path_data.hpp"
 #include "image/svg/prescan.hpp"
 #include "image/svg/render_budget.hpp"
+#include "image/svg/xml_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -25,10 +24,10 @@ using core::Result;
 std::string_view name_of(const xmlNode* node) { return reinterpret_cast<const char*>(node->name); }
 
 std::optional<std::string> attribute(const xmlNode* node, const char* name) {
-    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = xml_api().xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     if (value == nullptr) return std::nullopt;
     std::string text = reinterpret_cast<const char*>(value);
-    xmlFree(value);
+    (*xml_api().xmlFree)(value);
     return text;
 }
 
@@ -186,29 +185,29 @@ void apply_transform(cairo_t* cr, const std::optional<std::string>& text) {
         const std::string_view name_part = name.substr(name.find_last_of(", \t\n") == std::string_view::npos ? 0 : name.find_last_of(", \t\n") + 1);
         if (name_part == "matrix" && count == 6) {
             cairo_matrix_t m;
-            cairo_matrix_init(&m, v[0], v[1], v[2], v[3], v[4], v[5]);
-            cairo_transform(cr, &m);
+            cairo_api().cairo_matrix_init(&m, v[0], v[1], v[2], v[3], v[4], v[5]);
+            cairo_api().cairo_transform(cr, &m);
         } else if (name_part == "translate" && count >= 1) {
-            cairo_translate(cr, v[0], count > 1 ? v[1] : 0);
+            cairo_api().cairo_translate(cr, v[0], count > 1 ? v[1] : 0);
         } else if (name_part == "scale" && count >= 1) {
-            cairo_scale(cr, v[0], count > 1 ? v[1] : v[0]);
+            cairo_api().cairo_scale(cr, v[0], count > 1 ? v[1] : v[0]);
         } else if (name_part == "rotate" && count >= 1) {
             const double radians = v[0] * std::numbers::pi / 180.0;
-            cairo_translate(cr, v[1], v[2]);
-            cairo_rotate(cr, radians);
-            cairo_translate(cr, -v[1], -v[2]);
+            cairo_api().cairo_translate(cr, v[1], v[2]);
+            cairo_api().cairo_rotate(cr, radians);
+            cairo_api().cairo_translate(cr, -v[1], -v[2]);
         } else if ((name_part == "skewX" || name_part == "skewY") && count == 1) {
             const double t = std::tan(v[0] * std::numbers::pi / 180.0);
             cairo_matrix_t m;
-            cairo_matrix_init(&m, 1, name_part == "skewY" ? t : 0, name_part == "skewX" ? t : 0, 1, 0, 0);
-            cairo_transform(cr, &m);
+            cairo_api().cairo_matrix_init(&m, 1, name_part == "skewY" ? t : 0, name_part == "skewX" ? t : 0, 1, 0, 0);
+            cairo_api().cairo_transform(cr, &m);
         }
         rest = rest.substr(close + 1);
     }
 }
 
 struct PatternFree {
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
+    void operator()(cairo_pattern_t* pattern) const { cairo_api().cairo_pattern_destroy(pattern); }
 };
 
 // Walks the document in drawing order. With a budget it only measures: every drawn element,
@@ -270,16 +269,16 @@ private:
             if (next_layer_ >= layers_.size()) return svg_invalid_error();
             layer = next_layer_++;
         }
-        cairo_save(cr_);
+        cairo_api().cairo_save(cr_);
         apply_transform(cr_, attribute(node, "transform"));
         Result<void> clipped = apply_clip(clip_path);
         if (layered && !measuring() && clipped) push_layer(layers_[layer]);
         Result<SvgDeviceBox> drawn = clipped ? draw_content(node, name, style) : std::unexpected(clipped.error());
         if (layered && !measuring() && clipped) {
-            cairo_pop_group_to_source(cr_);
-            cairo_paint_with_alpha(cr_, opacity);
+            cairo_api().cairo_pop_group_to_source(cr_);
+            cairo_api().cairo_paint_with_alpha(cr_, opacity);
         }
-        cairo_restore(cr_);
+        cairo_api().cairo_restore(cr_);
         if (drawn && own_layer && measuring()) {
             BRIVANTA_TRY(const SvgDeviceBox box, budget_->add_layer(*drawn, clip_path != nullptr));
             if (layered) layers_[layer] = box;
@@ -290,30 +289,30 @@ private:
     // A group limited to its measured box: cairo sizes the pushed surface by the clip.
     void push_layer(const SvgDeviceBox& box) {
         cairo_matrix_t user;
-        cairo_get_matrix(cr_, &user);
-        cairo_identity_matrix(cr_);
-        cairo_new_path(cr_);
-        cairo_rectangle(cr_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-        cairo_clip(cr_);
-        cairo_set_matrix(cr_, &user);
-        cairo_push_group(cr_);
+        cairo_api().cairo_get_matrix(cr_, &user);
+        cairo_api().cairo_identity_matrix(cr_);
+        cairo_api().cairo_new_path(cr_);
+        cairo_api().cairo_rectangle(cr_, box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+        cairo_api().cairo_clip(cr_);
+        cairo_api().cairo_set_matrix(cr_, &user);
+        cairo_api().cairo_push_group(cr_);
     }
 
     Result<SvgDeviceBox> draw_content(const xmlNode* node, std::string_view name, const Style& style) {
         if (name == "g" || name == "a" || name == "switch") return draw_children(node, style);
         if (name == "svg") {
-            cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
+            cairo_api().cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
             return draw_children(node, style);
         }
         if (name == "use") {
             const auto href = attribute(node, "href");
             const xmlNode* target = href ? referenced(node, *href) : nullptr;
             if (target == nullptr) return SvgDeviceBox{};
-            cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
+            cairo_api().cairo_translate(cr_, number_or(node, "x", 0), number_or(node, "y", 0));
             if (name_of(target) == "symbol") return draw_children(target, inherit_style(sheet_, target, style));
             return draw_element(target, style);
         }
-        cairo_new_path(cr_);
+        cairo_api().cairo_new_path(cr_);
         const std::uint64_t segments = append_shape(node, name);
         SvgDeviceBox painted;
         if (segments > 0 && style.visible) {
@@ -324,21 +323,21 @@ private:
                 paint_shape(style);
             }
         }
-        cairo_new_path(cr_);
+        cairo_api().cairo_new_path(cr_);
         return painted;
     }
 
     // The raster box the current path covers when filled and stroked with `style`.
     Result<SvgDeviceBox> painted_box(const Style& style) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+        cairo_api().cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
         BRIVANTA_TRY(SvgDeviceBox box, svg_device_box(cr_, x1, y1, x2, y2));
         if (style.stroke_width > 0 && style.stroke != "none") {
-            cairo_set_line_width(cr_, style.stroke_width);
-            cairo_set_line_cap(cr_, style.cap);
-            cairo_set_line_join(cr_, style.join);
-            cairo_set_miter_limit(cr_, style.miter_limit);
-            cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+            cairo_api().cairo_set_line_width(cr_, style.stroke_width);
+            cairo_api().cairo_set_line_cap(cr_, style.cap);
+            cairo_api().cairo_set_line_join(cr_, style.join);
+            cairo_api().cairo_set_miter_limit(cr_, style.miter_limit);
+            cairo_api().cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
             BRIVANTA_TRY(const SvgDeviceBox stroke, svg_device_box(cr_, x1, y1, x2, y2));
             box.unite(stroke);
         }
@@ -357,8 +356,8 @@ private:
             return points ? append_svg_points(cr_, *points, name == "polygon") : 0;
         }
         if (name == "line") {
-            cairo_move_to(cr_, number_or(node, "x1", 0), number_or(node, "y1", 0));
-            cairo_line_to(cr_, number_or(node, "x2", 0), number_or(node, "y2", 0));
+            cairo_api().cairo_move_to(cr_, number_or(node, "x1", 0), number_or(node, "y1", 0));
+            cairo_api().cairo_line_to(cr_, number_or(node, "x2", 0), number_or(node, "y2", 0));
             return 1;
         }
         if (name == "rect") {
@@ -372,20 +371,20 @@ private:
             rx = std::clamp(rx, 0.0, w / 2);
             ry = std::clamp(ry, 0.0, h / 2);
             if (rx == 0 || ry == 0) {
-                cairo_rectangle(cr_, x, y, w, h);
+                cairo_api().cairo_rectangle(cr_, x, y, w, h);
                 return 4;
             }
-            cairo_save(cr_);
-            cairo_translate(cr_, x, y);
-            cairo_scale(cr_, rx, ry);
+            cairo_api().cairo_save(cr_);
+            cairo_api().cairo_translate(cr_, x, y);
+            cairo_api().cairo_scale(cr_, rx, ry);
             const double iw = w / rx, ih = h / ry, pi = std::numbers::pi;
-            cairo_new_sub_path(cr_);
-            cairo_arc(cr_, iw - 1, 1, 1, -pi / 2, 0);
-            cairo_arc(cr_, iw - 1, ih - 1, 1, 0, pi / 2);
-            cairo_arc(cr_, 1, ih - 1, 1, pi / 2, pi);
-            cairo_arc(cr_, 1, 1, 1, pi, 3 * pi / 2);
-            cairo_close_path(cr_);
-            cairo_restore(cr_);
+            cairo_api().cairo_new_sub_path(cr_);
+            cairo_api().cairo_arc(cr_, iw - 1, 1, 1, -pi / 2, 0);
+            cairo_api().cairo_arc(cr_, iw - 1, ih - 1, 1, 0, pi / 2);
+            cairo_api().cairo_arc(cr_, 1, ih - 1, 1, pi / 2, pi);
+            cairo_api().cairo_arc(cr_, 1, 1, 1, pi, 3 * pi / 2);
+            cairo_api().cairo_close_path(cr_);
+            cairo_api().cairo_restore(cr_);
             return 8;
         }
         if (name == "circle" || name == "ellipse") {
@@ -393,13 +392,13 @@ private:
             const double rx = name == "circle" ? number_or(node, "r", 0) : number_or(node, "rx", 0);
             const double ry = name == "circle" ? rx : number_or(node, "ry", 0);
             if (rx <= 0 || ry <= 0) return 0;
-            cairo_save(cr_);
-            cairo_translate(cr_, cx, cy);
-            cairo_scale(cr_, rx, ry);
-            cairo_new_sub_path(cr_);
-            cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
-            cairo_close_path(cr_);
-            cairo_restore(cr_);
+            cairo_api().cairo_save(cr_);
+            cairo_api().cairo_translate(cr_, cx, cy);
+            cairo_api().cairo_scale(cr_, rx, ry);
+            cairo_api().cairo_new_sub_path(cr_);
+            cairo_api().cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
+            cairo_api().cairo_close_path(cr_);
+            cairo_api().cairo_restore(cr_);
             return 4;
         }
         return 0;
@@ -407,19 +406,19 @@ private:
 
     void paint_shape(const Style& style) {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+        cairo_api().cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
         const bool filled = set_paint(style.fill, style.fill_opacity, style.color, x1, y1, x2, y2);
         const bool stroked = style.stroke_width > 0 && style.stroke != "none";
         if (filled) {
-            cairo_set_fill_rule(cr_, style.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            cairo_fill_preserve(cr_);
+            cairo_api().cairo_set_fill_rule(cr_, style.even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_api().cairo_fill_preserve(cr_);
         }
         if (stroked && set_paint(style.stroke, style.stroke_opacity, style.color, x1, y1, x2, y2)) {
-            cairo_set_line_width(cr_, style.stroke_width);
-            cairo_set_line_cap(cr_, style.cap);
-            cairo_set_line_join(cr_, style.join);
-            cairo_set_miter_limit(cr_, style.miter_limit);
-            cairo_stroke_preserve(cr_);
+            cairo_api().cairo_set_line_width(cr_, style.stroke_width);
+            cairo_api().cairo_set_line_cap(cr_, style.cap);
+            cairo_api().cairo_set_line_join(cr_, style.join);
+            cairo_api().cairo_set_miter_limit(cr_, style.miter_limit);
+            cairo_api().cairo_stroke_preserve(cr_);
         }
     }
 
@@ -439,7 +438,7 @@ private:
         }
         const std::string_view colour_text = value == "currentColor" ? std::string_view(current_color) : value;
         const SvgColor colour = parse_svg_color(colour_text).value_or(SvgColor{});
-        cairo_set_source_rgba(cr_, colour.r, colour.g, colour.b, opacity);
+        cairo_api().cairo_set_source_rgba(cr_, colour.r, colour.g, colour.b, opacity);
         return true;
     }
 
@@ -448,12 +447,12 @@ private:
         const bool user_space = attribute(gradient, "gradientUnits") == "userSpaceOnUse";
         const double reference = user_space ? 0 : 1;
         std::unique_ptr<cairo_pattern_t, PatternFree> pattern(
-            linear ? cairo_pattern_create_linear(number_or(gradient, "x1", 0, reference), number_or(gradient, "y1", 0, reference),
+            linear ? cairo_api().cairo_pattern_create_linear(number_or(gradient, "x1", 0, reference), number_or(gradient, "y1", 0, reference),
                                                  number_or(gradient, "x2", 1, reference), number_or(gradient, "y2", 0, reference))
                    : [&] {
                          const double cx = number_or(gradient, "cx", 0.5, reference);
                          const double cy = number_or(gradient, "cy", 0.5, reference);
-                         return cairo_pattern_create_radial(number_or(gradient, "fx", cx, reference),
+                         return cairo_api().cairo_pattern_create_radial(number_or(gradient, "fx", cx, reference),
                                                             number_or(gradient, "fy", cy, reference), 0, cx, cy,
                                                             number_or(gradient, "r", 0.5, reference));
                      }());
@@ -478,29 +477,29 @@ private:
             last_offset = offset;
             const SvgColor colour = parse_svg_color(property(sheet_, c, "stop-color").value_or("black")).value_or(SvgColor{});
             const double alpha = opacity_value(property(sheet_, c, "stop-opacity").value_or("1")) * opacity;
-            cairo_pattern_add_color_stop_rgba(pattern.get(), offset, colour.r, colour.g, colour.b, alpha);
+            cairo_api().cairo_pattern_add_color_stop_rgba(pattern.get(), offset, colour.r, colour.g, colour.b, alpha);
         }
         const auto spread = attribute(gradient, "spreadMethod");
-        cairo_pattern_set_extend(pattern.get(), spread == "reflect" ? CAIRO_EXTEND_REFLECT
+        cairo_api().cairo_pattern_set_extend(pattern.get(), spread == "reflect" ? CAIRO_EXTEND_REFLECT
                                                 : spread == "repeat" ? CAIRO_EXTEND_REPEAT
                                                                      : CAIRO_EXTEND_PAD);
         // The gradient space: the bounding box unless in user space, then its own transform.
         cairo_matrix_t space;
-        cairo_matrix_init_identity(&space);
+        cairo_api().cairo_matrix_init_identity(&space);
         if (!user_space) {
             if (x2 - x1 <= 0 || y2 - y1 <= 0) return false;
-            cairo_matrix_init(&space, x2 - x1, 0, 0, y2 - y1, x1, y1);
+            cairo_api().cairo_matrix_init(&space, x2 - x1, 0, 0, y2 - y1, x1, y1);
         }
-        cairo_save(cr_);
-        cairo_identity_matrix(cr_);
-        cairo_transform(cr_, &space);
+        cairo_api().cairo_save(cr_);
+        cairo_api().cairo_identity_matrix(cr_);
+        cairo_api().cairo_transform(cr_, &space);
         apply_transform(cr_, attribute(gradient, "gradientTransform"));
         cairo_matrix_t gradient_to_user;
-        cairo_get_matrix(cr_, &gradient_to_user);
-        cairo_restore(cr_);
-        if (cairo_matrix_invert(&gradient_to_user) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_pattern_set_matrix(pattern.get(), &gradient_to_user);
-        cairo_set_source(cr_, pattern.get());
+        cairo_api().cairo_get_matrix(cr_, &gradient_to_user);
+        cairo_api().cairo_restore(cr_);
+        if (cairo_api().cairo_matrix_invert(&gradient_to_user) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_api().cairo_pattern_set_matrix(pattern.get(), &gradient_to_user);
+        cairo_api().cairo_set_source(cr_, pattern.get());
         return true;
     }
 
@@ -516,33 +515,33 @@ private:
     // their segments and checks their bounds.
     Result<void> apply_clip(const xmlNode* clip_path) {
         if (clip_path == nullptr) return {};
-        cairo_new_path(cr_);
-        cairo_save(cr_);
+        cairo_api().cairo_new_path(cr_);
+        cairo_api().cairo_save(cr_);
         apply_transform(cr_, attribute(clip_path, "transform"));
         bool even_odd = false;
         for (const xmlNode* c = clip_path->children; c != nullptr; c = c->next) {
             if (c->type != XML_ELEMENT_NODE) continue;
             BRIVANTA_TRY_VOID(check_svg_canceled(cancel_));
-            cairo_save(cr_);
+            cairo_api().cairo_save(cr_);
             apply_transform(cr_, attribute(c, "transform"));
             const std::uint64_t segments = append_shape(c, name_of(c));
             if (measuring() && segments > 0) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+                cairo_api().cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
                 auto counted = budget_->count_segments(segments);
                 auto bounded = counted ? svg_device_box(cr_, x1, y1, x2, y2) : std::unexpected(counted.error());
                 if (!bounded) {
-                    cairo_restore(cr_);
-                    cairo_restore(cr_);
+                    cairo_api().cairo_restore(cr_);
+                    cairo_api().cairo_restore(cr_);
                     return std::unexpected(bounded.error());
                 }
             }
             even_odd = even_odd || property(sheet_, c, "clip-rule") == "evenodd";
-            cairo_restore(cr_);
+            cairo_api().cairo_restore(cr_);
         }
-        cairo_restore(cr_);
-        cairo_set_fill_rule(cr_, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_clip(cr_);
+        cairo_api().cairo_restore(cr_);
+        cairo_api().cairo_set_fill_rule(cr_, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_api().cairo_clip(cr_);
         return {};
     }
 
@@ -602,19 +601,19 @@ Result<void> walk_svg_document(const SvgCheckedDocument& document, const SvgDocu
                                SvgRenderBudget* budget, std::vector<SvgDeviceBox>& layers,
                                const core::CancelToken& cancel) {
     const xmlNode* root = document.elements.front().node;
-    cairo_save(cr);
+    cairo_api().cairo_save(cr);
     if (size.has_view_box) {
         // xMidYMid meet: the viewBox scaled uniformly to fit and centred.
         const double scale = std::min(size.width / size.view_width, size.height / size.view_height);
-        cairo_translate(cr, (size.width - size.view_width * scale) / 2, (size.height - size.view_height * scale) / 2);
-        cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -size.view_x, -size.view_y);
+        cairo_api().cairo_translate(cr, (size.width - size.view_width * scale) / 2, (size.height - size.view_height * scale) / 2);
+        cairo_api().cairo_scale(cr, scale, scale);
+        cairo_api().cairo_translate(cr, -size.view_x, -size.view_y);
     }
     const StyleSheet sheet(document);
     Drawer drawer(document, sheet, cr, budget, layers, cancel);
     const Style style = inherit_style(sheet, root, Style{});
     const Result<SvgDeviceBox> drawn = drawer.draw_children(root, style);
-    cairo_restore(cr);
+    cairo_api().cairo_restore(cr);
     if (!drawn) return std::unexpected(drawn.error());
     return {};
 }

@@ -1,12 +1,12 @@
 #include "image/svg/path_data.hpp"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <string>
+
+#include "image/svg/cairo_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -77,7 +77,7 @@ void append_arc(cairo_t* cr, double x0, double y0, double rx, double ry, double 
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if (rx == 0 || ry == 0) {
-        cairo_line_to(cr, x, y);
+        cairo_api().cairo_line_to(cr, x, y);
         return;
     }
     const double phi = angle * std::numbers::pi / 180.0;
@@ -100,15 +100,15 @@ void append_arc(cairo_t* cr, double x0, double y0, double rx, double ry, double 
     double end = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx);
     if (sweep && end < start) end += 2 * std::numbers::pi;
     if (!sweep && end > start) end -= 2 * std::numbers::pi;
-    cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, phi);
-    cairo_scale(cr, rx, ry);
+    cairo_api().cairo_save(cr);
+    cairo_api().cairo_translate(cr, cx, cy);
+    cairo_api().cairo_rotate(cr, phi);
+    cairo_api().cairo_scale(cr, rx, ry);
     if (sweep)
-        cairo_arc(cr, 0, 0, 1, start, end);
+        cairo_api().cairo_arc(cr, 0, 0, 1, start, end);
     else
-        cairo_arc_negative(cr, 0, 0, 1, start, end);
-    cairo_restore(cr);
+        cairo_api().cairo_arc_negative(cr, 0, 0, 1, start, end);
+    cairo_api().cairo_restore(cr);
 }
 
 } // namespace
@@ -141,11 +141,11 @@ std::uint64_t append_svg_path_data(cairo_t* cr, std::string_view data) {
             y = oy + v[1];
             start_x = x;
             start_y = y;
-            cairo_move_to(cr, x, y);
+            cairo_api().cairo_move_to(cr, x, y);
             break;
-        case 'L': take(2, v); if (ok) { x = ox + v[0]; y = oy + v[1]; cairo_line_to(cr, x, y); } break;
-        case 'H': take(1, v); if (ok) { x = ox + v[0]; cairo_line_to(cr, x, y); } break;
-        case 'V': take(1, v); if (ok) { y = oy + v[0]; cairo_line_to(cr, x, y); } break;
+        case 'L': take(2, v); if (ok) { x = ox + v[0]; y = oy + v[1]; cairo_api().cairo_line_to(cr, x, y); } break;
+        case 'H': take(1, v); if (ok) { x = ox + v[0]; cairo_api().cairo_line_to(cr, x, y); } break;
+        case 'V': take(1, v); if (ok) { y = oy + v[0]; cairo_api().cairo_line_to(cr, x, y); } break;
         case 'C':
         case 'S': {
             double x1 = 0, y1 = 0;
@@ -164,7 +164,7 @@ std::uint64_t append_svg_path_data(cairo_t* cr, std::string_view data) {
             control_y = oy + v[3];
             x = ox + v[4];
             y = oy + v[5];
-            cairo_curve_to(cr, x1, y1, control_x, control_y, x, y);
+            cairo_api().cairo_curve_to(cr, x1, y1, control_x, control_y, x, y);
             break;
         }
         case 'Q':
@@ -185,7 +185,7 @@ std::uint64_t append_svg_path_data(cairo_t* cr, std::string_view data) {
                 ey = oy + v[1];
             }
             if (!ok) break;
-            cairo_curve_to(cr, x + 2.0 / 3.0 * (qx - x), y + 2.0 / 3.0 * (qy - y), ex + 2.0 / 3.0 * (qx - ex),
+            cairo_api().cairo_curve_to(cr, x + 2.0 / 3.0 * (qx - x), y + 2.0 / 3.0 * (qy - y), ex + 2.0 / 3.0 * (qx - ex),
                            ey + 2.0 / 3.0 * (qy - ey), ex, ey);
             control_x = qx;
             control_y = qy;
@@ -206,7 +206,7 @@ std::uint64_t append_svg_path_data(cairo_t* cr, std::string_view data) {
             break;
         }
         case 'Z':
-            cairo_close_path(cr);
+            cairo_api().cairo_close_path(cr);
             x = start_x;
             y = start_y;
             break;
@@ -233,11 +233,11 @@ std::uint64_t append_svg_points(cairo_t* cr, std::string_view points, bool close
         const auto px = in.number();
         const auto py = px ? in.number() : std::nullopt;
         if (!py) break;
-        if (segments == 0) cairo_move_to(cr, *px, *py);
-        else cairo_line_to(cr, *px, *py);
+        if (segments == 0) cairo_api().cairo_move_to(cr, *px, *py);
+        else cairo_api().cairo_line_to(cr, *px, *py);
         ++segments;
     }
-    if (close && segments > 0) cairo_close_path(cr);
+    if (close && segments > 0) cairo_api().cairo_close_path(cr);
     return segments;
 }
 

@@ -1,12 +1,11 @@
 #include "image/svg/rasterizer.hpp"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
 
+#include "image/svg/cairo_library.hpp"
 #include "image/svg/document.hpp"
 #include "image/svg/draw.hpp"
 
@@ -16,24 +15,24 @@ namespace {
 using core::Result;
 
 struct SurfaceFree {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    void operator()(cairo_surface_t* surface) const { cairo_api().cairo_surface_destroy(surface); }
 };
 struct ContextFree {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+    void operator()(cairo_t* cr) const { cairo_api().cairo_destroy(cr); }
 };
 
 void set_output_transform(cairo_t* cr, const SvgRasterFit& fit) {
-    cairo_translate(cr, fit.tx, fit.ty);
-    cairo_scale(cr, fit.scale, fit.scale);
+    cairo_api().cairo_translate(cr, fit.tx, fit.ty);
+    cairo_api().cairo_scale(cr, fit.scale, fit.scale);
 }
 
 // On a recording surface, which keeps no pixels.
 Result<SvgRenderPlan> measure_drawing(const SvgCheckedDocument& document, const SvgDocumentSize& size,
                                       const SvgRasterFit& fit, const core::CancelToken& cancel) {
     const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
-        cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-    const std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
+        cairo_api().cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    const std::unique_ptr<cairo_t, ContextFree> cr(cairo_api().cairo_create(surface.get()));
+    if (cairo_api().cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
     set_output_transform(cr.get(), fit);
     return plan_svg_render(document, size, fit, cr.get(), cancel);
 }
@@ -99,6 +98,7 @@ Result<DecodedImage> rasterize_svg_file(std::span<const std::uint8_t> source, st
     BRIVANTA_TRY(const SvgRasterFit fit, fit_svg_raster(size.width, size.height, requested, output_budget));
     // The drawing's cost is measured before its pixels exist, so that a small file of deeply
     // nested translucent groups ends here instead of painting for minutes.
+    BRIVANTA_TRY_VOID(load_cairo());
     BRIVANTA_TRY(const SvgRenderPlan plan, measure_drawing(document, size, fit, cancel));
     BRIVANTA_TRY_VOID(check_svg_resident_total(resident_bytes, workspace, fit.pixel_bytes, plan.layer_bytes));
 
@@ -113,17 +113,17 @@ Result<DecodedImage> rasterize_svg_file(std::span<const std::uint8_t> source, st
     image.pixels.pixels.resize(static_cast<std::size_t>(fit.pixel_bytes), 0);
     BRIVANTA_TRY_VOID(check_svg_canceled(cancel));
 
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(fit.width));
+    const int stride = cairo_api().cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(fit.width));
     if (stride != static_cast<int>(fit.width) * 4) return svg_invalid_error();
-    const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create_for_data(
+    const std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_api().cairo_image_surface_create_for_data(
         image.pixels.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(fit.width), static_cast<int>(fit.height), stride));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
+    if (cairo_api().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return svg_invalid_error();
     {
-        const std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
+        const std::unique_ptr<cairo_t, ContextFree> cr(cairo_api().cairo_create(surface.get()));
         set_output_transform(cr.get(), fit);
         BRIVANTA_TRY_VOID(draw_svg_document(document, size, plan, cr.get(), cancel));
     }
-    cairo_surface_flush(surface.get());
+    cairo_api().cairo_surface_flush(surface.get());
     BRIVANTA_TRY_VOID(check_svg_canceled(cancel));
     BRIVANTA_TRY_VOID(unpremultiply_svg_pixels(image.pixels.pixels, fit.width, cancel));
 

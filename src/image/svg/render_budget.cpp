@@ -1,10 +1,9 @@
 #include "image/svg/render_budget.hpp"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "image/svg/cairo_library.hpp"
 #include "image/svg/prescan.hpp"
 
 namespace brivanta::image {
@@ -38,7 +37,7 @@ core::Result<SvgDeviceBox> svg_device_box(cairo_t* cr, double x1, double y1, dou
     const double ys[] = {y1, y1, y2, y2};
     for (int i = 0; i < 4; ++i) {
         double x = xs[i], y = ys[i];
-        cairo_user_to_device(cr, &x, &y);
+        cairo_api().cairo_user_to_device(cr, &x, &y);
         if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kMaxMagnitude || std::abs(y) > kMaxMagnitude)
             return svg_budget_error();
         box.unite({x, y, x, y, false});

@@ -1,5 +1,6 @@
 #include "image/tiff/tiff_library.hpp"
 
+#include "core/library_table.hpp"
 #include "platform/dynamic_library.hpp"
 
 namespace brivanta::image {
@@ -8,11 +9,6 @@ namespace {
 
 // The soname of the interface the build was compiled against (libtiff 4.5 and later).
 constexpr const char* kTiffSoname = "libtiff.so.6";
-
-struct Loaded {
-    TiffLibrary table;
-    core::Result<void> outcome;
-};
 
 core::Result<TiffLibrary> bind_table() {
     BRIVANTA_TRY(auto library, platform::DynamicLibrary::open(kTiffSoname));
@@ -25,14 +21,7 @@ core::Result<TiffLibrary> bind_table() {
     return table;
 }
 
-const Loaded& loaded() {
-    static const Loaded once = [] {
-        auto bound = bind_table();
-        if (!bound) return Loaded{{}, std::unexpected(std::move(bound).error())};
-        return Loaded{*bound, core::ok()};
-    }();
-    return once;
-}
+const core::LoadedTable<TiffLibrary>& loaded() { return core::load_once<TiffLibrary, bind_table>(); }
 
 } // namespace
 

@@ -1,7 +1,5 @@
 #include "image/webp/animation.hpp"
 
-#include <webp/demux.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -10,6 +8,7 @@
 #include "image/byte_order.hpp"
 #include "image/decode/metadata_payloads.hpp"
 #include "image/metadata/icc_profile.hpp"
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -237,7 +236,7 @@ WebpResult<void> check_webp_color_pool(WebpAnimation& animation) {
     return {};
 }
 
-void WebpDemuxerFree::operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+void WebpDemuxerFree::operator()(WebPDemuxer* demuxer) const { webp_api().WebPDemuxDelete(demuxer); }
 
 WebpAnimationError webp_message(const char* zh, const char* en) { return {WebpMessageError{{zh, en}}}; }
 WebpAnimationError webp_invalid() {
@@ -341,13 +340,14 @@ WebpResult<WebpAnimation> open_webp_animation(std::span<const std::uint8_t> sour
     animation.modelled_bytes = *modelled;
     animation.color_reservation = reservation;
     animation.slots = FrameSlots(static_cast<std::uint32_t>(budget.frame_slots));
+    if (auto loaded = load_webp(); !loaded) return std::unexpected(WebpAnimationError{WebpMessageError{loaded.error().message()}});
     // libwebp's demuxer parses the same container; it must agree with the walk.
     const WebPData data{source.data(), source.size()};
-    animation.demuxer.reset(WebPDemux(&data));
+    animation.demuxer.reset(webp_api().WebPDemuxInternal(&data, 0, nullptr, WEBP_DEMUX_ABI_VERSION));
     if (!animation.demuxer ||
-        WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_FRAME_COUNT) != animation.layout.frames.size() ||
-        WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_CANVAS_WIDTH) != animation.layout.canvas_width ||
-        WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_CANVAS_HEIGHT) != animation.layout.canvas_height)
+        webp_api().WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_FRAME_COUNT) != animation.layout.frames.size() ||
+        webp_api().WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_CANVAS_WIDTH) != animation.layout.canvas_width ||
+        webp_api().WebPDemuxGetI(animation.demuxer.get(), WEBP_FF_CANVAS_HEIGHT) != animation.layout.canvas_height)
         return invalid();
 
     const std::uint64_t canvas_bytes = std::uint64_t{animation.layout.canvas_width} * animation.layout.canvas_height * 4;

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include <webp/decode.h>
-#include <webp/demux.h>
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 
@@ -19,11 +18,11 @@ bool sniff(std::span<const std::uint8_t> bytes) {
 }
 
 struct DecoderDelete {
-    void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+    void operator()(WebPIDecoder* decoder) const { webp_api().WebPIDelete(decoder); }
 };
 
 struct AnimDecoderDelete {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+    void operator()(WebPAnimDecoder* decoder) const { webp_api().WebPAnimDecoderDelete(decoder); }
 };
 
 // An animation shows as its first frame composed on the canvas. libwebp's animation decoder keeps
@@ -39,16 +38,16 @@ core::Result<BgraImage> decode_first_frame(std::span<const std::uint8_t> bytes,
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     if (cancel.is_cancelled()) return image_reading_cancelled();
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return decoding_failed(kFormat, "animation decoder");
+    if (!webp_api().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION)) return decoding_failed(kFormat, "animation decoder");
     options.color_mode = MODE_BGRA;
     options.use_threads = 0;
     const WebPData data{bytes.data(), bytes.size()};
     const std::unique_ptr<WebPAnimDecoder, AnimDecoderDelete> decoder(
-        WebPAnimDecoderNew(&data, &options));
+        webp_api().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION));
     if (!decoder) return decoding_failed(kFormat, "animation container");
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+    if (!webp_api().WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
         return decoding_failed(kFormat, "first frame");
     std::memcpy(image.pixels.data(), canvas, image.pixels.size());
     return image;
@@ -56,8 +55,9 @@ core::Result<BgraImage> decode_first_frame(std::span<const std::uint8_t> bytes,
 
 core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowance& allowance,
                                const core::CancelToken& cancel) {
+    BRIVANTA_TRY_VOID(load_webp());
     WebPBitstreamFeatures features{};
-    if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
+    if (webp_api().WebPGetFeaturesInternal(bytes.data(), bytes.size(), &features, WEBP_DECODER_ABI_VERSION) != VP8_STATUS_OK)
         return decoding_failed(kFormat, "header");
     if (features.has_animation) return decode_first_frame(bytes, features, allowance, cancel);
     const int width = features.width;
@@ -67,14 +67,14 @@ core::Result<BgraImage> decode(std::span<const std::uint8_t> bytes, DecodeAllowa
     BRIVANTA_TRY(auto image, allocate_decoded_image(header, allowance));
     // The decoder writes into our buffer; it allocates only its own working state.
     const std::unique_ptr<WebPIDecoder, DecoderDelete> decoder(
-        WebPINewRGB(MODE_BGRA, image.pixels.data(), image.pixels.size(), width * 4));
+        webp_api().WebPINewRGB(MODE_BGRA, image.pixels.data(), image.pixels.size(), width * 4));
     if (!decoder) return decoding_failed(kFormat, "bitstream");
     // Each update is handed the whole prefix read so far: libwebp continues where it stopped
     // without copying the source.
     for (std::size_t fed = 0; fed < bytes.size();) {
         if (cancel.is_cancelled()) return image_reading_cancelled();
         fed = std::min(bytes.size(), fed + kChunkBytes);
-        const VP8StatusCode status = WebPIUpdate(decoder.get(), bytes.data(), fed);
+        const VP8StatusCode status = webp_api().WebPIUpdate(decoder.get(), bytes.data(), fed);
         if (status == VP8_STATUS_OK) return image;
         if (status != VP8_STATUS_SUSPENDED) break;
     }

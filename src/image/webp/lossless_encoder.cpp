@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-#include <webp/encode.h>
-
 #include "image/codecs/encoder.hpp"
 #include "image/webp/picture.hpp"
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 
@@ -48,9 +47,11 @@ Result<void> encode_webp_lossless(const BgraImage& image, const WebpLosslessOpti
     }
     // Default lossless settings, except that the colour under fully transparent pixels is kept:
     // libwebp would otherwise rewrite it, and a lossless file must give back the same pixels.
+    BRIVANTA_TRY_VOID(load_webp());
     WebPConfig config;
     WebPPicture picture;
-    if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return Error::internal("WebP 接口版本不兼容");
+    if (!webp_api().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, 75.f, WEBP_ENCODER_ABI_VERSION) ||
+        !webp_api().WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) return Error::internal("WebP 接口版本不兼容");
     const WebpPictureOwner owner(&picture);
     config.lossless = 1;
     config.exact = 1;
@@ -62,8 +63,8 @@ Result<void> encode_webp_lossless(const BgraImage& image, const WebpLosslessOpti
     picture.custom_ptr = &sink;
     picture.progress_hook = keep_going;
     picture.user_data = &sink;
-    const bool encoded = WebPPictureImportBGRA(&picture, image.pixels.data(), static_cast<int>(image.width * 4)) &&
-                         WebPEncode(&config, &picture);
+    const bool encoded = webp_api().WebPPictureImportBGRA(&picture, image.pixels.data(), static_cast<int>(image.width * 4)) &&
+                         webp_api().WebPEncode(&config, &picture);
     if (sink.refusal) return std::move(*sink.refusal);
     if (cancel.is_cancelled()) return encoding_cancelled();
     if (!encoded) return Error::internal("无损 WebP 编码失败：" + std::to_string(static_cast<int>(picture.error_code)));

@@ -6,9 +6,8 @@
 #include <new>
 #include <optional>
 
-#include <webp/encode.h>
-
 #include "image/webp/picture.hpp"
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 
@@ -186,8 +185,9 @@ core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint
     const auto charged = add(*base, model_webp_encode_workspace(image.width, image.height, has_alpha));
     if (!fits_budget(charged)) return workspace_exceeded();
 
+    BRIVANTA_TRY_VOID(load_webp());
     WebPConfig config;
-    if (!WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality), WEBP_ENCODER_ABI_VERSION)) {
+    if (!webp_api().WebPConfigInitInternal(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality), WEBP_ENCODER_ABI_VERSION)) {
         return Error{core::ErrorKind::internal, {"WebP配置接口版本不兼容", "Incompatible WebP configuration API version"}};
     }
     config.lossless = 0;
@@ -201,11 +201,11 @@ core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint
     config.low_memory = 1;
     config.exact = 1;
     config.use_sharp_yuv = 0;
-    if (!WebPValidateConfig(&config)) {
+    if (!webp_api().WebPValidateConfig(&config)) {
         return Error{core::ErrorKind::internal, {"WebP编码配置无效", "Invalid WebP encode configuration"}};
     }
     WebPPicture picture;
-    if (!WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) {
+    if (!webp_api().WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) {
         return Error{core::ErrorKind::internal, {"WebP图片接口版本不兼容", "Incompatible WebP picture API version"}};
     }
     const WebpPictureOwner owner(&picture);
@@ -213,7 +213,7 @@ core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint
     picture.width = static_cast<int>(w);
     picture.height = static_cast<int>(h);
     if (cancel.is_cancelled()) return cancelled();
-    if (!WebPPictureImportBGRA(&picture, image.pixels.data(), static_cast<int>(w * 4))) {
+    if (!webp_api().WebPPictureImportBGRA(&picture, image.pixels.data(), static_cast<int>(w * 4))) {
         return encoding_failed(picture.error_code);
     }
     if (cancel.is_cancelled()) return cancelled();
@@ -232,7 +232,7 @@ core::Result<std::vector<std::uint8_t>> encode(const BgraImage& image, std::uint
     picture.progress_hook = report_webp_progress;
     picture.user_data = &sink;
     if (cancel.is_cancelled()) return cancelled();
-    const int encoded = WebPEncode(&config, &picture);
+    const int encoded = webp_api().WebPEncode(&config, &picture);
     const WebPEncodingError code = picture.error_code;
     if (cancel.is_cancelled()) return cancelled();
     if (sink.status != SinkStatus::Running) return status_error(sink.status);

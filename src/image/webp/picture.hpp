@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include <webp/encode.h>
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 
@@ -10,10 +10,10 @@ namespace brivanta::image {
 // picture itself lives on the caller's stack:
 //
 //     WebPPicture picture;
-//     if (!WebPPictureInit(&picture)) return ...;
+//     if (!webp_api().WebPPictureInitInternal(&picture, WEBP_ENCODER_ABI_VERSION)) return ...;
 //     const WebpPictureOwner owner(&picture);
 struct WebpPictureFree {
-    void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
+    void operator()(WebPPicture* picture) const { webp_api().WebPPictureFree(picture); }
 };
 using WebpPictureOwner = std::unique_ptr<WebPPicture, WebpPictureFree>;
 

@@ -1,13 +1,11 @@
 #include "image/webp/playback.hpp"
 
-#include <webp/decode.h>
-#include <webp/demux.h>
-
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "image/animation/straight_alpha_blend.hpp"
+#include "image/webp/webp_library.hpp"
 
 namespace brivanta::image {
 namespace {
@@ -18,7 +16,7 @@ std::unexpected<WebpAnimationError> allocation_failed() {
 }
 
 struct DemuxIteratorRelease {
-    void operator()(WebPIterator* iterator) const { WebPDemuxReleaseIterator(iterator); }
+    void operator()(WebPIterator* iterator) const { webp_api().WebPDemuxReleaseIterator(iterator); }
 };
 
 // Steps 4 onward of a frame: everything that, on failure, marks the source failed.
@@ -95,11 +93,12 @@ WebpResult<std::vector<std::uint8_t>> decode_webp_frame(const WebpAnimation& ani
     if (charged > animation.budget.total_bytes)
         return std::unexpected(webp_message("WebP工作集超过总预算", "WebP working set exceeds the total budget"));
     WebPIterator iterator{};
-    if (!WebPDemuxGetFrame(animation.demuxer.get(), static_cast<int>(index) + 1, &iterator))
+    if (!webp_api().WebPDemuxGetFrame(animation.demuxer.get(), static_cast<int>(index) + 1, &iterator))
         return std::unexpected(webp_invalid());
     const std::unique_ptr<WebPIterator, DemuxIteratorRelease> release(&iterator);
     WebPBitstreamFeatures features{};
-    const VP8StatusCode status = WebPGetFeatures(iterator.fragment.bytes, iterator.fragment.size, &features);
+    const VP8StatusCode status = webp_api().WebPGetFeaturesInternal(iterator.fragment.bytes, iterator.fragment.size, &features,
+                                                                           WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK)
         return std::unexpected(WebpAnimationError{WebpDecoderError{"WebP decoder status " + std::to_string(status)}});
     if (features.has_animation || features.width != static_cast<int>(entry.width) ||
@@ -114,7 +113,7 @@ WebpResult<std::vector<std::uint8_t>> decode_webp_frame(const WebpAnimation& ani
     }
     // libwebp writes straight (not premultiplied) BGRA, an opaque alpha for sources without one.
     const std::uint8_t* decoded =
-        WebPDecodeBGRAInto(iterator.fragment.bytes, iterator.fragment.size, pixels.data(), pixels.size(),
+        webp_api().WebPDecodeBGRAInto(iterator.fragment.bytes, iterator.fragment.size, pixels.data(), pixels.size(),
                            static_cast<int>(entry.width) * 4);
     if (decoded == nullptr) return std::unexpected(WebpAnimationError{WebpDecoderError{"WebP frame decoding failed"}});
     if (animation.cancel.is_cancelled()) return cancelled();

@@ -1,11 +1,10 @@
 #include "ocr/ppocr/staging_file.hpp"
 
-#include <openssl/evp.h>
-
 #include <vector>
 
 #include "ocr/ocr_error.hpp"
 #include "ocr/ppocr/assets.hpp"
+#include "platform/crypto_library.hpp"
 
 namespace brivanta::ocr::ppocr {
 
@@ -21,21 +20,21 @@ core::Error staging_closed() { return ocr_error(ErrorKind::internal, "OCR 暂存
 
 } // namespace
 
-Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
-    EVP_DigestInit_ex(context_.get(), EVP_sha256(), nullptr);
+Sha256::Sha256() : context_(platform::crypto().EVP_MD_CTX_new()) {
+    platform::crypto().EVP_DigestInit_ex(context_.get(), platform::crypto().EVP_sha256(), nullptr);
 }
 
-void Sha256::Deleter::operator()(evp_md_ctx_st* context) const { EVP_MD_CTX_free(context); }
+void Sha256::Deleter::operator()(evp_md_ctx_st* context) const { platform::crypto().EVP_MD_CTX_free(context); }
 
 void Sha256::update(const void* data, std::size_t size) {
-    EVP_DigestUpdate(context_.get(), data, size);
+    platform::crypto().EVP_DigestUpdate(context_.get(), data, size);
 }
 
 std::string Sha256::finish() {
     static constexpr char kDigits[] = "0123456789abcdef";
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
-    EVP_DigestFinal_ex(context_.get(), digest, &length);
+    platform::crypto().EVP_DigestFinal_ex(context_.get(), digest, &length);
     std::string text;
     for (unsigned i = 0; i < length; ++i) {
         text += kDigits[digest[i] >> 4];

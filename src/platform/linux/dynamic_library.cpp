@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/process.hpp"
+
 namespace brivanta::platform {
 
 namespace {
@@ -25,6 +27,11 @@ core::Result<DynamicLibrary> DynamicLibrary::open(const std::filesystem::path& p
             {"动态库加载失败：" + reason, "Cannot load library: " + reason});
     }
     return DynamicLibrary(handle);
+}
+
+core::Result<DynamicLibrary> DynamicLibrary::open_beside_program(std::string_view file_name) {
+    BRIVANTA_TRY(const auto path, sibling_program_path(file_name));
+    return open(path);
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept

@@ -9,12 +9,11 @@
 #include <memory>
 
 #include <fmt/format.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
 #include "core/file_io/bounded_read.hpp"
+#include "platform/crypto_library.hpp"
 
 namespace brivanta::platform {
 namespace {
@@ -29,7 +28,7 @@ constexpr std::size_t kTagBytes = 16;
 using Key = std::array<std::uint8_t, kKeyBytes>;
 
 struct CipherContextDeleter {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { crypto().EVP_CIPHER_CTX_free(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
@@ -66,7 +65,7 @@ Result<Key> read_key(const std::filesystem::path& path) {
 // (that key is then used).
 Result<Key> create_key(const std::filesystem::path& path) {
     Key key{};
-    if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+    if (crypto().RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return key_error("无法生成随机密钥", "could not get random bytes for a key");
     auto written = core::write_file_atomically(key, path, {.access = core::FileAccess::OwnerOnly});
     struct stat info {};
@@ -94,22 +93,24 @@ Error cipher_error() {
 Result<std::vector<std::uint8_t>> protect_for_user(std::span<const std::uint8_t> plain,
                                                    std::string_view associated_data,
                                                    const std::filesystem::path& data_dir) {
+    // Before the key is read: what holds it is wiped with the library's own cleanse.
+    BRIVANTA_TRY_VOID(load_crypto());
     BRIVANTA_TRY(auto key, load_or_create_key(data_dir));
     std::vector<std::uint8_t> sealed(kNonceBytes + plain.size() + kTagBytes);
-    if (RAND_bytes(sealed.data(), static_cast<int>(kNonceBytes)) != 1) return cipher_error();
-    CipherContext context(EVP_CIPHER_CTX_new());
+    if (crypto().RAND_bytes(sealed.data(), static_cast<int>(kNonceBytes)) != 1) return cipher_error();
+    CipherContext context(crypto().EVP_CIPHER_CTX_new());
     int length = 0;
     int final_length = 0;
     const bool ok =
-        context && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) == 1 &&
-        EVP_EncryptUpdate(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(associated_data.data()),
+        context && crypto().EVP_EncryptInit_ex(context.get(), crypto().EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) == 1 &&
+        crypto().EVP_EncryptUpdate(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(associated_data.data()),
                           static_cast<int>(associated_data.size())) == 1 &&
-        EVP_EncryptUpdate(context.get(), sealed.data() + kNonceBytes, &length, plain.data(),
+        crypto().EVP_EncryptUpdate(context.get(), sealed.data() + kNonceBytes, &length, plain.data(),
                           static_cast<int>(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(context.get(), sealed.data() + kNonceBytes + length, &final_length) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
+        crypto().EVP_EncryptFinal_ex(context.get(), sealed.data() + kNonceBytes + length, &final_length) == 1 &&
+        crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagBytes),
                             sealed.data() + kNonceBytes + plain.size()) == 1;
-    OPENSSL_cleanse(key.data(), key.size());
+    crypto().OPENSSL_cleanse(key.data(), key.size());
     if (!ok) return cipher_error();
     return sealed;
 }
@@ -119,25 +120,26 @@ Result<std::vector<std::uint8_t>> unprotect_for_user(std::span<const std::uint8_
                                                      const std::filesystem::path& data_dir) {
     if (sealed.size() < kNonceBytes + kTagBytes)
         return Error::bad_input({"密文过短", "The protected value is too short"});
+    BRIVANTA_TRY_VOID(load_crypto());
     const auto path = data_dir / kKeyFileName;
     BRIVANTA_TRY(auto key, read_key(path));
     const std::size_t body = sealed.size() - kNonceBytes - kTagBytes;
     std::vector<std::uint8_t> plain(body);
     std::array<std::uint8_t, kTagBytes> tag{};
     std::copy(sealed.end() - kTagBytes, sealed.end(), tag.begin());
-    CipherContext context(EVP_CIPHER_CTX_new());
+    CipherContext context(crypto().EVP_CIPHER_CTX_new());
     int length = 0;
     int final_length = 0;
     const bool ok =
-        context && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) == 1 &&
-        EVP_DecryptUpdate(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(associated_data.data()),
+        context && crypto().EVP_DecryptInit_ex(context.get(), crypto().EVP_aes_256_gcm(), nullptr, key.data(), sealed.data()) == 1 &&
+        crypto().EVP_DecryptUpdate(context.get(), nullptr, &length, reinterpret_cast<const unsigned char*>(associated_data.data()),
                           static_cast<int>(associated_data.size())) == 1 &&
-        EVP_DecryptUpdate(context.get(), plain.data(), &length, sealed.data() + kNonceBytes, static_cast<int>(body)) == 1 &&
-        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), plain.data() + length, &final_length) == 1;
-    OPENSSL_cleanse(key.data(), key.size());
+        crypto().EVP_DecryptUpdate(context.get(), plain.data(), &length, sealed.data() + kNonceBytes, static_cast<int>(body)) == 1 &&
+        crypto().EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagBytes), tag.data()) == 1 &&
+        crypto().EVP_DecryptFinal_ex(context.get(), plain.data() + length, &final_length) == 1;
+    crypto().OPENSSL_cleanse(key.data(), key.size());
     if (!ok) {
-        OPENSSL_cleanse(plain.data(), plain.size());
+        crypto().OPENSSL_cleanse(plain.data(), plain.size());
         return Error::bad_input({"密文校验失败", "The protected value does not authenticate"});
     }
     return plain;
