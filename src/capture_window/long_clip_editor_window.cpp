@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "annotation/editor/operations.hpp"
-#include "annotation/editor/selection.hpp"
-#include "canvas/editing_overlays.hpp"
+#include "annotation/editor/capture_glue.hpp"
+#include "canvas/editor_overlay_input.hpp"
 #include "capture_view/editor_output_readiness.hpp"
 #include "capture_window/long_clip_annotations.hpp"
 #include "capture_window/long_clip_chrome_labels.hpp"
@@ -540,6 +540,7 @@ public:
 
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
         root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
+        for (ui::Element& e : editing_marks(*self, theme::theme_is_light(window.app()))) root = std::move(root).child(std::move(e));
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
         const auto act = [weak = state_](ClipToolAction action) {
             auto st = weak.lock();
@@ -714,8 +715,7 @@ private:
         });
     }
 
-    // The annotated pixels and the editing marks (the selection's box, the marquee) of one shown
-    // piece, moved with it like its tiles.
+    // The annotated pixels of one shown piece, moved with it like its tiles.
     static void paint_annotations(ui::Painter& p, const LongClipView& view, const long_clip::ProjectionSegment& segment, const LongClipMarks* marks) {
         const long_clip::ClipViewport& v = view.viewport;
         const float s = view.window.scale;
@@ -730,14 +730,40 @@ private:
                           on_screen({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)}), 1,
                           v.zoom >= 1 ? 1 : 2);
         }
-        const auto outline = [&](const core::RectF& r) {
-            p.paint_quad(on_screen(r), std::nullopt, {}, ui::Edges::all(1.5f), canvas::kEditAccent);
-        };
-        if (const auto* marquee = std::get_if<annotation::MarqueeGesture>(&view.editor.gesture)) {
-            const float x0 = std::min(marquee->start.x, marquee->current.x), y0 = std::min(marquee->start.y, marquee->current.y);
-            outline({x0, y0, std::abs(marquee->current.x - marquee->start.x), std::abs(marquee->current.y - marquee->start.y)});
+    }
+
+    // The annotation editor's own marks (selection, handles, hover, marquee, the text being
+    // edited) over every shown piece, each copy moved with its piece and clipped to it.
+    static std::vector<ui::Element> editing_marks(const EditorState& st, bool light) {
+        std::vector<ui::Element> out;
+        const LongClipView& view = st.view;
+        const auto projection = long_clip::shown_projection(view);
+        const auto rect = long_clip::clip_viewport_rect(view);
+        if (!projection || !rect) return out;
+        const long_clip::ClipViewport& v = view.viewport;
+        const float s = view.window.scale;
+        const float ratio = s / v.zoom;
+        canvas::EditingOverlayInput in =
+            canvas::editor_overlay_input(view.editor, ratio, annotation::editor_hit_tolerance(s, v.zoom));
+        if (!in.marquee && !in.focused && in.hovered.empty() && !in.selection_bounds && !in.text_edit) return out;
+        in.palette = canvas::canvas_palette(light);
+        const core::RectF area{rect->x / s, rect->y / s, rect->width / s, rect->height / s};
+        const float full_width = static_cast<float>(projection->original_width) / ratio;
+        const float full_height = static_cast<float>(projection->original_height) / ratio;
+        for (const long_clip::ProjectionSegment& segment : projection->segments) {
+            const image::PixelRect& at = segment.projected_rect;
+            const core::RectF piece{(v.offset_x + static_cast<float>(at.x) * v.zoom) / s, (v.offset_y + static_cast<float>(at.y) * v.zoom) / s,
+                                    static_cast<float>(at.width) * v.zoom / s, static_cast<float>(at.height) * v.zoom / s};
+            const auto shown = core::intersect(piece, area);
+            if (!shown) continue;
+            const float left = (v.offset_x + static_cast<float>(segment.offset_x) * v.zoom) / s;
+            const float top = (v.offset_y + static_cast<float>(segment.offset_y) * v.zoom) / s;
+            out.push_back(ui::div().absolute().left(shown->x).top(shown->y).w(ui::Length::px(shown->width)).h(ui::Length::px(shown->height))
+                              .overflow_hidden().pointer_through()
+                              .child(ui::div().absolute().left(left - shown->x).top(top - shown->y).w(ui::Length::px(full_width))
+                                         .h(ui::Length::px(full_height)).pointer_through().child(canvas::editing_overlays(in))));
         }
-        if (const auto box = annotation::editor_selection_bounds(view.editor)) outline(*box);
+        return out;
     }
 
     static void stroke(ui::Painter& p, const ClipOverlayLine& l) {
