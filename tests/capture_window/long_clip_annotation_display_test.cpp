@@ -8,10 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "capture_window/long_clip_editor_window.hpp"
+#include "long_clip_editor_display_fixture.hpp"
 #include "support/pattern_image.hpp"
-#include "ui/display_fixture.hpp"
-#include "ui/xdotool.hpp"
 
 namespace brivanta::capture_window {
 namespace {
@@ -20,36 +18,16 @@ using annotation::Tool;
 
 constexpr std::uint32_t kWidth = 300, kHeight = 2400;
 
-class LongClipAnnotationDisplayTest : public ui::testing::UiDisplayTest {
+class LongClipAnnotationDisplayTest : public testing::LongClipEditorDisplayTest {
 protected:
     void SetUp() override {
-        UiDisplayTest::SetUp();
+        LongClipEditorDisplayTest::SetUp();
         LongClipEditorOutputs outputs;
         outputs.copy = [this](const image::BgraImage& image) -> core::Result<void> {
             copied_ = image;
             return core::ok();
         };
-        auto opened = open_long_clip_editor(*app_, source_, false, std::move(outputs), toolbar::default_toolbar_config());
-        ASSERT_TRUE(opened) << opened.error().message().en;
-        editor_ = *opened;
-        window_ = app_->window(editor_);
-        ASSERT_TRUE(window_);
-        ASSERT_TRUE(wait_until([&] { return window_->present_serial() > 0; }));
-        draw_frame(*window_);
-    }
-
-    LongClipEditorProbe probe() {
-        auto p = long_clip_editor_probe(*app_, editor_);
-        EXPECT_TRUE(p);
-        return p.value_or(LongClipEditorProbe{});
-    }
-
-    void pointer_to(float x, float y) {
-        const platform::PhysicalRect at = window_->physical_bounds();
-        const float s = window_->scale_factor();
-        ui::testing::xdotool({"mousemove", std::to_string(at.x + static_cast<int>(std::lround(x * s))),
-                              std::to_string(at.y + static_cast<int>(std::lround(y * s)))});
-        spin(60);
+        open(source_, std::move(outputs));
     }
 
     // A real left-button drag between two logical points of the window, through its middle.
@@ -64,18 +42,6 @@ protected:
         draw_frame(*window_);
     }
 
-    void click(float x, float y) {
-        pointer_to(x, y);
-        ui::testing::xdotool({"click", "1"});
-        spin(200);
-        draw_frame(*window_);
-    }
-
-    void key(const char* name, ui::Modifiers m = {}) {
-        window_->dispatch_input(ui::KeyDownEvent{name, "", m, false});
-        draw_frame(*window_);
-    }
-
     // The logical window point of original pixel (x, y) at the probe's view, for a point past
     // the single cut [c0, c1): its projected row is y − (c1 − c0).
     ui::Point window_point(const LongClipEditorProbe& p, float x, float y) const {
@@ -87,8 +53,6 @@ protected:
 
     image::BgraImage source_ = ::brivanta::testing::asymmetric_pattern(kWidth, kHeight);
     std::optional<image::BgraImage> copied_;
-    ui::WindowHandle editor_;
-    ui::Window* window_ = nullptr;
 };
 
 const std::uint8_t* pixel(const image::BgraImage& image, std::uint32_t x, std::uint32_t y) {
@@ -116,8 +80,8 @@ TEST_F(LongClipAnnotationDisplayTest, ARectangleOnACutScrolledClipIsInTheCopiedI
     ASSERT_LT(scrolled.viewport.offset_y, fitted.viewport.offset_y - 100);
 
     // The rectangle from the Shapes palette, dragged over original (60, y0) … (180, y0 + 90).
-    click(35, 178 + 24.5f);
-    click(70 + 12 + 14 + 64, 48 + 12 + 14 + 26 + 10 + 19.5f);
+    click(kColumnX, kFirstEntryY);
+    click(kFirstPaletteToolX, kFirstPaletteToolY);
     ASSERT_EQ(probe().tool, Tool::Rectangle);
     const float y0 = static_cast<float>(c1) + 400;
     const ui::Point a = window_point(scrolled, 60, y0), b = window_point(scrolled, 180, y0 + 90);
