@@ -14,6 +14,7 @@
 #include "annotation/editor/capture_glue.hpp"
 #include "canvas/editor_overlay_input.hpp"
 #include "capture_view/editor_output_readiness.hpp"
+#include "capture_window/capture_cursor.hpp"
 #include "capture_window/long_clip_annotations.hpp"
 #include "capture_window/long_clip_chrome_labels.hpp"
 #include "capture_window/long_clip_overlay.hpp"
@@ -103,6 +104,8 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     LongClipAnnotations annotations;
     // The annotation editor holds the pointer: a drag of a shape, a selection or a marquee.
     bool annotation_drag = false;
+    // The pointer's shape over the canvas: what a press with the annotation tool would grip.
+    ui::CursorKind cursor = ui::CursorKind::arrow;
 
     EditorState(LongClipView v, std::shared_ptr<const image::BgraImage> image)
         : view(std::move(v)), source(std::move(image)), annotations(source, view.editor) {}
@@ -313,6 +316,17 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
 
     void end_annotation_drag(ui::Window& w) {
         if (std::exchange(annotation_drag, false) && w.pointer_captured()) w.release_pointer();
+    }
+
+    // The cursor for a window point (device pixels); true when it changed.
+    bool update_cursor(core::PointF at) {
+        ui::CursorKind next = ui::CursorKind::arrow;
+        if (view.editor.tool != annotation::Tool::Crop) {
+            if (const auto p = long_clip::clip_document_point(view, at))
+                next = editor_cursor_kind(
+                    annotation::editor_classify_point(view.editor, *p, annotation::editor_hit_tolerance(view.window.scale, view.viewport.zoom)));
+        }
+        return std::exchange(cursor, next) != next;
     }
 
     // A press the clip gestures left: the annotation editor's when a drawing tool is chosen.
@@ -540,6 +554,7 @@ public:
 
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
         root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
+        root = std::move(root).child(place(ui::div(), bounds(layout.canvas)).cursor(self->cursor));
         for (ui::Element& e : editing_marks(*self, theme::theme_is_light(window.app()))) root = std::move(root).child(std::move(e));
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
         const auto act = [weak = state_](ClipToolAction action) {
@@ -622,7 +637,10 @@ public:
                     cx.stop_propagation();
                     return;
                 }
-                if (!v.state.gesture) return;
+                if (!v.state.gesture) {
+                    if (st->update_cursor({move->position.x * k, move->position.y * k})) w.refresh();
+                    return;
+                }
                 const auto* pan = std::get_if<long_clip::PanGesture>(&*v.state.gesture);
                 const ui::MouseButton wanted = pan && pan->button == static_cast<std::uint8_t>(ClipButton::middle) ? ui::MouseButton::middle : ui::MouseButton::left;
                 const bool held = move->pressed_button == wanted;
