@@ -446,6 +446,15 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
             w.refresh();
             return true;
         }
+        // A band chosen on the rail keeps its keys while drawing: Delete, Backspace and Enter cut
+        // it, K keeps only it.
+        const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
+        const bool band_key = key.key == "delete" || key.key == "backspace" || key.key == "enter" || key.key == "k";
+        if (view.state.selected_band && plain && band_key &&
+            long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
+            apply({}, w);
+            return true;
+        }
         if (annotation_keys_active()) {
             const long_clip::ClipEditorKeyHost host{annotation_drag, [&] { return annotations.text_key(key); }, [&] { return tool_key(key); }};
             const long_clip::ClipEditorKeyOutcome outcome =

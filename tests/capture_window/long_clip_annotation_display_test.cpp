@@ -122,5 +122,38 @@ TEST_F(LongClipAnnotationDisplayTest, ARectangleOnACutScrolledClipIsInTheCopiedI
     EXPECT_TRUE(std::equal(out.pixels.begin(), out.pixels.begin() + static_cast<std::ptrdiff_t>(c0) * kWidth * 4, source_.pixels.begin()));
 }
 
+// While drawing, a band chosen on the rail beside the image still takes Delete; with no band,
+// Delete takes the selected annotation.
+TEST_F(LongClipAnnotationDisplayTest, DeleteCutsARailBandWhileDrawingElseTheSelection) {
+    click(kColumnX, kFirstEntryY);
+    click(kFirstPaletteToolX, kFirstPaletteToolY);
+    ASSERT_EQ(probe().tool, Tool::Rectangle);
+    const LongClipEditorProbe view = probe();
+    const float s = window_->scale_factor();
+    const auto at = [&](float x, float y) {
+        return ui::Point{(view.viewport.offset_x + x * view.viewport.zoom) / s, (view.viewport.offset_y + y * view.viewport.zoom) / s};
+    };
+    const ui::Point a = at(40, 300), b = at(200, 380);
+    drag(a.x, a.y, b.x, b.y);
+    ASSERT_EQ(probe().annotations, 1u);
+
+    const ui::Point rail = at(0, 100);
+    drag(rail.x - 20 / s, rail.y, rail.x - 20 / s, rail.y + 100);
+    key("delete");
+    EXPECT_EQ(probe().clip.cuts.size(), 1u);
+    EXPECT_EQ(probe().annotations, 1u);
+
+    // Select, a click on the rectangle's left edge (now 100-odd rows higher), Delete.
+    click(kColumnX, kSelectY);
+    ASSERT_EQ(probe().tool, Tool::Edit);
+    const LongClipEditorProbe cut = probe();
+    const auto [c0, c1] = cut.clip.cuts.front();
+    const float edge_y = 340 - static_cast<float>(c1 - c0);
+    click((cut.viewport.offset_x + 40 * cut.viewport.zoom) / s, (cut.viewport.offset_y + edge_y * cut.viewport.zoom) / s);
+    key("delete");
+    EXPECT_EQ(probe().annotations, 0u);
+    EXPECT_EQ(probe().clip.cuts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace brivanta::capture_window
