@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "annotation/editor/operations.hpp"
 #include "annotation/editor/capture_glue.hpp"
+#include "annotation/editor/operations.hpp"
 #include "canvas/editor_overlay_input.hpp"
 #include "capture_view/editor_output_readiness.hpp"
 #include "capture_window/capture_cursor.hpp"
@@ -446,11 +446,11 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
             w.refresh();
             return true;
         }
-        // A band chosen on the rail keeps its keys while drawing: Delete, Backspace and Enter cut
-        // it, K keeps only it.
+        // A band chosen on the rail keeps its keys while drawing (not while typing into a text):
+        // Delete, Backspace and Enter cut it, K keeps only it.
         const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
         const bool band_key = key.key == "delete" || key.key == "backspace" || key.key == "enter" || key.key == "k";
-        if (view.state.selected_band && plain && band_key &&
+        if (view.state.selected_band && !view.editor.text_edit && plain && band_key &&
             long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
             apply({}, w);
             return true;
@@ -714,7 +714,7 @@ private:
             const LongClipMarks* marks = nullptr;
             if (const auto visible = self->visible_source_rect()) {
                 if (auto made = self->annotations.marks(*visible); !made) self->view.status = made.error().message();
-                else if (**made) marks = &***made;
+                else if (const std::optional<LongClipMarks>& shown = **made) marks = &*shown;
             }
             p.with_clip(area, {}, [&] {
                 p.paint_quad(area, solid(c.panel));
