@@ -84,6 +84,22 @@ TEST(ClipAnnotation, SelectMovesTheMarkByTheDragInOriginalPixels) {
     EXPECT_EQ(f.view.editor.document.undo_stack.size(), 3u);  // the cut, the drawing, the move
 }
 
+TEST(ClipAnnotation, UndoTakesBackAPolylineBeingPlacedBeforeAnyStep) {
+    Fixture f = Fixture::make();
+    annotation::editor_set_tool(f.view.editor, Tool::Polyline);
+    for (const float y : {600.0f, 640.0f}) {
+        (void)f.press(500, y);
+        (void)clip_annotation_release(f.view, {{500, y}, ClipButton::left});
+    }
+    ASSERT_TRUE(clip_annotation_gesture_pending(f.view));
+    ASSERT_TRUE(undo_clip_edit(f.view));
+    EXPECT_FALSE(clip_annotation_gesture_pending(f.view));
+    EXPECT_TRUE(f.view.editor.document.entries.empty());
+    EXPECT_EQ(f.view.editor.document.long_clip->cuts.size(), 1u);  // the cut is the next undo
+    ASSERT_TRUE(undo_clip_edit(f.view));
+    EXPECT_TRUE(f.view.editor.document.long_clip->cuts.empty());
+}
+
 TEST(ClipAnnotation, PressesTheAnnotationEditorLeavesAlone) {
     struct Case {
         const char* name;
