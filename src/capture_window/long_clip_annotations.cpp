@@ -30,7 +30,11 @@ text_input::TextEditTarget edit_target(annotation::AnnotationEditor& editor) {
 }  // namespace
 
 LongClipAnnotations::LongClipAnnotations(std::shared_ptr<const image::BgraImage> source, annotation::AnnotationEditor& editor)
-    : source_(std::move(source)), editor_(editor), text_input_(std::make_shared<text_input::AnnotationTextInput>(edit_target(editor))) {
+    : source_(std::move(source)),
+      editor_(editor),
+      text_input_(std::make_shared<text_input::AnnotationTextInput>(edit_target(editor))),
+      input_bridge_(std::make_shared<text_input::AnnotationInputBridge>(text_input_, std::make_shared<const std::optional<ui::Bounds>>(),
+                                                                        std::function<void(bool)>{})) {
     const image::PixelRect canvas{0, 0, source_->width, source_->height};
     scene_source_.images.push_back({source_, canvas});
     scene_source_.canvas = canvas;
@@ -85,20 +89,22 @@ std::function<core::Result<image::BgraImage>()> LongClipAnnotations::annotated_i
     };
 }
 
-bool LongClipAnnotations::text_key(const ui::KeyDownEvent& key) {
-    if (!editor_.text_edit) {
-        text_open_ = false;
-        return false;
-    }
+std::shared_ptr<ui::TextInputHandler> LongClipAnnotations::input_handler() {
+    sync_text();
+    return editor_.text_edit ? input_bridge_ : nullptr;
+}
+
+void LongClipAnnotations::sync_text() {
+    const bool open = editor_.text_edit.has_value();
     // A newly opened edit starts with its whole text selected.
-    if (!text_open_) text_input_->reset_text_input_composition();
-    text_open_ = true;
-    bool taken = text_input_->text_edit_key_down(key);
-    const ui::Modifiers& m = key.modifiers;
-    if (!taken && !key.text.empty() && !m.control && !m.alt && !m.platform && !m.function) {
-        text_input_->replace_text_in_range(std::nullopt, key.text);
-        taken = true;
-    }
+    if (open && !text_open_) text_input_->reset_text_input_composition();
+    text_open_ = open;
+}
+
+bool LongClipAnnotations::text_key(const ui::KeyDownEvent& key) {
+    sync_text();
+    if (!text_open_) return false;
+    const bool taken = text_input_->key_or_typed_text(key);
     text_open_ = editor_.text_edit.has_value();
     return taken;
 }

@@ -45,7 +45,13 @@ public:
     // Enter and Escape finish it. Whether the key was taken.
     bool text_key(const ui::KeyDownEvent& key);
 
+    // The input method's way into the open text edit (composed text, its candidate window); none
+    // without an open edit. The window hands it to its root element while an edit is open.
+    std::shared_ptr<ui::TextInputHandler> input_handler();
+
 private:
+    void sync_text();
+
     const render::SharedScene& scene();
 
     std::shared_ptr<const image::BgraImage> source_;
@@ -56,6 +62,7 @@ private:
     std::optional<LongClipMarks> marks_;
     std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, image::PixelRect>> marks_key_;
     std::shared_ptr<text_input::AnnotationTextInput> text_input_;
+    std::shared_ptr<text_input::AnnotationInputBridge> input_bridge_;
     bool text_open_ = false;
 };
 

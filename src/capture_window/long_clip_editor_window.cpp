@@ -683,6 +683,8 @@ public:
                                    ui::EventType::mouse_up_outside, ui::EventType::scroll_wheel, ui::EventType::key_down,
                                    ui::EventType::key_up})
             root = std::move(root).on(type, handler);
+        // Composed text (an input method's) reaches the text being edited.
+        if (auto typing = self->annotations.input_handler()) root = ui::Element(std::move(root).input_handler(std::move(typing)));
         return std::move(root).track_focus(self->focus);
     }
 

@@ -155,5 +155,24 @@ TEST_F(LongClipAnnotationDisplayTest, DeleteCutsARailBandWhileDrawingElseTheSele
     EXPECT_EQ(probe().clip.cuts.size(), 1u);
 }
 
+// Typing into a text on the clip: the letters go to the text, never to the tool keys ("h" is the
+// highlighter's), and the text is stored once the edit ends.
+TEST_F(LongClipAnnotationDisplayTest, LettersTypeIntoAnOpenTextInsteadOfPickingTools) {
+    key("x");
+    ASSERT_EQ(probe().tool, Tool::Text);
+    const LongClipEditorProbe view = probe();
+    const float s = window_->scale_factor();
+    click((view.viewport.offset_x + 60 * view.viewport.zoom) / s, (view.viewport.offset_y + 200 * view.viewport.zoom) / s);
+    for (const char* letter : {"h", "i"}) {
+        window_->dispatch_input(ui::KeyDownEvent{letter, letter, {}, false});
+        draw_frame(*window_);
+    }
+    EXPECT_EQ(probe().tool, Tool::Text);
+    EXPECT_EQ(probe().annotations, 0u);  // still being typed
+    key("escape");
+    EXPECT_EQ(probe().annotations, 1u);
+    EXPECT_TRUE(app_->window(editor_));  // Escape ended the text, not the editor
+}
+
 }  // namespace
 }  // namespace brivanta::capture_window
