@@ -24,15 +24,6 @@ namespace {
 
 using capture_view::CaptureView;
 
-// The turn of a text object about its box's centre, in window device pixels (one image pixel per
-// device pixel in this window).
-QTransform text_turn(const annotation::AnnotationObject& object) {
-    const auto r = annotation::annotation_rotation(object);
-    const double dx = r.cx - r.cx * r.cos + r.cy * r.sin;
-    const double dy = r.cy - r.cx * r.sin - r.cy * r.cos;
-    return {r.cos, r.sin, -r.sin, r.cos, dx, dy};
-}
-
 std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
     const auto& object = view.editing.editor().text_edit->object;
     const auto box = annotation::annotation_bounds(object);
@@ -45,7 +36,7 @@ std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureV
     overlay->caret = text.caret;
     overlay->origin = {box.x, box.y};
     overlay->scale_factor = view.session.scale_factor();
-    overlay->transform = text_turn(object);
+    overlay->transform = canvas::text_object_turn(object);
     overlay->focused = text.focused;
     return overlay;
 }

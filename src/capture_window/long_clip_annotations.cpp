@@ -1,11 +1,13 @@
 #include "capture_window/long_clip_annotations.hpp"
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "annotation/editor/commit.hpp"
 #include "annotation/editor/render_list.hpp"
 #include "annotation/editor/text_edit.hpp"
+#include "annotation/object_geometry.hpp"
 #include "capture_view/editor_output_readiness.hpp"
 #include "render/layer_reach.hpp"
 #include "render/scene_build.hpp"
@@ -33,8 +35,7 @@ LongClipAnnotations::LongClipAnnotations(std::shared_ptr<const image::BgraImage>
     : source_(std::move(source)),
       editor_(editor),
       text_input_(std::make_shared<text_input::AnnotationTextInput>(edit_target(editor))),
-      input_bridge_(std::make_shared<text_input::AnnotationInputBridge>(text_input_, std::make_shared<const std::optional<ui::Bounds>>(),
-                                                                        std::function<void(bool)>{})) {
+      input_bridge_(std::make_shared<text_input::AnnotationInputBridge>(text_input_, caret_box_, std::function<void(bool)>{})) {
     const image::PixelRect canvas{0, 0, source_->width, source_->height};
     scene_source_.images.push_back({source_, canvas});
     scene_source_.canvas = canvas;
@@ -92,6 +93,22 @@ std::function<core::Result<image::BgraImage>()> LongClipAnnotations::annotated_i
 std::shared_ptr<ui::TextInputHandler> LongClipAnnotations::input_handler() {
     sync_text();
     return editor_.text_edit ? input_bridge_ : nullptr;
+}
+
+std::optional<canvas::TextEditOverlay> LongClipAnnotations::text_overlay(float scale) const {
+    if (!editor_.text_edit) return std::nullopt;
+    const annotation::AnnotationObject& object = editor_.text_edit->object;
+    const auto box = annotation::annotation_bounds(object);
+    canvas::TextEditOverlay overlay;
+    overlay.object = object;
+    overlay.geometry_scale = scale;
+    std::tie(overlay.selection_start, overlay.selection_end) = text_input_->selection();
+    overlay.caret = text_input_->reversed() ? overlay.selection_start : overlay.selection_end;
+    overlay.origin = {box.x, box.y};
+    overlay.scale_factor = scale;
+    overlay.transform = canvas::text_object_turn(object);
+    overlay.focused = true;
+    return overlay;
 }
 
 void LongClipAnnotations::sync_text() {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "annotation/editor/editor.hpp"
+#include "canvas/text_result/text_edit_overlay.hpp"
 #include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "render/scene.hpp"
@@ -45,6 +46,13 @@ public:
     // Enter and Escape finish it. Whether the key was taken.
     bool text_key(const ui::KeyDownEvent& key);
 
+    // The caret and selection of the open text edit, in document pixels turned with the text
+    // (`scale` device pixels per logical pixel); none without an open edit. The window adds
+    // where the text is shown.
+    std::optional<canvas::TextEditOverlay> text_overlay(float scale) const;
+    // Where the caret was last drawn (logical window pixels), for the input method's candidates.
+    void set_caret_box(std::optional<ui::Bounds> box) { *caret_box_ = box; }
+
     // The input method's way into the open text edit (composed text, its candidate window); none
     // without an open edit. The window hands it to its root element while an edit is open.
     std::shared_ptr<ui::TextInputHandler> input_handler();
@@ -62,6 +70,7 @@ private:
     std::optional<LongClipMarks> marks_;
     std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, image::PixelRect>> marks_key_;
     std::shared_ptr<text_input::AnnotationTextInput> text_input_;
+    std::shared_ptr<std::optional<ui::Bounds>> caret_box_ = std::make_shared<std::optional<ui::Bounds>>();
     std::shared_ptr<text_input::AnnotationInputBridge> input_bridge_;
     bool text_open_ = false;
 };

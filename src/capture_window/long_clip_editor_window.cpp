@@ -12,6 +12,7 @@
 
 #include "annotation/editor/capture_glue.hpp"
 #include "annotation/editor/operations.hpp"
+#include "annotation/object_geometry.hpp"
 #include "canvas/editor_overlay_input.hpp"
 #include "capture_view/editor_output_readiness.hpp"
 #include "capture_window/capture_cursor.hpp"
@@ -735,7 +736,7 @@ private:
                             p.paint_image(cached.image, {{x, y}, {static_cast<float>(t.covered_width) * v.zoom / s, static_cast<float>(t.covered_height) * v.zoom / s}},
                                           1, v.zoom >= 1 ? 1 : 2);
                         }
-                        paint_annotations(p, view, segment, marks);
+                        paint_annotations(p, *self, segment, marks);
                     });
                 }
                 paint_overlay(p, long_clip_overlay(view, c));
@@ -744,8 +745,10 @@ private:
         });
     }
 
-    // The annotated pixels of one shown piece, moved with it like its tiles.
-    static void paint_annotations(ui::Painter& p, const LongClipView& view, const long_clip::ProjectionSegment& segment, const LongClipMarks* marks) {
+    // The annotated pixels of one shown piece, moved with it like its tiles, and the caret of a
+    // text being typed there.
+    static void paint_annotations(ui::Painter& p, EditorState& st, const long_clip::ProjectionSegment& segment, const LongClipMarks* marks) {
+        const LongClipView& view = st.view;
         const long_clip::ClipViewport& v = view.viewport;
         const float s = view.window.scale;
         const auto on_screen = [&](const core::RectF& r) {
@@ -758,6 +761,18 @@ private:
             p.paint_image(marks->picture,
                           on_screen({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)}), 1,
                           v.zoom >= 1 ? 1 : 2);
+        }
+        if (auto text = st.annotations.text_overlay(s)) {
+            const annotation::Rect box = annotation::annotation_bounds(*text->object);
+            const image::PixelRect& rows = segment.source_rect;
+            if (box.x + box.width < static_cast<float>(rows.x) || box.x > static_cast<float>(rows.x + rows.width) ||
+                box.y + box.height < static_cast<float>(rows.y) || box.y > static_cast<float>(rows.y + rows.height))
+                return;
+            // Document pixels to the window's device pixels of this piece.
+            text->transform = text->transform * QTransform::fromScale(v.zoom, v.zoom) *
+                              QTransform::fromTranslate(v.offset_x + static_cast<float>(segment.offset_x) * v.zoom,
+                                                        v.offset_y + static_cast<float>(segment.offset_y) * v.zoom);
+            if (const auto caret = canvas::paint_text_edit_overlay(*text, p)) st.annotations.set_caret_box(caret);
         }
     }
 
