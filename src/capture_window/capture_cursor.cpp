@@ -5,8 +5,6 @@
 
 namespace brivanta::capture_window {
 
-namespace {
-
 ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
     using annotation::EditorCursor;
     switch (cursor) {
@@ -21,8 +19,6 @@ ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor) {
     }
     return ui::CursorKind::crosshair;
 }
-
-}  // namespace
 
 bool round_brush_tool(annotation::Tool tool) {
     using annotation::Tool;

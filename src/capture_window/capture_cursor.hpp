@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "annotation/editor/hit_test.hpp"
 #include "capture_view/capture_view.hpp"
 #include "ui/input.hpp"
 #include "ui/style.hpp"
@@ -17,6 +18,9 @@ struct CanvasCursor {
     std::optional<float> brush_diameter;
     friend bool operator==(const CanvasCursor&, const CanvasCursor&) = default;
 };
+
+// The window's cursor for the editor's cursor class.
+ui::CursorKind editor_cursor_kind(annotation::EditorCursor cursor);
 
 // Pen, Highlighter, MosaicBrush, BlurBrush, LocalFill, Eraser and PixelEraser paint with a round
 // brush of the tool's width.

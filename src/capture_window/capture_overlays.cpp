@@ -8,6 +8,7 @@
 #include "annotation/editor/pointer.hpp"
 #include "annotation/editor/selection.hpp"
 #include "annotation/object_geometry.hpp"
+#include "canvas/editor_overlay_input.hpp"
 #include "canvas/editor_queries.hpp"
 #include "canvas/text_result/text_edit_overlay.hpp"
 #include "capture_view/capture_output.hpp"
@@ -23,15 +24,6 @@ namespace {
 
 using capture_view::CaptureView;
 
-// The turn of a text object about its box's centre, in window device pixels (one image pixel per
-// device pixel in this window).
-QTransform text_turn(const annotation::AnnotationObject& object) {
-    const auto r = annotation::annotation_rotation(object);
-    const double dx = r.cx - r.cx * r.cos + r.cy * r.sin;
-    const double dy = r.cy - r.cx * r.sin - r.cy * r.cos;
-    return {r.cos, r.sin, -r.sin, r.cos, dx, dy};
-}
-
 std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureView& view, const TextCaretFrame& text) {
     const auto& object = view.editing.editor().text_edit->object;
     const auto box = annotation::annotation_bounds(object);
@@ -44,18 +36,9 @@ std::shared_ptr<const canvas::TextEditOverlay> text_caret_overlay(const CaptureV
     overlay->caret = text.caret;
     overlay->origin = {box.x, box.y};
     overlay->scale_factor = view.session.scale_factor();
-    overlay->transform = text_turn(object);
+    overlay->transform = canvas::text_object_turn(object);
     overlay->focused = text.focused;
     return overlay;
-}
-
-std::optional<canvas::FocusedObject> focused_object(const annotation::AnnotationEditor& editor) {
-    const auto* object = annotation::editor_focused_object(editor);
-    if (object == nullptr) return std::nullopt;
-    canvas::FocusedObject focused{*object, std::nullopt};
-    if (editor.selected_node && editor.selected && editor.selected_node->first == *editor.selected)
-        focused.selected_node = static_cast<std::size_t>(editor.selected_node->second);
-    return focused;
 }
 
 }  // namespace
@@ -74,30 +57,9 @@ settings::SelectionFinishStyle previewed_finish_style(const CaptureView& view) {
 canvas::EditingOverlayInput editing_overlay_input(const CaptureView& view, const OverlayFrame& frame) {
     const auto& editor = view.editing.editor();
     const float tolerance = capture_view::capture_hit_tolerance(view);
-    canvas::EditingOverlayInput in;
-    in.ratio = canvas::image_pixels_per_logical(view.session.scale_factor(), {});
-    in.marquee = canvas::editor_marquee_rect(editor);
-    const auto editing_id = editor.text_edit ? std::optional(editor.text_edit->id) : std::nullopt;
-    if (editor.hovered && editor.hovered != editing_id) {
-        if (const auto* hovered = annotation::document_find_object(editor.document, *editor.hovered))
-            in.hovered.push_back(*hovered);
-    }
-    in.focused = focused_object(editor);
-    in.selected_count = annotation::editor_selection_ids(editor).size();
-    in.selection_bounds = annotation::editor_selection_bounds(editor);
-    if (const auto corner = canvas::editor_dragged_corner(editor)) {
-        in.radius_drag = static_cast<std::uint32_t>(*corner);
-        in.pending_copy = std::get<annotation::ObjectGesture>(editor.gesture).working;
-    }
-    for (const auto& handle : annotation::editor_radius_handles(editor, tolerance))
-        in.radius_handles.push_back({static_cast<std::uint32_t>(handle.corner), handle.position, tolerance});
-    // Every object of this editor turns: the editor offers the handle for any selection.
-    if (const auto rotation = annotation::editor_rotation_handle(editor, tolerance)) {
-        in.rotation = canvas::RotationHandle{rotation->edge, rotation->handle};
-        in.rotation_allowed = true;
-    }
+    canvas::EditingOverlayInput in =
+        canvas::editor_overlay_input(editor, canvas::image_pixels_per_logical(view.session.scale_factor(), {}), tolerance);
     if (editor.text_edit) {
-        in.text_edit = editor.text_edit->object;
         in.text_caret = text_caret_overlay(view, frame.text);
         in.on_caret_box = frame.text.on_caret_box;
     }

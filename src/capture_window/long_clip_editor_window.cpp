@@ -10,6 +10,13 @@
 #include <string>
 #include <utility>
 
+#include "annotation/editor/capture_glue.hpp"
+#include "annotation/editor/operations.hpp"
+#include "annotation/object_geometry.hpp"
+#include "canvas/editor_overlay_input.hpp"
+#include "capture_view/editor_output_readiness.hpp"
+#include "capture_window/capture_cursor.hpp"
+#include "capture_window/long_clip_annotations.hpp"
 #include "capture_window/long_clip_chrome_labels.hpp"
 #include "capture_window/long_clip_overlay.hpp"
 #include "capture_window/long_clip_properties.hpp"
@@ -17,6 +24,8 @@
 #include "capture_window/long_clip_tools.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "long_clip/clip_actions.hpp"
+#include "long_clip/clip_annotation.hpp"
+#include "long_clip/clip_editor_keys.hpp"
 #include "long_clip/clip_chrome_layout.hpp"
 #include "long_clip/clip_cut_preview.hpp"
 #include "long_clip/clip_input.hpp"
@@ -26,6 +35,7 @@
 #include "long_clip/clip_trim_fields.hpp"
 #include "long_clip/clipped_export.hpp"
 #include "image/resize.hpp"
+#include "render/layer_reach.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
 #include "toolbar/theme.hpp"
@@ -91,7 +101,42 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     std::set<std::pair<TileKey, std::uint16_t>> rendering;
     ClipChromePalette palette = clip_chrome_palette(false);
 
-    EditorState(LongClipView v, std::shared_ptr<const image::BgraImage> image) : view(std::move(v)), source(std::move(image)) {}
+    // The annotations drawn on the image, as pixels.
+    LongClipAnnotations annotations;
+    // The annotation editor holds the pointer: a drag of a shape, a selection or a marquee.
+    bool annotation_drag = false;
+    // The pointer's shape over the canvas: what a press with the annotation tool would grip.
+    ui::CursorKind cursor = ui::CursorKind::arrow;
+
+    EditorState(LongClipView v, std::shared_ptr<const image::BgraImage> image)
+        : view(std::move(v)), source(std::move(image)), annotations(source, view.editor) {}
+
+    // The annotation keys come first while a drawing or selecting tool is chosen and no trim
+    // field holds the keys.
+    bool annotation_keys_active() const { return view.editor.tool != annotation::Tool::Crop && !focused_field; }
+
+    // The original pixels the canvas shows now: the visible part of every shown piece.
+    std::optional<image::PixelRect> visible_source_rect() const {
+        const auto projection = long_clip::shown_projection(view);
+        const auto rect = long_clip::clip_viewport_rect(view);
+        if (!projection || !rect) return std::nullopt;
+        const long_clip::ClipViewport& v = view.viewport;
+        const core::RectF seen{(rect->x - v.offset_x) / v.zoom, (rect->y - v.offset_y) / v.zoom, rect->width / v.zoom, rect->height / v.zoom};
+        std::optional<image::PixelRect> out;
+        for (const long_clip::ProjectionSegment& segment : projection->segments) {
+            const image::PixelRect& at = segment.projected_rect;
+            const auto part = core::intersect(core::RectF{static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.width),
+                                                          static_cast<float>(at.height)},
+                                              seen);
+            if (!part) continue;
+            const core::RectF source_part{part->x - static_cast<float>(segment.offset_x), part->y - static_cast<float>(segment.offset_y),
+                                          part->width, part->height};
+            const auto clipped = image::pixel_rect_in_canvas(source_part, segment.source_rect);
+            if (!clipped) continue;
+            out = out ? render::unite_pixel_rects(*out, *clipped) : *clipped;
+        }
+        return out;
+    }
 
     // Once per frame: the cells the visible pieces touch, rendered in the background at the
     // plan's step; a cell shown at another step stays until its new rendering arrives.
@@ -234,10 +279,19 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
         if (busy || !long_clip::clip_edits_allowed(view)) return;
         ui::Window* w = app->window(window);
         if (!w) return;
+        // What is being drawn or typed belongs to the output.
+        if (auto ready = annotations_ready(*w); !ready) {
+            view.status = ready.error().message();
+            w->refresh();
+            return;
+        }
         busy = true;
         view.status = core::BilingualText{"正在生成长图…", "Building the long image…"};
         output_task = w->spawn_background<core::Result<image::BgraImage>>(
-            [source = source, clip = *view.editor.document.long_clip] { return long_clip::export_clipped_long_image(*source, clip); },
+            [annotated = annotations.annotated_image_job(), clip = *view.editor.document.long_clip]() -> core::Result<image::BgraImage> {
+                BRIVANTA_TRY(const image::BgraImage whole, annotated());
+                return long_clip::export_clipped_long_image(whole, clip);
+            },
             [weak = weak_from_this(), exit](core::Result<image::BgraImage> image, ui::Window& win) {
                 auto self = weak.lock();
                 if (!self) return;
@@ -251,6 +305,54 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
                 self->finish(true);
                 win.close();
             });
+    }
+
+    // The local fill completed, the pending gesture and the open text committed, the drag ended.
+    core::Result<void> annotations_ready(ui::Window& w) {
+        BRIVANTA_TRY_VOID(annotations.complete_local_fill());
+        BRIVANTA_TRY_VOID(capture_view::commit_editor_for_output(view.editor));
+        end_annotation_drag(w);
+        return core::ok();
+    }
+
+    void end_annotation_drag(ui::Window& w) {
+        if (std::exchange(annotation_drag, false) && w.pointer_captured()) w.release_pointer();
+    }
+
+    // The cursor for a window point (device pixels); true when it changed.
+    bool update_cursor(core::PointF at) {
+        ui::CursorKind next = ui::CursorKind::arrow;
+        if (view.editor.tool != annotation::Tool::Crop) {
+            if (const auto p = long_clip::clip_document_point(view, at))
+                next = editor_cursor_kind(
+                    annotation::editor_classify_point(view.editor, *p, annotation::editor_hit_tolerance(view.window.scale, view.viewport.zoom)));
+        }
+        return std::exchange(cursor, next) != next;
+    }
+
+    // A press the clip gestures left: the annotation editor's when a drawing tool is chosen.
+    bool annotation_press(const long_clip::ClipPointer& pointer, const ui::MouseDownEvent& down, ui::Window& w) {
+        const long_clip::ClipInputOutcome taken =
+            long_clip::clip_annotation_press(view, pointer, down.modifiers.control, static_cast<std::uint64_t>(std::max(down.click_count, 0)));
+        if (!taken.handled) return false;
+        view.state.open_popup = long_clip::kNoClipPopup;
+        if (taken.capture_pointer) {
+            annotation_drag = true;
+            w.capture_pointer(kRootId);
+        }
+        w.refresh();
+        return true;
+    }
+
+    // The release of an annotation drag; a LocalFill is filled from what lies under it first.
+    void annotation_release(const long_clip::ClipPointer& pointer, ui::Window& w) {
+        if (annotation::editor_pending_local_fill(view.editor)) {
+            (void)long_clip::clip_annotation_move(view, pointer);
+            if (auto filled = annotations.complete_local_fill(); !filled) view.status = filled.error().message();
+        }
+        (void)long_clip::clip_annotation_release(view, pointer);
+        end_annotation_drag(w);
+        w.refresh();
     }
 
     core::Result<void> hand_over(Exit exit, const image::BgraImage& image) {
@@ -345,6 +447,25 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
             w.refresh();
             return true;
         }
+        // A band chosen on the rail keeps its keys while drawing (not while typing into a text):
+        // Delete, Backspace and Enter cut it, K keeps only it.
+        const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
+        const bool band_key = key.key == "delete" || key.key == "backspace" || key.key == "enter" || key.key == "k";
+        if (view.state.selected_band && !view.editor.text_edit && plain && band_key &&
+            long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
+            apply({}, w);
+            return true;
+        }
+        if (annotation_keys_active()) {
+            const long_clip::ClipEditorKeyHost host{annotation_drag, [&] { return annotations.text_key(key); }, [&] { return tool_key(key); }};
+            const long_clip::ClipEditorKeyOutcome outcome =
+                long_clip::clip_editor_key(view, {key.key, {m.control, m.alt, m.shift, m.platform, m.function}, key.is_repeat}, host);
+            if (outcome.release_pointer) end_annotation_drag(w);
+            if (outcome.handled) {
+                w.refresh();
+                return true;
+            }
+        }
         if (long_clip::clip_key_down(view, {key.key, m.control, m.shift, m.alt, key.is_repeat})) {
             apply({}, w);
             return true;
@@ -430,6 +551,11 @@ public:
         if (!self->placed || was_fitted) long_clip::fit_long_clip_view(view);
         self->placed = true;
         if (view.state.gesture && !window.pointer_captured()) (void)long_clip::abort_clip_gesture(view);
+        // A drawing drag whose pointer was taken away ends without a step.
+        if (self->annotation_drag && !window.pointer_captured()) {
+            self->annotation_drag = false;
+            (void)annotation::editor_end_gesture(view.editor);
+        }
         self->schedule_tiles(window);
         self->start_thumbnail(window);
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
@@ -438,6 +564,8 @@ public:
 
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
         root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
+        root = std::move(root).child(place(ui::div(), bounds(layout.canvas)).cursor(self->cursor));
+        for (ui::Element& e : editing_marks(*self, theme::theme_is_light(window.app()))) root = std::move(root).child(std::move(e));
         root = std::move(root).child(place(top_bar(*self, size.width), bounds(layout.top_bar)));
         const auto act = [weak = state_](ClipToolAction action) {
             auto st = weak.lock();
@@ -496,7 +624,13 @@ public:
                 // The bars keep their own clicks.
                 if (!inside(l.canvas)) return;
                 st->focused_field.reset();
-                st->apply(long_clip::clip_pointer_down(v, pointer(at, down->button, down->modifiers)), w);
+                const long_clip::ClipPointer press = pointer(at, down->button, down->modifiers);
+                const long_clip::ClipInputOutcome outcome = long_clip::clip_pointer_down(v, press);
+                if (!outcome.handled && st->annotation_press(press, *down, w)) {
+                    cx.stop_propagation();
+                    return;
+                }
+                st->apply(outcome, w);
             } else if (const auto* move = std::get_if<ui::MouseMoveEvent>(&event)) {
                 if (st->navigation_drag) {
                     if (move->pressed_button == ui::MouseButton::left) st->navigate(move->position);
@@ -505,7 +639,18 @@ public:
                     cx.stop_propagation();
                     return;
                 }
-                if (!v.state.gesture) return;
+                // A drawn shape follows the held button; a polyline being placed follows the pointer.
+                if (!v.state.gesture && long_clip::clip_annotation_gesture_pending(v)) {
+                    const long_clip::ClipPointer at = pointer(move->position, ui::MouseButton::left, move->modifiers);
+                    if (st->annotation_drag && move->pressed_button != ui::MouseButton::left) st->annotation_release(at, w);
+                    else if (long_clip::clip_annotation_move(v, at)) w.refresh();
+                    cx.stop_propagation();
+                    return;
+                }
+                if (!v.state.gesture) {
+                    if (st->update_cursor({move->position.x * k, move->position.y * k})) w.refresh();
+                    return;
+                }
                 const auto* pan = std::get_if<long_clip::PanGesture>(&*v.state.gesture);
                 const ui::MouseButton wanted = pan && pan->button == static_cast<std::uint8_t>(ClipButton::middle) ? ui::MouseButton::middle : ui::MouseButton::left;
                 const bool held = move->pressed_button == wanted;
@@ -515,6 +660,11 @@ public:
                     st->navigation_drag.reset();
                     if (w.pointer_captured()) w.release_pointer();
                     w.refresh();
+                    cx.stop_propagation();
+                    return;
+                }
+                if (st->annotation_drag && up->button == ui::MouseButton::left) {
+                    st->annotation_release(pointer(up->position, up->button, up->modifiers), w);
                     cx.stop_propagation();
                     return;
                 }
@@ -534,13 +684,16 @@ public:
                                    ui::EventType::mouse_up_outside, ui::EventType::scroll_wheel, ui::EventType::key_down,
                                    ui::EventType::key_up})
             root = std::move(root).on(type, handler);
+        // Composed text (an input method's) reaches the text being edited.
+        if (auto typing = self->annotations.input_handler()) root = ui::Element(std::move(root).input_handler(std::move(typing)));
         return std::move(root).track_focus(self->focus);
     }
 
     std::optional<LongClipEditorProbe> probe() const {
         auto self = state_.lock();
         if (!self || !self->view.editor.document.long_clip) return std::nullopt;
-        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport, self->view.editor.tool, self->view.state.open_popup};
+        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport, self->view.editor.tool, self->view.state.open_popup,
+                                   self->view.editor.document.entries.size()};
     }
 
 private:
@@ -561,6 +714,11 @@ private:
             const long_clip::ClipViewport& v = view.viewport;
             const ui::Bounds area{{rect->x / s, rect->y / s}, {rect->width / s, rect->height / s}};
             const ClipChromePalette& c = self->palette;
+            const LongClipMarks* marks = nullptr;
+            if (const auto visible = self->visible_source_rect()) {
+                if (auto made = self->annotations.marks(*visible); !made) self->view.status = made.error().message();
+                else if (const std::optional<LongClipMarks>& shown = **made) marks = &*shown;
+            }
             p.with_clip(area, {}, [&] {
                 p.paint_quad(area, solid(c.panel));
                 // Each piece shows the cells of its source rows, moved to where the piece lies.
@@ -578,12 +736,78 @@ private:
                             p.paint_image(cached.image, {{x, y}, {static_cast<float>(t.covered_width) * v.zoom / s, static_cast<float>(t.covered_height) * v.zoom / s}},
                                           1, v.zoom >= 1 ? 1 : 2);
                         }
+                        paint_annotations(p, *self, segment, marks);
                     });
                 }
                 paint_overlay(p, long_clip_overlay(view, c));
             });
             paint_navigation(p, *self, *projection);
         });
+    }
+
+    // The annotated pixels of one shown piece, moved with it like its tiles, and the caret of a
+    // text being typed there.
+    static void paint_annotations(ui::Painter& p, EditorState& st, const long_clip::ProjectionSegment& segment, const LongClipMarks* marks) {
+        const LongClipView& view = st.view;
+        const long_clip::ClipViewport& v = view.viewport;
+        const float s = view.window.scale;
+        const auto on_screen = [&](const core::RectF& r) {
+            return ui::Bounds{{(v.offset_x + (r.x + static_cast<float>(segment.offset_x)) * v.zoom) / s,
+                               (v.offset_y + (r.y + static_cast<float>(segment.offset_y)) * v.zoom) / s},
+                              {r.width * v.zoom / s, r.height * v.zoom / s}};
+        };
+        if (marks && core::intersect(marks->rect, segment.source_rect)) {
+            const image::PixelRect& r = marks->rect;
+            p.paint_image(marks->picture,
+                          on_screen({static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)}), 1,
+                          v.zoom >= 1 ? 1 : 2);
+        }
+        if (auto text = st.annotations.text_overlay(s)) {
+            const annotation::Rect box = annotation::annotation_bounds(*text->object);
+            const image::PixelRect& rows = segment.source_rect;
+            if (box.x + box.width < static_cast<float>(rows.x) || box.x > static_cast<float>(rows.x + rows.width) ||
+                box.y + box.height < static_cast<float>(rows.y) || box.y > static_cast<float>(rows.y + rows.height))
+                return;
+            // Document pixels to the window's device pixels of this piece.
+            text->transform = text->transform * QTransform::fromScale(v.zoom, v.zoom) *
+                              QTransform::fromTranslate(v.offset_x + static_cast<float>(segment.offset_x) * v.zoom,
+                                                        v.offset_y + static_cast<float>(segment.offset_y) * v.zoom);
+            if (const auto caret = canvas::paint_text_edit_overlay(*text, p)) st.annotations.set_caret_box(caret);
+        }
+    }
+
+    // The annotation editor's own marks (selection, handles, hover, marquee, the text being
+    // edited) over every shown piece, each copy moved with its piece and clipped to it.
+    static std::vector<ui::Element> editing_marks(const EditorState& st, bool light) {
+        std::vector<ui::Element> out;
+        const LongClipView& view = st.view;
+        const auto projection = long_clip::shown_projection(view);
+        const auto rect = long_clip::clip_viewport_rect(view);
+        if (!projection || !rect) return out;
+        const long_clip::ClipViewport& v = view.viewport;
+        const float s = view.window.scale;
+        const float ratio = s / v.zoom;
+        canvas::EditingOverlayInput in =
+            canvas::editor_overlay_input(view.editor, ratio, annotation::editor_hit_tolerance(s, v.zoom));
+        if (!in.marquee && !in.focused && in.hovered.empty() && !in.selection_bounds && !in.text_edit) return out;
+        in.palette = canvas::canvas_palette(light);
+        const core::RectF area{rect->x / s, rect->y / s, rect->width / s, rect->height / s};
+        const float full_width = static_cast<float>(projection->original_width) / ratio;
+        const float full_height = static_cast<float>(projection->original_height) / ratio;
+        for (const long_clip::ProjectionSegment& segment : projection->segments) {
+            const image::PixelRect& at = segment.projected_rect;
+            const core::RectF piece{(v.offset_x + static_cast<float>(at.x) * v.zoom) / s, (v.offset_y + static_cast<float>(at.y) * v.zoom) / s,
+                                    static_cast<float>(at.width) * v.zoom / s, static_cast<float>(at.height) * v.zoom / s};
+            const auto shown = core::intersect(piece, area);
+            if (!shown) continue;
+            const float left = (v.offset_x + static_cast<float>(segment.offset_x) * v.zoom) / s;
+            const float top = (v.offset_y + static_cast<float>(segment.offset_y) * v.zoom) / s;
+            out.push_back(ui::div().absolute().left(shown->x).top(shown->y).w(ui::Length::px(shown->width)).h(ui::Length::px(shown->height))
+                              .overflow_hidden().pointer_through()
+                              .child(ui::div().absolute().left(left - shown->x).top(top - shown->y).w(ui::Length::px(full_width))
+                                         .h(ui::Length::px(full_height)).pointer_through().child(canvas::editing_overlays(in))));
+        }
+        return out;
     }
 
     static void stroke(ui::Painter& p, const ClipOverlayLine& l) {
@@ -973,6 +1197,11 @@ core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraIm
     window->observe_activation([weak = std::weak_ptr<EditorState>(state)](bool active, ui::Window& w) {
         auto self = weak.lock();
         if (!self || active) return;
+        if (std::exchange(self->annotation_drag, false)) {
+            (void)annotation::editor_end_gesture(self->view.editor);
+            if (w.pointer_captured()) w.release_pointer();
+            w.refresh();
+        }
         if (long_clip::cancel_clip_interaction(self->view)) {
             if (w.pointer_captured()) w.release_pointer();
             w.refresh();

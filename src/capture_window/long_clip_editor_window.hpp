@@ -30,13 +30,14 @@ struct LongClipEditorOutputs {
 core::Result<ui::WindowHandle> open_long_clip_editor(ui::App& app, image::BgraImage image, bool horizontal,
                                                      LongClipEditorOutputs outputs, toolbar::ToolbarConfig tools);
 
-// What an open clip editor shows: its committed clip, its viewport, the chosen tool and the open
-// palette (for the self-checks).
+// What an open clip editor shows: its committed clip, its viewport, the chosen tool, the open
+// palette and how many annotations its document holds (for the self-checks).
 struct LongClipEditorProbe {
     long_clip::LongClip clip;
     long_clip::ClipViewport viewport;
     annotation::Tool tool = annotation::Tool::Crop;
     std::uint8_t open_popup = long_clip::kNoClipPopup;
+    std::size_t annotations = 0;
 };
 std::optional<LongClipEditorProbe> long_clip_editor_probe(ui::App& app, ui::WindowHandle editor);
 

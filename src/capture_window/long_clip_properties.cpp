@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "annotation/tool.hpp"
+#include "capture_window/long_clip_tools.hpp"
 #include "long_clip/clip_labels.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/toolbar_icons.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/window.hpp"
 
@@ -54,6 +57,19 @@ ui::Element long_clip_properties(const long_clip::LongClipView& view, const long
                       .padding({14, 14, 0, 14}).font_size(13).overflow_hidden();
     const long_clip::LongClip* clip = long_clip::shown_clip(view);
     if (!clip) return column;
+    // With an annotation tool (or a focused annotation) the column speaks of drawing.
+    if (const annotation::Tool tool = effective_clip_tool(view.editor); tool != annotation::Tool::Crop) {
+        const bool select = tool == annotation::Tool::Edit;
+        return std::move(column)
+            .child(ui::div().h(ui::Length::px(25)).margin({0, 0, 12, 0}).flex_row().items(ui::Align::center).gap(6).shrink(0)
+                       .child(toolbar::tool_icon(tool, c.text, toolbar::embedded_icons(), 18))
+                       .child(ui::div().font_size(12).child(ui::text(std::string(settings::pick_ui_text_pair(
+                                  annotation::tool_display_name(static_cast<std::uint8_t>(tool))))))))
+            .child(note(c, select ? pick("单击或框选标注后在这里调整样式；Shift 加选，双击文字编辑。",
+                                         "Select annotations to edit their style here; Shift adds, double-click edits text.")
+                                  : pick("样式作用于选中对象；没有选中时设置下一笔。标注时图片左侧的剪辑轨仍可拖动选段。",
+                                         "Styles apply to the selection, or to the next stroke. The clip rail beside the image still selects bands.")));
+    }
     const std::uint32_t length = clip->horizontal ? clip->original_width : clip->original_height;
     const long_clip::ClipEdgeTrims trims = long_clip::clip_edge_trims(*clip);
     const bool has_trim = trims.top || trims.right || trims.bottom || trims.left;

@@ -10,7 +10,8 @@
 #include "ui/element.hpp"
 
 // The clip editor's properties panel: the result's size, the four edge trims as numbers, the list
-// of everything removed with Locate and Restore, the two options and short guidance.
+// of everything removed with Locate and Restore, the two options and short guidance; while an
+// annotation tool is chosen or an annotation focused, that tool's name and how drawing works.
 namespace brivanta::capture_window {
 
 struct ClipPropertiesActions {

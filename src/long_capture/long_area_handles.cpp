@@ -140,6 +140,16 @@ void LongAreaHandles::place(const core::DesktopRect& area) {
     }
 }
 
+void LongAreaHandles::set_shown(bool shown) {
+    if (!app_) return;
+    for (const auto& handle : windows_) {
+        ui::Window* w = app_->window(handle);
+        if (!w) continue;
+        if (shown) w->show();
+        else w->hide();
+    }
+}
+
 void LongAreaHandles::close() {
     if (!app_) return;
     for (const auto& handle : windows_) {

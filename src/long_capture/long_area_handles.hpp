@@ -29,6 +29,9 @@ public:
 
     // Puts the handles around `area`.
     void place(const core::DesktopRect& area);
+    // Hides the handles while another window (the long-image editor) is over the area, and shows
+    // them again afterwards.
+    void set_shown(bool shown);
 
 private:
     LongAreaHandles() = default;

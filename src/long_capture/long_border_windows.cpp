@@ -36,6 +36,7 @@ std::array<platform::PhysicalRect, 4> strips_around(const core::DesktopRect& are
 core::Result<LongBorderWindows> LongBorderWindows::show(const core::DesktopRect& area, platform::NativeWindow owner) {
     const auto strips = strips_around(area);
     LongBorderWindows border;
+    border.owner_ = owner;
     for (std::size_t i = 0; i < strips.size(); ++i) {
         BRIVANTA_TRY(border.windows_[i], platform::create_layered_window("lumetra-long-border", owner));
         const auto pixels = strip_pixels(strips[i]);
@@ -53,12 +54,21 @@ core::Result<void> LongBorderWindows::update(const core::DesktopRect& area) {
     return core::ok();
 }
 
-LongBorderWindows::LongBorderWindows(LongBorderWindows&& other) noexcept : windows_(std::exchange(other.windows_, {})) {}
+core::Result<void> LongBorderWindows::set_shown(bool shown) {
+    for (const platform::NativeWindow window : windows_) {
+        BRIVANTA_TRY_VOID(shown ? platform::show_layered_window_above(window, owner_) : platform::hide_layered_window(window));
+    }
+    return core::ok();
+}
+
+LongBorderWindows::LongBorderWindows(LongBorderWindows&& other) noexcept
+    : windows_(std::exchange(other.windows_, {})), owner_(std::exchange(other.owner_, 0)) {}
 
 LongBorderWindows& LongBorderWindows::operator=(LongBorderWindows&& other) noexcept {
     if (this != &other) {
         destroy();
         windows_ = std::exchange(other.windows_, {});
+        owner_ = std::exchange(other.owner_, 0);
     }
     return *this;
 }

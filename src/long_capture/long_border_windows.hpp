@@ -20,6 +20,9 @@ public:
 
     // Moves the frame to stand around `area`.
     core::Result<void> update(const core::DesktopRect& area);
+    // Takes the frame off the screen while another window (the long-image editor) is over it,
+    // and puts it back above its owner afterwards.
+    core::Result<void> set_shown(bool shown);
 
     const std::array<platform::NativeWindow, 4>& windows() const { return windows_; }
 
@@ -27,6 +30,7 @@ private:
     LongBorderWindows() = default;
     void destroy();
     std::array<platform::NativeWindow, 4> windows_{};
+    platform::NativeWindow owner_ = 0;
 };
 
 }  // namespace brivanta::long_capture

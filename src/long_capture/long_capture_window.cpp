@@ -195,14 +195,13 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
             return;
         }
         session->request(long_clip::LongRequest::pause);
-        // The panel steps aside while the editor is open, so that it never covers the editor.
-        if (ui::Window* w = app->window(window)) w->hide();
+        step_aside(true);
         LongEditorWindowStart start{*doc, outputs, area, [weak = weak_from_this()](LongEditorEnd end) {
                                         if (auto self = weak.lock()) self->editor_left(end == LongEditorEnd::handed_over);
                                     }};
         auto opened = open_long_editor_window(*app, std::move(start));
         if (!opened) {
-            if (ui::Window* w = app->window(window)) w->show();
+            step_aside(false);
             if (!paused) session->request(long_clip::LongRequest::resume);
             message = opened.error().message();
             return;
@@ -224,7 +223,7 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
             return;
         }
         session->request(long_clip::LongRequest::pause);
-        if (ui::Window* w = app->window(window)) w->hide();
+        step_aside(true);
         output_running = true;
         const bool horizontal = doc->horizontal;
         output_task = app->background().spawn<core::Result<image::BgraImage>>(
@@ -252,11 +251,24 @@ struct PanelState : std::enable_shared_from_this<PanelState> {
         editor.reset();
         if (handed_over) return close();
         if (session && !paused) session->request(long_clip::LongRequest::resume);
+        step_aside(false);
         if (ui::Window* w = app->window(window)) {
-            w->show();
             w->focus(focus);
             w->refresh();
         }
+    }
+
+    // The panel, the frame and its handles step aside while an editor is open, so that none of
+    // them stays over the editor; they come back when capturing goes on.
+    void step_aside(bool aside) {
+        if (ui::Window* w = app->window(window)) {
+            if (aside) w->hide();
+            else w->show();
+        }
+        if (border) {
+            if (auto done = border->set_shown(!aside); !done) message = done.error().message();
+        }
+        if (handles) handles->set_shown(!aside);
     }
 
     bool key(const ui::KeyDownEvent& key) {

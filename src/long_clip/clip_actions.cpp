@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "annotation/editor/operations.hpp"
 #include "annotation/history.hpp"
 #include "long_clip/clip_input.hpp"
 #include "long_clip/long_clip_commands.hpp"
@@ -128,9 +129,16 @@ bool locate_clip_cut(LongClipView& view, std::size_t index) {
 }
 
 bool undo_clip_edit(LongClipView& view) {
-    if (!clip_edits_allowed(view) || !annotation::editor_is_calm(view.editor)) return false;
+    if (!clip_edits_allowed(view)) return false;
+    // A polyline being placed (or an arrow waiting for its end) is what an undo takes back first.
+    if (!view.editor.text_edit && annotation::editor_end_gesture(view.editor)) return true;
+    if (!annotation::editor_is_calm(view.editor)) return false;
     const bool undone = change_around_centre(view, [&]() -> core::Result<bool> { return annotation::document_undo(view.editor.document); });
-    if (undone) ++view.editor.change_counter;
+    if (undone) {
+        // An undone drawing or deletion leaves no selection of objects that are gone.
+        annotation::editor_revalidate_scope(view.editor);
+        ++view.editor.change_counter;
+    }
     return undone;
 }
 
@@ -141,6 +149,7 @@ bool redo_clip_edit(LongClipView& view) {
         annotation::document_redo(view.editor.document);
         return true;
     });
+    annotation::editor_revalidate_scope(view.editor);
     ++view.editor.change_counter;
     return true;
 }

@@ -169,4 +169,44 @@ bool AnnotationTextInput::text_edit_key_down(const ui::KeyDownEvent& key) {
     return false;
 }
 
+bool AnnotationTextInput::key_or_typed_text(const ui::KeyDownEvent& key) {
+    if (text_edit_key_down(key)) return true;
+    const ui::Modifiers& m = key.modifiers;
+    if (key.text.empty() || m.control || m.alt || m.platform || m.function || !text()) return false;
+    replace_text_in_range(std::nullopt, key.text);
+    return true;
+}
+
+void AnnotationInputBridge::unmark_text() {
+    input_->unmark();
+    noted();
+}
+
+void AnnotationInputBridge::replace_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text) {
+    if (!input_->text()) return;
+    input_->replace_text_in_range(range, toolbar::to_utf8(text));
+    noted();
+}
+
+void AnnotationInputBridge::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text,
+                                                           std::optional<ui::Utf16Range> selected) {
+    if (!input_->text()) return;
+    input_->replace_and_mark_text_in_range(range, toolbar::to_utf8(text), selected);
+    noted();
+}
+
+std::optional<ui::Bounds> AnnotationInputBridge::bounds_for_range(ui::Utf16Range) {
+    if (!input_->text()) return std::nullopt;
+    return *caret_box_;
+}
+
+std::size_t AnnotationInputBridge::text_length() {
+    const auto text = input_->text();
+    return text ? toolbar::byte_offset_to_utf16(*text, text->size()) : 0;
+}
+
+void AnnotationInputBridge::noted() {
+    if (composing_) composing_(input_->text() && input_->composing());
+}
+
 }  // namespace brivanta::text_input

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ public:
     void reset_text_input_composition();
     // True when the key was handled (consumed).
     bool text_edit_key_down(const ui::KeyDownEvent& key);
+    // The same, and a key it leaves that types text (no Ctrl, Alt, platform or function key)
+    // inserts that text.
+    bool key_or_typed_text(const ui::KeyDownEvent& key);
+    // The open edit's text; none without one.
+    std::optional<std::string> text() const { return target_.text ? target_.text() : std::nullopt; }
 
     // The input-method contract.
     std::u16string text_for_range(ui::Utf16Range& range) const;
@@ -71,6 +77,35 @@ private:
     bool dragging_ = false;
     std::size_t start_ = 0, end_ = 0;
     bool reversed_ = false;
+};
+
+// The window's input method speaks UTF-16 ranges of the open edit's text; the annotation input
+// keeps byte offsets. Every call that may change the composition reports it (`composing`: a
+// composition runs in an open edit). The candidate window goes to the caret box as the host last
+// drew it.
+class AnnotationInputBridge final : public ui::TextInputHandler {
+public:
+    AnnotationInputBridge(std::shared_ptr<AnnotationTextInput> input, std::shared_ptr<const std::optional<ui::Bounds>> caret_box,
+                          std::function<void(bool)> composing)
+        : input_(std::move(input)), caret_box_(std::move(caret_box)), composing_(std::move(composing)) {}
+
+    std::u16string text_for_range(ui::Utf16Range range) override { return input_->text_for_range(range); }
+    std::optional<ui::Utf16Range> selected_range() override { return input_->selected_range(); }
+    std::optional<ui::Utf16Range> marked_range() override { return input_->marked_range(); }
+    void unmark_text() override;
+    void replace_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text) override;
+    void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::u16string_view text,
+                                        std::optional<ui::Utf16Range> selected) override;
+    std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range) override;
+    std::optional<std::size_t> character_index_for_point(ui::Point) override { return std::nullopt; }
+    std::size_t text_length() override;
+
+private:
+    void noted();
+
+    std::shared_ptr<AnnotationTextInput> input_;
+    std::shared_ptr<const std::optional<ui::Bounds>> caret_box_;
+    std::function<void(bool)> composing_;
 };
 
 }  // namespace brivanta::text_input

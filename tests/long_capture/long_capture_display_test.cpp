@@ -217,9 +217,18 @@ protected:
         ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
         EXPECT_FALSE(app_->window(*panel)->is_visible());
         draw_frame(*app_->window(*editor));
+        // The frame round the area and its handles step aside with the panel, and come back.
+        const core::DesktopRect frame_pixel{area_.x + 10, area_.y - 2, 1, 1};
+        const auto frame_shown = [&] {
+            const auto edge = grab(frame_pixel);
+            return std::array{edge.pixels[0], edge.pixels[1], edge.pixels[2]} == std::array<std::uint8_t, 3>{0xF2, 0x8C, 0x1E};
+        };
+        spin(300);
+        EXPECT_FALSE(frame_shown());
         app_->window(*editor)->dispatch_input(ui::KeyDownEvent{"escape", "", {}, false});
         ASSERT_TRUE(wait_until([&] { return !long_capture_editor(*app_, *panel); }));
         ASSERT_TRUE(wait_until([&] { return app_->window(*panel)->is_visible(); }));
+        EXPECT_TRUE(wait_until(frame_shown));
         const auto before = long_capture_snapshot(*app_, *panel)->height;
         const platform::PhysicalRect r = found_->rect;
         ui::testing::xdotool({"mousemove", std::to_string(r.x + r.width / 2), std::to_string(r.y + r.height / 2)});

@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include "annotation/object_geometry.hpp"
 #include "annotation/text/layout.hpp"
 #include "ui/painter.hpp"
 
@@ -29,6 +30,13 @@ bool floored_point_in(const QPointF& point, const core::DesktopRect& clip) {
 }
 
 } // namespace
+
+QTransform text_object_turn(const annotation::AnnotationObject& object) {
+    const auto r = annotation::annotation_rotation(object);
+    const double dx = r.cx - r.cx * r.cos + r.cy * r.sin;
+    const double dy = r.cy - r.cx * r.sin - r.cy * r.cos;
+    return {r.cos, r.sin, -r.sin, r.cos, dx, dy};
+}
 
 std::optional<ui::Bounds> paint_text_edit_overlay(const TextEditOverlay& overlay,
                                                   ui::Painter& painter) {

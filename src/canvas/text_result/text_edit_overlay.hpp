@@ -31,6 +31,9 @@ struct TextEditOverlay {
     bool focused = false;                   // the element's focus handle holds the focus
 };
 
+// The turn of a text object about its box's centre, in the pixels of its document.
+QTransform text_object_turn(const annotation::AnnotationObject& object);
+
 // Paints the selection and the caret in logical pixels. Returns where the input method's
 // candidate window goes (the caret's box, logical window coordinates) while the element is
 // focused and the caret lies inside the clip; the element hands it to its text input handler.
