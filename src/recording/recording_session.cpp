@@ -221,6 +221,9 @@ core::Result<TakeQuality> quality_plan_of(const RecordingRequest& request, std::
         out.height = out.resize->target_height;
     }
     if (const auto& prepared = request.quality) {
+        // The engine records GIFs through an H.264 take of its own settings.
+        if (prepared->profile == QualityProfile::current_gif_intermediate)
+            return core::Error::bad_input({"高级码率请求仅用于 MP4 录制", "Advanced bitrate requests apply to MP4 recording only"});
         const auto again = apply_quality_requests(out.width, out.height, std::max(request.fps, 1u), prepared->profile, prepared->request);
         if (!again || *again != *prepared)
             return core::Error::bad_input({"画质请求与当前选区或参数不一致，请重新准备",
