@@ -148,5 +148,40 @@ TEST(RecordingQualityTake, TheMeanAndPeakBitrateFromTheDraftReachTheEncoderAndIt
     EXPECT_EQ(report->writer_report["parameter_checks"][1]["request"]["value"], 3'500'000);
 }
 
+TEST(RecordingQualityTake, AChosenCandidateAndTheDraftReachTheSessionOnlyWithExperiments) {
+    struct Case {
+        bool experiments;
+        Preset preset;
+        std::optional<recording::QualityProfile> profile;
+        bool advanced;
+    };
+    for (const auto& c : {Case{true, Preset::compact_mp4, recording::QualityProfile::small_file, true},
+                          Case{true, Preset::gif, std::nullopt, false}, Case{false, Preset::compact_mp4, std::nullopt, false}}) {
+        testing::TempDataDir dir;
+        std::optional<recording::RecordingRequest> asked;
+        RecordingControl control({kRegion, dir.path(), [&](recording::RecordingRequest request)
+                                      -> core::Result<std::unique_ptr<recording::RecordingSession>> {
+                                      asked = std::move(request);
+                                      return core::Error::unavailable({"不录", "Not recording"});
+                                  },
+                                  {}, c.experiments});
+        control.choose_option(PresetChoice{c.preset});
+        control.choose_quality_candidate(6);  // small file
+        auto& draft = control.quality_editor().draft();
+        draft.enabled = true;
+        draft.mean = SetMode::set;
+        text(draft, QualityRow::mean) = "2";
+        control.press_record(ControlClock::now());
+        ASSERT_TRUE(asked) << c.experiments;
+        EXPECT_EQ(asked->profile, c.profile) << c.experiments;
+        ASSERT_EQ(asked->quality.has_value(), c.advanced) << c.experiments;
+        if (c.advanced) {
+            EXPECT_EQ(asked->quality->profile, recording::QualityProfile::small_file);
+            EXPECT_EQ(asked->quality->plan.bitrate_bps, 2'000'000u);
+            EXPECT_FALSE(asked->resize);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace brivanta::recording_window
