@@ -60,6 +60,32 @@ core::Result<void> reopen_check(const std::filesystem::path& path) {
     return {};
 }
 
+// The x264 preset of a quality-versus-speed value: five bands from the fastest preset (0) to the
+// slowest one a real-time take can still afford (100).
+const char* x264_preset_for(std::uint32_t quality_vs_speed) {
+    static constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast"};
+    return kPresets[std::min<std::uint32_t>(quality_vs_speed / 20, 4)];
+}
+
+// The plan's requests on the H.264 context. x264 has no rate-control switch of its own: the peak
+// bitrate and the buffer become its VBV limits, and with both set the mean is peak-constrained.
+core::Result<void> apply_plan(AVCodecContext& v, const QualityPlan& plan, std::uint32_t fps) {
+    v.bit_rate = plan.bitrate_bps;
+    const QualityParameters& p = plan.parameters;
+    if (p.max_bitrate_bps) v.rc_max_rate = *p.max_bitrate_bps;
+    if (p.buffer_bits) v.rc_buffer_size = static_cast<int>(*p.buffer_bits);
+    BRIVANTA_TRY(const auto gop, resolve_gop_frames(p.gop, fps, true));
+    // No count leaves the key-frame distance to the encoder.
+    v.gop_size = gop ? static_cast<int>(*gop) : -1;
+    return {};
+}
+
+// Where a value the plan does not carry came from: withdrawn by the user, or never asked for.
+std::string_view absent_source(const std::optional<QualityRequest>& requested, ClearableRequest QualityRequest::*entry) {
+    return requested && std::holds_alternative<Clear>((*requested).*entry) ? "explicit_request_withdrawal"
+                                                                            : "product_default_not_requested";
+}
+
 }  // namespace
 
 std::uint32_t plain_bitrate(std::uint32_t fps, std::uint32_t width, std::uint32_t height, bool compact) {
@@ -113,9 +139,41 @@ struct Mp4Writer::State {
         return drain(codec, stream);
     }
 
+    bool low_latency_requested() const { return !params.plan || params.plan->parameters.low_latency.value_or(true); }
+
+    ParameterCheck absent_check(std::string_view key, ClearableRequest QualityRequest::*entry, std::optional<std::uint32_t> observed) const {
+        return {key, {}, params.plan ? absent_source(params.requested, entry) : "product_default_not_requested", {}, observed, {}};
+    }
+
+    Tree peak_check(const AVCodecContext& v) const {
+        if (params.plan && params.plan->parameters.max_bitrate_bps)
+            return parameter_comparison_json(
+                {"max_bitrate", *params.plan->parameters.max_bitrate_bps, "encoding_parameters", true, fits_u32(v.rc_max_rate), {}});
+        return parameter_comparison_json(absent_check("max_bitrate", &QualityRequest::peak_bitrate_bps, fits_u32(v.rc_max_rate)));
+    }
+
+    Tree gop_check(const AVCodecContext& v) const {
+        if (!params.plan) return parameter_comparison_json({"gop_frames", params.fps, "encoding_parameters", true, fits_u32(v.gop_size), {}});
+        // The request resolved when the encoder was opened, so it resolves again.
+        const auto requested = resolve_gop_frames(params.plan->parameters.gop, params.fps, true).value_or(std::nullopt);
+        if (!requested) return parameter_comparison_json(absent_check("gop_frames", &QualityRequest::gop_frames, fits_u32(v.gop_size)));
+        return parameter_comparison_json({"gop_frames", *requested, "encoding_parameters", true, fits_u32(v.gop_size), {}});
+    }
+
+    Tree buffer_check(const AVCodecContext& v) const {
+        const auto requested = params.plan ? params.plan->parameters.buffer_bits : std::nullopt;
+        if (v.rc_buffer_size % 8 != 0)
+            return parameter_comparison_json(
+                {"buffer_size_native", requested, requested ? "encoding_parameters" : "product_default_not_requested", {},
+                 fits_u32(v.rc_buffer_size), {}});
+        if (requested)
+            return parameter_comparison_json({"buffer_bytes", *requested / 8, "encoding_parameters", true, fits_u32(v.rc_buffer_size / 8), {}});
+        return parameter_comparison_json(absent_check("buffer_bytes", &QualityRequest::buffer_bits, fits_u32(v.rc_buffer_size / 8)));
+    }
+
     // The writer report of the opened encoders; `tuned`: the preset and tune were taken,
-    // `latency_set`: the zero-latency tune was.
-    void build_report(bool tuned, bool latency_set) {
+    // `latency_set`: the latency choice was, `preset_set`: the preset was.
+    void build_report(bool tuned, bool latency_set, bool preset_set) {
         const AVCodecContext& v = *video;
         const auto tune = private_option(v, "tune");
         std::optional<std::uint32_t> low_latency;
@@ -133,27 +191,33 @@ struct Mp4Writer::State {
         report["read_mean_bitrate"] = fits_u32(v.bit_rate) ? Tree(*fits_u32(v.bit_rate)) : Tree(nullptr);
         report["input"] = video_input_text(VideoInput::cpu_rgb32);
         report["observed_video_codec_matches_request"] = v.codec_id == AV_CODEC_ID_H264;
+        if (const auto preset = private_option(v, "preset")) report["preset"] = *preset;
 
         Tree parameters = Tree::array({parameter_readback_json("mean_bitrate", fits_u32(v.bit_rate)),
                                        parameter_readback_json("max_bitrate", fits_u32(v.rc_max_rate)),
                                        parameter_readback_json("gop_frames", fits_u32(v.gop_size)),
                                        parameter_readback_json("b_frames", fits_u32(v.max_b_frames)),
                                        parameter_readback_json("low_latency", low_latency, latency_error)});
-        // The rate-control mode and the quality-versus-speed value have no readable counterpart
-        // in the FFmpeg encoder: they are not recorded rather than guessed.
+        const auto& plan = params.plan;
+        const std::uint32_t mean = plan ? plan->bitrate_bps : params.bitrate;
+        const std::uint32_t latency_request = low_latency_requested() ? 1 : 0;
         Tree checks = Tree::array({
-            parameter_comparison_json({"mean_bitrate", params.bitrate, "encoding_parameters", true, fits_u32(v.bit_rate), {}}),
-            parameter_comparison_json({"max_bitrate", {}, "product_default_not_requested", {}, fits_u32(v.rc_max_rate), {}}),
-            parameter_comparison_json({"gop_frames", params.fps, "encoding_parameters", true, fits_u32(v.gop_size), {}}),
-            parameter_comparison_json({"low_latency", 1, "encoding_parameters", latency_set, low_latency, latency_error}),
+            parameter_comparison_json({"mean_bitrate", mean, "encoding_parameters", true, fits_u32(v.bit_rate), {}}),
+            peak_check(v),
+            gop_check(v),
+            parameter_comparison_json({"low_latency", latency_request, "encoding_parameters", latency_set, low_latency, latency_error}),
             parameter_comparison_json({"b_frames", 0, "encoding_parameters", true, fits_u32(v.max_b_frames), {}}),
         });
-        if (v.rc_buffer_size % 8 == 0)
+        if (plan) {
+            // x264 limits the rate by its peak only with a buffer to measure it against.
+            const std::uint32_t vbv = v.rc_max_rate > 0 && v.rc_buffer_size > 0 ? 1 : 0;
             checks.push_back(parameter_comparison_json(
-                {"buffer_bytes", {}, "product_default_not_requested", {}, fits_u32(v.rc_buffer_size / 8), {}}));
-        else
-            checks.push_back(parameter_comparison_json(
-                {"buffer_size_native", {}, "product_default_not_requested", {}, fits_u32(v.rc_buffer_size), {}}));
+                {"rate_control", static_cast<std::uint32_t>(plan->parameters.rate_control), "encoding_parameters", true, vbv, {}}));
+            // The value becomes a preset, which has no number to read back.
+            if (const auto speed = plan->parameters.quality_vs_speed)
+                checks.push_back(parameter_comparison_json({"quality_vs_speed", *speed, "encoding_parameters", preset_set, {}, {}}));
+        }
+        checks.push_back(buffer_check(v));
         report["parameter_checks"] = std::move(checks);
 
         Tree inspection = Tree::object();
@@ -204,6 +268,10 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     if (params.width < 2 || params.height < 2 || params.width % 2 != 0 || params.height % 2 != 0 || params.fps == 0 ||
         params.fps > 240)
         return std::unexpected(core::Error::bad_input({"录屏尺寸或帧率无效", "The recording size or frame rate is invalid"}));
+    if ((params.source_width != 0 || params.source_height != 0) &&
+        (params.source_width < params.width || params.source_height < params.height))
+        return std::unexpected(core::Error::bad_input({"录屏缩放暂只支持逐轴降采样，未自动调整目标尺寸",
+                                                       "Recording resize supports downsampling on each axis only; the target was not adjusted"}));
     // Failures come back as errors; the encoders' own chatter would only reach the terminal.
     ffmpeg().av_log_set_level(AV_LOG_QUIET);
     BRIVANTA_TRY_VOID(load_bounded_ffmpeg());
@@ -229,6 +297,7 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     v->pix_fmt = AV_PIX_FMT_YUV420P;
     v->bit_rate = params.bitrate;
     v->gop_size = static_cast<int>(params.fps);
+    if (params.plan) BRIVANTA_TRY_VOID(apply_plan(*v, *params.plan, params.fps));
     v->max_b_frames = 0;
     v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // The tags of what the conversion below makes: libswscale's default BT.601 matrix at limited
@@ -239,12 +308,16 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     v->color_trc = AVCOL_TRC_IEC61966_2_1;
     v->chroma_sample_location = AVCHROMA_LOC_LEFT;
     AVDictionary* options = nullptr;
-    // A recording is encoded while it is captured: no look-ahead that would hold frames back.
-    ffmpeg().av_dict_set(&options, "preset", "veryfast", 0);
-    ffmpeg().av_dict_set(&options, "tune", "zerolatency", 0);
+    // A recording is encoded while it is captured: no look-ahead that would hold frames back,
+    // unless the plan asks for none of that.
+    const bool zero_latency = !params.plan || params.plan->parameters.low_latency.value_or(true);
+    const std::optional<std::uint32_t> speed = params.plan ? params.plan->parameters.quality_vs_speed : std::nullopt;
+    ffmpeg().av_dict_set(&options, "preset", speed ? x264_preset_for(*speed) : "veryfast", 0);
+    if (zero_latency) ffmpeg().av_dict_set(&options, "tune", "zerolatency", 0);
     const int opened = ffmpeg().avcodec_open2(v, h264, &options);
-    const bool tuned = opened >= 0 && option_taken(options, "preset") && option_taken(options, "tune");
-    const bool latency_set = opened >= 0 && option_taken(options, "tune");
+    const bool preset_set = opened >= 0 && option_taken(options, "preset");
+    const bool tuned = preset_set && (!zero_latency || option_taken(options, "tune"));
+    const bool latency_set = opened >= 0 && (!zero_latency || option_taken(options, "tune"));
     ffmpeg().av_dict_free(&options);
     if (opened < 0) return std::unexpected(av_failure("打开视频编码器失败", "Opening the video encoder failed", opened));
     s->video_stream = ffmpeg().avformat_new_stream(s->format.get(), nullptr);
@@ -282,7 +355,10 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     s->picture->height = v->height;
     if (const int r = ffmpeg().av_frame_get_buffer(s->picture.get(), 0); r < 0)
         return std::unexpected(av_failure("分配视频帧失败", "Allocating the video frame failed", r));
-    s->scale.reset(ffmpeg().sws_getContext(v->width, v->height, AV_PIX_FMT_BGRA, v->width, v->height, AV_PIX_FMT_YUV420P,
+    // A smaller encode size than the pictures is a resize request: the conversion scales down.
+    const int source_width = params.source_width != 0 ? static_cast<int>(params.source_width) : v->width;
+    const int source_height = params.source_height != 0 ? static_cast<int>(params.source_height) : v->height;
+    s->scale.reset(ffmpeg().sws_getContext(source_width, source_height, AV_PIX_FMT_BGRA, v->width, v->height, AV_PIX_FMT_YUV420P,
                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s->scale) return std::unexpected(core::Error::internal("无法创建颜色转换"));
 
@@ -297,7 +373,7 @@ core::Result<std::unique_ptr<Mp4Writer>> Mp4Writer::open(const Mp4WriterParams& 
     if (header < 0) return std::unexpected(av_failure("写入 MP4 头失败", "Writing the MP4 header failed", header));
     s->trial.media_types.state = TrialStepState::succeeded;
     s->trial.begin_writing.state = TrialStepState::succeeded;
-    s->build_report(tuned, latency_set);
+    s->build_report(tuned, latency_set, preset_set);
     return std::unique_ptr<Mp4Writer>(new Mp4Writer(std::move(s)));
 }
 
@@ -310,13 +386,15 @@ core::Result<void> Mp4Writer::write_video_sample(std::span<const std::uint8_t> b
     State& s = *state_;
     if (s.finished) return std::unexpected(core::Error::internal("录屏文件已经收尾"));
     if (slot <= s.last_slot) return std::unexpected(core::Error::internal("视频帧时间没有前进"));
-    if (stride < s.params.width * 4 || bgra.size() < static_cast<std::size_t>(stride) * (s.params.height - 1) + s.params.width * 4)
+    const std::uint32_t width = s.params.source_width != 0 ? s.params.source_width : s.params.width;
+    const std::uint32_t height = s.params.source_height != 0 ? s.params.source_height : s.params.height;
+    if (stride < width * 4 || bgra.size() < static_cast<std::size_t>(stride) * (height - 1) + width * 4)
         return std::unexpected(core::Error::internal("视频帧尺寸不符"));
     if (const int w = ffmpeg().av_frame_make_writable(s.picture.get()); w < 0)
         return std::unexpected(av_failure("视频帧不可写", "The video frame is not writable", w));
     const std::uint8_t* planes[1] = {bgra.data()};
     const int strides[1] = {static_cast<int>(stride)};
-    ffmpeg().sws_scale(s.scale.get(), planes, strides, 0, static_cast<int>(s.params.height), s.picture->data, s.picture->linesize);
+    ffmpeg().sws_scale(s.scale.get(), planes, strides, 0, static_cast<int>(height), s.picture->data, s.picture->linesize);
     s.picture->pts = slot;
     s.last_slot = slot;
     BRIVANTA_TRY_VOID(s.send(s.video.get(), s.video_stream, s.picture.get()));

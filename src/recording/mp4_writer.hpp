@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "core/error.hpp"
 #include "core/json/tree.hpp"
+#include "recording/quality_plan.hpp"
 
 namespace brivanta::recording {
 
@@ -22,6 +24,15 @@ struct Mp4WriterParams {
     std::uint32_t height = 0;  // even, at least 2
     std::uint32_t fps = 30;
     std::uint32_t bitrate = 0;  // bits per second
+    // The size of the pictures written, when it is larger than the encode size: each is scaled
+    // down on the way to the encoder. 0: the encode size.
+    std::uint32_t source_width = 0;
+    std::uint32_t source_height = 0;
+    // The quality plan the encoder is asked for (its mean bitrate takes the place of `bitrate`),
+    // with the user's requests it was made from, which tell a withdrawn value from one never asked for. Without one the writer keeps its own choices: a one-second
+    // key-frame distance, the encoder's rate control and its fastest real-time settings.
+    std::optional<QualityPlan> plan = std::nullopt;
+    std::optional<QualityRequest> requested = std::nullopt;
     bool audio = false;
     // The libavcodec encoder name ("libx264", "h264_vaapi").
     std::string video_encoder = "libx264";

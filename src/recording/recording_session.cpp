@@ -11,6 +11,7 @@
 #include "grab/live_capture.hpp"
 #include "recording/control_timeline.hpp"
 #include "recording/encoder_pipe.hpp"
+#include "recording/frame_resize.hpp"
 #include "recording/incomplete_recording.hpp"
 #include "recording/mp4_writer.hpp"
 #include "recording/playable_remux.hpp"
@@ -202,6 +203,38 @@ TakeResult run_take(RecordingSession::State& state, const RecordingRequest& requ
     return result;
 }
 
+// What the encoder is asked for: the encode size, and the quality plan when a candidate or an
+// advanced request was chosen.
+struct TakeQuality {
+    std::uint32_t width = 0, height = 0;
+    std::optional<ResizeRequest> resize;
+    std::optional<QualityPlan> plan;
+};
+
+// The resize and the advanced request were prepared for the region and rate when the window
+// started the take; one that no longer matches them is refused before anything starts.
+core::Result<TakeQuality> quality_plan_of(const RecordingRequest& request, std::uint32_t width, std::uint32_t height) {
+    TakeQuality out{width, height, {}, {}};
+    if (request.resize) {
+        BRIVANTA_TRY(out.resize, check_resize_request(request.region, false, request.resize, true));
+        out.width = out.resize->target_width;
+        out.height = out.resize->target_height;
+    }
+    if (const auto& prepared = request.quality) {
+        // The engine records GIFs through an H.264 take of its own settings.
+        if (prepared->profile == QualityProfile::current_gif_intermediate)
+            return core::Error::bad_input({"高级码率请求仅用于 MP4 录制", "Advanced bitrate requests apply to MP4 recording only"});
+        const auto again = apply_quality_requests(out.width, out.height, std::max(request.fps, 1u), prepared->profile, prepared->request);
+        if (!again || *again != *prepared)
+            return core::Error::bad_input({"画质请求与当前选区或参数不一致，请重新准备",
+                                           "The quality request no longer matches the region or settings; prepare it again"});
+        out.plan = prepared->plan;
+    } else if (request.profile) {
+        BRIVANTA_TRY(out.plan, check_recording_frame_rate(out.width, out.height, request.fps, *request.profile));
+    }
+    return out;
+}
+
 core::Result<RecordingOutcome> record(RecordingSession::State& state, const RecordingRequest& request,
                                       const FrameSourceFactory& frames) {
     const std::uint32_t width = request.region.width & ~1u;
@@ -213,6 +246,7 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
         !core::equals_ignoring_ascii_case(extension, ".mp4"))
         return std::unexpected(core::Error::bad_input({"录屏目标扩展名必须与请求的 MP4 或 GIF 格式一致",
                                                        "The recording destination extension must match the requested MP4 or GIF format"}));
+    BRIVANTA_TRY(const auto plan, quality_plan_of(request, width, height));
     // A take a crash interrupted in this folder is saved before the next one starts.
     const auto folder = request.destination.parent_path().empty() ? std::filesystem::path(".") : request.destination.parent_path();
     const RecoveryReport recovered = recover_interrupted_recordings(folder);
@@ -250,8 +284,11 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
         audio = std::move(track);
     }
 
-    const Mp4WriterParams params{.path = staging.video_path(), .width = width, .height = height, .fps = request.fps,
+    const Mp4WriterParams params{.path = staging.video_path(), .width = plan.width, .height = plan.height, .fps = request.fps,
                                  .bitrate = plain_bitrate(request.fps, width, height, request.compact),
+                                 .source_width = plan.resize ? width : 0, .source_height = plan.resize ? height : 0,
+                                 .plan = plan.plan,
+                                 .requested = request.quality ? std::optional(request.quality->request) : std::nullopt,
                                  .audio = audio.has_value()};
     auto choice = run_encoder_attempts(request.policy, system_encoder_opener(params));
     if (!choice) return discard(std::move(choice).error());
@@ -276,7 +313,10 @@ core::Result<RecordingOutcome> record(RecordingSession::State& state, const Reco
     {
         RecordingReport report;
         report.writer_report = writer.report();
-        report.profile = request.compact ? QualityProfile::current_compact : QualityProfile::current_high_quality;
+        report.resize = plan.resize;
+        report.quality_request = request.quality;
+        report.profile = plan.plan ? plan.plan->profile
+                                   : request.compact ? QualityProfile::current_compact : QualityProfile::current_high_quality;
         report.policy = request.policy;
         report.audio_requested = params.audio;
         report = attach_encoder_choice(std::move(report), accepted, choice->failures);

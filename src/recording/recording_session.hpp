@@ -38,6 +38,12 @@ struct RecordingRequest {
     // default with a notice.
     EndpointSelection system_output = {};
     EndpointSelection microphone_input = {};
+    // The quality candidate chosen for the take (none: the plain settings of `compact`), and the
+    // advanced request prepared for it, which must still match the region and rate.
+    std::optional<QualityProfile> profile = std::nullopt;
+    std::optional<PreparedQualityRequest> quality = std::nullopt;
+    // A smaller video than the region's even size (experimental).
+    std::optional<core::Size<std::uint32_t>> resize = std::nullopt;
 };
 
 struct RecordingOutcome {

@@ -109,16 +109,19 @@ void RecordingControl::toggle_pause() {
 }
 
 void RecordingControl::start(ControlClock::time_point now) {
-    // A draft that cannot be read refuses the start, with the advanced popup open on its reason.
+    // A draft that cannot be used refuses the start, with the advanced popup open on its reason.
+    std::optional<QualityDraftRequest> quality;
     if (quality_editor_.active(quality_editable())) {
-        if (auto overrides = quality_overrides_from_draft(quality_editor_.draft(), options_.preset, experimental_media_);
-            !overrides) {
+        auto built = build_quality_request_from_draft(quality_editor_.draft(), region_, options_, quality_candidate_,
+                                                      experimental_media_);
+        if (!built) {
             mode_ = Ready{};
-            quality_editor_.set_validation(std::string(settings::pick_ui_text_pair(overrides.error().message())));
+            quality_editor_.set_validation(std::string(settings::pick_ui_text_pair(built.error().message())));
             popup_ = RecordingPopup::advanced_quality;
-            show_status(prefixed({"无法开始录屏：", "Cannot start recording: "}, overrides.error()), StatusKind::lasting, now);
+            show_status(prefixed({"无法开始录屏：", "Cannot start recording: "}, built.error()), StatusKind::lasting, now);
             return;
         }
+        quality = std::move(*built);
     }
     // The engine records MP4 only; a stored GIF preset records its take as a compact MP4, which
     // the finished take's GIF action converts.
@@ -142,6 +145,13 @@ void RecordingControl::start(ControlClock::time_point now) {
     }
     request.compact = preset == Preset::compact_mp4;
     request.policy = encoder_policy_;
+    // A candidate or an advanced request only with experiments, where they can be chosen.
+    if (experimental_media_ && options_.preset != Preset::gif && quality_candidate_ != kCurrentSettingsCandidate)
+        request.profile = quality_candidate_profile(quality_candidate_, options_.preset);
+    if (quality) {
+        request.quality = std::move(quality->prepared);
+        if (quality->resize) request.resize = core::Size<std::uint32_t>{quality->resize->target_width, quality->resize->target_height};
+    }
     request.destination = std::move(*output);
     session_started_ = now;
     auto session = start_session_(std::move(request));

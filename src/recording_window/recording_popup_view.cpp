@@ -225,7 +225,7 @@ std::vector<ui::Element> advanced_body(const PopupViewInput& in, const Click& on
     auto rows = ui::div().id_as(ui::ElementId("rec-advanced-quality-rows")).flex_col().gap(8).grow(1).overflow_y_scroll();
     rows = std::move(rows).child(muted_note(advanced_quality_source_line(in.region, in.options->fps)));
     rows = std::move(rows).child(ui::div().font_size(11).child(ui::text(advanced_quality_target_line(
-        {active, in.composing, &editor.draft(), in.options->preset, in.region, in.options->fps}))));
+        {active, in.composing, &editor.draft(), in.options->preset, in.region, in.options->fps, in.quality_candidate}))));
     for (const auto& row : quality_request_rows()) {
         const std::uint8_t mode = quality_setting_mode(editor.draft(), row.setting);
         auto chips = ui::div().flex_row().flex_wrap().gap(4);

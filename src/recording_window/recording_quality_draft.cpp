@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "recording/frame_resize.hpp"
+
 namespace brivanta::recording_window {
 namespace {
 
@@ -113,6 +115,48 @@ core::Result<std::optional<QualityOverrides>> quality_overrides_from_draft(const
     BRIVANTA_TRY(out.gop_frames,
                  clearable(draft.gop, text_of(draft, QualityRow::gop), {"GOP 最大帧数", "Maximum GOP frames"}, -1));
     return std::optional(out);
+}
+
+recording::QualityProfile quality_candidate_profile(std::uint8_t candidate, Preset preset) {
+    if (candidate < kCurrentSettingsCandidate) return static_cast<recording::QualityProfile>(candidate);
+    switch (preset) {
+        case Preset::high_quality_mp4: return recording::QualityProfile::current_high_quality;
+        case Preset::compact_mp4: return recording::QualityProfile::current_compact;
+        case Preset::gif: break;
+    }
+    return recording::QualityProfile::current_gif_intermediate;
+}
+
+core::Result<std::optional<QualityDraftRequest>> build_quality_request_from_draft(const RecordingQualityDraft& draft,
+                                                                                  const core::DesktopRect& region,
+                                                                                  const RecordingOptions& options,
+                                                                                  std::uint8_t candidate, bool experiments) {
+    BRIVANTA_TRY(const auto overrides, quality_overrides_from_draft(draft, options.preset, experiments));
+    if (!overrides) return std::optional<QualityDraftRequest>{};
+    QualityDraftRequest out;
+    out.size_set = overrides->size_set;
+    out.target_width = overrides->target_width;
+    out.target_height = overrides->target_height;
+    const auto target = overrides->size_set ? std::optional(core::Size<std::uint32_t>{overrides->target_width, overrides->target_height})
+                                            : std::nullopt;
+    BRIVANTA_TRY(out.resize, recording::check_resize_request(region, options.preset == Preset::gif, target, experiments));
+    const std::uint32_t width = out.resize ? out.resize->target_width : region.width;
+    const std::uint32_t height = out.resize ? out.resize->target_height : region.height;
+
+    recording::QualityRequest request;
+    if (overrides->mean_bps) request.mean_bitrate_bps = *overrides->mean_bps;
+    if (overrides->speed) request.quality_vs_speed = *overrides->speed;
+    request.peak_bitrate_bps = overrides->peak_bps;
+    request.buffer_bits = overrides->buffer_bits;
+    request.gop_frames = overrides->gop_frames;
+    switch (overrides->rate) {
+        case RateControl::encoder_default: request.rate_control = recording::RateControl::encoder_default; break;
+        case RateControl::peak_vbr: request.rate_control = recording::RateControl::peak_constrained_vbr; break;
+        case RateControl::inherit: break;
+    }
+    BRIVANTA_TRY(out.prepared, recording::apply_quality_requests(width, height, options.fps,
+                                                                 quality_candidate_profile(candidate, options.preset), request));
+    return std::optional(std::move(out));
 }
 
 }  // namespace brivanta::recording_window

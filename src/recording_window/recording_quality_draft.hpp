@@ -10,6 +10,9 @@
 #include "core/bilingual_text.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
+#include "recording/quality_plan.hpp"
+#include "recording/recording_report.hpp"
+#include "recording_window/recording_option_menus.hpp"
 #include "recording_window/recording_options.hpp"
 
 // The advanced quality editor's typed state (the draft) and its conversion into explicit encoder
@@ -38,13 +41,9 @@ struct RecordingQualityDraft {
 };
 
 // "Inherit" keeps the profile's value, "clear" asks for none (the encoder's own default).
-struct Inherit {
-    friend bool operator==(const Inherit&, const Inherit&) = default;
-};
-struct Clear {
-    friend bool operator==(const Clear&, const Clear&) = default;
-};
-using Override = std::variant<Inherit, Clear, std::uint32_t>;
+using recording::Clear;
+using recording::Inherit;
+using Override = recording::ClearableRequest;
 
 struct QualityOverrides {
     bool size_set = false;
@@ -71,5 +70,28 @@ core::BilingualText quality_field_error(const core::BilingualText& label, const 
 // else the overrides, or the first field's error. Only a row whose mode is "set" is read.
 core::Result<std::optional<QualityOverrides>> quality_overrides_from_draft(const RecordingQualityDraft& draft,
                                                                            Preset preset, bool experiments);
+
+// The quality request a draft asks the recording for: the prepared request over the encode size,
+// with the size switch and the typed target (0 × 0 when the switch is off), and the resize that
+// gives that encode size.
+struct QualityDraftRequest {
+    recording::PreparedQualityRequest prepared;
+    bool size_set = false;
+    std::uint32_t target_width = 0;
+    std::uint32_t target_height = 0;
+    std::optional<recording::ResizeRequest> resize;
+    friend bool operator==(const QualityDraftRequest&, const QualityDraftRequest&) = default;
+};
+
+// The profile of a quality candidate: "use current settings" (7) is the preset's own.
+recording::QualityProfile quality_candidate_profile(std::uint8_t candidate, Preset preset);
+
+// The draft's overrides resolved against the region (the resize, when a size is set) and laid
+// over the candidate's base plan at the options' rate, then checked. None as for the overrides;
+// the engine's own refusals pass through without a field label.
+core::Result<std::optional<QualityDraftRequest>> build_quality_request_from_draft(const RecordingQualityDraft& draft,
+                                                                                  const core::DesktopRect& region,
+                                                                                  const RecordingOptions& options,
+                                                                                  std::uint8_t candidate, bool experiments);
 
 }  // namespace brivanta::recording_window

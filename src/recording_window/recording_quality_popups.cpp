@@ -107,17 +107,18 @@ std::string advanced_quality_target_line(const AdvancedTargetInput& in) {
     const std::string not_applied = pick("本草稿的目标请求未应用", "This draft's target request is not applied");
     if (!in.active || !in.draft) return not_applied;
     if (in.composing) return pick("输入法组合中，目标请求尚未解析", "Finish text composition to resolve the target request");
-    const auto resolved = quality_overrides_from_draft(*in.draft, in.preset, true);
+    RecordingOptions options;
+    options.fps = in.fps;
+    options.preset = in.preset;
+    const auto resolved = build_quality_request_from_draft(*in.draft, in.region, options, in.candidate, true);
     if (!resolved)
         return fmt::format("{}{}", pick("高级请求尚未通过校验：", "Advanced request is not yet valid: "), pick_error(resolved.error()));
     if (!*resolved) return not_applied;
-    const auto& overrides = **resolved;
-    const auto source = recording_encode_size(in.region.width, in.region.height);
-    const std::uint32_t w = overrides.size_set ? overrides.target_width : source.width;
-    const std::uint32_t h = overrides.size_set ? overrides.target_height : source.height;
+    const auto& request = **resolved;
+    const std::uint32_t w = request.prepared.plan.width, h = request.prepared.plan.height;
     return settings::pick_ui_text_pair(
-        {fmt::format("已解析目标请求（{}）：{}×{} · {} FPS", overrides.size_set ? "显式设置" : "继承源范围", w, h, in.fps),
-         fmt::format("Resolved target request ({}): {}×{} · {} FPS", overrides.size_set ? "Explicit" : "Inherit source extent",
+        {fmt::format("已解析目标请求（{}）：{}×{} · {} FPS", request.size_set ? "显式设置" : "继承源范围", w, h, in.fps),
+         fmt::format("Resolved target request ({}): {}×{} · {} FPS", request.size_set ? "Explicit" : "Inherit source extent",
                      w, h, in.fps)});
 }
 

@@ -50,6 +50,7 @@ struct AdvancedTargetInput {
     Preset preset = Preset::compact_mp4;
     core::DesktopRect region;
     std::uint32_t fps = 30;
+    std::uint8_t candidate = kCurrentSettingsCandidate;
 };
 std::string advanced_quality_target_line(const AdvancedTargetInput& in);
 

@@ -1119,10 +1119,18 @@ ui::Element PreviewView::render(ui::Window& window) {
     auto frame = state->player->frame();
     if (!frame || frame->width == 0) return root;
     // Pixel for pixel over the region: the take lacks only the column and row the encoder trimmed.
+    // A take recorded smaller (a resize request) is stretched back over that same extent.
     const float scale = std::max(window.scale_factor(), 0.01f);
+    float width = static_cast<float>(frame->width), height = static_cast<float>(frame->height);
+    if (state->control) {
+        const auto& region = state->control->region();
+        const auto source = recording_encode_size(region.width, region.height);
+        if (frame->width < source.width || frame->height < source.height)
+            width = static_cast<float>(source.width), height = static_cast<float>(source.height);
+    }
     return std::move(root).child(ui::img(ui::RenderImage::create({frame}), 1)
-                                     .w(ui::Length::px(static_cast<float>(frame->width) / scale))
-                                     .h(ui::Length::px(static_cast<float>(frame->height) / scale)));
+                                     .w(ui::Length::px(width / scale))
+                                     .h(ui::Length::px(height / scale)));
 }
 
 std::shared_ptr<WindowState> state_of(ui::App& app, ui::WindowHandle handle) {

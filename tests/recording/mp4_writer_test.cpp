@@ -222,5 +222,49 @@ TEST(Mp4WriterReport, AFirstPictureThatCannotBeWrittenStaysTheFailedStep) {
     EXPECT_EQ(trial_step_state((*writer)->report(), "finalize"), TrialStepState::succeeded);
 }
 
+// The check of `key` in the writer report.
+const core::json::Tree& check_of(const core::json::Tree& report, std::string_view key) {
+    for (const auto& check : report["parameter_checks"])
+        if (check["request"]["key"] == key) return check;
+    static const core::json::Tree none;
+    return none;
+}
+
+TEST(Mp4WriterReport, APlanTellsAWithdrawnValueFromOneNeverAskedForAndItsSpeedAndLatencyChoices) {
+    // Small file at this size: 1 Mbit/s, peak 2, a two-second buffer, no quality/speed value.
+    const QualityRequest request{.quality_vs_speed = 0u, .peak_bitrate_bps = Clear{}, .gop_frames = Clear{},
+                                 .rate_control = RateControl::encoder_default};
+    const auto prepared = apply_quality_requests(kWidth, kHeight, kFps, QualityProfile::small_file, request);
+    ASSERT_TRUE(prepared) << prepared.error().message().en;
+    testing::TempDataDir dir;
+    auto writer = Mp4Writer::open({.path = dir.path() / "take.mp4", .width = kWidth, .height = kHeight, .fps = kFps,
+                                   .bitrate = plain_bitrate(kFps, kWidth, kHeight, false), .plan = prepared->plan,
+                                   .requested = request});
+    ASSERT_TRUE(writer.has_value()) << writer.error().message().en;
+    const auto report = (*writer)->report();
+    EXPECT_EQ(report["preset"], "ultrafast");
+    EXPECT_EQ(report["low_latency"], false);  // the plan asks for look-ahead
+    EXPECT_EQ(report["read_mean_bitrate"], 1'000'000);
+    struct Expected {
+        const char* key;
+        const char* source;
+        ValueMatch match;
+    };
+    for (const auto& e : {Expected{"mean_bitrate", "encoding_parameters", ValueMatch::match},
+                          Expected{"max_bitrate", "explicit_request_withdrawal", ValueMatch::unknown},
+                          Expected{"gop_frames", "explicit_request_withdrawal", ValueMatch::unknown},
+                          Expected{"buffer_bytes", "encoding_parameters", ValueMatch::match},
+                          Expected{"low_latency", "encoding_parameters", ValueMatch::match},
+                          Expected{"rate_control", "encoding_parameters", ValueMatch::match},
+                          Expected{"quality_vs_speed", "encoding_parameters", ValueMatch::unknown}}) {
+        EXPECT_EQ(check_of(report, e.key)["request"]["source"], e.source) << e.key;
+        EXPECT_EQ(parameter_value_match(report, e.key), e.match) << e.key;
+    }
+    EXPECT_EQ(check_of(report, "buffer_bytes")["request"]["value"], 250'000);
+    EXPECT_EQ(check_of(report, "low_latency")["request"]["value"], 0);
+    // No peak: the buffer alone puts no limit on the rate.
+    EXPECT_EQ(check_of(report, "rate_control")["observed"], 0);
+}
+
 }  // namespace
 }  // namespace brivanta::recording

@@ -172,6 +172,43 @@ TEST(RecordingSession, RefusesADestinationThatIsNotAnMp4) {
     EXPECT_TRUE((*session)->wait().error().message().en.starts_with("The capture was lost; Incomplete recording staging folder: "));
 }
 
+TEST(RecordingSession, APreparedQualityRequestThatNoLongerFitsTheTakeIsRefusedBeforeAnythingStarts) {
+    testing::TempDataDir dir;
+    const QualityRequest mean{.mean_bitrate_bps = 2'000'000u};
+    const auto for_160 = apply_quality_requests(160, 120, 30, QualityProfile::current_compact, mean);
+    const auto for_gif = apply_quality_requests(160, 120, 30, QualityProfile::current_gif_intermediate, mean);
+    ASSERT_TRUE(for_160 && for_gif);
+    const char* const mismatch = "The quality request no longer matches the region or settings; prepare it again";
+    struct Case {
+        const char* name;
+        core::DesktopRect region;
+        std::uint32_t fps;
+        std::optional<core::Size<std::uint32_t>> resize;
+        PreparedQualityRequest prepared;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"another region", {0, 0, 200, 120}, 30, {}, *for_160, mismatch},
+        {"another rate", {0, 0, 160, 120}, 24, {}, *for_160, mismatch},
+        {"prepared before a resize", {0, 0, 320, 240}, 30, core::Size<std::uint32_t>{200, 120}, *for_160, mismatch},
+        {"a GIF's own profile", {0, 0, 160, 120}, 30, {}, *for_gif, "Advanced bitrate requests apply to MP4 recording only"},
+        {"a resize that grows", {0, 0, 160, 120}, 30, core::Size<std::uint32_t>{320, 240}, *for_160,
+         "Recording resize supports downsampling on each axis only; the target was not adjusted"},
+    };
+    for (const auto& c : cases) {
+        RecordingRequest request = take_request(dir, c.region);
+        request.fps = c.fps;
+        request.quality = c.prepared;
+        request.resize = c.resize;
+        auto session = create_recording_session(request, bars());
+        ASSERT_TRUE(session.has_value()) << c.name;
+        auto outcome = (*session)->wait();
+        ASSERT_FALSE(outcome.has_value()) << c.name;
+        EXPECT_EQ(outcome.error().message().en, c.error) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
 TEST(RecordingSession, ATakeWithoutAnyFrameLeavesNothingBehind) {
     testing::TempDataDir dir;
     const RecordingRequest request = take_request(dir, {0, 0, 64, 48});

@@ -146,3 +146,113 @@ TEST(RecordingQualityEditor, TheResolvedTextStaysOnlyForTheSameKey) {
 
 }  // namespace
 }  // namespace brivanta::recording_window
+
+namespace brivanta::recording_window {
+namespace {
+
+struct DraftRequestCase {
+    const char* name;
+    core::DesktopRect region;
+    std::uint32_t fps;
+    const char* width;  // the typed target size; none: the size switch off
+    const char* height;
+    const char* gop;  // the typed maximum GOP frames; none: inherit
+    const char* peak;  // the typed peak bitrate; none: inherit
+    const char* error;  // English; none: accepted
+};
+
+TEST(RecordingQualityDraftRequest, TheSizeIsResolvedAgainstTheRegionAndTheRequestCheckedByTheEngine) {
+    const DraftRequestCase cases[] = {
+        {"no size", {0, 0, 1281, 721}, 30, nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"a smaller even size", {0, 0, 1281, 721}, 30, "640", "360", nullptr, nullptr, nullptr},
+        {"the even source size itself", {0, 0, 1281, 721}, 30, "1280", "720", nullptr, nullptr, nullptr},
+        {"an odd target", {0, 0, 1281, 721}, 30, "641", "360", nullptr, nullptr,
+         "Resize source and target dimensions must already be even; they were not cropped"},
+        {"wider than the source", {0, 0, 1281, 721}, 30, "1282", "360", nullptr, nullptr,
+         "Recording resize supports downsampling on each axis only; the target was not adjusted"},
+        {"a target below 2 × 2", {0, 0, 1281, 721}, 30, "0", "360", nullptr, nullptr,
+         "The recording area is too small; select at least 2×2 pixels"},
+        {"a region beyond the coordinate range", {2'147'483'000, 0, 1000, 720}, 30, nullptr, nullptr, nullptr, nullptr,
+         "Recording area exceeds the physical coordinate range"},
+        {"an unsupported rate", {0, 0, 1281, 721}, 25, nullptr, nullptr, nullptr, nullptr,
+         "Choose a supported recording frame rate"},
+        {"a GOP within 60 s", {0, 0, 1281, 721}, 30, nullptr, nullptr, "1800", nullptr, nullptr},
+        {"a GOP beyond 60 s", {0, 0, 1281, 721}, 30, nullptr, nullptr, "1801", nullptr,
+         "The maximum GOP frame count must be positive and within the 60-second experiment budget; it was not adjusted"},
+        // 30 × 1280 × 720 × 0.07 = 1,935,360 bit/s is the inherited mean.
+        {"a peak below the mean", {0, 0, 1281, 721}, 30, nullptr, nullptr, nullptr, "1.935359",
+         "Peak bitrate must be at least the average and at most 160 Mbps; it was not adjusted"},
+        {"a peak equal to the mean", {0, 0, 1281, 721}, 30, nullptr, nullptr, nullptr, "1.93536", nullptr},
+    };
+    for (const auto& c : cases) {
+        RecordingQualityDraft draft;
+        draft.enabled = true;
+        if (c.width) {
+            draft.size = SetMode::set;
+            draft.texts[0] = c.width;
+            draft.texts[1] = c.height;
+        }
+        if (c.gop) draft.gop = ClearableMode::set, draft.texts[6] = c.gop;
+        if (c.peak) draft.peak = ClearableMode::set, draft.texts[4] = c.peak;
+        RecordingOptions options;
+        options.fps = c.fps;
+        options.preset = Preset::compact_mp4;
+        const auto built = build_quality_request_from_draft(draft, c.region, options, kCurrentSettingsCandidate, true);
+        if (c.error) {
+            ASSERT_FALSE(built) << c.name;
+            EXPECT_EQ(built.error().message().en, c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(built) << c.name << ": " << built.error().message().en;
+        ASSERT_TRUE(built->has_value()) << c.name;
+        const auto& plan = (*built)->prepared.plan;
+        EXPECT_EQ(plan.profile, recording::QualityProfile::current_compact) << c.name;
+        EXPECT_EQ(plan.width, c.width ? std::stoul(c.width) : 1280u) << c.name;
+        EXPECT_EQ(plan.height, c.height ? std::stoul(c.height) : 720u) << c.name;
+        EXPECT_EQ((*built)->size_set, c.width != nullptr) << c.name;
+        EXPECT_EQ((*built)->resize.has_value(), c.width != nullptr) << c.name;
+    }
+}
+
+TEST(RecordingQualityDraftRequest, TheCandidatesBasePlanTakesTheOverrides) {
+    RecordingQualityDraft draft;
+    draft.enabled = true;
+    draft.size = SetMode::set;
+    draft.texts = {"640", "360", "2", "", "", "", ""};
+    draft.mean = SetMode::set;
+    RecordingOptions options;
+    options.preset = Preset::high_quality_mp4;
+    const core::DesktopRect region{10, 20, 1281, 721};
+    const auto built = build_quality_request_from_draft(draft, region, options, 3, true);  // text detail
+    ASSERT_TRUE(built && *built) << built.error().message().en;
+    const auto& request = **built;
+    EXPECT_EQ(request.target_width, 640u);
+    EXPECT_EQ(request.target_height, 360u);
+    ASSERT_TRUE(request.resize);
+    EXPECT_EQ(*request.resize, (recording::ResizeRequest{1281, 721, 1280, 720, 640, 360}));
+    const auto& plan = request.prepared.plan;
+    EXPECT_EQ(plan.profile, recording::QualityProfile::text_detail);
+    EXPECT_TRUE(plan.experimental);
+    EXPECT_EQ(plan.bitrate_bps, 2'000'000u);
+    // The base of 30 × 640 × 360 × 0.16 = 1,105,920 bit/s still sets the peak (twice) and the
+    // two-second buffer.
+    EXPECT_EQ(plan.parameters.max_bitrate_bps, 2'211'840u);
+    EXPECT_EQ(plan.parameters.buffer_bits, 2'211'840u);
+    EXPECT_EQ(plan.parameters.quality_vs_speed, 100u);
+    EXPECT_TRUE(request.prepared.any_request);
+
+    // A mean above the inherited peak is refused rather than the peak raised.
+    draft.texts[2] = "2.3";
+    const auto refused = build_quality_request_from_draft(draft, region, options, 3, true);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message().en, "Peak bitrate must be at least the average and at most 160 Mbps; it was not adjusted");
+
+    // "Use current settings" is the preset's own profile.
+    EXPECT_EQ(quality_candidate_profile(kCurrentSettingsCandidate, Preset::high_quality_mp4),
+              recording::QualityProfile::current_high_quality);
+    EXPECT_EQ(quality_candidate_profile(kCurrentSettingsCandidate, Preset::compact_mp4), recording::QualityProfile::current_compact);
+    EXPECT_EQ(quality_candidate_profile(6, Preset::compact_mp4), recording::QualityProfile::small_file);
+}
+
+}  // namespace
+}  // namespace brivanta::recording_window

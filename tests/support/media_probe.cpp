@@ -54,6 +54,17 @@ std::vector<ProbedStream> probe_streams(const std::filesystem::path& path) {
     return streams;
 }
 
+std::vector<ProbedPacket> probe_video_packets(const std::filesystem::path& path) {
+    const auto text = run("ffprobe -v error -select_streams v:0 -show_entries packet=flags,size -of json " + quoted(path) +
+                          " 2>/dev/null");
+    const auto json = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    std::vector<ProbedPacket> packets;
+    if (!json.is_object() || !json.contains("packets")) return packets;
+    for (const auto& p : json["packets"])
+        packets.push_back({p.value("flags", "").starts_with('K'), std::atoll(p.value("size", "0").c_str())});
+    return packets;
+}
+
 std::vector<float> decode_mono_audio(const std::filesystem::path& path, int rate) {
     const auto bytes = run("ffmpeg -v error -i " + quoted(path) + " -vn -ac 1 -ar " + std::to_string(rate) +
                            " -f f32le - 2>/dev/null");

@@ -27,6 +27,13 @@ struct ProbedStream {
 // The streams of a file in stream order; empty when ffprobe cannot read it.
 std::vector<ProbedStream> probe_streams(const std::filesystem::path& path);
 
+// One packet of the first video stream, in decoding order.
+struct ProbedPacket {
+    bool key = false;
+    std::int64_t bytes = 0;
+};
+std::vector<ProbedPacket> probe_video_packets(const std::filesystem::path& path);
+
 // The first audio stream down-mixed to mono at `rate` Hz.
 std::vector<float> decode_mono_audio(const std::filesystem::path& path, int rate);
 
