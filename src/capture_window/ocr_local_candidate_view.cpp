@@ -8,7 +8,6 @@
 #include "capture_window/ocr_panel_controls.hpp"
 #include "ocr/retry/local_candidate_rules.hpp"
 #include "settings/ui_language.hpp"
-#include "ui/text.hpp"
 #include "ui/text_visual_lines.hpp"
 
 namespace brivanta::capture_window {

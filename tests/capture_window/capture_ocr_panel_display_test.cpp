@@ -224,13 +224,21 @@ TEST_F(CaptureOcrPanelDisplay, TheRetriedLineIsOfferedAsACandidateAndCopiedWitho
     ASSERT_NE(word_end, first.stops.end()) << candidate.candidate_text;
     const float y = layout.text_bounds.y + first.top + first.height / 2;
     const float x0 = layout.text_bounds.x + 1, x1 = layout.text_bounds.x + word_end->x;
-    xdotool({"mousemove", at(x0), at(y), "mousedown", "1", "mousemove", at((x0 + x1) / 2), at(y), "mousemove", at(x1),
-             at(y), "mouseup", "1"});
+    // Each step waits for the window to see it: the text reads the button's state from the server.
+    for (const auto& step : std::vector<std::vector<std::string>>{{"mousemove", at(x0), at(y), "mousedown", "1"},
+                                                                   {"mousemove", at((x0 + x1) / 2), at(y)},
+                                                                   {"mousemove", at(x1), at(y)},
+                                                                   {"mouseup", "1"}}) {
+        xdotool(step);
+        spin(50);
+        draw_frame(window);
+    }
     ASSERT_TRUE(wait_until([&] {
         draw_frame(window);
         const auto& c = *view().recognised.ocr()->retry->candidate();
         return !c.selecting && c.end > c.start;
-    })) << view().recognised.ocr()->retry->candidate()->end;
+    })) << view().recognised.ocr()->retry->candidate()->end << " at " << x0 << "," << y << " … " << x1 << " focused "
+        << view().recognised.ocr()->retry->focused();
     const auto area = capture_view::selection_rect(view());
     xdotool({"mousemove", at(x1), at(y), "click", "5"});
     spin(50);
