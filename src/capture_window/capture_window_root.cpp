@@ -46,6 +46,7 @@
 #include "capture_window/help_scroll.hpp"
 #include "capture_window/image_editor_window.hpp"
 #include "capture_window/recognition_scan_layer.hpp"
+#include "capture_window/ocr_candidate_text_input.hpp"
 #include "capture_window/ocr_local_candidate_view.hpp"
 #include "capture_window/ocr_mark_bar_view.hpp"
 #include "capture_window/ocr_panel.hpp"
@@ -97,6 +98,7 @@ CaptureWindowRoot::CaptureWindowRoot(ui::Window& window, capture_view::CaptureVi
           if (!active) {
               capture_view::end_ocr_overlay_drag(view_);
               panel_press_.reset();
+              retry_commit_.reset();
           }
           // What follows the pointer or the keys stops when another window takes them.
           if (!active && capture_view::capture_view_activation_changed(view_, true, window_.is_active(), *this)) {
@@ -378,6 +380,7 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
         // The release of a press on the panel is the panel's, not the canvas's.
         view_.pointer.mark_release_taken(0);
         panel_press_.reset();
+        retry_commit_.reset();
         if (std::holds_alternative<capture_view::OcrPanelRowPress>(action)) {
             if (down.button == ui::MouseButton::left && capture_view::admit_ocr_panel_click(view_, window_.is_active()) &&
                 capture_view::apply_ocr_panel_action(view_, action, *this)) {
@@ -386,9 +389,12 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
             return;
         }
         panel_press_ = capture_view::record_ocr_panel_press(view_, id, action, down, window_.is_active());
+        // A retry button's press ends when the focus it found leaves.
+        if (panel_press_ && commits_after_repaint(action)) retry_commit_.pressed(window_, [this] { panel_press_.reset(); });
     };
     events.click = [this](const std::string& id, const capture_view::OcrPanelAction& action, const ui::MouseUpEvent& up) {
         const auto run = capture_view::resolve_ocr_panel_click(view_, panel_press_, id, action, up, window_.is_active());
+        if (run && commits_after_repaint(*run)) return retry_commit_.confirm(*run, window_);
         if (run && capture_view::apply_ocr_panel_action(view_, *run, *this)) redraw();
     };
     // A press on the panel's own surface: no control keeps it, and an open menu closes.
@@ -417,14 +423,32 @@ std::optional<ui::Element> CaptureWindowRoot::render_ocr_panel(ui::Window& windo
     auto bar = render_ocr_mark_bar(view_, obstacles, palette, events);
     // A line read again shows its candidate over the panel's body; an inactive window or a result
     // no longer on screen takes it away first.
+    // Without the panel it stands in the corner of the screen's area.
     capture_view::revoke_stale_local_candidate(view_, window.is_active());
-    auto candidate = panel ? render_local_candidate_popup(view_, placement->rect, window.viewport_size().height, palette, events)
-                           : std::nullopt;
-    if (!panel || (!bar && !candidate)) return panel;
-    auto layer = ui::div().over_parent().child(std::move(*panel));
-    if (bar) layer = std::move(layer).child(std::move(*bar));
+    const auto area = ocr_popup_area(view_);
+    std::optional<ui::Element> candidate;
+    if (panel || area) {
+        const auto place = panel ? docked_candidate_card(placement->rect, window.viewport_size().height)
+                                 : corner_candidate_card(*area);
+        candidate = render_local_candidate_popup(view_, place, window, palette, events,
+                                                 candidate_text_events(view_, *this, window));
+    }
+    if (!panel && !candidate) return std::nullopt;
+    auto layer = ui::div().over_parent();
+    if (panel) layer = std::move(layer).child(std::move(*panel));
+    if (panel && bar) layer = std::move(layer).child(std::move(*bar));
     if (candidate) layer = std::move(layer).child(std::move(*candidate));
-    return layer;
+    const auto pointer_free = [this] {
+        const auto buttons = pointer_buttons();
+        return !window_.pointer_captured() && buttons && !buttons->primary;
+    };
+    const auto commit = [this, pointer_free](const capture_view::OcrPanelAction& action) {
+        if (pointer_free() && capture_view::local_retry_can_act(view_, *this) &&
+            capture_view::apply_ocr_panel_action(view_, action, *this)) {
+            redraw();
+        }
+    };
+    return retry_commit_.track(std::move(layer), pointer_free, commit);
 }
 
 void CaptureWindowRoot::trace_ocr_presentation(capture_view::WatchStatus status, std::optional<std::uint64_t> serial) {

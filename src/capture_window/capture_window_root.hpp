@@ -22,6 +22,7 @@
 #include "capture_window/control_hover.hpp"
 #include "capture_window/formula_panel_view.hpp"
 #include "capture_window/image_editor_session.hpp"
+#include "capture_window/ocr_retry_commit.hpp"
 #include "capture_window/qr_panel_view.hpp"
 #include "platform/pointer_state.hpp"
 #include "ui/window.hpp"
@@ -174,6 +175,8 @@ private:
     std::optional<capture_view::PresentationWatch> presentation_watch_;
     // The press a panel control took, waiting for its release.
     std::optional<capture_view::OcrPanelPress> panel_press_;
+    // The line retry's buttons act after a repaint that still shows what the release saw.
+    RetryCommitGate retry_commit_;
     toolbar::SharedCentreRegistry ocr_panel_registry_ = std::make_shared<toolbar::ElementCentreRegistry>();
     ui::Subscription activation_;
     CanvasCursor cursor_;

@@ -567,20 +567,26 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
 
 }  // namespace
 
+std::optional<core::RectF> ocr_popup_area(const capture_view::CaptureView& view) {
+    if (view.frozen.screens().empty()) return std::nullopt;
+    const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
+    const auto& screen = view.frozen.screens()[std::min(view.frozen.screen_index(), view.frozen.screens().size() - 1)];
+    return core::RectF{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
+                       static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
+}
+
 std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::CaptureView& view,
                                                        std::span<const core::RectF> toolbar_rects) {
     if (!view.recognised.ocr()) return std::nullopt;
     const auto area = capture_view::selection_rect(view);
-    if (!area || view.frozen.screens().empty()) return std::nullopt;
+    const auto container = ocr_popup_area(view);
+    if (!area || !container) return std::nullopt;
     const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
-    const auto& screen = view.frozen.screens()[std::min(view.frozen.screen_index(), view.frozen.screens().size() - 1)];
-    const core::RectF container{static_cast<float>(screen.x) / s, static_cast<float>(screen.y) / s,
-                                static_cast<float>(screen.width) / s, static_cast<float>(screen.height) / s};
     const core::RectF target{static_cast<float>(area->x) / s, static_cast<float>(area->y) / s,
                              static_cast<float>(area->width) / s, static_cast<float>(area->height) / s};
     std::optional<core::RectF> obstacle;
     if (!toolbar_rects.empty()) obstacle = toolbar_rects.front();
-    return canvas::place_result_panel(container, target, obstacle, kOcrPanelWidth, kOcrPanelMinHeight);
+    return canvas::place_result_panel(*container, target, obstacle, kOcrPanelWidth, kOcrPanelMinHeight);
 }
 
 std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureView& view, const core::RectF& bounds,

@@ -22,6 +22,10 @@ inline constexpr float kOcrPanelMinHeight = 360;
 
 // Beside the selection inside its screen, clear of the toolbar; none without a shown result or a
 // selection.
+// The screen the capture shows the recognition on, in window points: where the panel and the
+// popups without it are placed.
+std::optional<core::RectF> ocr_popup_area(const capture_view::CaptureView& view);
+
 std::optional<canvas::PanelPlacement> ocr_panel_bounds(const capture_view::CaptureView& view,
                                                        std::span<const core::RectF> toolbar_rects);
 

@@ -97,5 +97,8 @@ std::optional<Point> event_position(const InputEvent& event);
 // notch is one line), logical pixels by 40; with Shift and no vertical travel, the horizontal
 // travel.
 float wheel_notches(const ScrollWheelEvent& wheel);
+// Vertical wheel travel in logical pixels, as a scroll area moves by it (positive shows what lies
+// above).
+float wheel_scroll_pixels(const ScrollWheelEvent& wheel);
 
 } // namespace brivanta::ui

@@ -25,11 +25,21 @@
 
 namespace brivanta::ui {
 
+namespace {
+
+// How far one notch of a mouse wheel scrolls, in logical pixels.
+constexpr float kPixelsPerNotch = 40.0F;
+
+}  // namespace
+
 float wheel_notches(const ScrollWheelEvent& wheel) {
-    constexpr float kPixelsPerNotch = 40.0F;
     const bool sideways = wheel.modifiers.shift && wheel.delta.y == 0;
     const float travel = sideways ? wheel.delta.x : wheel.delta.y;
     return wheel.in_pixels ? travel / kPixelsPerNotch : travel;
+}
+
+float wheel_scroll_pixels(const ScrollWheelEvent& wheel) {
+    return wheel.in_pixels ? wheel.delta.y : wheel.delta.y * kPixelsPerNotch;
 }
 
 std::optional<Point> event_position(const InputEvent& event) {
@@ -46,7 +56,6 @@ std::optional<Point> event_position(const InputEvent& event) {
 namespace {
 
 constexpr int kTooltipDelayMs = 500;
-constexpr float kWheelLinePixels = 40;
 const QEvent::Type kPostedInputEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 class PostedInput final : public QEvent {
@@ -589,7 +598,7 @@ void WindowImpl::scroll(const ScrollWheelEvent& wheel, const std::vector<Element
     });
     if (!area) return;
     const Element& e = *path[*area];
-    const float dy = wheel.in_pixels ? wheel.delta.y : wheel.delta.y * kWheelLinePixels;
+    const float dy = wheel_scroll_pixels(wheel);
     const float end = max_scroll_offset(e);
     owner_.set_scroll_offset(*e.id, std::min(std::min(owner_.scroll_offset(*e.id), end) - dy, end));
 }

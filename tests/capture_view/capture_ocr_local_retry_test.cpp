@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "annotation/document.hpp"
@@ -8,6 +10,7 @@
 #include "annotation/editor/operations.hpp"
 #include "annotation/object.hpp"
 #include "annotation/tool_styles.hpp"
+#include "capture_view/recognition/capture_ocr_candidate_input.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/ocr_panel_actions.hpp"
@@ -220,6 +223,200 @@ TEST_F(CaptureOcrLocalRetry, TheButtonIsOfferedForASelectionWithinOneLineOnly) {
     EXPECT_TRUE(worker.queued.empty());
     EXPECT_FALSE(retry().shown());
     EXPECT_EQ(view().output.status_message(), "无法单独定位这一行，请只选同一行的文字");
+}
+
+// The candidate "abcd efg" as the popup paints it: two lines 20 points high in a text area of
+// 80 × 20 at (100, 200), so one line is hidden; "abcd " (bytes 0 … 5) 10 points a byte except "b"
+// (30), "efg" (5 … 8) 10 a byte.
+class CaptureOcrCandidateInput : public CaptureOcrLocalRetry {
+public:
+    void SetUp() override {
+        CaptureOcrLocalRetry::SetUp();
+        ASSERT_TRUE(retry_second_line());
+        deliver(0, found_text({"abcd efg"}));
+        ASSERT_TRUE(retry().candidate());
+        request = retry().candidate()->request.get();
+        paint();
+    }
+    static ui::VisualLine line(std::size_t start, std::vector<float> widths, float top) {
+        ui::VisualLine l{start, start + widths.size(), top, 20, {{start, 0}}};
+        float x = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) l.stops.push_back({start + i + 1, x += widths[i]});
+        return l;
+    }
+    // The paint step at the candidate's scroll; true when it asks for the next frame.
+    bool paint() {
+        CandidateLayout layout{{{line(0, {10, 30, 10, 10, 10}, 0), line(5, {10, 10, 10}, 20)}, 80, 40},
+                               {100, 200, 80, 20}, -retry().candidate()->scroll, 40, 1, screen.window};
+        return record_candidate_layout(view(), request, layout, host());
+    }
+    // The window holds the pointer for a left button that is down.
+    void hold(bool held) {
+        host().pointer_held = held;
+        host().buttons.primary = held;
+    }
+    const LineCandidate& candidate() { return *retry().candidate(); }
+    std::tuple<std::size_t, std::size_t, bool> selection() { return {candidate().start, candidate().end, candidate().reversed}; }
+
+    const void* request = nullptr;
+    CandidateScreen screen{{800, 600}, 1};
+    CandidateClock::time_point t0{};
+};
+
+TEST_F(CaptureOcrCandidateInput, ADragSelectsFromThePressAndCtrlCCopiesOnlyThat) {
+    hold(true);
+    ASSERT_TRUE(press_candidate_text(view(), request, {125, 205}, screen, t0, host()));
+    EXPECT_EQ(selection(), std::tuple(1u, 1u, false));
+    EXPECT_TRUE(retry().focused());
+    // Leftwards over "a", then back right past the press.
+    ASSERT_TRUE(drag_candidate_text(view(), request, {101, 208}, screen, t0, host()));
+    EXPECT_EQ(selection(), std::tuple(0u, 1u, true));
+    ASSERT_TRUE(drag_candidate_text(view(), request, {158, 208}, screen, t0, host()));
+    EXPECT_EQ(selection(), std::tuple(1u, 4u, false));
+    // Copying is no copy while the drag still selects.
+    copy_local_candidate(view(), host());
+    EXPECT_FALSE(host().copied_text);
+    ASSERT_TRUE(release_candidate_text(view(), request, {158, 208}, screen, t0, host()));
+    hold(false);
+    EXPECT_FALSE(candidate().selecting);
+    EXPECT_FALSE(candidate_dragging(view(), request));
+    EXPECT_TRUE(handle_local_candidate_key(view(), key("c", {.control = true}), host()));
+    EXPECT_EQ(host().copied_text, "bcd");
+    EXPECT_EQ(host().closed, 0);
+}
+
+TEST_F(CaptureOcrCandidateInput, APressAfterTheWindowChangedOrWithoutTheButtonIsIgnored) {
+    struct Case {
+        const char* what;
+        CandidateScreen at;
+        bool held;
+        const void* request;
+    } cases[] = {
+        {"resized before the next paint", {{900, 600}, 1}, true, request},
+        {"another scale", {{800, 600}, 2}, true, request},
+        {"the pointer not held", {{800, 600}, 1}, false, request},
+        {"another candidate's text", {{800, 600}, 1}, true, &screen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hold(c.held);
+        EXPECT_FALSE(press_candidate_text(view(), c.request, {125, 205}, c.at, t0, host()));
+        EXPECT_FALSE(candidate().selecting);
+        EXPECT_EQ(selection(), std::tuple(0u, 0u, false));
+    }
+}
+
+TEST_F(CaptureOcrCandidateInput, HeldBelowTheTextTheDragScrollsByTheTimeSinceItsLastStep) {
+    using std::chrono::milliseconds;
+    hold(true);
+    ASSERT_TRUE(press_candidate_text(view(), request, {105, 205}, screen, t0, host()));
+    ASSERT_TRUE(drag_candidate_text(view(), request, {150, 260}, screen, t0, host()));
+    // Below the bottom edge scrolling would move the text, so the paint asks for a frame (once).
+    ASSERT_TRUE(paint());
+    EXPECT_FALSE(paint());
+    // 20 ms at 720 points a second; the band is half the 20-point viewport, the pointer far past it.
+    ASSERT_TRUE(candidate_frame_tick(view(), request, screen, t0 + milliseconds(20), host()));
+    EXPECT_NEAR(candidate().scroll, 14.4F, 1e-4);
+    EXPECT_FALSE(candidate().pointer.layout);
+    // The next paint lays out at the new offset; a frame 200 ms late moves 50 ms' worth, up to the end.
+    ASSERT_TRUE(paint());
+    ASSERT_TRUE(candidate_frame_tick(view(), request, screen, t0 + milliseconds(220), host()));
+    EXPECT_FLOAT_EQ(candidate().scroll, 20);
+    // The selection followed the held point into the second line, up to its end.
+    EXPECT_EQ(selection(), std::tuple(0u, 8u, false));
+    // The frame after a scroll steps the drag again over the new layout; at the end nothing moves,
+    // and no frame is asked for.
+    ASSERT_TRUE(paint());
+    EXPECT_FALSE(candidate_frame_tick(view(), request, screen, t0 + milliseconds(230), host()));
+    EXPECT_FALSE(paint());
+    // Released elsewhere (the button up, the window no longer holding the pointer): the next frame ends the drag.
+    drag_candidate_text(view(), request, {105, 190}, screen, t0, host());
+    EXPECT_TRUE(paint());
+    hold(false);
+    host().pointer_held = true;
+    candidate_frame_tick(view(), request, screen, t0 + milliseconds(240), host());
+    EXPECT_FALSE(candidate_dragging(view(), request));
+    EXPECT_FLOAT_EQ(candidate().scroll, 20);
+}
+
+TEST_F(CaptureOcrCandidateInput, UpAndDownMoveByShownLineAndTheNextFrameRevealsTheCaret) {
+    ASSERT_TRUE(apply_ocr_panel_action(view(), OcrPanelCandidate{OcrCandidateHit::FocusText, request}, host()));
+    struct Case {
+        std::string key;
+        bool shift;
+        std::tuple<std::size_t, std::size_t, bool> selection;
+    } cases[] = {
+        {"right", false, {1, 1, false}},  {"right", false, {2, 2, false}},  // x 40
+        {"down", false, {8, 8, false}},   // "efg" ends at 30, nearest 40
+        {"up", true, {2, 8, true}},       // back to x 40 on the first line, extending
+        {"down", true, {8, 8, false}},
+        {"up", false, {2, 2, false}},
+        {"up", false, {0, 0, false}},     // from the first line: the start
+        {"down", false, {8, 8, false}},   // still at the remembered x 40
+        {"left", false, {7, 7, false}},   // a move across forgets it: x 20
+        {"up", false, {1, 1, false}},     // "b" starts at 10, nearer 20 than its end
+        {"down", false, {7, 7, false}},   // back at x 20
+        {"down", false, {8, 8, false}},   // from the last line: the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(handle_local_candidate_key(view(), key(c.key, {.shift = c.shift}), host()));
+        EXPECT_EQ(selection(), c.selection);
+    }
+    // The caret is on the hidden second line: the next frame scrolls it into view.
+    EXPECT_TRUE(candidate().pointer.reveal_caret);
+    ASSERT_TRUE(paint());
+    ASSERT_TRUE(candidate_frame_tick(view(), request, screen, t0, host()));
+    EXPECT_FLOAT_EQ(candidate().scroll, 20);
+    EXPECT_FALSE(candidate().pointer.reveal_caret);
+    // Held Up repeats (over the layout painted at the new offset); held Ctrl+C does not copy again.
+    paint();
+    EXPECT_TRUE(handle_local_candidate_key(view(), {"up", "", {}, true}, host()));
+    EXPECT_EQ(selection(), std::tuple(1u, 1u, false));
+    EXPECT_TRUE(handle_local_candidate_key(view(), {"c", "", {.control = true}, true}, host()));
+    EXPECT_FALSE(host().copied_text);
+}
+
+TEST_F(CaptureOcrCandidateInput, TheWheelEndsTheSelectionGestureAndScrollsOnlyTheText) {
+    hold(true);
+    ASSERT_TRUE(press_candidate_text(view(), request, {125, 205}, screen, t0, host()));
+    ASSERT_TRUE(candidate_text_wheel(view(), request, -12));
+    EXPECT_FALSE(candidate().selecting);
+    EXPECT_FALSE(candidate_dragging(view(), request));
+    EXPECT_FALSE(candidate().pointer.layout);
+    // Before the next paint the text still knows how far it scrolls: to the end (the overflow is
+    // 20), then back up.
+    EXPECT_FLOAT_EQ(candidate().scroll, 12);
+    ASSERT_TRUE(candidate_text_wheel(view(), request, -40));
+    EXPECT_FLOAT_EQ(candidate().scroll, 20);
+    ASSERT_TRUE(candidate_text_wheel(view(), request, 15));
+    EXPECT_FLOAT_EQ(candidate().scroll, 5);
+    EXPECT_FALSE(candidate_text_wheel(view(), &screen, 10));
+}
+
+TEST_F(CaptureOcrCandidateInput, NoCommandActsWhileAPressElsewhereHoldsThePointer) {
+    host().pointer_held = true;
+    EXPECT_FALSE(local_retry_can_act(view(), host()));
+    copy_local_candidate(view(), host());
+    EXPECT_FALSE(host().copied_text);
+    EXPECT_FALSE(retry_candidate_line(view(), host()));
+    EXPECT_EQ(worker.queued.size(), 1u);
+    host().pointer_held = false;
+    EXPECT_TRUE(retry_candidate_line(view(), host()));
+    EXPECT_EQ(worker.queued.size(), 2u);
+}
+
+TEST_F(CaptureOcrLocalRetry, AfterAFailureRetryReadsTheSameLineAgain) {
+    ASSERT_TRUE(retry_second_line());
+    deliver(0, std::unexpected(core::Error::internal("引擎不可用")));
+    ASSERT_FALSE(retry().candidate());
+    ASSERT_TRUE(apply_ocr_panel_action(view(), OcrPanelCandidate{OcrCandidateHit::Retry, nullptr}, host()));
+    ASSERT_EQ(worker.queued.size(), 2u);
+    EXPECT_EQ(retry().request()->plan.line, 1u);
+    EXPECT_EQ(retry().status().en, "Retrying this line locally…");
+    // Revoked, the line is forgotten: Retry has nothing to read.
+    revoke_local_candidate(view());
+    EXPECT_FALSE(retry_candidate_line(view(), host()));
 }
 
 TEST(CaptureOcrLocalRetrySession, AResultOverTheBudgetsGetsNoSession) {

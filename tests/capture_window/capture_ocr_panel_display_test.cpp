@@ -3,6 +3,7 @@
 #include "core/environment.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <span>
@@ -210,6 +211,47 @@ TEST_F(CaptureOcrPanelDisplay, TheRetriedLineIsOfferedAsACandidateAndCopiedWitho
     // The capture stays open over the unchanged result, with nothing to undo.
     EXPECT_EQ(view().recognised.ocr()->shown.result->text, original);
     EXPECT_TRUE(view().editing.editor().document.entries.empty());
+
+    // A drag over the candidate's first word selects it, and Ctrl+C copies only that; the wheel
+    // over the text leaves the capture and its result as they were.
+    const auto& candidate = *view().recognised.ocr()->retry->candidate();
+    ASSERT_TRUE(candidate.pointer.layout);
+    const auto layout = *candidate.pointer.layout;
+    const auto& first = layout.visual_lines.lines.front();
+    const auto word_end = std::ranges::find_if(first.stops, [&](const ui::CaretPlace& stop) {
+        return stop.byte == candidate.candidate_text.find(' ');
+    });
+    ASSERT_NE(word_end, first.stops.end()) << candidate.candidate_text;
+    const float y = layout.text_bounds.y + first.top + first.height / 2;
+    const float x0 = layout.text_bounds.x + 1, x1 = layout.text_bounds.x + word_end->x;
+    // Each step waits for the window to see it: the text reads the button's state from the server.
+    for (const auto& step : std::vector<std::vector<std::string>>{{"mousemove", at(x0), at(y), "mousedown", "1"},
+                                                                   {"mousemove", at((x0 + x1) / 2), at(y)},
+                                                                   {"mousemove", at(x1), at(y)},
+                                                                   {"mouseup", "1"}}) {
+        xdotool(step);
+        spin(50);
+        draw_frame(window);
+    }
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        const auto& c = *view().recognised.ocr()->retry->candidate();
+        return !c.selecting && c.end > c.start;
+    })) << view().recognised.ocr()->retry->candidate()->end << " at " << x0 << "," << y << " … " << x1 << " focused "
+        << view().recognised.ocr()->retry->focused();
+    const auto area = capture_view::selection_rect(view());
+    xdotool({"mousemove", at(x1), at(y), "click", "5"});
+    spin(50);
+    draw_frame(window);
+    EXPECT_EQ(capture_view::selection_rect(view()), area);
+    xdotool({"key", "ctrl+c"});
+    ASSERT_TRUE(wait_until([&] {
+        draw_frame(window);
+        return resident.texts.size() == 2;
+    })) << view().recognised.ocr()->retry->status().en;
+    EXPECT_EQ(resident.texts.back(), candidate.candidate_text.substr(0, candidate.candidate_text.find(' ')));
+    EXPECT_EQ(view().recognised.ocr()->shown.result->text, original);
+    EXPECT_TRUE(view().recognised.ocr()->retry->shown());
 
     click_control(window, "ocr-local-discard");
     ASSERT_TRUE(wait_until([&] { return !view().recognised.ocr()->retry->shown(); }));

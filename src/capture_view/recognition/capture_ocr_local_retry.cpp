@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture_view/capture_output.hpp"
+#include "capture_view/recognition/capture_ocr_candidate_input.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "core/cancel_token.hpp"
@@ -102,6 +103,15 @@ bool local_retry_allowed(const CaptureView& view, CaptureHost& host) {
            !ocr_layer_dragging(view) && !view.pointer_press.active();
 }
 
+bool local_retry_can_act(const CaptureView& view, CaptureHost& host) {
+    if (!local_retry_allowed(view, host)) return false;
+    if (!host.holds_pointer_capture()) return true;
+    const auto* retry = session(view);
+    const auto buttons = host.pointer_buttons();
+    return buttons && buttons->primary && retry->candidate() && retry->candidate()->selecting &&
+           retry->candidate()->pointer.dragging;
+}
+
 std::optional<ocr::TextLayerRange> retry_line_target(const CaptureOcrState& state) {
     const auto& range = state.selection.range();
     if (!state.retry || !range || range->start >= range->end) return std::nullopt;
@@ -112,8 +122,10 @@ std::optional<ocr::TextLayerRange> retry_line_target(const CaptureOcrState& stat
 
 bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_t end, CaptureHost& host) {
     revoke_stale_local_candidate(view, host.window_focused());
-    if (!local_retry_allowed(view, host)) return false;
+    if (!local_retry_can_act(view, host)) return false;
     auto& retry = *session(view);
+    // A retry never starts under a selection drag over the candidate.
+    if (retry.candidate() && retry.candidate()->pointer.dragging) return false;
     const auto source = current_source(view);
     if (!source) return false;
     if (!view.recognition.worker()) {
@@ -148,7 +160,7 @@ bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_
     auto crop = ocr::crop_line_for_retry(registration->plan, image);
     if (!crop) {
         ocr::cancel_local_retry_slot(retry.slot());
-        retry.show_failure(title, ocr::local_retry_message(static_cast<std::uint8_t>(crop.error())));
+        retry.show_failure(registration->plan, title, ocr::local_retry_message(static_cast<std::uint8_t>(crop.error())));
         host.redraw();
         return false;
     }
@@ -166,17 +178,23 @@ bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_
 
 bool retry_candidate_line(CaptureView& view, CaptureHost& host) {
     const auto* retry = session(view);
-    if (!retry || !local_retry_allowed(view, host)) return false;
+    if (!retry || !local_retry_can_act(view, host)) return false;
     const auto request = retry->request();
     const auto source = current_source(view);
-    if (!request || !source || !(request->source == *source)) return false;
-    return start_local_line_retry(view, request->plan.start, request->plan.end, host);
+    if (request && source && request->source == *source) return start_local_line_retry(view, request->plan.start, request->plan.end, host);
+    // A failure (a crop that could not be cut, a job that failed) leaves no request; the popup still
+    // names its line, and the session that kept it is still the result's.
+    if (retry->candidate() || !retry->shown() || !retry->retried_line()) return false;
+    const auto line = *retry->retried_line();
+    return start_local_line_retry(view, line.start, line.end, host);
 }
 
 void copy_local_candidate(CaptureView& view, CaptureHost& host) {
     auto* retry = session(view);
-    if (!retry || !retry->candidate() || !local_retry_allowed(view, host)) return;
+    if (host.holds_pointer_capture() || !retry || !retry->candidate() || !local_retry_can_act(view, host)) return;
     const auto& candidate = *retry->candidate();
+    // A selection still being dragged is not what the user means to copy yet.
+    if (candidate.selecting) return;
     const auto& slot = retry->slot();
     if (!slot.candidate || slot.candidate->ticket != retry->request() || !retry->request()) {
         retry->set_status({"候选已失效，请重试", "Candidate expired; retry"});
@@ -220,7 +238,8 @@ bool handle_local_candidate_key(CaptureView& view, const ui::KeyDownEvent& key, 
     const auto& m = key.modifiers;
     const std::string& k = key.key;
     const bool moves = k == "left" || k == "right" || k == "home" || k == "end";
-    if (m.alt || m.platform || m.function || (key.is_repeat && !moves)) return true;
+    const bool vertical = k == "up" || k == "down";
+    if (m.alt || m.platform || m.function || (key.is_repeat && !moves && !vertical)) return true;
     if (k == "escape" && !m.control && !m.shift) {
         retry->revoke();
         host.redraw();
@@ -230,19 +249,22 @@ bool handle_local_candidate_key(CaptureView& view, const ui::KeyDownEvent& key, 
         copy_local_candidate(view, host);
         return true;
     }
-    if (!retry->candidate() || !local_retry_allowed(view, host)) return true;
-    const auto& candidate = *retry->candidate();
+    if (!retry->candidate() || !local_retry_can_act(view, host) || host.holds_pointer_capture()) return true;
+    auto& candidate = *retry->candidate_input();
     if (k == "a" && m.control && !m.shift) {
+        candidate.caret_memory.reset();
         retry->select(0, candidate.candidate_text.size(), false);
     } else if (moves) {
+        candidate.caret_memory.reset();
         const auto move = ocr::move_readonly_caret(candidate.candidate_text, candidate.start, candidate.end, candidate.reversed,
                                                    k, m.shift, m.control);
         if (!move) return true;
         retry->select(std::min(move->anchor, move->caret), std::max(move->anchor, move->caret),
                       move->caret < move->anchor);
-    } else {
+    } else if (!vertical || m.control || !move_candidate_caret_vertically(view, k == "down", m.shift)) {
         return true;
     }
+    reveal_candidate_caret(*retry->candidate_input());
     host.redraw();
     return true;
 }

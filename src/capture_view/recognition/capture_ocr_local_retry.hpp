@@ -25,13 +25,18 @@ bool local_retry_session_is_current(const CaptureView& view);
 // The window may act on a retry now: active, the text layer taking input with a current session.
 bool local_retry_allowed(const CaptureView& view, CaptureHost& host);
 
+// `local_retry_allowed`, and the pointer free: no press holds it, except a selection drag over
+// the candidate with the primary button down.
+bool local_retry_can_act(const CaptureView& view, CaptureHost& host);
+
 // The selection when it lies within one line (the line's row offers the retry there).
 std::optional<ocr::TextLayerRange> retry_line_target(const CaptureOcrState& state);
 
 // Starts reading the line holding [start, end) again. A line that cannot be cut out on its own
 // says why on the status line and starts nothing; false when nothing started.
 bool start_local_line_retry(CaptureView& view, std::uint64_t start, std::uint64_t end, CaptureHost& host);
-// Reads the line of the current request again.
+// Reads the line of the current request again; after a failure (no candidate) the line the last
+// retry tried.
 bool retry_candidate_line(CaptureView& view, CaptureHost& host);
 // Copies the candidate's selection, or the whole candidate without one; the capture stays open.
 void copy_local_candidate(CaptureView& view, CaptureHost& host);
@@ -47,8 +52,8 @@ bool local_retry_running(const CaptureView& view);
 // The popup takes (or gives back) the keyboard.
 void focus_local_candidate(CaptureView& view, bool focused);
 // The popup's keys while it holds the keyboard: Escape discards, Ctrl+C copies, Ctrl+A selects
-// all, the arrows, Home and End move the caret (Shift extends, Ctrl by words). Every key is
-// consumed while the popup holds the keyboard.
+// all, the arrows, Home and End move the caret (Shift extends, Ctrl by words; Up and Down by the
+// lines the popup shows). Every key is consumed while the popup holds the keyboard.
 bool handle_local_candidate_key(CaptureView& view, const ui::KeyDownEvent& key, CaptureHost& host);
 
 }  // namespace brivanta::capture_view

@@ -9,6 +9,7 @@ OcrLineRetry::OcrLineRetry(OcrLineRetry&& other) noexcept
       slot_(std::exchange(other.slot_, {})),
       request_(std::move(other.request_)),
       candidate_(std::exchange(other.candidate_, std::nullopt)),
+      retried_(std::exchange(other.retried_, std::nullopt)),
       title_(std::move(other.title_)),
       status_(std::move(other.status_)),
       shown_(std::exchange(other.shown_, false)),
@@ -21,6 +22,7 @@ OcrLineRetry& OcrLineRetry::operator=(OcrLineRetry&& other) noexcept {
     slot_ = std::exchange(other.slot_, {});
     request_ = std::move(other.request_);
     candidate_ = std::exchange(other.candidate_, std::nullopt);
+    retried_ = std::exchange(other.retried_, std::nullopt);
     title_ = std::move(other.title_);
     status_ = std::move(other.status_);
     shown_ = std::exchange(other.shown_, false);
@@ -35,6 +37,7 @@ std::shared_ptr<const LineRetryRequest> OcrLineRetry::request() const {
 
 void OcrLineRetry::begin(std::shared_ptr<const LineRetryRequest> request, core::BilingualText title,
                          core::BilingualText status) {
+    retried_ = request ? std::optional(request->plan) : std::nullopt;
     request_ = std::move(request);
     candidate_.reset();
     title_ = std::move(title);
@@ -42,7 +45,8 @@ void OcrLineRetry::begin(std::shared_ptr<const LineRetryRequest> request, core::
     shown_ = true;
 }
 
-void OcrLineRetry::show_failure(core::BilingualText title, core::BilingualText status) {
+void OcrLineRetry::show_failure(const ocr::LocalLinePlan& line, core::BilingualText title, core::BilingualText status) {
+    retried_ = line;
     request_.reset();
     candidate_.reset();
     title_ = std::move(title);
@@ -51,7 +55,9 @@ void OcrLineRetry::show_failure(core::BilingualText title, core::BilingualText s
 }
 
 void OcrLineRetry::accept(std::string text) {
-    candidate_ = LineCandidate{std::make_shared<const int>(0), std::move(text)};
+    candidate_.emplace();
+    candidate_->request = std::make_shared<const int>(0);
+    candidate_->candidate_text = std::move(text);
 }
 
 void OcrLineRetry::select(std::size_t start, std::size_t end, bool reversed) {
@@ -64,6 +70,7 @@ void OcrLineRetry::select(std::size_t start, std::size_t end, bool reversed) {
 void OcrLineRetry::revoke() {
     ocr::cancel_local_retry_slot(slot_);
     request_.reset();
+    retried_.reset();
     candidate_.reset();
     status_ = {};
     shown_ = false;

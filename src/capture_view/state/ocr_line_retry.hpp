@@ -1,14 +1,17 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "core/bilingual_text.hpp"
+#include "core/geometry.hpp"
 #include "image/pixel_rect.hpp"
 #include "ocr/retry/local_line_plan.hpp"
 #include "ocr/retry/local_retry_completion.hpp"
+#include "ui/text_visual_lines.hpp"
 
 // The local retry of one line of a shown recognition: the request that re-reads the line's
 // pixels on a worker, the candidate text it gave and the popup that shows it. The candidate never
@@ -31,6 +34,31 @@ struct LineRetryRequest {
     ocr::LocalLinePlan plan;
 };
 
+// The candidate text as the popup last painted it, in window points: a pointer or a key acts on
+// it only while it is still exactly what the window shows.
+struct CandidateLayout {
+    ui::VisualLines visual_lines;
+    core::RectF text_bounds;  // the text's scroll viewport
+    float offset = 0;        // 0 at the top, negative scrolled down
+    float content_height = 0;
+    float scale = 1;         // the window's scale factor
+    core::SizeF window_size;  // the window's viewport
+    friend bool operator==(const CandidateLayout&, const CandidateLayout&) = default;
+};
+
+// What the pointer and the frames are doing with the candidate text: a selection drag with the
+// last pointer place and the time of its last step, a pending next-frame request, and the wish to
+// bring the caret (or, after a drag without a layout, the pointer) into view.
+struct CandidatePointer {
+    std::optional<CandidateLayout> layout;
+    core::PointF drag_point{};
+    std::optional<std::chrono::steady_clock::time_point> drag_clock;
+    bool dragging = false;
+    bool frame_request = false;
+    bool reveal_caret = false;
+    bool reveal_after_drag = false;
+};
+
 // The accepted text of a retry, read-only, with its own selection (byte offsets on grapheme
 // boundaries; the caret at `start` when `reversed`). `request` tells candidates apart by identity.
 struct LineCandidate {
@@ -38,6 +66,17 @@ struct LineCandidate {
     std::string candidate_text;
     std::size_t start = 0, end = 0;
     bool reversed = false;
+    // A pointer drag is selecting from `drag_anchor`.
+    bool selecting = false;
+    std::size_t drag_anchor = 0;
+    // The horizontal place Up and Down keep; forgotten by every other move.
+    std::optional<float> caret_memory;
+    // The text's scroll offset (points from the top, 0 … `scroll_limit`, its overflow when last
+    // painted), which the popup shows.
+    float scroll = 0;
+    float scroll_limit = 0;
+    CandidatePointer pointer;
+    std::size_t caret() const { return reversed ? start : end; }
 };
 
 class OcrLineRetry {
@@ -59,6 +98,11 @@ public:
     // The request the slot holds, typed; none once cancelled or finished without a candidate.
     std::shared_ptr<const LineRetryRequest> request() const;
     const std::optional<LineCandidate>& candidate() const { return candidate_; }
+    // The candidate's selection, pointer and scroll, which its text's input changes.
+    LineCandidate* candidate_input() { return candidate_ ? &*candidate_ : nullptr; }
+    // The line the last retry read (its plan), kept after a failure so that Retry can read it again;
+    // none after a revoke.
+    const std::optional<ocr::LocalLinePlan>& retried_line() const { return retried_; }
     const core::BilingualText& title() const { return title_; }
     const core::BilingualText& status() const { return status_; }
     bool shown() const { return shown_; }
@@ -67,8 +111,8 @@ public:
 
     // A registered request: the popup shows its line and the running text.
     void begin(std::shared_ptr<const LineRetryRequest> request, core::BilingualText title, core::BilingualText status);
-    // A request that could not be cut out: the popup shows why, with no candidate.
-    void show_failure(core::BilingualText title, core::BilingualText status);
+    // A request for `line` that could not be cut out: the popup shows why, with no candidate.
+    void show_failure(const ocr::LocalLinePlan& line, core::BilingualText title, core::BilingualText status);
     void accept(std::string text);
     void set_status(core::BilingualText status) { status_ = std::move(status); }
     // Moves the candidate's selection (offsets the caller checked against its text).
@@ -82,6 +126,7 @@ private:
     ocr::LocalRetryTaskSlot slot_;
     std::shared_ptr<const LineRetryRequest> request_;
     std::optional<LineCandidate> candidate_;
+    std::optional<ocr::LocalLinePlan> retried_;
     core::BilingualText title_, status_;
     bool shown_ = false;
     bool focused_ = false;
