@@ -11,9 +11,9 @@
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_retry_intent.hpp"
 #include "pin_window/pin_view.hpp"
-#include "text/lines.hpp"
 #include "text/shaped_line.hpp"
 #include "ui/text.hpp"
+#include "ui/text_visual_lines.hpp"
 
 namespace brivanta::pin_window {
 
@@ -305,17 +305,8 @@ PinCandidateLines layout_candidate_lines(const std::string& text, float width) {
     PinCandidateLines lines;
     lines.line_height = ui::line_height_of(candidate_style());
     if (!std::isfinite(lines.line_height) || lines.line_height <= 0) return lines;
-    const text::Font font = pin_candidate_font();
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t feed = text.find('\n', from);
-        const std::size_t to = feed == std::string::npos ? text.size() : feed;
-        const auto wrapped = text::wrap_text(std::string_view(text).substr(from, to - from), font, std::max(width, 1.0F));
-        if (wrapped.empty()) lines.lines.push_back({from, to});
-        for (const auto& line : wrapped) lines.lines.push_back({from + line.start, from + line.end});
-        if (feed == std::string::npos) break;
-        from = feed + 1;
-    }
+    for (const auto& line : ui::lay_out_visual_lines(text, candidate_style(), std::max(width, 1.0F)).lines)
+        lines.lines.push_back({line.start, line.end});
     return lines;
 }
 
