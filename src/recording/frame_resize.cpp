@@ -11,7 +11,7 @@ core::Result<core::Size<std::uint32_t>> recording_capture_size(const core::Deskt
     constexpr std::int64_t kLimit = 2'147'483'647;
     if (static_cast<std::int64_t>(region.x) + region.width > kLimit || static_cast<std::int64_t>(region.y) + region.height > kLimit)
         return core::Error::bad_input({"录屏区域超出物理坐标范围", "Recording area exceeds the physical coordinate range"});
-    return core::Size<std::uint32_t>{std::max(region.width & ~1u, 2u), std::max(region.height & ~1u, 2u)};
+    return core::Size<std::uint32_t>{even_frame_side(region.width), even_frame_side(region.height)};
 }
 
 core::Result<void> check_resize_geometry(std::uint32_t source_width, std::uint32_t source_height,

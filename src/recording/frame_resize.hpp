@@ -2,6 +2,7 @@
 // The rules of an experimental request for a video smaller than the recorded area: the area's
 // even capture size is the source, and the target must be an even size no larger on either axis.
 // Nothing is cropped or adjusted to make a request fit; a request that does not is refused.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -10,6 +11,9 @@
 #include "recording/recording_report.hpp"
 
 namespace brivanta::recording {
+
+// A frame side as the encoder takes it: its lowest bit cleared, at least 2.
+constexpr std::uint32_t even_frame_side(std::uint32_t side) { return std::max<std::uint32_t>(side & ~1u, 2); }
 
 // The region's even capture size: each side with its lowest bit cleared, at least 2. Fails with
 // the region check's text, or when the region reaches beyond the physical coordinate range.

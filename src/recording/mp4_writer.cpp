@@ -4,6 +4,7 @@
 #include "recording/av_limits.hpp"
 #include "recording/encoder_inspection.hpp"
 #include "recording/encoding_trial.hpp"
+#include "recording/frame_resize.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,6 @@ core::Error av_failure(const char* zh, const char* en, int code) {
     return core::Error::io({std::string(zh) + "：" + text, std::string(en) + ": " + text});
 }
 
-
-std::uint32_t even_at_least_two(std::uint32_t v) { return std::max<std::uint32_t>(v & ~1u, 2); }
 
 using core::json::Tree;
 
@@ -89,7 +88,7 @@ std::string_view absent_source(const std::optional<QualityRequest>& requested, C
 }  // namespace
 
 std::uint32_t plain_bitrate(std::uint32_t fps, std::uint32_t width, std::uint32_t height, bool compact) {
-    const double product = static_cast<double>(fps) * even_at_least_two(width) * even_at_least_two(height) *
+    const double product = static_cast<double>(fps) * even_frame_side(width) * even_frame_side(height) *
                            (compact ? 0.07 : 0.16);
     return static_cast<std::uint32_t>(std::clamp(product, 1'000'000.0, 80'000'000.0));
 }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "recording/frame_resize.hpp"
+
 namespace brivanta::recording_window {
 namespace {
 
@@ -26,8 +28,7 @@ std::uint32_t scaled(double logical, double scale) {
 }  // namespace
 
 core::Size<std::uint32_t> recording_encode_size(std::uint32_t width, std::uint32_t height) {
-    const auto even = [](std::uint32_t side) { return side / 2 * 2 < 4 ? 2u : side / 2 * 2; };
-    return {even(width), even(height)};
+    return {recording::even_frame_side(width), recording::even_frame_side(height)};
 }
 
 core::DesktopRect control_window_rect(const core::DesktopRect& region, core::Size<std::uint32_t> bar,
