@@ -252,7 +252,7 @@ void copy_pin_candidate(PinView& view, ui::Window& window) {
     auto* retry = view.ocr().panels().retry();
     if (!retry || !retry->candidate || !pin_local_retry_can_act(view, window) || retry->candidate->selecting) return;
     if (!retry->slot.candidate || !ocr::local_candidate_matches(retry->slot.candidate->ticket, retry->slot.current, retry->identity)) {
-        retry->status = {"候选已失效，请重试", "Candidate expired; retry"};
+        retry->status = ocr::candidate_expired_status();
         window.refresh();
         return;
     }
@@ -261,12 +261,7 @@ void copy_pin_candidate(PinView& view, ui::Window& window) {
     write_pin_text(view, std::move(text), [token = candidate.token](PinView& live, const core::Result<void>& written) {
         auto* now = live.ocr().panels().retry();
         if (!now || !now->candidate || now->candidate->token != token) return;
-        if (written) {
-            now->status = {"候选已复制；贴图保持打开", "Candidate copied; pin stays open"};
-        } else {
-            write_error_line("局部候选复制失败：" + written.error().message().zh);
-            now->status = {"复制失败；候选已保留，可再次 Ctrl+C", "Copy failed; candidate kept, retry Ctrl+C"};
-        }
+        now->status = ocr::candidate_copy_status(written, {"候选已复制；贴图保持打开", "Candidate copied; pin stays open"});
         if (auto* w = live.window()) w->refresh();
     });
     window.refresh();

@@ -1,7 +1,6 @@
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 
 #include <algorithm>
-#include <iostream>
 #include <limits>
 #include <utility>
 
@@ -197,16 +196,11 @@ void copy_local_candidate(CaptureView& view, CaptureHost& host) {
     if (candidate.selecting) return;
     const auto& slot = retry->slot();
     if (!slot.candidate || slot.candidate->ticket != retry->request() || !retry->request()) {
-        retry->set_status({"候选已失效，请重试", "Candidate expired; retry"});
+        retry->set_status(ocr::candidate_expired_status());
         return host.redraw();
     }
     const std::string text(ocr::candidate_copy_range(candidate.candidate_text, candidate.start, candidate.end));
-    if (auto copied = host.copy_text(text); !copied) {
-        std::cerr << "局部候选复制失败：" << copied.error().message().zh << '\n';
-        retry->set_status({"复制失败；候选已保留，可再次 Ctrl+C", "Copy failed; candidate kept, retry Ctrl+C"});
-    } else {
-        retry->set_status({"候选已复制；截图保持打开", "Candidate copied; capture stays open"});
-    }
+    retry->set_status(ocr::candidate_copy_status(host.copy_text(text), {"候选已复制；截图保持打开", "Candidate copied; capture stays open"}));
     host.redraw();
 }
 

@@ -1,6 +1,8 @@
 #include "ocr/retry/local_candidate_rules.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "core/utf8.hpp"
 
@@ -44,6 +46,14 @@ std::shared_ptr<const image::BgraImage> share_job_image(const image::BgraImage& 
 std::string_view candidate_copy_range(std::string_view text, std::size_t start, std::size_t end) {
     const bool part = start < end && end <= text.size() && core::is_utf8_boundary(text, start) && core::is_utf8_boundary(text, end);
     return part ? text.substr(start, end - start) : text;
+}
+
+core::BilingualText candidate_expired_status() { return {"候选已失效，请重试", "Candidate expired; retry"}; }
+
+core::BilingualText candidate_copy_status(const core::Result<void>& copied, core::BilingualText copied_status) {
+    if (copied) return copied_status;
+    std::fputs(("局部候选复制失败：" + copied.error().message().zh + "\n").c_str(), stderr);
+    return {"复制失败；候选已保留，可再次 Ctrl+C", "Copy failed; candidate kept, retry Ctrl+C"};
 }
 
 }  // namespace brivanta::ocr

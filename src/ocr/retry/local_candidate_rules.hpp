@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/error.hpp"
 #include "image/bgra_image.hpp"
 #include "ocr/ocr_result.hpp"
 
@@ -44,6 +45,12 @@ std::optional<CandidateHighlight> candidate_selection_highlight(std::uint64_t st
 // What copying a candidate takes: its selection [start, end) when that is a non-empty range on
 // UTF-8 character boundaries inside the text, else the whole text.
 std::string_view candidate_copy_range(std::string_view text, std::size_t start, std::size_t end);
+
+// The status of a candidate that no longer answers the current request.
+core::BilingualText candidate_expired_status();
+// The status after a candidate copy: `copied_status` (each window words its own), or the failure,
+// which is also written to the standard error stream; the candidate stays for another Ctrl+C.
+core::BilingualText candidate_copy_status(const core::Result<void>& copied, core::BilingualText copied_status);
 
 // A shared copy of an image of exactly the expected size (1 … 65535 each way, at most 32,000,000
 // pixels, a consistent buffer); nothing otherwise.
