@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "barcode/zxing_plugin.hpp"
 #include "image/codecs/flatten.hpp"
 #include "image/image_limits.hpp"
 #include "image/resize.hpp"
@@ -411,6 +412,7 @@ core::Result<BarcodeScanReport> scan_barcodes(const BarcodeScanRequest& request)
         return core::Error::bad_input({"请至少选择一种条码格式", "Select at least one barcode format"});
     }
     if (!request.source) return core::Error::internal("条码扫描没有源图像");
+    BRIVANTA_TRY_VOID(load_zxing_plugin());
     const image::BgraImage& source = *request.source;
     BRIVANTA_TRY(const std::uint64_t pixels, image::check_bgra_buffer(source, kSourceLimits));
     const auto estimate = barcode_scratch_estimate(source.width, source.height);

@@ -28,8 +28,8 @@ struct ZxingPlugin {
 };
 
 // Loads the plug-in from the running program's own folder, never from a searched path, once per
-// process (later calls give the first call's answer); the error says what is missing or that the
-// plug-in is of another version.
+// process (later calls give the first call's answer); the error says the code reader is
+// unavailable and why: what is missing or that the plug-in is of another version.
 core::Result<void> load_zxing_plugin();
 
 // The functions once load_zxing_plugin() has succeeded. Results only exist after that, so code

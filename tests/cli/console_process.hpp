@@ -17,12 +17,15 @@ struct ConsoleOutcome {
     std::string err;
 };
 
-// Runs the console program built beside the test programs with `arguments`, in `folder` (standard
-// error goes to "stderr.txt" there).
-inline ConsoleOutcome run_console(const std::filesystem::path& folder,
-                                  const std::string& arguments) {
-    const auto program =
-        std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+// The console program built beside the test programs.
+inline std::filesystem::path built_console_program() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "lumetra-cli";
+}
+
+// Runs `program` (the built console program unless named) with `arguments`, in `folder`
+// (standard error goes to "stderr.txt" there).
+inline ConsoleOutcome run_console(const std::filesystem::path& folder, const std::string& arguments,
+                                  const std::filesystem::path& program = built_console_program()) {
     const std::string command =
         "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>stderr.txt";
     ConsoleOutcome outcome;

@@ -17,6 +17,7 @@ using selftest::blank_image;
 using selftest::draw_qr;
 using selftest::kWhite;
 
+using testing::built_console_program;
 using testing::run_console;
 
 TEST(IsQrSelfTest, TakesExactlyTheOptionAndAPathAfterOcr) {
@@ -83,6 +84,18 @@ TEST(QrSelfTestCli, PrintsTheDecodedTextOrTheError) {
     EXPECT_EQ(both.status, 0);
     EXPECT_TRUE(both.out == "二维码识别：a\\x0ab\n\nright\n" || both.out == "二维码识别：right\n\na\\x0ab\n")
         << both.out;
+
+    // Where the code reader is missing beside the program, a code is never reported as absent:
+    // the error says the reader is unavailable.
+    const auto alone = dir.path() / "alone";
+    std::filesystem::create_directory(alone);
+    std::error_code linked;
+    std::filesystem::create_hard_link(built_console_program(), alone / "lumetra-cli", linked);
+    if (linked) std::filesystem::copy_file(built_console_program(), alone / "lumetra-cli");
+    const auto without_reader = run_console(dir.path(), "--qr-self-test code.png", alone / "lumetra-cli");
+    EXPECT_EQ(without_reader.status, 1);
+    EXPECT_EQ(without_reader.out, "");
+    EXPECT_TRUE(without_reader.err.starts_with("Lumetra：条码识别组件不可用：动态库加载失败：")) << without_reader.err;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "barcode/qr/qr_reader.hpp"
 #include "barcode/qr/structured_append.hpp"
 #include "barcode/qr/workers.hpp"
+#include "barcode/zxing_plugin.hpp"
 
 namespace brivanta::barcode {
 namespace {
@@ -410,9 +411,14 @@ core::Error no_qr_code_error() {
     return core::Error::untranslated(core::ErrorKind::not_found, "未识别到二维码，请扩大选区并保留二维码周围空白");
 }
 
+core::Error empty_qr_scan_error() {
+    if (auto reader = load_zxing_plugin(); !reader) return reader.error();
+    return no_qr_code_error();
+}
+
 core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image) {
     auto codes = decode_qr_codes(std::move(image));
-    if (codes.empty()) return no_qr_code_error();
+    if (codes.empty()) return empty_qr_scan_error();
     std::vector<std::string> texts;
     texts.reserve(codes.size());
     for (const auto& code : codes) texts.push_back(qr_code_display_text(code));

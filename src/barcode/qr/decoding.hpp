@@ -50,7 +50,11 @@ std::vector<DecodedQrCode> decode_qr_codes(image::BgraImage image);
 // The reader's answer to an image without a code: "未识别到二维码，请扩大选区并保留二维码周围空白".
 core::Error no_qr_code_error();
 
-// The texts of `decode_qr_codes` in list order, or `no_qr_code_error` when there is no code.
+// Why a read found no code: the code reader's own failure when it could not be loaded, else
+// `no_qr_code_error`.
+core::Error empty_qr_scan_error();
+
+// The texts of `decode_qr_codes` in list order, or `empty_qr_scan_error` when there is no code.
 core::Result<std::vector<std::string>> recognize_qr_texts(image::BgraImage image);
 
 // Texts of several codes as one: joined by a blank line ("\n\n"), in order.

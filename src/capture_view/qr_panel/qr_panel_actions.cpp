@@ -98,7 +98,7 @@ void scan_qr_now(CaptureView& view) {
         live.jobs.end_recognition();
         if (!live.qr_panel.scan_is_current(generation)) return;
         if (codes.empty()) {
-            set_status(live, barcode::no_qr_code_error().message());
+            set_status(live, barcode::empty_qr_scan_error().message());
         } else {
             const std::size_t count = codes.size();
             live.qr_panel.apply_scan(generation, qr_panel_items(codes, area));
