@@ -11,6 +11,9 @@
 // started beside this program for the page.
 namespace brivanta::capture_view {
 
+inline constexpr std::uint8_t kPinsPage = 0;
+inline constexpr std::uint8_t kHistoryPage = 1;
+
 // "pins", "history", "settings" and "help" for pages 0 to 3; empty for any other index.
 std::string_view main_window_page_name(std::uint8_t page);
 

@@ -32,9 +32,6 @@ namespace brivanta::pin_window {
 
 namespace {
 
-// The main window's page of the pins.
-constexpr std::uint8_t kPinsPage = 0;
-
 const core::BilingualText kLockedNotice{"已锁定交互；按 L 解锁", "Interaction locked; press L to unlock"};
 
 // The image adjustments and their undo and redo.
@@ -385,7 +382,7 @@ core::Result<void> run_command(PinView& view, PinAction action, ui::Window& wind
         }
         return core::ok();
     case PinCode::PickColor: pick_colour(view, window); return core::ok();
-    case PinCode::ManagePins: return capture_view::show_main_window_page(kPinsPage);
+    case PinCode::ManagePins: return capture_view::show_main_window_page(capture_view::kPinsPage);
     case PinCode::Duplicate: return duplicate_pin(view, window);
     case PinCode::Edit: return open_pin_copy_in_editor(view, annotation::Tool::Edit);
     case PinCode::Crop: return open_pin_copy_in_editor(view, annotation::Tool::Crop);

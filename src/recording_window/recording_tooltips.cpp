@@ -9,9 +9,32 @@ namespace {
 
 std::string pick(std::string_view zh, std::string_view en) { return std::string(settings::pick_ui_text(zh, en)); }
 
+// The take's folder on the first line and its name on the second, so that a long path stays
+// readable in the bubble.
+std::string file_tooltip(const std::string& file) {
+    if (file.empty()) return pick("录制信息", "Recording info");
+    const std::size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return file;
+    return file.substr(0, slash) + "\n" + file.substr(slash + 1);
+}
+
+std::optional<std::string> finished_tooltip(std::string_view id, const TooltipInput& in) {
+    if (id == "preview-play") return in.playing ? pick("暂停 · 空格", "Pause · Space") : pick("播放 · 空格", "Play · Space");
+    if (id == "preview-retry") return pick("重新打开本次录制的预览", "Reopen this recording's preview");
+    if (id == "preview-info") return file_tooltip(in.finished_file);
+    if (id == "preview-gif") return in.gif_running ? pick("取消 GIF 转换", "Cancel GIF conversion") : pick("转为 GIF", "Convert to GIF");
+    if (id == "preview-save") return pick("保存 · Ctrl+S", "Save · Ctrl+S");
+    if (id == "preview-copy") return pick("复制文件 · Ctrl+C", "Copy file · Ctrl+C");
+    if (id == "preview-history") return pick("录屏历史", "Recording history");
+    if (id == "preview-rerecord") return pick("重新录制 · 会删除本次", "Record again · deletes this one");
+    if (id == "rec-close") return pick("完成 · Enter", "Done · Enter");
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> control_tooltip(std::string_view id, const TooltipInput& in) {
+    if (in.phase == WindowPhase::finished) return finished_tooltip(id, in);
     const bool recording = in.phase == WindowPhase::recording;
     if (id == "rec-delay")
         return in.delay > 0 ? fmt::format("{}{}", pick("延迟开始 · ", "Start delay · "), in.delay) + pick(" 秒", "s")

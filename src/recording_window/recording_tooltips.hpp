@@ -22,6 +22,11 @@ struct TooltipInput {
     // The chosen quality candidate's label, shown with the format when experiments are on, the
     // preset is an MP4 and a candidate is chosen; empty otherwise.
     std::string quality;
+    // The finished bar's state: the preview plays, a GIF conversion runs, and the take's file as
+    // shown to the user (empty without one).
+    bool playing = false;
+    bool gif_running = false;
+    std::string finished_file;
 };
 
 // In the interface language; none for a control without a tip.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "capture_view/main_window_pages.hpp"
 #include "core/named_thread.hpp"
 #include "platform/capture_exclusion.hpp"
 #include "platform/layered_window.hpp"
@@ -116,6 +117,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     std::optional<ui::WindowHandle> preview_window;
     std::unique_ptr<PreviewPlayer> player;
     std::uint64_t preview_serial = 0;
+    // The take's preview could not be opened: it waits for the user's retry instead of opening
+    // the same file again on every tick.
+    bool preview_failed = false;
     StripWindows border;
     std::optional<std::uint32_t> border_colour;
     StripWindows markup_strips;
@@ -268,6 +272,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     void open_preview(const std::filesystem::path& file) {
         auto player_made = PreviewPlayer::open(file);
         if (!player_made) {
+            preview_failed = true;
             status(player_made.error().message(), StatusKind::notice);
             return;
         }
@@ -285,6 +290,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             return std::make_shared<PreviewView>(weak);
         });
         if (!opened) {
+            player.reset();
+            preview_failed = true;
             status(opened.error().message(), StatusKind::notice);
             return;
         }
@@ -305,6 +312,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     }
 
     void close_preview() {
+        preview_failed = false;
         player.reset();
         if (preview_window) (void)app->close_window(*preview_window);
         preview_window.reset();
@@ -455,6 +463,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         else if (id == "preview-save") save_take_as_dialog();
         else if (id == "preview-gif") start_gif();
         else if (id == "preview-rerecord") rerecord();
+        else if (id == "preview-retry" && preview_retry_allowed()) preview_failed = false;  // the tick opens it again
+        else if (id == "preview-history") open_history();
         if (ui::Window* w = native()) {
             // A chip of the quality popups hands the keys back to the bar, away from an input.
             if (id.starts_with("rec-quality-") || id == "rec-encoding-close" || id == "preview-info") w->focus(focus);
@@ -489,6 +499,17 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         const bool stopping = window_phase(control->mode()) == WindowPhase::recording;
         control->press_record(now());
         if (stopping) set_drawing(false);
+    }
+
+    // Retrying while the file is being written or read elsewhere would show a half-made state.
+    bool preview_retry_allowed() const {
+        return preview_failed && !save_dialog_open && !saving.is_pending() && !gif && control->take_file().has_value();
+    }
+
+    void open_history() {
+        if (auto shown = capture_view::show_main_window_page(capture_view::kHistoryPage); !shown)
+            status(std::move(shown.error()).with_context({"无法打开录屏历史", "Cannot open recording history"}).message(),
+                   StatusKind::lasting);
     }
 
     void rerecord() {
@@ -653,6 +674,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             in.delay = control->options().delay;
             in.crop_right = region().width - encode.width;
             in.crop_bottom = region().height - encode.height;
+            in.playing = player && player->snapshot().playing;
+            in.gif_running = gif != nullptr;
+            if (const auto file = control->take_file()) in.finished_file = file->string();
             if (control->experimental_media() && control->options().preset != Preset::gif &&
                 control->quality_candidate() != kCurrentSettingsCandidate)
                 in.quality = quality_candidate_label(control->quality_candidate());
@@ -836,7 +860,7 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
         sync_size_hint(phase);
         sync_notice();
         sync_tooltip(phase);
-        if (phase == WindowPhase::finished && !player && !preview_window) {
+        if (phase == WindowPhase::finished && !player && !preview_window && !preview_failed) {
             if (drawing) set_drawing(false);
             open_preview(*control->take_file());
         }
@@ -1046,10 +1070,13 @@ private:
                           .padding({0, 8, 0, 8})
                           .font_size(12)
                           .child(ui::text(snapshot ? clock_of(snapshot->position) + " / " + clock_of(snapshot->duration)
-                                                   : std::string("0:00"))
+                                          : s.preview_failed ? pick("预览不可用", "Preview unavailable")
+                                                             : pick("正在打开预览…", "Opening preview…"))
                                      .no_wrap()));
+        if (s.preview_failed)
+            out.push_back(chip(state_, "preview-retry", pick("重试预览", "Retry preview"), s.preview_retry_allowed()));
         out.push_back(chip(state_, "preview-play",
-                           snapshot && snapshot->playing ? pick("暂停 · 空格", "Pause · Space") : pick("播放 · 空格", "Play · Space"),
+                           snapshot && snapshot->playing ? pick("暂停", "Pause") : pick("播放", "Play"),
                            snapshot.has_value()));
         // The seek bar: a click seeks to its fraction of the take.
         const float fraction = snapshot && snapshot->duration.count() > 0
@@ -1074,11 +1101,11 @@ private:
                               self->player->seek_fraction((down->position.x - cx.bounds().left()) / cx.bounds().size.width);
                               cx.stop_propagation();
                           }));
-        out.push_back(chip(state_, "preview-copy", pick("复制 · Ctrl+C", "Copy · Ctrl+C"), !s.gif));
-        out.push_back(chip(state_, "preview-save", pick("另存为 · Ctrl+S", "Save as · Ctrl+S"), !s.gif));
-        out.push_back(chip(state_, "preview-gif",
-                           s.gif ? fmt::format("GIF {}%", static_cast<int>(s.gif->progress.load() * 100)) : std::string("GIF"),
-                           true, s.gif != nullptr));
+        // The keys are in each control's tip, which keeps the bar within its width.
+        out.push_back(chip(state_, "preview-copy", pick("复制", "Copy"), !s.gif));
+        out.push_back(chip(state_, "preview-save", pick("另存为", "Save as"), !s.gif));
+        out.push_back(chip(state_, "preview-gif", s.gif ? pick("取消", "Cancel") : std::string("GIF"), true, s.gif != nullptr));
+        out.push_back(chip(state_, "preview-history", pick("历史", "History"), true));
         out.push_back(chip(state_, "preview-rerecord", pick("重新录制", "Record again"), !s.gif));
         // The take's format, quality and size; with experiments it opens what its encoder did.
         if (const auto* finished = std::get_if<Finished>(&s.control->mode())) {
@@ -1091,7 +1118,7 @@ private:
                                s.control->popup() == RecordingPopup::encoding_info));
         }
         out.push_back(ui::div().grow(1));
-        out.push_back(chip(state_, "rec-close", pick("完成 · Enter", "Done · Enter"), true));
+        out.push_back(chip(state_, "rec-close", pick("完成", "Done"), true));
         return out;
     }
 

@@ -62,5 +62,42 @@ TEST(RecordingTooltips, AnOddRegionAddsItsCropNoteOnASecondLine) {
     EXPECT_EQ(two.height, 2 * 16 + 1 + 10);
 }
 
+TEST(RecordingTooltips, TheFinishedBarsControlsSayWhatTheyDoToTheTake) {
+    settings::resolve_ui_language(settings::UiLanguage::english);
+    TooltipInput idle;
+    idle.phase = WindowPhase::finished;
+    TooltipInput busy = idle;
+    busy.playing = true;
+    busy.gif_running = true;
+    busy.finished_file = "/home/u/Videos/Lumetra/rec 1.mp4";
+    TooltipInput bare = idle;
+    bare.finished_file = "take.mp4";
+    struct Case {
+        std::string_view id;
+        const TooltipInput& in;
+        std::optional<std::string> tip;
+    };
+    const Case cases[] = {
+        {"preview-play", idle, "Play · Space"},
+        {"preview-play", busy, "Pause · Space"},
+        {"preview-gif", idle, "Convert to GIF"},
+        {"preview-gif", busy, "Cancel GIF conversion"},
+        // The folder on one line, the file's name on the next; a bare name stays whole.
+        {"preview-info", busy, "/home/u/Videos/Lumetra\nrec 1.mp4"},
+        {"preview-info", bare, "take.mp4"},
+        {"preview-info", idle, "Recording info"},
+        {"preview-save", idle, "Save · Ctrl+S"},
+        {"preview-copy", idle, "Copy file · Ctrl+C"},
+        {"preview-history", idle, "Recording history"},
+        {"preview-rerecord", idle, "Record again · deletes this one"},
+        {"preview-retry", idle, "Reopen this recording's preview"},
+        {"rec-close", idle, "Done · Enter"},
+        {"rec-record", idle, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(control_tooltip(c.id, c.in), c.tip) << c.id;
+    settings::resolve_ui_language(settings::UiLanguage::chinese);
+    EXPECT_EQ(control_tooltip("preview-history", idle), "录屏历史");
+}
+
 }  // namespace
 }  // namespace brivanta::recording_window
