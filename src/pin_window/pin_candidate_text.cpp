@@ -325,15 +325,9 @@ std::optional<float> reveal_range_offset(double a, double b, double c, double d,
         !std::isfinite(f) || !std::isfinite(g) || f > g) {
         return std::nullopt;
     }
-    double delta = 0;
-    if (f < a || g - f > b - a) {
-        delta = a - f;
-    } else if (g > b) {
-        delta = b - g;
-    } else {
-        return std::nullopt;
-    }
-    const auto offset = static_cast<float>(std::min(0.0, std::max(-d, c + delta)));
+    // The range in the text's own coordinates, where the viewport shows [−c, −c + (b − a)).
+    const float offset = ui::line_reveal_offset(static_cast<float>(f - a - c), static_cast<float>(g - a - c),
+                                                static_cast<float>(b - a), static_cast<float>(c), static_cast<float>(d));
     if (static_cast<double>(offset) == c) return std::nullopt;
     return offset;
 }
