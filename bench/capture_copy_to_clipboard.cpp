@@ -49,6 +49,7 @@ public:
     }
     core::Result<void> copy_text(const std::string&) override { return core::ok(); }
     core::Result<void> copy_text_and_html(const std::string&, const std::string&) override { return core::ok(); }
+    core::Result<void> add_to_history(const image::BgraImage&) override { return core::ok(); }
     void remember_last_region(const core::DesktopRect&) override {}
     void start_save(image::BgraImage, bool, core::CancelToken) override {}
     bool show_quick_toast(const std::string&, const core::DesktopRect&) override { return false; }

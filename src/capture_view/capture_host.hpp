@@ -36,6 +36,8 @@ public:
     virtual core::Result<void> copy_text(const std::string& text) = 0;
     // Puts text and its HTML form (a table) on the clipboard as one copy.
     virtual core::Result<void> copy_text_and_html(const std::string& text, const std::string& html) = 0;
+    // Adds the finished image to the capture history (nothing while the history setting is off).
+    virtual core::Result<void> add_to_history(const image::BgraImage& image) = 0;
     // Remembers the selection as the last capture region; failures are ignored.
     virtual void remember_last_region(const core::DesktopRect& region) = 0;
     // Starts a save of the image in the background: with the save panel when the host has one,

@@ -1,9 +1,11 @@
 #include "capture_view/output_actions.hpp"
 
 #include "annotation/editor/commit.hpp"
+#include "capture_view/capture_history.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::capture_view {
 
@@ -25,7 +27,14 @@ void copy_capture_output(CaptureView& view, const core::Result<OutputImage>& out
         set_status(view, copied.error().message());
         return;
     }
-    set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
+    if (auto added = add_capture_to_history_once(view, host, output->image); !added) {
+        // The copy stands; the missing history entry outlives the window as a toast.
+        const auto text = history_failure_text({"复制已完成，但历史保存失败：", "Copied, but saving history failed: "}, added.error());
+        show_capture_quick_toast(view, host, settings::pick_ui_text_pair(text));
+        set_status(view, text);
+    } else {
+        set_status(view, {"已完成，可继续编辑图片", "Done; you can keep editing the image"});
+    }
     if (!host.keeps_open_after_copy()) end_capture(view, host);
 }
 

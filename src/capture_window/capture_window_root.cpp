@@ -19,6 +19,7 @@
 #include "capture_view/brush_cursor.hpp"
 #include "capture_view/activation_change.hpp"
 #include "capture_view/capture_dispatcher.hpp"
+#include "capture_view/capture_history.hpp"
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/capture_nudge.hpp"
 #include "capture_view/capture_pointer.hpp"
@@ -56,6 +57,7 @@
 #include "capture_window/selection_text.hpp"
 #include "clipboard/clipboard_write.hpp"
 #include "grab/remote_display.hpp"
+#include "library/history_store.hpp"
 #include "platform/keyboard_state.hpp"
 #include "platform/pointer_state.hpp"
 #include "platform/surface_window.hpp"
@@ -867,15 +869,25 @@ void CaptureWindowRoot::start_save(image::BgraImage image, bool with_panel, core
     }
     std::erase_if(jobs_, [](const ui::Task& task) { return !task.is_pending(); });
     auto places = services_.places;
-    std::function<core::Result<core::BilingualText>()> work = [places, image = std::move(image),
-                                                               cancel = std::move(cancel)]() -> core::Result<core::BilingualText> {
+    // The saved image also goes into the history, from the job, so it is not encoded twice; the
+    // flag is read once the job has ended.
+    auto history_added = std::make_shared<bool>(false);
+    std::function<core::Result<core::BilingualText>()> work =
+        [places, image = std::move(image), cancel = std::move(cancel), add = capture_view::capture_history_pending(view_),
+         history_added]() -> core::Result<core::BilingualText> {
         save::QuickSaveOptions options;
         options.cancel = cancel;
+        options.add_to_history = add;
+        options.history = [&places](const image::BgraImage& saved) { return library::save_history_shot(places, saved); };
         BRIVANTA_TRY(auto outcome, save::quick_save_with_saved_rules(places, image, options));
+        *history_added = outcome.history_added;
         return save::format_saved_text(outcome.saved_path, outcome.notices);
     };
     jobs_.push_back(window_.spawn_background<core::Result<core::BilingualText>>(
-        std::move(work), [this](core::Result<core::BilingualText> outcome, ui::Window&) { save_finished(outcome); }));
+        std::move(work), [this, history_added](core::Result<core::BilingualText> outcome, ui::Window&) {
+            if (*history_added) view_.quick.mark_history_saved();
+            save_finished(outcome);
+        }));
 }
 
 void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
@@ -889,9 +901,9 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     const ui::WindowHandle handle = window_.handle();
     request.opened_over = handle;
     ui::App& app = window_.app();
-    request.on_finish = [&app, handle](std::optional<save::SaveOutcome> outcome) {
-        (void)app.update_root<CaptureWindowRoot>(handle, [&outcome](CaptureWindowRoot& root, ui::Window&) {
-            root.save_panel_finished(std::move(outcome));
+    request.on_finish = [&app, handle, image = request.image](std::optional<save::SaveOutcome> outcome) {
+        (void)app.update_root<CaptureWindowRoot>(handle, [&outcome, &image](CaptureWindowRoot& root, ui::Window&) {
+            root.save_panel_finished(std::move(outcome), *image);
         });
     };
     // The view's save mark (set by the save command) keeps its input closed while the panel is open.
@@ -902,7 +914,7 @@ void CaptureWindowRoot::open_save_panel(image::BgraImage image) {
     }
 }
 
-void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> outcome) {
+void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> outcome, const image::BgraImage& saved) {
     if (!outcome) {
         // Cancelled: nothing was written; the capture comes back on top with the keyboard.
         view_.jobs.end_save();
@@ -915,9 +927,20 @@ void CaptureWindowRoot::save_panel_finished(std::optional<save::SaveOutcome> out
     }
     std::vector<core::BilingualText> notices;
     if (outcome->warning) notices.push_back(*outcome->warning);
+    if (auto added = capture_view::add_capture_to_history_once(view_, *this, saved); !added)
+        notices.push_back(capture_view::history_failure_text({"图片已保存，但历史保存失败：", "Image saved, but saving history failed: "},
+                                                             added.error()));
     // The panel named the file; what went wrong after writing it outlives the window as a toast.
-    if (outcome->warning) capture_view::show_capture_quick_toast(view_, *this, settings::pick_ui_text_pair(*outcome->warning));
+    if (!notices.empty()) {
+        std::string toast;
+        for (const auto& notice : notices) toast += (toast.empty() ? "" : "；") + settings::pick_ui_text_pair(notice);
+        capture_view::show_capture_quick_toast(view_, *this, toast);
+    }
     save_finished(save::format_saved_text(outcome->path, notices));
+}
+
+core::Result<void> CaptureWindowRoot::add_to_history(const image::BgraImage& image) {
+    return library::save_history_shot(services_.places, image);
 }
 
 bool CaptureWindowRoot::show_quick_toast(const std::string& text, const core::DesktopRect& screen) {

@@ -85,6 +85,7 @@ public:
     core::Result<void> copy_text_and_html(const std::string& text, const std::string& html) override;
     void remember_last_region(const core::DesktopRect& region) override;
     void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override;
+    core::Result<void> add_to_history(const image::BgraImage& image) override;
     bool show_quick_toast(const std::string& text, const core::DesktopRect& screen) override;
     void start_refresh(const capture_view::RefreshJob& job) override;
     void show_again() override;
@@ -129,7 +130,7 @@ private:
     void run_bar_action(const capture_view::CaptureAction& action);
     // The save command opens the save panel window; its one answer comes back here.
     void open_save_panel(image::BgraImage image);
-    void save_panel_finished(std::optional<save::SaveOutcome> outcome);
+    void save_panel_finished(std::optional<save::SaveOutcome> outcome, const image::BgraImage& saved);
     // A save ended: a capture ends with it, an editor stays on its picture.
     void save_finished(const core::Result<core::BilingualText>& outcome);
     void carry_out_early_action(const capture::EarlyAction& action);

@@ -130,6 +130,11 @@ public:
         copied_html = html;
         return core::ok();
     }
+    core::Result<void> add_to_history(const image::BgraImage& image) override {
+        if (history_error) return *history_error;
+        history.push_back(image);
+        return core::ok();
+    }
     void remember_last_region(const core::DesktopRect& region) override { last_region = region; }
     void start_save(image::BgraImage image, bool with_panel, core::CancelToken cancel) override {
         saved = std::move(image);
@@ -210,6 +215,8 @@ public:
     std::optional<image::BgraImage> copied;
     core::DesktopRect copied_at;
     std::optional<core::Error> copy_error;
+    std::vector<image::BgraImage> history;
+    std::optional<core::Error> history_error;
     std::optional<std::string> copied_text;
     std::optional<std::string> copied_html;
     std::optional<core::DesktopRect> last_region;

@@ -5,6 +5,7 @@
 #include "barcode/code_reading.hpp"
 #include "barcode/qr/decoding.hpp"
 #include "barcode/qr_link.hpp"
+#include "capture_view/capture_history.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_view.hpp"
@@ -29,6 +30,7 @@ void open_code_link(CaptureView& view, CaptureHost& host, const std::vector<std:
         if (auto opened = platform::open_link(*link); !opened) {
             return report_quick_action_failure(view, host, opened.error().message());
         }
+        record_text_step_history(view, host);
         advance_quick_action(view);
         host.redraw();
         return run_capture_quick_action(view, host);
@@ -45,6 +47,7 @@ void finish_code_step(CaptureView& view, CaptureHost& host, std::uint8_t step,
         return report_quick_action_failure(view, host, copied.error().message());
     }
     set_status(view, copied_code_notice(joined));
+    record_text_step_history(view, host);
     advance_quick_action(view);
     host.redraw();
     run_capture_quick_action(view, host);

@@ -5,6 +5,7 @@
 
 #include "annotation/editor/operations.hpp"
 #include "canvas/text_result/recognition_receipts.hpp"
+#include "capture_view/capture_history.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
@@ -51,6 +52,9 @@ void copy_step(CaptureView& view, CaptureHost& host) {
     if (!output) return report_quick_action_failure(view, host, output.error().message());
     if (auto copied = copy_output_to_clipboard(view, *output, host); !copied)
         return report_quick_action_failure(view, host, copied.error().message());
+    if (auto added = add_capture_to_history_once(view, host, output->image); !added)
+        add_quick_action_note(view, history_failure_text({"图片已复制，但历史保存失败：", "Image copied, but saving history failed: "},
+                                                         added.error()));
     advance_quick_action(view);
     run_capture_quick_action(view, host);
 }
@@ -175,6 +179,8 @@ bool quick_save_step_finished(CaptureView& view, const core::Result<core::Biling
     if (current_quick_step(view) != 3 && !(cancelled && view.quick.position() <= 2 && view.quick.recipe() &&
                                            view.quick.recipe()->steps[view.quick.position()] == 3))
         return false;
+    // The save itself put the image into the history (its failure is in the saved text).
+    if (outcome) remember_capture_region(view, host);
     if (cancelled) {
         // The cancel was reported already; a file that was written still counts.
         if (!outcome) return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "capture_view/capture_history.hpp"
 #include "capture_view/capture_host.hpp"
 #include "capture_view/capture_view.hpp"
 #include "capture_view/quick_action/quick_action_run.hpp"
@@ -53,6 +54,7 @@ void copy_table_quick_action(CaptureView& view, CaptureHost& host, std::uint8_t 
     }
     if (!copied) return report_quick_action_failure(view, host, copied.error().message());
     set_status(view, notice);
+    record_text_step_history(view, host);
     advance_quick_action(view);
     host.redraw();
     run_capture_quick_action(view, host);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -28,6 +29,11 @@ public:
     std::uint64_t generation() const { return generation_; }
     const core::BilingualText& summary() const { return summary_; }
     const std::vector<core::BilingualText>& notes() const { return notes_; }
+    // The capture's output went into the capture history: by a copy, a save or a step. It is
+    // never cleared, so one capture adds one history image however it is output.
+    bool history_saved() const { return history_saved_; }
+    // The recipe keeps this capture out of the history.
+    bool skips_history() const { return recipe_ && recipe_->skip_history; }
 
     void start() {
         started_ = true;
@@ -40,6 +46,11 @@ public:
     void stop() { running_ = false; }
     void drop_pending_results() { ++generation_; }
     void set_summary(core::BilingualText summary) { summary_ = std::move(summary); }
+    void mark_history_saved() { history_saved_ = true; }
+    // A note repeated word for word is kept once.
+    void add_note(core::BilingualText note) {
+        if (std::find(notes_.begin(), notes_.end(), note) == notes_.end()) notes_.push_back(std::move(note));
+    }
     // A finished step moves the run to the next slot, while the recipe has one.
     void advance() {
         if (recipe_ && position_ <= 2 && recipe_->steps[position_] != 0) ++position_;
@@ -51,6 +62,7 @@ private:
     bool started_ = false;
     bool running_ = false;
     bool completed_ = false;
+    bool history_saved_ = false;
     std::uint64_t generation_ = 0;
     core::BilingualText summary_;
     std::vector<core::BilingualText> notes_;
