@@ -489,6 +489,12 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
             w.refresh();
             return true;
         }
+        // Escape closes an open style popup before it reaches the editor.
+        if (key.key == "escape" && toolbar::is_property_popup(styles->popup.kind)) {
+            close_style_popup();
+            w.refresh();
+            return true;
+        }
         // A band chosen on the rail keeps its keys while drawing (not while typing into a text):
         // Delete, Backspace and Enter cut it, K keeps only it.
         const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
@@ -759,6 +765,7 @@ public:
         probe.working_style = v.editor.working_style;
         for (const annotation::AnnotationObject& object : annotation::document_objects(v.editor.document)) probe.styles.push_back(object.style);
         probe.undo_steps = v.editor.document.undo_stack.size();
+        probe.style_popup = toolbar::is_property_popup(self->styles->popup.kind);
         return probe;
     }
 

@@ -44,8 +44,10 @@ struct LongClipEditorProbe {
     std::size_t annotations = 0;
     // Where the style controls stand (logical window pixels), the centres of the anchored
     // controls drawn last (the top bar's buttons, the style row's menus and swatches), the
-    // working style, the styles of the document's objects and the history's depth.
+    // working style, the styles of the document's objects and the history's depth; whether a
+    // style popup is open.
     std::optional<core::RectF> style_bar;
+    bool style_popup = false;
     std::map<std::string, core::PointF, std::less<>> controls;
     annotation::AnnotationStyle working_style;
     std::vector<annotation::AnnotationStyle> styles;

@@ -183,7 +183,8 @@ namespace {
 
 // The properties panel hosts the capture view's style row for the chosen tool: a wheel turn over
 // its width sets the next stroke's width without a history step and without scrolling the image;
-// with a rectangle selected the same turn widens it as one step, which one undo takes back.
+// with a rectangle selected the same turn widens it as one step, which one undo takes back; Escape
+// closes an open style popup first.
 TEST_F(LongClipAnnotationDisplayTest, ThePanelsStyleRowSetsTheNextStrokeAndTheSelectionAsOneStep) {
     const ui::Size size = window_->viewport_size();
     ASSERT_GE(size.width, 760) << "the panel needs a wide window";
@@ -245,6 +246,13 @@ TEST_F(LongClipAnnotationDisplayTest, ThePanelsStyleRowSetsTheNextStrokeAndTheSe
     key("z", {true});
     ASSERT_EQ(probe().styles.size(), 1u);
     EXPECT_FLOAT_EQ(probe().styles[0].width, wider);
+
+    // The width button opens its popup; Escape closes it and leaves the editor open.
+    click(width->x, width->y);
+    ASSERT_TRUE(probe().style_popup);
+    key("escape");
+    EXPECT_FALSE(probe().style_popup);
+    EXPECT_TRUE(app_->window(editor_));
     if (const char* shot = std::getenv("LUMETRA_CLIP_STYLE_SHOT")) (void)std::system((std::string("import -window root ") + shot).c_str());
 }
 
