@@ -85,9 +85,12 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     bool busy = false;
     bool placed = false;
     std::map<TileKey, CachedTile> tiles;
-    // The whole source at the readable map's scale, made once in the background.
+    // The whole source at the readable map's scale, made once in the background, and the map's
+    // picture: that with the marks drawn over it, made again after the marks changed.
+    std::shared_ptr<const image::BgraImage> plain_map;
     std::optional<ui::RenderImage> thumbnail;
     bool thumbnail_started = false;
+    bool map_running = false;
     // The pictures of the selected cut's preview, for the cut and axis they were made of, and
     // whether its tag or the preview itself holds the pointer.
     struct CutPreview {
@@ -225,7 +228,7 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     }
 
     void start_thumbnail(ui::Window& w) {
-        if (thumbnail_started) return;
+        if (thumbnail_started) return mark_map(w);
         thumbnail_started = true;
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
         if (!clip) return;
@@ -240,7 +243,26 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
              [weak = weak_from_this()](image::BgraImage small, ui::Window& win) {
                  auto self = weak.lock();
                  if (!self || small.width == 0) return;
+                 self->plain_map = std::make_shared<const image::BgraImage>(small);
                  self->thumbnail = ui::RenderImage::from_image(std::move(small));
+                 win.refresh();
+             })
+            .detach();
+    }
+
+    // The marks reach the map once they changed: one picture made at a time, none while a mark
+    // is being dragged; a change meanwhile is drawn by the next.
+    void mark_map(ui::Window& w) {
+        if (!plain_map || map_running || annotation_drag || !annotations.map_stale()) return;
+        map_running = true;
+        w.spawn_background<core::Result<image::BgraImage>>(
+             annotations.marked_map_job(plain_map),
+             [weak = weak_from_this()](core::Result<image::BgraImage> made, ui::Window& win) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->map_running = false;
+                 if (!made) self->view.status = made.error().message();
+                 else self->thumbnail = ui::RenderImage::from_image(std::move(*made));
                  win.refresh();
              })
             .detach();
