@@ -10,6 +10,7 @@
 #include "annotation/object_geometry.hpp"
 #include "capture_view/editor_output_readiness.hpp"
 #include "render/layer_reach.hpp"
+#include "render/projected_scene.hpp"
 #include "render/scene_build.hpp"
 #include "render/scene_paint.hpp"
 
@@ -87,6 +88,22 @@ std::function<core::Result<image::BgraImage>()> LongClipAnnotations::annotated_i
         image::BgraImage image = *source;
         if (built) BRIVANTA_TRY_VOID(render::paint_scene_into_image(*built, image, {0, 0, image.width, image.height}));
         return image;
+    };
+}
+
+std::function<core::Result<image::BgraImage>()> LongClipAnnotations::marked_map_job(std::shared_ptr<const image::BgraImage> plain) {
+    map_key_ = std::pair{editor_.change_counter, editor_.document.change_stamp};
+    const std::vector<annotation::AnnotationObject> committed = annotation::editor_render_objects(editor_);
+    render::SharedScene built = committed.empty() ? nullptr : scene();
+    return [plain = std::move(plain), built = std::move(built), source = scene_source_]() -> core::Result<image::BgraImage> {
+        image::BgraImage map = *plain;
+        if (!built || map.width == 0 || map.height == 0) return map;
+        const image::PixelRect& canvas = source.canvas;
+        const render::OutputProjection projection{canvas, 0, 0, map.width, map.height,
+                                                  static_cast<float>(map.width) / static_cast<float>(canvas.width),
+                                                  static_cast<float>(map.height) / static_cast<float>(canvas.height)};
+        BRIVANTA_TRY_VOID(render::render_projected_scene(*built, map, source, projection));
+        return map;
     };
 }
 

@@ -42,6 +42,13 @@ public:
     // the returned job (which holds what it needs, so it may run away from the UI thread).
     std::function<core::Result<image::BgraImage>()> annotated_image_job();
 
+    // The map's picture with the marks: `plain` (the whole image scaled down, as the map shows
+    // it) with the document's objects drawn over it at that scale, made by the returned job away
+    // from the UI thread; `plain` itself while there are no objects.
+    std::function<core::Result<image::BgraImage>()> marked_map_job(std::shared_ptr<const image::BgraImage> plain);
+    // The document's objects changed since the map's picture was last made.
+    bool map_stale() const { return map_key_ != std::pair{editor_.change_counter, editor_.document.change_stamp}; }
+
     // A key while a text edit is open: caret, deletion and line keys and typed text edit it;
     // Enter and Escape finish it. Whether the key was taken.
     bool text_key(const ui::KeyDownEvent& key);
@@ -69,6 +76,7 @@ private:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> scene_key_;  // change counter and stamp it was built at
     std::optional<LongClipMarks> marks_;
     std::optional<std::pair<std::pair<std::uint64_t, std::uint64_t>, image::PixelRect>> marks_key_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> map_key_;
     std::shared_ptr<text_input::AnnotationTextInput> text_input_;
     std::shared_ptr<std::optional<ui::Bounds>> caret_box_ = std::make_shared<std::optional<ui::Bounds>>();
     std::shared_ptr<text_input::AnnotationInputBridge> input_bridge_;

@@ -38,7 +38,13 @@
 #include "render/layer_reach.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/capture_properties.hpp"
+#include "toolbar/editor_property_host.hpp"
+#include "toolbar/pin_property_bar.hpp"
+#include "toolbar/popup_placement.hpp"
+#include "toolbar/property_popups.hpp"
 #include "toolbar/theme.hpp"
+#include "toolbar/watermark_input.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/executor.hpp"
 #include "ui/painter.hpp"
@@ -79,9 +85,12 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     bool busy = false;
     bool placed = false;
     std::map<TileKey, CachedTile> tiles;
-    // The whole source at the readable map's scale, made once in the background.
+    // The whole source at the readable map's scale, made once in the background, and the map's
+    // picture: that with the marks drawn over it, made again after the marks changed.
+    std::shared_ptr<const image::BgraImage> plain_map;
     std::optional<ui::RenderImage> thumbnail;
     bool thumbnail_started = false;
+    bool map_running = false;
     // The pictures of the selected cut's preview, for the cut and axis they were made of, and
     // whether its tag or the preview itself holds the pointer.
     struct CutPreview {
@@ -108,8 +117,44 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     // The pointer's shape over the canvas: what a press with the annotation tool would grip.
     ui::CursorKind cursor = ui::CursorKind::arrow;
 
+    // The style controls in the properties panel: the capture view's property row and its
+    // popups over this editor, the tool they were shown for and the watermark's text box.
+    std::shared_ptr<toolbar::EditorPropertyHost> styles;
+    std::optional<annotation::Tool> style_tool;
+    toolbar::WatermarkInput watermark;
+
     EditorState(LongClipView v, std::shared_ptr<const image::BgraImage> image)
-        : view(std::move(v)), source(std::move(image)), annotations(source, view.editor) {}
+        : view(std::move(v)), source(std::move(image)), annotations(source, view.editor),
+          styles(toolbar::EditorPropertyHost::create(style_hooks())), watermark(view.editor, [this] { refresh(); }) {}
+
+    void refresh() {
+        if (ui::Window* w = app ? app->window(window) : nullptr) w->refresh();
+    }
+
+    // What the style controls reach of the editor: its annotation editor, its history, its
+    // tools and its status line.
+    toolbar::EditorPropertyHooks style_hooks() {
+        toolbar::EditorPropertyHooks hooks;
+        hooks.editor = [this]() -> annotation::AnnotationEditor* { return busy ? nullptr : &view.editor; };
+        hooks.edited = [] {};
+        hooks.changed = [this] { refresh(); };
+        hooks.select_tool = [this](annotation::Tool tool) -> core::Result<void> {
+            (void)long_clip::abort_clip_gesture(view);
+            apply_clip_tool_action(view, {ClipToolAction::Kind::select_tool, static_cast<std::uint8_t>(tool)});
+            return core::ok();
+        };
+        hooks.undo = [this](bool redo) { (void)(redo ? long_clip::redo_clip_edit(view) : long_clip::undo_clip_edit(view)); };
+        hooks.show_status = [this](core::BilingualText text) { view.status = std::move(text); };
+        hooks.unoffered = {"剪辑编辑器不支持此命令", "The clip editor does not offer this command"};
+        return hooks;
+    }
+
+    // A property popup belongs to the tool it was opened for; a press elsewhere closes it too.
+    void close_style_popup() {
+        if (!toolbar::is_property_popup(styles->popup.kind)) return;
+        pin_property_bar::close_property_popup(styles->popup);
+        styles->picker.reset();
+    }
 
     // The annotation keys come first while a drawing or selecting tool is chosen and no trim
     // field holds the keys.
@@ -183,7 +228,7 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
     }
 
     void start_thumbnail(ui::Window& w) {
-        if (thumbnail_started) return;
+        if (thumbnail_started) return mark_map(w);
         thumbnail_started = true;
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
         if (!clip) return;
@@ -198,7 +243,26 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
              [weak = weak_from_this()](image::BgraImage small, ui::Window& win) {
                  auto self = weak.lock();
                  if (!self || small.width == 0) return;
+                 self->plain_map = std::make_shared<const image::BgraImage>(small);
                  self->thumbnail = ui::RenderImage::from_image(std::move(small));
+                 win.refresh();
+             })
+            .detach();
+    }
+
+    // The marks reach the map once they changed: one picture made at a time, none while a mark
+    // is being dragged; a change meanwhile is drawn by the next.
+    void mark_map(ui::Window& w) {
+        if (!plain_map || map_running || annotation_drag || !annotations.map_stale()) return;
+        map_running = true;
+        w.spawn_background<core::Result<image::BgraImage>>(
+             annotations.marked_map_job(plain_map),
+             [weak = weak_from_this()](core::Result<image::BgraImage> made, ui::Window& win) {
+                 auto self = weak.lock();
+                 if (!self) return;
+                 self->map_running = false;
+                 if (!made) self->view.status = made.error().message();
+                 else self->thumbnail = ui::RenderImage::from_image(std::move(*made));
                  win.refresh();
              })
             .detach();
@@ -447,6 +511,12 @@ struct EditorState : std::enable_shared_from_this<EditorState> {
             w.refresh();
             return true;
         }
+        // Escape closes an open style popup before it reaches the editor.
+        if (key.key == "escape" && toolbar::is_property_popup(styles->popup.kind)) {
+            close_style_popup();
+            w.refresh();
+            return true;
+        }
         // A band chosen on the rail keeps its keys while drawing (not while typing into a text):
         // Delete, Backspace and Enter cut it, K keeps only it.
         const bool plain = !m.control && !m.alt && !m.shift && !m.platform && !m.function;
@@ -561,6 +631,15 @@ public:
         const long_clip::LongClip* clip = long_clip::shown_clip(view);
         const bool h = clip && clip->horizontal;
         const long_clip::ClipChromeLayout layout = long_clip::clip_chrome_layout(size.width, size.height, h, view.state.properties_open);
+        // The style popups' anchors come from the last frame; the registry then fills anew.
+        toolbar::EditorPropertyHost& styles = *self->styles;
+        std::optional<core::PointF> popup_anchor;
+        if (const auto id = toolbar::popup_anchor_id(styles.popup.kind, styles.popup.sub_index)) popup_anchor = styles.registry->find(*id);
+        styles.registry->reset();
+        if (const annotation::Tool shown = toolbar::property_bar_request(view.editor).tool; self->style_tool != shown) {
+            self->close_style_popup();
+            self->style_tool = shown;
+        }
 
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(solid(c.deep)).text_color(solid(c.text)).font_size(12);
         root = std::move(root).child(place(canvas(), {{0, 0}, {size.width, size.height}}).pointer_through());
@@ -575,6 +654,8 @@ public:
                                                                   layout.tools_column.width, c, act),
                                            bounds(layout.tools_column)));
         if (clip && layout.properties_panel.width > 0) root = std::move(root).child(place(properties(*self), bounds(layout.properties_panel)));
+        std::optional<ui::Element> style_popup;
+        if (clip) style_popup = style_controls(*self, window, popup_anchor, root);
         root = std::move(root).child(place(status_bar(*self), bounds(layout.status_bar)));
         const ClipCutDispatch dispatch = [weak = state_](ClipCutAction action, std::size_t cut) {
             auto st = weak.lock();
@@ -593,9 +674,10 @@ public:
         for (ui::Element& e : band_chrome(*self, size)) root = std::move(root).child(std::move(e));
         if (auto preview = long_clip_cut_preview(view, c, self->cut_pictures(), dispatch)) root = std::move(root).child(std::move(*preview));
         for (ui::Element& e : map_seam_labels(*self, size)) root = std::move(root).child(std::move(e));
-        // The open palette lies over everything else.
+        // The open palette lies over everything else, as does an open style popup.
         if (auto palette = long_clip_tool_palette(view.state.open_popup, effective_clip_tool(view.editor), layout.canvas, c, act))
             root = std::move(root).child(std::move(*palette));
+        if (style_popup) root = std::move(root).child(std::move(*style_popup));
         const auto handler = [weak = state_](const ui::InputEvent& event, ui::EventContext& cx) {
             auto st = weak.lock();
             if (!st) return;
@@ -624,6 +706,7 @@ public:
                 // The bars keep their own clicks.
                 if (!inside(l.canvas)) return;
                 st->focused_field.reset();
+                st->close_style_popup();
                 const long_clip::ClipPointer press = pointer(at, down->button, down->modifiers);
                 const long_clip::ClipInputOutcome outcome = long_clip::clip_pointer_down(v, press);
                 if (!outcome.handled && st->annotation_press(press, *down, w)) {
@@ -692,8 +775,20 @@ public:
     std::optional<LongClipEditorProbe> probe() const {
         auto self = state_.lock();
         if (!self || !self->view.editor.document.long_clip) return std::nullopt;
-        return LongClipEditorProbe{*self->view.editor.document.long_clip, self->view.viewport, self->view.editor.tool, self->view.state.open_popup,
-                                   self->view.editor.document.entries.size()};
+        const LongClipView& v = self->view;
+        LongClipEditorProbe probe;
+        probe.clip = *v.editor.document.long_clip;
+        probe.viewport = v.viewport;
+        probe.tool = v.editor.tool;
+        probe.open_popup = v.state.open_popup;
+        probe.annotations = v.editor.document.entries.size();
+        if (const auto bar = long_clip_style_bar(v.editor, v.window.width, v.window.height, v.state.properties_open)) probe.style_bar = bar->rect;
+        for (const auto& [id, at] : self->styles->registry->centres()) probe.controls.emplace(std::string(id), at);
+        probe.working_style = v.editor.working_style;
+        for (const annotation::AnnotationObject& object : annotation::document_objects(v.editor.document)) probe.styles.push_back(object.style);
+        probe.undo_steps = v.editor.document.undo_stack.size();
+        probe.style_popup = toolbar::is_property_popup(self->styles->popup.kind);
+        return probe;
     }
 
 private:
@@ -927,6 +1022,8 @@ private:
         if (primary) b = std::move(b).bg(solid(c.green));
         if (icon) b = std::move(b).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg(icon)), 18, ink));
         if (!label.empty()) b = std::move(b).child(ui::text(std::move(label)));
+        // The editor's probe finds the bar's buttons where they were drawn.
+        b = toolbar::anchored(std::move(b), id, state_.lock()->styles->registry);
         if (!enabled) return std::move(b).opacity(0.35f);
         return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(solid(c.hover))
             .on_click([weak = state_, run = std::move(run)](const ui::MouseUpEvent&, ui::EventContext& cx) {
@@ -955,6 +1052,45 @@ private:
                               .child(ui::text("−" + long_clip::format_compact_length(seam.cut_end - seam.cut_start))));
         }
         return out;
+    }
+
+    // The capture view's property row over the panel's spacer for the tool the panel shows, and
+    // the element of its open popup. Presses and wheel turns on either stay with them.
+    static std::optional<ui::Element> style_controls(EditorState& st, ui::Window& window, std::optional<core::PointF> anchor,
+                                                     ui::Element& root) {
+        st.watermark.sync(window);
+        const ui::Size size = window.viewport_size();
+        const auto bar = long_clip_style_bar(st.view.editor, size.width, size.height, st.view.state.properties_open);
+        if (!bar) {
+            st.close_style_popup();
+            return std::nullopt;
+        }
+        const bool light = theme::theme_is_light(window.app());
+        const auto keep = [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); };
+        const auto kept = [&](ui::Element e) {
+            return std::move(e).on(ui::EventType::mouse_down, keep).on(ui::EventType::scroll_wheel, keep);
+        };
+        auto events = st.styles->row_events();
+        events.clear_watermark = [weak = st.weak_from_this()] {
+            auto self = weak.lock();
+            ui::Window* w = self ? self->app->window(self->window) : nullptr;
+            if (w) self->watermark.clear(*w);
+        };
+        events.watermark_input = [weak = st.weak_from_this(), light](float) -> std::optional<ui::Element> {
+            auto self = weak.lock();
+            ui::Window* w = self ? self->app->window(self->window) : nullptr;
+            if (!w) return std::nullopt;
+            return self->watermark.render(*w, light);
+        };
+        root = std::move(root).child(kept(toolbar::render_property_toolbar(st.styles->row_state(st.view.editor, light), events,
+                                                                           bar->rect, false, bar->level)));
+        if (!toolbar::is_property_popup(st.styles->popup.kind)) return std::nullopt;
+        auto state = st.styles->popup_state(st.view.editor, light);
+        state.compaction_level = bar->level;
+        const toolbar::ToolbarLayout layout{bar->rect, bar->rect, {0, 0, size.width, size.height}, false};
+        auto popup = toolbar::render_property_popups(window, state, st.styles->popup_events(), layout, anchor);
+        if (!popup) return std::nullopt;
+        return kept(std::move(*popup));
     }
 
     ui::Element properties(EditorState& st) const {

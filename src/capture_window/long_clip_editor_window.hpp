@@ -1,8 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 #include <optional>
 
+#include "annotation/style.hpp"
 #include "core/error.hpp"
 #include "core/geometry.hpp"
 #include "image/bgra_image.hpp"
@@ -38,6 +42,16 @@ struct LongClipEditorProbe {
     annotation::Tool tool = annotation::Tool::Crop;
     std::uint8_t open_popup = long_clip::kNoClipPopup;
     std::size_t annotations = 0;
+    // Where the style controls stand (logical window pixels), the centres of the anchored
+    // controls drawn last (the top bar's buttons, the style row's menus and swatches), the
+    // working style, the styles of the document's objects and the history's depth; whether a
+    // style popup is open.
+    std::optional<core::RectF> style_bar;
+    bool style_popup = false;
+    std::map<std::string, core::PointF, std::less<>> controls;
+    annotation::AnnotationStyle working_style;
+    std::vector<annotation::AnnotationStyle> styles;
+    std::size_t undo_steps = 0;
 };
 std::optional<LongClipEditorProbe> long_clip_editor_probe(ui::App& app, ui::WindowHandle editor);
 

@@ -4,11 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "annotation/editor/style_step.hpp"
 #include "annotation/tool.hpp"
 #include "capture_window/long_clip_tools.hpp"
 #include "long_clip/clip_labels.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/editor_property_row.hpp"
 #include "toolbar/toolbar_icons.hpp"
+#include "toolbar/toolbar_layout.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/window.hpp"
 
@@ -51,6 +54,16 @@ ui::Element switch_row(const ClipChromePalette& c, const char* id, std::string l
 
 }  // namespace
 
+std::optional<ClipStyleBar> long_clip_style_bar(const annotation::AnnotationEditor& editor, float window_width,
+                                                float window_height, bool properties_open) {
+    const toolbar::PropertyBarRequest request = toolbar::property_bar_request(editor);
+    if (request.tool == annotation::Tool::Crop || request.tool == annotation::Tool::Edit) return std::nullopt;
+    const auto anchor = annotation::long_clip_property_bar_anchor(editor, true, window_width, window_height, properties_open);
+    if (!anchor || !(anchor->limit > 0)) return std::nullopt;
+    const toolbar::PropertyBarSize size = toolbar::measure_property_bar(request.tool, request.selection_count, anchor->limit);
+    return ClipStyleBar{{anchor->x, anchor->y, anchor->limit, size.height}, size.level};
+}
+
 ui::Element long_clip_properties(const long_clip::LongClipView& view, const long_clip::ClipTrimFields& fields,
                                  std::optional<std::size_t> focused, const ClipChromePalette& c, const ClipPropertiesActions& actions) {
     auto column = ui::div().id_as("long-clip-properties-scroll").flex_col().w(ui::Length::full()).h(ui::Length::full())
@@ -60,11 +73,14 @@ ui::Element long_clip_properties(const long_clip::LongClipView& view, const long
     // With an annotation tool (or a focused annotation) the column speaks of drawing.
     if (const annotation::Tool tool = effective_clip_tool(view.editor); tool != annotation::Tool::Crop) {
         const bool select = tool == annotation::Tool::Edit;
+        // The window lays the style controls over this spacer.
+        const auto bar = long_clip_style_bar(view.editor, view.window.width, view.window.height, view.state.properties_open);
         return std::move(column)
             .child(ui::div().h(ui::Length::px(25)).margin({0, 0, 12, 0}).flex_row().items(ui::Align::center).gap(6).shrink(0)
                        .child(toolbar::tool_icon(tool, c.text, toolbar::embedded_icons(), 18))
                        .child(ui::div().font_size(12).child(ui::text(std::string(settings::pick_ui_text_pair(
                                   annotation::tool_display_name(static_cast<std::uint8_t>(tool))))))))
+            .child(ui::div().id_as("long-clip-style-space").h(ui::Length::px(bar ? bar->rect.height + 12 : 0)).shrink(0))
             .child(note(c, select ? pick("单击或框选标注后在这里调整样式；Shift 加选，双击文字编辑。",
                                          "Select annotations to edit their style here; Shift adds, double-click edits text.")
                                   : pick("样式作用于选中对象；没有选中时设置下一笔。标注时图片左侧的剪辑轨仍可拖动选段。",

@@ -24,6 +24,8 @@ struct LongCaptureOutputs {
     std::function<core::Result<void>(ui::App&, std::shared_ptr<const image::BgraImage>,
                                      std::function<void(std::optional<core::BilingualText>)> finished)>
         save_panel;
+    // The image editor over the finished long image (the long-image editor's Annotate).
+    std::function<core::Result<void>(ui::App&, image::BgraImage)> annotate;
     // The clip editor over the image so far, given with its scroll axis; `finished` learns
     // whether the editor handed the image over (the capture ends) or was left to keep capturing.
     std::function<core::Result<ui::WindowHandle>(ui::App&, image::BgraImage, bool horizontal,

@@ -15,6 +15,7 @@
 #include "capture/startup_probe.hpp"
 #include "capture/startup_records.hpp"
 #include "capture_window/capture_window_host.hpp"
+#include "capture_window/image_editor_window.hpp"
 #include "capture_window/save_panel_fields.hpp"
 #include "core/data_directory.hpp"
 #include "core/product.hpp"
@@ -112,10 +113,13 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         };
         services.switches = grab::capture_switches(environment);
         services.resident_clipboard = resident_clipboard(environment);
+        // The long-image editor's Annotate opens the image editor with these services, filled in
+        // once they are complete (without the long capture itself, which would hold them in a cycle).
+        auto editor_services = std::make_shared<capture_window::CaptureWindowServices>();
         // The long capture runs on in this process's app once the capture window is gone; its pin
         // output opens a pin beside the captured area.
         services.open_long_capture = [&environment, places = services.data_dir ? std::optional(services.places) : std::nullopt,
-                                      resident = services.resident_clipboard](ui::App& app, const core::DesktopRect& area)
+                                      resident = services.resident_clipboard, editor_services](ui::App& app, const core::DesktopRect& area)
             -> core::Result<void> {
             auto outputs = long_capture::long_capture_outputs(places, resident, capture_window::save_panel_text_fields(false));
             outputs.pin = [&environment](ui::App& pin_app, image::BgraImage image,
@@ -130,6 +134,10 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
                 request.y = beside.y;
                 request.whole_on_work_area = true;
                 BRIVANTA_TRY_VOID(pin_window::open_raster_pin_at_point(pin_app, std::move(request)));
+                return core::ok();
+            };
+            outputs.annotate = [editor_services](ui::App& editor_app, image::BgraImage image) -> core::Result<void> {
+                BRIVANTA_TRY_VOID(capture_window::open_image_editor_window(editor_app, std::move(image), std::nullopt, *editor_services));
                 return core::ok();
             };
             outputs.clip_editor = long_clip_editor_opener(
@@ -149,6 +157,8 @@ capture_window::CaptureWindowRunner& capture_window_runner(const core::Environme
         services.customization_smoke = [&environment](ui::Window& window, capture::CaptureErrorText& cell) {
             selftest::run_customization_smoke(window, cell, environment);
         };
+        *editor_services = services;
+        editor_services->open_long_capture = nullptr;
         return capture_window::CaptureWindowRunner(std::move(services));
     }();
     return runner;

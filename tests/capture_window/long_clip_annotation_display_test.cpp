@@ -3,6 +3,7 @@
 // the copied long image carries it at the image's own pixels, shifted with the kept rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -172,6 +173,87 @@ TEST_F(LongClipAnnotationDisplayTest, LettersTypeIntoAnOpenTextInsteadOfPickingT
     key("escape");
     EXPECT_EQ(probe().annotations, 1u);
     EXPECT_TRUE(app_->window(editor_));  // Escape ended the text, not the editor
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
+
+namespace brivanta::capture_window {
+namespace {
+
+// The properties panel hosts the capture view's style row for the chosen tool: a wheel turn over
+// its width sets the next stroke's width without a history step and without scrolling the image;
+// with a rectangle selected the same turn widens it as one step, which one undo takes back; Escape
+// closes an open style popup first.
+TEST_F(LongClipAnnotationDisplayTest, ThePanelsStyleRowSetsTheNextStrokeAndTheSelectionAsOneStep) {
+    const ui::Size size = window_->viewport_size();
+    ASSERT_GE(size.width, 760) << "the panel needs a wide window";
+    const auto control = [&](const char* id) -> std::optional<core::PointF> {
+        const LongClipEditorProbe p = probe();
+        const auto at = p.controls.find(id);
+        if (at == p.controls.end()) return std::nullopt;
+        return at->second;
+    };
+    const auto properties = control("long-clip-button-9");
+    ASSERT_TRUE(properties);
+    click(properties->x, properties->y);
+    EXPECT_FALSE(probe().style_bar) << "the Clip tool has no style controls";
+
+    click(kColumnX, kFirstEntryY);
+    click(kFirstPaletteToolX, kFirstPaletteToolY);
+    ASSERT_EQ(probe().tool, Tool::Rectangle);
+    const auto bar = probe().style_bar;
+    ASSERT_TRUE(bar);
+    EXPECT_FLOAT_EQ(bar->x, size.width - 284 + 14);
+    EXPECT_FLOAT_EQ(bar->y, std::clamp((size.height - 64) / 2, 0.0f, 48.0f) + 14 + 37);
+    EXPECT_FLOAT_EQ(bar->width, 256);
+
+    const auto width = control("width-menu");
+    ASSERT_TRUE(width);
+    const auto wheel_up = [&](int notches) {
+        pointer_to(width->x, width->y);
+        for (int i = 0; i < notches; ++i) ui::testing::xdotool({"click", "4"});
+        spin(200);
+        draw_frame(*window_);
+    };
+    const LongClipEditorProbe before = probe();
+    wheel_up(2);
+    const LongClipEditorProbe widened = probe();
+    const float wider = widened.working_style.width;
+    EXPECT_GT(wider, before.working_style.width);
+    EXPECT_EQ(widened.undo_steps, 0u) << "the working style is no document change";
+    EXPECT_FLOAT_EQ(widened.viewport.offset_y, before.viewport.offset_y) << "the wheel stayed with the row";
+
+    const float s = window_->scale_factor();
+    const auto at = [&](const LongClipEditorProbe& p, float x, float y) {
+        return ui::Point{(p.viewport.offset_x + x * p.viewport.zoom) / s, (p.viewport.offset_y + y * p.viewport.zoom) / s};
+    };
+    const ui::Point a = at(widened, 50, 300), b = at(widened, 210, 420);
+    drag(a.x, a.y, b.x, b.y);
+    ASSERT_EQ(probe().styles.size(), 1u);
+    EXPECT_FLOAT_EQ(probe().styles[0].width, wider);
+    ASSERT_EQ(probe().undo_steps, 1u);
+
+    // Select with nothing chosen shows no style row; a click on the rectangle's edge brings its.
+    click(kColumnX, kSelectY);
+    ASSERT_EQ(probe().tool, Tool::Edit);
+    click(b.x, (a.y + b.y) / 2);
+    ASSERT_TRUE(probe().style_bar) << "the focused rectangle's controls";
+    wheel_up(1);
+    ASSERT_EQ(probe().styles.size(), 1u);
+    EXPECT_GT(probe().styles[0].width, wider);
+    EXPECT_EQ(probe().undo_steps, 2u);
+    key("z", {true});
+    ASSERT_EQ(probe().styles.size(), 1u);
+    EXPECT_FLOAT_EQ(probe().styles[0].width, wider);
+
+    // The width button opens its popup; Escape closes it and leaves the editor open.
+    click(width->x, width->y);
+    ASSERT_TRUE(probe().style_popup);
+    key("escape");
+    EXPECT_FALSE(probe().style_popup);
+    EXPECT_TRUE(app_->window(editor_));
+    if (const char* shot = std::getenv("LUMETRA_CLIP_STYLE_SHOT")) (void)std::system((std::string("import -window root ") + shot).c_str());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "capture_window/long_clip_editor_window.hpp"
 #include "image/image_file_loading.hpp"
 #include "long_capture/editor/long_editor_view.hpp"
+#include "long_capture/editor/long_editor_window.hpp"
 #include "long_capture/long_capture_outputs.hpp"
 #include "long_capture/long_capture_window.hpp"
 #include "platform/process.hpp"
@@ -350,6 +352,43 @@ TEST_F(LongCaptureDisplayTest, AFailedOutputReturnsToCapturing) {
     // And a second try goes out again.
     w->dispatch_input(ui::KeyDownEvent{"enter", "", {}, false});
     EXPECT_TRUE(wait_until([&] { return attempts == 2; }));
+}
+
+// Annotate in the long-image editor, clicked with the real pointer, hands the whole long image
+// to the image editor and ends the capture.
+TEST_F(LongCaptureDisplayTest, AnnotateHandsTheLongImageToTheImageEditor) {
+    std::optional<image::BgraImage> annotated;
+    LongCaptureOutputs outputs;
+    outputs.annotate = [&](ui::App&, image::BgraImage image) -> core::Result<void> {
+        annotated = std::move(image);
+        return core::ok();
+    };
+    const auto panel = capture_two_more_screens(outputs);
+    ASSERT_TRUE(panel);
+    final_screen_ = grab(area_);
+    const auto height = long_capture_snapshot(*app_, *panel)->height;
+    app_->window(*panel)->dispatch_input(ui::KeyDownEvent{"e", "", {}, false});
+    std::optional<ui::WindowHandle> editor;
+    ASSERT_TRUE(wait_until([&] { return (editor = long_capture_editor(*app_, *panel)).has_value(); }));
+    ui::Window* w = app_->window(*editor);
+    ASSERT_TRUE(w);
+    draw_frame(*w);
+    const auto controls = long_editor_controls(*app_, *editor);
+    ASSERT_TRUE(controls);
+    const auto button = controls->find("long-edit-annotate");
+    ASSERT_NE(button, controls->end());
+    const platform::PhysicalRect at = w->physical_bounds();
+    const float scale = w->scale_factor();
+    ui::testing::xdotool({"mousemove", std::to_string(at.x + static_cast<int>(std::lround(button->second.x * scale))),
+                          std::to_string(at.y + static_cast<int>(std::lround(button->second.y * scale)))});
+    spin(100);
+    ui::testing::xdotool({"click", "1"});
+    ASSERT_TRUE(wait_until([&] { return annotated.has_value(); }));
+    EXPECT_TRUE(wait_until([&] { return !app_->window(*panel); }));
+    ASSERT_EQ(annotated->width, area_.width);
+    ASSERT_EQ(annotated->height, height);
+    EXPECT_TRUE(rows_equal(*annotated, 0, first_screen_));
+    EXPECT_TRUE(rows_equal(*annotated, annotated->height - final_screen_.height, final_screen_));
 }
 
 // Escape in the editor goes back to capturing: the panel returns and further scrolling still

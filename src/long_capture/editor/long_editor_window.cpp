@@ -12,6 +12,7 @@
 #include "long_capture/editor/long_editor_view.hpp"
 #include "platform/window_system.hpp"
 #include "settings/ui_language.hpp"
+#include "toolbar/popup_kind.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/embedded_icons.hpp"
 #include "ui/executor.hpp"
@@ -59,6 +60,8 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
     LongEditorTiles tiles;
     std::uint64_t shown_revision = 0;
     EditorColours colours = EditorColours::of(false, theme::palette_for(false));
+    // Where the buttons were painted last, emptied before each frame.
+    toolbar::SharedCentreRegistry controls = std::make_shared<toolbar::ElementCentreRegistry>();
 
     explicit EditorWindowState(long_clip::LongDocument document) : editor(std::move(document)) {}
 
@@ -202,6 +205,8 @@ struct EditorWindowState : std::enable_shared_from_this<EditorWindowState> {
                 return outputs.save ? outputs.save(image) : missing;
             case Cmd::pin:
                 return outputs.pin ? outputs.pin(*app, image, area) : missing;
+            case Cmd::annotate:
+                return outputs.annotate ? outputs.annotate(*app, image) : missing;
             default:
                 return missing;
         }
@@ -230,12 +235,20 @@ class EditorView final : public ui::View {
 public:
     explicit EditorView(std::weak_ptr<EditorWindowState> state) : state_(std::move(state)) {}
 
+    std::map<std::string, core::PointF, std::less<>> controls() const {
+        std::map<std::string, core::PointF, std::less<>> out;
+        if (auto self = state_.lock())
+            for (const auto& [id, at] : self->controls->centres()) out.emplace(std::string(id), at);
+        return out;
+    }
+
     ui::Element render(ui::Window& window) override {
         auto self = state_.lock();
         if (!self) return ui::div();
         const bool light = theme::theme_is_light(window.app());
         self->colours = EditorColours::of(light, theme::palette_for(light));
         const EditorColours& c = self->colours;
+        self->controls->reset();
         auto root = ui::div().id_as(kRootId).w(ui::Length::full()).h(ui::Length::full()).bg(c.panel).text_color(c.text).font_size(12);
         const float s = window.scale_factor();
         const ui::Size size = window.viewport_size();
@@ -289,7 +302,9 @@ public:
                 e.pointer_left();
                 out.repaint = true;
             }
-            cx.stop_propagation();
+            // A release is left to run on: stopped, it would never make the click of the button
+            // it was pressed and released on.
+            if (!std::holds_alternative<ui::MouseUpEvent>(event)) cx.stop_propagation();
             st->apply(out, w);
         };
         for (ui::EventType type : {ui::EventType::mouse_down, ui::EventType::mouse_move, ui::EventType::mouse_up,
@@ -375,6 +390,7 @@ private:
         if (icon) b = std::move(b).child(ui::svg_icon(std::make_shared<const std::string>(ui::embedded_icon_svg(icon)), label ? 16.0f : 18.0f, ink));
         if (label) b = std::move(b).padding({0, 10, 0, 10}).child(ui::text(pick(*label)));
         else b = std::move(b).w(ui::Length::px(30)).justify(ui::Justify::center);
+        b = toolbar::anchored(std::move(b), id, st.controls);
         if (!enabled) return std::move(b).opacity(0.35f);
         return std::move(b).cursor(ui::CursorKind::pointing_hand).hover_bg(with_alpha(c.text, 0x1A))
             .on_click([weak = state_, command](const ui::MouseUpEvent&, ui::EventContext& cx) {
@@ -549,6 +565,12 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::map<std::string, core::PointF, std::less<>>> long_editor_controls(ui::App& app, ui::WindowHandle editor) {
+    auto read = app.update_root<EditorView>(editor, [](EditorView& view, ui::Window&) { return view.controls(); });
+    if (!read) return std::nullopt;
+    return *read;
+}
 
 core::Result<ui::WindowHandle> open_long_editor_window(ui::App& app, LongEditorWindowStart start) {
     auto state = std::make_shared<EditorWindowState>(std::move(start.document));

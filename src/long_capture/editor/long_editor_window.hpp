@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "core/error.hpp"
 #include "core/geometry.hpp"
@@ -24,7 +27,11 @@ struct LongEditorWindowStart {
 
 // Opens the long-image editor ("Lumetra · Edit long capture") over a finished long capture: the
 // image zoomable beside an overview rail; bands are dragged and removed or kept, edges trimmed,
-// edits undone; copy, save and pin hand the result on and close it.
+// edits undone; copy, save, pin and annotate hand the result on and close it.
 core::Result<ui::WindowHandle> open_long_editor_window(ui::App& app, LongEditorWindowStart start);
+
+// The centres of the editor's buttons where they were last painted (logical window pixels), by
+// element id; none once the editor is gone. Self-checks find the buttons through it.
+std::optional<std::map<std::string, core::PointF, std::less<>>> long_editor_controls(ui::App& app, ui::WindowHandle editor);
 
 }  // namespace brivanta::long_capture

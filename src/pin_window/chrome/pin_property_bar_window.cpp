@@ -1,16 +1,10 @@
 #include "pin_window/chrome/pin_property_bar_window.hpp"
 
-#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
 
 #include "annotation/editor/editor.hpp"
-#include "annotation/editor/group_scope.hpp"
-#include "annotation/editor/operations.hpp"
-#include "annotation/editor/selection_ops.hpp"
-#include "annotation/editor/style_application.hpp"
-#include "annotation/editor/wheel.hpp"
 #include "pin_window/chrome/pin_properties.hpp"
 #include "pin_window/chrome/pin_property_bar.hpp"
 #include "pin_window/chrome/pin_toolbar_layout.hpp"
@@ -19,12 +13,10 @@
 #include "pin_window/pin_draw_trace.hpp"
 #include "platform/window_attributes.hpp"
 #include "settings/ui_language.hpp"
-#include "toolbar/capture_action.hpp"
-#include "toolbar/color_picker_view.hpp"
+#include "toolbar/editor_property_host.hpp"
 #include "toolbar/editor_property_row.hpp"
 #include "toolbar/pin_property_bar.hpp"
 #include "toolbar/theme.hpp"
-#include "toolbar/toolbar_icons.hpp"
 #include "toolbar/watermark_input.hpp"
 
 namespace brivanta::pin_window {
@@ -61,16 +53,13 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
     bool bar_focusable = false;
     ui::WindowHandle popup_window;
     std::optional<OpenPopup> popup_shown;
-    // The bar's open popup (the view's open-popup state of the capture window).
-    OpenPopup popup;
-    toolbar::SharedCentreRegistry registry = std::make_shared<toolbar::ElementCentreRegistry>();
-    std::shared_ptr<toolbar::ColorPicker> picker;
+    // The row's open popup, its colour picker and what it does to the pin's editor.
+    std::shared_ptr<toolbar::EditorPropertyHost> props = toolbar::EditorPropertyHost::create(property_hooks());
     std::optional<Tool> tool;
     std::optional<core::DesktopRect> toolbar_rect;
     bool toolbar_above = false;
     // Opening the bar failed for the current tool: it is tried again once the tool changes.
     bool failed = false;
-    float wheel_carry = 0;
     // The watermark's text box in the row, bound to the editor it was made for.
     std::unique_ptr<toolbar::WatermarkInput> watermark;
     const annotation::AnnotationEditor* watermark_editor = nullptr;
@@ -108,19 +97,25 @@ struct PinPropertyBarWindow::State final : std::enable_shared_from_this<State> {
         if (ui::Window* w = app.window(popup_window)) w->refresh();
     }
 
-    // ---- what the row and the popups do to the pin's editor
-    void run_word(toolbar::CaptureAction word);
-    // The row's commands on the selected objects; false for a command that is none of them.
-    bool edit_selection(toolbar::CaptureCommand command, toolbar::CaptureAction word);
-    void apply_style(const annotation::AnnotationStyle& style);
-    void apply_color(toolbar::ColorTarget target, std::uint32_t colour);
-    void open_color_picker(toolbar::ColorTarget target, std::uint32_t colour);
-    void wheel_adjust(toolbar::WheelAdjustment adjustment, float notches);
-    toolbar::PropertyRowEvents row_events();
+    // What the row and its popups reach of the pin.
+    toolbar::EditorPropertyHooks property_hooks() {
+        toolbar::EditorPropertyHooks hooks;
+        hooks.editor = [this] { return host.annotation_editor(); };
+        hooks.edited = [this] { host.annotation_edited(); };
+        hooks.changed = [this] {
+            redraw();
+            request_sync();
+        };
+        hooks.select_tool = [this](Tool chosen) { return host.select_annotation_tool(chosen); };
+        hooks.undo = [this](bool redo) {
+            host.run_action(PinAction::of(redo ? PinCode::RedoAdjustment : PinCode::UndoAdjustment));
+        };
+        hooks.show_status = [this](core::BilingualText text) { host.show_status(std::move(text)); };
+        hooks.unoffered = {"贴图属性栏不支持此命令", "The pin property bar does not offer this command"};
+        return hooks;
+    }
     // The row's events with the watermark's text box, which lives in the bar's own window.
     toolbar::PropertyRowEvents bar_row_events(annotation::AnnotationEditor& editor, ui::Window& window);
-    toolbar::PropertyPopupState popup_state(const annotation::AnnotationEditor& editor) const;
-    toolbar::PropertyPopupEvents popup_events();
 };
 
 namespace {
@@ -151,7 +146,7 @@ public:
         const auto size = window.viewport_size();
         if (!editor) return ui::Element(std::move(root).child(ui::text(pin_property_bar_placeholder())));
         auto events = state->bar_row_events(*editor, window);
-        const auto row = toolbar::editor_property_row_state(*editor, state->popup, state->light(), state->registry);
+        const auto row = state->props->row_state(*editor, state->light());
         return ui::Element(std::move(root).child(
             toolbar::render_property_toolbar(row, events, {0, 0, size.width, size.height}, true, 0)));
     }
@@ -173,7 +168,7 @@ public:
         annotation::AnnotationEditor* editor = state->host.annotation_editor();
         if (!editor) return root;
         const auto size = window.viewport_size();
-        auto popup = toolbar::render_property_popups(window, state->popup_state(*editor), state->popup_events(),
+        auto popup = toolbar::render_property_popups(window, state->props->popup_state(*editor, state->light()), state->props->popup_events(),
                                                      pin_property_popup_layout({size.width, size.height}),
                                                      pin_property_popup_anchor());
         if (popup) root = ui::Element(std::move(root).child(std::move(*popup)));
@@ -185,156 +180,6 @@ private:
 };
 
 }  // namespace
-
-void PinPropertyBarWindow::State::run_word(toolbar::CaptureAction word) {
-    const auto command = toolbar::action_command(word);
-    const auto argument = toolbar::action_argument(word);
-    using enum toolbar::CaptureCommand;
-    const bool offered = command && [&] {
-        switch (*command) {
-            case SelectTool:
-                if (auto chosen = host.select_annotation_tool(static_cast<Tool>(argument & 0xFF)); !chosen)
-                    host.show_status(chosen.error().message());
-                return true;
-            case TogglePopup: {
-                const auto kind = static_cast<PopupKind>(argument & 0xFF);
-                const auto sub_index = static_cast<std::uint8_t>(argument >> 8);
-                popup = toolbar::popup_matches(popup, kind, sub_index) ? OpenPopup{} : OpenPopup{kind, sub_index};
-                return true;
-            }
-            case PickColor:
-                if (auto* editor = host.annotation_editor())
-                    open_color_picker(toolbar::ColorTarget::Annotation, editor->working_style.color);
-                return true;
-            case Undo: host.run_action(PinAction::of(PinCode::UndoAdjustment)); return true;
-            case Redo: host.run_action(PinAction::of(PinCode::RedoAdjustment)); return true;
-            default: return edit_selection(*command, word);
-        }
-    }();
-    if (!offered) host.show_status({"贴图属性栏不支持此命令", "The pin property bar does not offer this command"});
-    redraw();
-    request_sync();
-}
-
-bool PinPropertyBarWindow::State::edit_selection(toolbar::CaptureCommand command, toolbar::CaptureAction word) {
-    annotation::AnnotationEditor* editor = host.annotation_editor();
-    if (!editor) return false;
-    switch (command) {
-        case toolbar::CaptureCommand::DeleteSelection: annotation::editor_delete_selection(*editor); break;
-        case toolbar::CaptureCommand::ClearAll: annotation::editor_clear_objects(*editor); break;
-        case toolbar::CaptureCommand::Duplicate: annotation::editor_duplicate_selection(*editor); break;
-        case toolbar::CaptureCommand::GroupObjects: annotation::editor_group(*editor, true); break;
-        case toolbar::CaptureCommand::UngroupObjects: annotation::editor_group(*editor, false); break;
-        case toolbar::CaptureCommand::EnterGroup: annotation::editor_enter_group(*editor); break;
-        case toolbar::CaptureCommand::ExitGroup: annotation::editor_leave_group(*editor); break;
-        case toolbar::CaptureCommand::RootGroup: annotation::editor_leave_all_groups(*editor); break;
-        // The angle rides in the word's high half.
-        case toolbar::CaptureCommand::RotateSelection:
-            annotation::editor_rotate_selection(*editor, std::bit_cast<float>(static_cast<std::uint32_t>(word >> 32)));
-            break;
-        case toolbar::CaptureCommand::BringToFront: annotation::editor_arrange(*editor, true); break;
-        case toolbar::CaptureCommand::SendToBack: annotation::editor_arrange(*editor, false); break;
-        default: return false;
-    }
-    host.annotation_edited();
-    return true;
-}
-
-void PinPropertyBarWindow::State::apply_style(const annotation::AnnotationStyle& style) {
-    annotation::AnnotationEditor* editor = host.annotation_editor();
-    if (!editor) return;
-    annotation::editor_apply_style(*editor, style);
-    host.annotation_edited();
-    redraw();
-    request_sync();
-}
-
-void PinPropertyBarWindow::State::apply_color(toolbar::ColorTarget target, std::uint32_t colour) {
-    annotation::AnnotationEditor* editor = host.annotation_editor();
-    if (!editor) return;
-    auto style = editor->working_style;
-    switch (target) {
-        case toolbar::ColorTarget::Annotation:
-            annotation::editor_apply_color(*editor, colour & 0xFFFFFF);
-            host.annotation_edited();
-            redraw();
-            return;
-        case toolbar::ColorTarget::TextOutline: style.text.outline_color = colour & 0xFFFFFF; break;
-        case toolbar::ColorTarget::TextBackground: style.text.background_color = colour & 0xFFFFFF; break;
-        // A pin's annotations have no finish rail.
-        case toolbar::ColorTarget::FinishBorder:
-        case toolbar::ColorTarget::FinishShadow: return;
-    }
-    apply_style(style);
-}
-
-void PinPropertyBarWindow::State::open_color_picker(toolbar::ColorTarget target, std::uint32_t colour) {
-    toolbar::ColorPickerEvents events;
-    events.apply = [weak = weak_from_this()](toolbar::ColorTarget applied, std::uint32_t picked) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->apply_color(applied, picked);
-        if (self->popup.kind == PopupKind::CustomColor) self->popup = {};
-        self->redraw();
-        self->request_sync();
-    };
-    events.cancelled = [weak = weak_from_this()](toolbar::ColorTarget) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (self->popup.kind == PopupKind::CustomColor) self->popup = {};
-        self->redraw();
-        self->request_sync();
-    };
-    picker = toolbar::ColorPicker::create(target, colour & 0xFFFFFF, std::move(events), {});
-    popup = {PopupKind::CustomColor, static_cast<std::uint8_t>(target)};
-    redraw();
-    request_sync();
-}
-
-void PinPropertyBarWindow::State::wheel_adjust(toolbar::WheelAdjustment adjustment, float notches) {
-    annotation::AnnotationEditor* editor = host.annotation_editor();
-    if (!editor || adjustment == toolbar::WheelAdjustment::Nothing || !std::isfinite(notches)) return;
-    // Whole notches step the value; a smooth wheel's fraction waits for the next turn.
-    wheel_carry += notches;
-    const auto steps = static_cast<std::int32_t>(std::trunc(wheel_carry));
-    if (steps == 0) return;
-    wheel_carry -= static_cast<float>(steps);
-    // The pointer is over the bar, not over the pin image: no object lies under it.
-    const annotation::PixelPoint outside{-1'000'000, -1'000'000};
-    if (annotation::editor_wheel_adjust(*editor, static_cast<annotation::StyleStepKind>(adjustment), steps,
-                                        std::nullopt, outside, 0)) {
-        host.annotation_edited();
-        redraw();
-        request_sync();
-    }
-}
-
-toolbar::PropertyRowEvents PinPropertyBarWindow::State::row_events() {
-    std::weak_ptr<State> weak = weak_from_this();
-    const auto with = [weak](auto fn) {
-        return [weak, fn](auto&&... args) {
-            if (auto self = weak.lock()) fn(*self, std::forward<decltype(args)>(args)...);
-        };
-    };
-    toolbar::PropertyRowEvents events;
-    events.run = with([](State& s, toolbar::CaptureAction word) { s.run_word(word); });
-    events.apply_style = with([](State& s, const annotation::AnnotationStyle& style) { s.apply_style(style); });
-    events.wheel = with([](State& s, toolbar::WheelAdjustment a, float notches) { s.wheel_adjust(a, notches); });
-    events.switch_tool = with([](State& s, Tool chosen) { s.run_word(toolbar::select_tool_action(chosen)); });
-    events.set_highlighter_straight = with([](State& s, bool straight) {
-        if (auto* editor = s.host.annotation_editor()) {
-            auto style = editor->working_style;
-            style.highlighter_shape = straight ? annotation::HighlighterShape::Line : annotation::HighlighterShape::Freehand;
-            s.apply_style(style);
-        }
-    });
-    events.open_color_picker = with([](State& s) {
-        if (auto* editor = s.host.annotation_editor())
-            s.open_color_picker(toolbar::ColorTarget::Annotation, editor->working_style.color);
-    });
-    events.icons = toolbar::embedded_icons();
-    return events;
-}
 
 toolbar::PropertyRowEvents PinPropertyBarWindow::State::bar_row_events(annotation::AnnotationEditor& editor,
                                                                        ui::Window& window) {
@@ -351,7 +196,7 @@ toolbar::PropertyRowEvents PinPropertyBarWindow::State::bar_row_events(annotatio
     // Opens the box for the Watermark tool (with the keys of this window), follows the document,
     // or closes it for any other tool.
     watermark->sync(window);
-    auto events = row_events();
+    auto events = props->row_events();
     std::weak_ptr<State> weak = weak_from_this();
     events.clear_watermark = [weak] {
         auto self = weak.lock();
@@ -363,50 +208,6 @@ toolbar::PropertyRowEvents PinPropertyBarWindow::State::bar_row_events(annotatio
         ui::Window* bar_win = self ? self->bar_window() : nullptr;
         if (!bar_win || !self->watermark) return std::nullopt;
         return self->watermark->render(*bar_win, self->light());
-    };
-    return events;
-}
-
-toolbar::PropertyPopupState PinPropertyBarWindow::State::popup_state(const annotation::AnnotationEditor& editor) const {
-    auto state = toolbar::editor_property_popup_state(
-        editor, toolbar::editor_property_row_state(editor, popup, light(), registry));
-    state.picker = picker;
-    return state;
-}
-
-toolbar::PropertyPopupEvents PinPropertyBarWindow::State::popup_events() {
-    std::weak_ptr<State> weak = weak_from_this();
-    toolbar::PropertyPopupEvents events;
-    events.row = row_events();
-    events.apply_color = [weak](std::uint32_t colour) {
-        if (auto self = weak.lock()) self->apply_color(toolbar::ColorTarget::Annotation, colour);
-    };
-    events.open_color_picker = [weak](toolbar::ColorTarget target, std::uint32_t colour) {
-        if (auto self = weak.lock()) self->open_color_picker(target, colour);
-    };
-    events.parameter.registry = registry;
-    // A committed value is one history step for the selected objects (a radius through the
-    // editor's radius edits, its four corners included).
-    events.parameter.host.apply = [weak](const parameter_control::ParameterSpec& spec, float value, const auto&,
-                                         const auto&, const auto& corners) -> parameter_control::ApplyOutcome {
-        auto self = weak.lock();
-        annotation::AnnotationEditor* editor = self ? self->host.annotation_editor() : nullptr;
-        if (!editor) return {false, std::nullopt};
-        const auto applied = toolbar::apply_parameter_commit(*editor, spec, value, corners);
-        if (!applied) return {false, applied.error().message()};
-        if (*applied) {
-            self->host.annotation_edited();
-            self->redraw();
-            self->request_sync();
-        }
-        return {true, std::nullopt};
-    };
-    events.parameter.host.closed = [weak](PopupKind, std::uint8_t) {
-        auto self = weak.lock();
-        if (!self) return;
-        self->popup = {};
-        self->redraw();
-        self->request_sync();
     };
     return events;
 }
@@ -451,7 +252,7 @@ void PinPropertyBarWindow::State::close() {
 void PinPropertyBarWindow::State::sync() {
     annotation::AnnotationEditor* editor = host.annotation_editor();
     if (!editor || !toolbar_rect) {
-        popup = {};
+        props->popup = {};
         failed = false;
         close();
         return;
@@ -461,13 +262,13 @@ void PinPropertyBarWindow::State::sync() {
     // The popups belong to the tool they were opened for.
     if (tool && *tool != shown) {
         close_popup_window();
-        pin_property_bar::close_property_popup(popup);
-        picker.reset();
+        pin_property_bar::close_property_popup(props->popup);
+        props->picker.reset();
         failed = false;
     }
     tool = shown;
     if (!pin_wants_property_bar(true, request.selection_count, shown)) {
-        if (toolbar::is_property_popup(popup.kind)) popup = {};
+        if (toolbar::is_property_popup(props->popup.kind)) props->popup = {};
         failed = false;
         close();
         return;
@@ -496,17 +297,17 @@ void PinPropertyBarWindow::State::sync() {
 
 void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& editor) {
     ui::Window* bar_win = bar_window();
-    if (!bar_win || !toolbar::is_property_popup(popup.kind)) {
+    if (!bar_win || !toolbar::is_property_popup(props->popup.kind)) {
         close_popup_window();
         return;
     }
     // Kinds without a fixed size are the parameter controls' large panel.
-    const auto fixed = toolbar::property_popup_size(popup_state(editor), popup.kind);
+    const auto fixed = toolbar::property_popup_size(props->popup_state(editor, light()), props->popup.kind);
     const auto size = pin_property_popup_window_size(
         pin_property_popup_content_size(static_cast<std::uint8_t>(*tool), !fixed.has_value(), fixed));
     std::optional<float> anchor_x;
-    if (const auto id = toolbar::popup_anchor_id(popup.kind, popup.sub_index)) {
-        if (const auto found = registry->centres().find(*id); found != registry->centres().end())
+    if (const auto id = toolbar::popup_anchor_id(props->popup.kind, props->popup.sub_index)) {
+        if (const auto found = props->registry->centres().find(*id); found != props->registry->centres().end())
             anchor_x = found->second.x;
     }
     const auto bar_rect = desktop(bar_win->physical_bounds());
@@ -514,7 +315,7 @@ void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& edito
                                    bar_rect.y + static_cast<std::int32_t>(bar_rect.height / 2));
     const auto rect = physical(place_pin_property_popup(bar_rect, desktop(work), scale(), size, anchor_x, toolbar_above));
     if (ui::Window* window = app.window(popup_window);
-        window && popup_shown && toolbar::popup_matches(*popup_shown, popup.kind, popup.sub_index)) {
+        window && popup_shown && toolbar::popup_matches(*popup_shown, props->popup.kind, props->popup.sub_index)) {
         if (window->physical_bounds() != rect) window->set_physical_bounds(rect);
         window->refresh();
         return;
@@ -533,12 +334,12 @@ void PinPropertyBarWindow::State::sync_popup(annotation::AnnotationEditor& edito
     std::weak_ptr<State> weak = weak_from_this();
     auto opened = app.open_window(options, [weak](ui::Window&) { return std::make_shared<PopupView>(weak); });
     if (!opened) {
-        popup = {};
+        props->popup = {};
         host.show_status(opened.error().message());
         return;
     }
     popup_window = *opened;
-    popup_shown = popup;
+    popup_shown = props->popup;
     ui::Window* window = app.window(popup_window);
     (void)platform::set_window_owner(window->native_window(), bar_win->native_window());
     if (app.has_global<PinContext>()) trace_initial_draw(*window, app.global<PinContext>().environment);
@@ -581,16 +382,16 @@ void PinPropertyBarWindow::sync(const core::DesktopRect& toolbar, bool toolbar_a
 
 void PinPropertyBarWindow::close_popup() {
     State& s = *state_;
-    if (!toolbar::is_property_popup(s.popup.kind)) return;
-    pin_property_bar::close_property_popup(s.popup);
+    if (!toolbar::is_property_popup(s.props->popup.kind)) return;
+    pin_property_bar::close_property_popup(s.props->popup);
     s.close_popup_window();
     s.redraw();
 }
 
 void PinPropertyBarWindow::close() {
     state_->toolbar_rect.reset();
-    state_->popup = {};
-    state_->picker.reset();
+    state_->props->popup = {};
+    state_->props->picker.reset();
     state_->tool.reset();
     state_->failed = false;
     state_->close();
