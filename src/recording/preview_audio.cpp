@@ -46,9 +46,12 @@ enum class RunEnd : std::uint8_t { superseded, no_audio };
 // The engine's state for one playback run: its sources, the device and the clock.
 class PlaybackRun : public PreviewMixInput {
 public:
-    // `last_generation` and `anchor` carry the clock from one run to the next.
-    PlaybackRun(PreviewAudioShared& shared, PreviewAudioDevice& device, std::optional<std::uint64_t>& last_generation, nanoseconds& anchor)
-        : shared_(shared), device_(device), last_generation_(last_generation), anchor_(anchor) {}
+    // `last_generation` and `anchor` carry the clock from one run to the next, `output` the
+    // device stream: a new selection plays on the stream the last one opened while that is still
+    // the default endpoint, so that its sound starts without the server's start-up delay.
+    PlaybackRun(PreviewAudioShared& shared, PreviewAudioDevice& device, std::optional<std::uint64_t>& last_generation, nanoseconds& anchor,
+                std::unique_ptr<PreviewAudioOutput>& output)
+        : shared_(shared), device_(device), last_generation_(last_generation), anchor_(anchor), output_(output) {}
 
     core::Result<RunEnd> run(const std::vector<PreviewTrackSpec>& specs, const PreviewAudioState& state);
 
@@ -89,7 +92,7 @@ private:
     PreviewAudioState state_;
     std::vector<std::unique_ptr<PreviewSource>> sources_;
     std::vector<TrackFormat> formats_;
-    std::unique_ptr<PreviewAudioOutput> output_;
+    std::unique_ptr<PreviewAudioOutput>& output_;
     std::optional<PreviewClock> clock_;
     std::optional<PreviewAudioChain> chain_;
     nanoseconds queued_end_{0};
@@ -245,7 +248,13 @@ core::Result<RunEnd> PlaybackRun::run(const std::vector<PreviewTrackSpec>& specs
     BRIVANTA_TRY(const bool opened, open_sources(specs, state));
     if (!opened) return RunEnd::superseded;
     if (sources_.empty()) return RunEnd::no_audio;
-    BRIVANTA_TRY(output_, device_.open());
+    if (output_) {
+        BRIVANTA_TRY(const auto current, device_.default_endpoint());
+        if (current != output_->endpoint_id()) output_.reset();
+    }
+    if (!output_) {
+        BRIVANTA_TRY(output_, device_.open());
+    }
     const std::uint32_t buffer = output_->buffer_frames();
     if (buffer < 1 || buffer > 2ull * output_->format().rate)
         return core::Error::budget({"音频输出缓冲超过限制", "Audio output buffer exceeds the limit"});
@@ -256,6 +265,9 @@ core::Result<RunEnd> PlaybackRun::run(const std::vector<PreviewTrackSpec>& specs
         if (!made) return clock_failed(made.error());
         clock_ = std::move(*made);
         last_generation_ = generation;
+        // Nothing is queued yet: the queued end is the anchor.
+        queued_end_ = anchor_;
+        media_seconds_ = seconds_of(anchor_);
         serial_ = state.serial;
     }
     auto next_check = std::chrono::steady_clock::now() + std::chrono::seconds(1);
@@ -320,6 +332,7 @@ void run_engine(PreviewAudioShared& shared, const std::vector<PreviewTrackSpec>&
     std::optional<std::uint64_t> off_at;
     std::optional<std::uint64_t> last_generation;
     nanoseconds anchor{0};
+    std::unique_ptr<PreviewAudioOutput> output;
     while (!shared.stopped()) {
         const PreviewAudioState state = shared.copy();
         if ((failed_at && *failed_at == std::pair(state.selection_generation, state.changes)) ||
@@ -330,12 +343,15 @@ void run_engine(PreviewAudioShared& shared, const std::vector<PreviewTrackSpec>&
         failed_at.reset();
         off_at.reset();
         if (state.selection.kind == PreviewAudioSelectionKind::audio_off) {
+            // Whatever the stream still holds is dropped: no sound goes on playing.
+            if (output) (void)output->reset();
             shared.publish_outcome(state.changes, state.selection_generation, std::nullopt);
             off_at = state.selection_generation;
             continue;
         }
-        PlaybackRun run(shared, device, last_generation, anchor);
+        PlaybackRun run(shared, device, last_generation, anchor, output);
         auto ended = run.run(specs, state);
+        if (!ended) output.reset();
         if (!ended) {
             shared.publish_outcome(run.changes_seen(), state.selection_generation, ended.error().message());
             failed_at = std::pair(state.selection_generation, run.changes_seen());

@@ -138,7 +138,7 @@ core::Result<std::unique_ptr<PreviewAudioOutput>> open_pulse_output() {
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
-    std::unique_ptr<pa_simple, SimpleDeleter> stream(pulse().pa_simple_new(nullptr, "Lumetra", PA_STREAM_PLAYBACK, endpoint.record_from.c_str(),
+    std::unique_ptr<pa_simple, SimpleDeleter> stream(pulse().pa_simple_new(nullptr, "Lumetra", PA_STREAM_PLAYBACK, endpoint.device.id.c_str(),
                                                                            "preview", &spec, nullptr, &buffer, &error));
     if (!stream) return pulse_failed(error);
     return std::unique_ptr<PreviewAudioOutput>(

@@ -92,6 +92,27 @@ TEST(PreviewAudioEngine, AFileWithoutSoundIsSilentForAMediaFileAndAFailureForARe
     EXPECT_EQ(log->opened, 0);
 }
 
+TEST(PreviewAudioEngine, ASelectionMadeAfterPlayingFromLaterOnPlaysAgainFromItsPosition) {
+    testing::TempDataDir dir;
+    testing::write_pcm_wav(dir.path() / "tone.wav", 48'000, 1, jagged(96'000, 7, 301, 20));
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto engine = start_media_preview_audio(dir.path() / "tone.wav", testing::fake_preview_device(log));
+    ASSERT_TRUE(engine);
+    PreviewAudioShared& shared = (*engine)->shared();
+    // Playing from 1 s, the sound off, then back on at 1.5 s: the new run starts its clock where the
+    // last command left it, and goes on from the chosen position.
+    shared.sync(1, 1s, true, 1.0);
+    ASSERT_TRUE(wait_for([&] { return shared.position() && shared.position()->position > 1s; }));
+    shared.select(2, {PreviewAudioSelectionKind::audio_off, 0}, 1'200ms, true, 1.0);
+    ASSERT_TRUE(wait_for([&] { return shared.track_formats() && shared.track_formats()->empty(); }));
+    shared.select(3, {PreviewAudioSelectionKind::first_audio_stream, 0}, 1'500ms, true, 1.0);
+    ASSERT_TRUE(wait_for([&] { return (shared.position() && shared.position()->position > 1'500ms) || shared.text(); }));
+    EXPECT_FALSE(shared.text()) << shared.text()->en;
+    EXPECT_EQ(shared.track_formats(), (std::vector<TrackFormat>{{48'000, 1}}));
+    std::lock_guard lock(log->mutex);
+    EXPECT_EQ(log->opened, 1);  // one device stream for both runs
+}
+
 TEST(PreviewAudioEngine, NoTracksMakeNoEngine) {
     auto none = start_recording_preview_audio({}, {});
     ASSERT_TRUE(none);
