@@ -1,5 +1,7 @@
 #include "video/video_audio.hpp"
 
+#include "recording/preview_audio_processing.hpp"
+
 namespace brivanta::video {
 
 using recording::PreviewAudioSelection;
@@ -31,7 +33,15 @@ void VideoAudio::pause() {
 void VideoAudio::set_rate(float rate) {
     std::lock_guard lock(mutex_);
     rate_ = rate;
+    if (!engine_) return;
+    // At the rates the time stretch offers the sound keeps its pitch; at any other the pitch
+    // follows the rate. The modes are checked against the stored rate: leave the stretch first,
+    // enter it after.
+    const bool keeps_pitch = !recording::processing_rate_refusal(true, false, rate_);
+    if (!keeps_pitch) (void)engine_->shared().set_modes(false, false);
     sync(std::nullopt);
+    if (keeps_pitch && rate_ != 1.0) (void)engine_->shared().set_modes(true, false);
+    if (rate_ == 1.0) (void)engine_->shared().set_modes(false, false);
 }
 
 void VideoAudio::set_volume(float volume) {

@@ -1,7 +1,8 @@
 #pragma once
 // The sound of the video the viewer plays: the preview audio engine playing the file's own audio
 // (its first or a chosen stream), driven by the player's play, pause, seek and rate, with the
-// viewer's volume and mute. The engine's clock tells where the sound heard at an instant is.
+// viewer's volume and mute. At 0.5, 0.75, 1.25, 1.5 and 2 the sound is time-stretched and keeps
+// its pitch; at other rates its pitch follows the rate. The engine's clock tells where the sound heard at an instant is.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
