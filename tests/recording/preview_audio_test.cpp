@@ -113,6 +113,34 @@ TEST(PreviewAudioEngine, ASelectionMadeAfterPlayingFromLaterOnPlaysAgainFromItsP
     EXPECT_EQ(log->opened, 1);  // one device stream for both runs
 }
 
+TEST(PreviewAudioEngine, BothProcessingModesPlayThroughTheirChain) {
+    struct Case {
+        bool pitch;
+        bool processing;
+        double rate;
+        std::uint32_t source_rate;  // 32 kHz is converted to the grid in rate processing
+    };
+    for (const Case c : {Case{true, false, 1.5, 48'000}, Case{false, true, 0.75, 32'000}}) {
+        testing::TempDataDir dir;
+        testing::write_pcm_wav(dir.path() / "a.wav", c.source_rate, 1, jagged(c.source_rate, 11, 401, 30));
+        auto log = std::make_shared<testing::FakeDeviceLog>();
+        auto engine = start_media_preview_audio(dir.path() / "a.wav", testing::fake_preview_device(log));
+        ASSERT_TRUE(engine);
+        PreviewAudioShared& shared = (*engine)->shared();
+        shared.sync(1, 0ns, true, c.rate);
+        EXPECT_FALSE(shared.set_modes(c.pitch, c.processing));
+        ASSERT_TRUE(wait_for([&] {
+            std::lock_guard lock(log->mutex);
+            return log->samples.size() >= 9'600 || shared.text();
+        }));
+        EXPECT_FALSE(shared.text()) << shared.text()->en;
+        std::lock_guard lock(log->mutex);
+        double energy = 0;
+        for (std::size_t i = 4'800; i < 9'600; ++i) energy += log->samples[i] * log->samples[i];
+        EXPECT_GT(energy, 1.0) << c.rate;
+    }
+}
+
 TEST(PreviewAudioEngine, NoTracksMakeNoEngine) {
     auto none = start_recording_preview_audio({}, {});
     ASSERT_TRUE(none);
