@@ -141,6 +141,36 @@ TEST(PreviewAudioEngine, BothProcessingModesPlayThroughTheirChain) {
     }
 }
 
+TEST(PreviewAudioEngine, MutingSilencesTheNextBlockAndASeekWhilePausedIsPublishedWithoutSound) {
+    testing::TempDataDir dir;
+    testing::write_pcm_wav(dir.path() / "a.wav", 48'000, 1, jagged(240'000, 13, 503, 40));
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto engine = start_media_preview_audio(dir.path() / "a.wav", testing::fake_preview_device(log));
+    ASSERT_TRUE(engine);
+    PreviewAudioShared& shared = (*engine)->shared();
+    shared.sync(1, 0ns, true, 1.0);
+    const auto written = [&] {
+        std::lock_guard lock(log->mutex);
+        return log->samples.size();
+    };
+    ASSERT_TRUE(wait_for([&] { return written() >= 4'800; }));
+    shared.set_muted(true);
+    const std::size_t muted_from = written();
+    ASSERT_TRUE(wait_for([&] { return written() >= muted_from + 4'800; }));
+    {
+        std::lock_guard lock(log->mutex);
+        for (std::size_t i = muted_from; i < log->samples.size(); ++i) ASSERT_EQ(log->samples[i], 0.0f) << i;
+    }
+    shared.sync(2, 3s, false, 1.0);
+    ASSERT_TRUE(wait_for([&] { return shared.position().has_value(); }));
+    EXPECT_EQ(shared.position()->position, 3s);
+    EXPECT_EQ(shared.position()->state, PreviewClockState::paused);
+    const std::size_t paused_at = written();
+    EXPECT_EQ(preview_audio_clock(&shared, 2), (PreviewAudioClock{PreviewAudioClockKind::playing, 3s}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(written(), paused_at);
+}
+
 TEST(PreviewAudioEngine, NoTracksMakeNoEngine) {
     auto none = start_recording_preview_audio({}, {});
     ASSERT_TRUE(none);
