@@ -171,6 +171,27 @@ TEST(PreviewAudioEngine, MutingSilencesTheNextBlockAndASeekWhilePausedIsPublishe
     EXPECT_EQ(written(), paused_at);
 }
 
+TEST(PreviewAudioEngine, ANewOrMissingDefaultOutputStopsTheSoundNamingTheOldOne) {
+    for (const std::optional<std::string>& next : {std::optional<std::string>("speakers"), std::optional<std::string>()}) {
+        testing::TempDataDir dir;
+        testing::write_pcm_wav(dir.path() / "a.wav", 48'000, 1, jagged(480'000, 13, 503, 40));
+        auto log = std::make_shared<testing::FakeDeviceLog>();
+        auto engine = start_media_preview_audio(dir.path() / "a.wav", testing::fake_preview_device(log));
+        ASSERT_TRUE(engine);
+        PreviewAudioShared& shared = (*engine)->shared();
+        shared.sync(1, 0ns, true, 1.0);
+        ASSERT_TRUE(wait_for([&] { return shared.position().has_value(); }));
+        {
+            std::lock_guard lock(log->mutex);
+            log->default_endpoint = next;
+        }
+        ASSERT_TRUE(wait_for([&] { return shared.text().has_value(); }));
+        EXPECT_EQ(shared.text()->en, "Default playback endpoint changed (previously fake). Audio stopped; reopen the video to use the new endpoint.");
+        EXPECT_FALSE(shared.position());
+        EXPECT_FALSE(shared.track_formats());
+    }
+}
+
 TEST(PreviewAudioEngine, NoTracksMakeNoEngine) {
     auto none = start_recording_preview_audio({}, {});
     ASSERT_TRUE(none);

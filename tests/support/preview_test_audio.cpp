@@ -83,7 +83,10 @@ recording::PreviewAudioDevice fake_preview_device(std::shared_ptr<FakeDeviceLog>
         return std::unique_ptr<recording::PreviewAudioOutput>(
             std::make_unique<FakeOutput>(log, recording::PreviewOutputFormat{recording::PreviewSampleKind::float32, rate, channels}));
     };
-    device.default_endpoint = []() -> core::Result<std::optional<std::string>> { return std::optional<std::string>("fake"); };
+    device.default_endpoint = [log]() -> core::Result<std::optional<std::string>> {
+        std::lock_guard lock(log->mutex);
+        return log->default_endpoint;
+    };
     return device;
 }
 

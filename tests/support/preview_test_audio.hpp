@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "recording/preview_audio_output.hpp"
@@ -19,9 +21,10 @@ struct FakeDeviceLog {
     std::mutex mutex;
     std::vector<float> samples;  // as written, the device's channel count a frame
     int opened = 0;
+    std::optional<std::string> default_endpoint = "fake";  // the device opened is "fake"
 };
 
-// A float device of `rate` and `channels` whose endpoint stays the default.
+// A float device of `rate` and `channels`, the endpoint "fake", the default as the log says.
 recording::PreviewAudioDevice fake_preview_device(std::shared_ptr<FakeDeviceLog> log, std::uint32_t rate = 48'000,
                                                   std::uint32_t channels = 2);
 
