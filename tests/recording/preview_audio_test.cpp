@@ -192,6 +192,32 @@ TEST(PreviewAudioEngine, ANewOrMissingDefaultOutputStopsTheSoundNamingTheOldOne)
     }
 }
 
+TEST(PreviewAudioEngine, AtMostFiftyMillisecondsAreQueuedAndABufferOverTwoSecondsIsRefused) {
+    for (const std::uint32_t buffer : {96'000u, 96'001u}) {
+        testing::TempDataDir dir;
+        testing::write_pcm_wav(dir.path() / "a.wav", 48'000, 1, jagged(48'000, 13, 503, 40));
+        auto log = std::make_shared<testing::FakeDeviceLog>();
+        log->buffer_frames = buffer;
+        auto engine = start_media_preview_audio(dir.path() / "a.wav", testing::fake_preview_device(log));
+        ASSERT_TRUE(engine);
+        PreviewAudioShared& shared = (*engine)->shared();
+        shared.sync(1, 0ns, true, 1.0);
+        ASSERT_TRUE(wait_for([&] {
+            std::lock_guard lock(log->mutex);
+            return log->samples.size() >= 24'000 || shared.text();
+        }));
+        std::lock_guard lock(log->mutex);
+        if (buffer == 96'000u) {
+            EXPECT_FALSE(shared.text());
+            EXPECT_LE(log->most_queued, 2'400u);
+            EXPECT_GE(log->most_queued, 1'000u);
+        } else {
+            ASSERT_TRUE(shared.text());
+            EXPECT_EQ(shared.text()->en, "Audio output buffer exceeds the limit");
+        }
+    }
+}
+
 TEST(PreviewAudioEngine, NoTracksMakeNoEngine) {
     auto none = start_recording_preview_audio({}, {});
     ASSERT_TRUE(none);

@@ -14,10 +14,11 @@ void put(std::ofstream& out, std::uint32_t value, int bytes) {
 
 class FakeOutput final : public recording::PreviewAudioOutput {
 public:
-    FakeOutput(std::shared_ptr<FakeDeviceLog> log, recording::PreviewOutputFormat format) : log_(std::move(log)), format_(format) {}
+    FakeOutput(std::shared_ptr<FakeDeviceLog> log, recording::PreviewOutputFormat format, std::uint32_t buffer)
+        : log_(std::move(log)), format_(format), buffer_(buffer) {}
 
     recording::PreviewOutputFormat format() const override { return format_; }
-    std::uint32_t buffer_frames() const override { return format_.rate / 10; }
+    std::uint32_t buffer_frames() const override { return buffer_; }
     const std::string& endpoint_id() const override { return id_; }
     const std::string& endpoint_name() const override { return id_; }
     core::Result<std::uint32_t> queued_frames() override { return static_cast<std::uint32_t>(written_ - played_); }
@@ -27,6 +28,7 @@ public:
         std::lock_guard lock(log_->mutex);
         log_->samples.insert(log_->samples.end(), values.begin(), values.end());
         written_ += values.size() / format_.channels;
+        log_->most_queued = std::max(log_->most_queued, written_ - played_);
         return core::ok();
     }
     core::Result<void> start() override { return core::ok(); }
@@ -46,6 +48,7 @@ public:
 private:
     std::shared_ptr<FakeDeviceLog> log_;
     recording::PreviewOutputFormat format_;
+    std::uint32_t buffer_;
     std::string id_ = "fake";
     std::uint64_t written_ = 0;
     std::uint64_t played_ = 0;
@@ -76,12 +79,14 @@ void write_pcm_wav(const std::filesystem::path& path, std::uint32_t rate, std::u
 recording::PreviewAudioDevice fake_preview_device(std::shared_ptr<FakeDeviceLog> log, std::uint32_t rate, std::uint32_t channels) {
     recording::PreviewAudioDevice device;
     device.open = [log, rate, channels]() -> core::Result<std::unique_ptr<recording::PreviewAudioOutput>> {
+        std::uint32_t buffer = 0;
         {
             std::lock_guard lock(log->mutex);
             ++log->opened;
+            buffer = log->buffer_frames;
         }
         return std::unique_ptr<recording::PreviewAudioOutput>(
-            std::make_unique<FakeOutput>(log, recording::PreviewOutputFormat{recording::PreviewSampleKind::float32, rate, channels}));
+            std::make_unique<FakeOutput>(log, recording::PreviewOutputFormat{recording::PreviewSampleKind::float32, rate, channels}, buffer));
     };
     device.default_endpoint = [log]() -> core::Result<std::optional<std::string>> {
         std::lock_guard lock(log->mutex);

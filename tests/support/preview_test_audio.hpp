@@ -22,6 +22,8 @@ struct FakeDeviceLog {
     std::vector<float> samples;  // as written, the device's channel count a frame
     int opened = 0;
     std::optional<std::string> default_endpoint = "fake";  // the device opened is "fake"
+    std::uint32_t buffer_frames = 4'800;                   // what the device says its buffer holds
+    std::uint64_t most_queued = 0;                         // the most frames ever waiting to be played
 };
 
 // A float device of `rate` and `channels`, the endpoint "fake", the default as the log says.
