@@ -262,6 +262,25 @@ void PreviewPlayer::set_mix_levels(recording::MixLevels levels) {
     if (state_->audio) state_->audio->shared().set_mix(levels);
 }
 
+std::optional<core::BilingualText> PreviewPlayer::set_audio_modes(bool pitch_preserving, bool rate_processing) {
+    if (!state_->audio) return core::BilingualText{"此媒体没有可处理的音轨", "This media has no audio track to process"};
+    {
+        std::lock_guard guard(state_->lock);
+        if (auto refused = state_->audio->shared().set_modes(pitch_preserving, rate_processing)) return refused;
+        if (state_->shown.error || state_->audio->shared().text()) return std::nullopt;
+        state_->seek = state_->shown.position;
+        ++state_->command_serial;
+        state_->sync_audio(state_->seek);
+    }
+    state_->wake.notify_all();
+    return std::nullopt;
+}
+
+std::pair<bool, bool> PreviewPlayer::audio_modes() const {
+    if (!state_->audio) return {false, false};
+    return state_->audio->shared().modes();
+}
+
 std::optional<std::vector<recording::TrackFormat>> PreviewPlayer::audio_formats() const {
     if (!state_->audio) return std::nullopt;
     return state_->audio->shared().track_formats();

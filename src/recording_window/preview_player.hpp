@@ -52,6 +52,11 @@ public:
     // 0.1–4.0; not a number changes nothing.
     void set_rate(float rate);
     void set_mix_levels(recording::MixLevels levels);
+    // How the sound turns the rate into sound (pitch preserving, rate processing); refused without
+    // sound or at a rate the mode cannot play. Accepted, picture and sound start again together
+    // where the picture stands.
+    std::optional<core::BilingualText> set_audio_modes(bool pitch_preserving, bool rate_processing);
+    std::pair<bool, bool> audio_modes() const;
     // The formats of the sound tracks the engine opened; none while unknown or without sound.
     std::optional<std::vector<recording::TrackFormat>> audio_formats() const;
 

@@ -86,6 +86,26 @@ TEST(PreviewPlayer, TheTakesTracksPlayTogetherInTheSoundEngineAndThePictureFollo
     ASSERT_TRUE(wait_for([&] { return p.snapshot().frame_serial >= 3; }));
 }
 
+TEST(PreviewPlayer, AudioModesNeedSoundAndARateTheModeCanPlay) {
+    testing::TempDataDir dir;
+    auto silent = PreviewPlayer::open(ten_frames(dir));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ((*silent)->set_audio_modes(true, false)->en, "This media has no audio track to process");
+
+    testing::write_pcm_wav(dir.path() / "system.wav", 48'000, 2, std::vector<std::int16_t>(96'000, 1'000));
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto player = PreviewPlayer::open(ten_frames(dir), {{recording::AudioSourceKind::system, dir.path() / "system.wav"}}, {},
+                                      testing::fake_preview_device(log));
+    ASSERT_TRUE(player);
+    auto& p = **player;
+    p.set_rate(2.5f);
+    EXPECT_EQ(p.set_audio_modes(false, true)->en, "This audio processing mode supports rates from 0.5 to 2");
+    EXPECT_EQ(p.audio_modes(), std::pair(false, false));
+    p.set_rate(1.5f);
+    EXPECT_FALSE(p.set_audio_modes(true, false));
+    EXPECT_EQ(p.audio_modes(), std::pair(true, false));
+}
+
 TEST(PreviewPlayer, ATrackThatCannotBePlayedLeavesAnAudioNoteAndThePictureStillPlays) {
     testing::TempDataDir dir;
     const auto video = ten_frames(dir);
