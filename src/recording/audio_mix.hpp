@@ -11,6 +11,9 @@ struct MixLevels {
     std::uint32_t microphone_percent = 100;
 };
 
+// The factor a level stands for: the percentage, at most 400, over 100.
+float mix_gain(std::uint32_t percent);
+
 // Interleaved stereo of `frames` sample pairs: each source scaled by its level and summed, a
 // source shorter than `frames` continuing as silence, the sum clipped to [-1, 1].
 std::vector<float> mix_audio(std::span<const float> system, std::span<const float> microphone,

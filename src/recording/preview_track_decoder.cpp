@@ -11,6 +11,7 @@ using std::chrono::nanoseconds;
 namespace {
 
 constexpr int kPassBudget = 4'096;
+constexpr double kTimeSlack = 2e-9;  // seconds: the rounding of two block times
 float mixed(double a, double b, double x) {
     const double v = a * (1 - x) + b * x;
     return std::isfinite(v) ? clamped_sample(v) : 0.0f;
@@ -82,7 +83,10 @@ core::Result<std::optional<StereoFrame>> PreviewTrackDecoder::sample(double seco
         }
         const DecodedBlock& front = queue_.front();
         const std::uint64_t f = frames_of(front, channels_);
-        const double p = rate_ * (seconds - seconds_of(front.time));
+        double p = rate_ * (seconds - seconds_of(front.time));
+        // Block times are whole nanoseconds: a block that continues the last one may start up to
+        // a nanosecond after the time its first frame stands for, which is not silence before it.
+        if (p < 0 && p >= -kTimeSlack * rate_) p = 0;
         if (p < 0) return std::optional<StereoFrame>{StereoFrame{}};
         if (p >= static_cast<double>(f)) {
             queue_.pop_front();

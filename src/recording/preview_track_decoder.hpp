@@ -46,6 +46,14 @@ public:
 
     std::chrono::nanoseconds decoded_end() const { return decoded_end_; }
     bool end_of_stream() const { return end_of_stream_; }
+    std::uint32_t native_rate() const { return rate_; }
+    std::uint32_t channels() const { return channels_; }
+
+    // The queue as converted sampling feeds it on: the oldest block (none when empty) and its end.
+    const DecodedBlock* front() const { return queue_.empty() ? nullptr : &queue_.front(); }
+    void pop_front() { queue_.pop_front(); }
+    // Converted sampling's end: what was consumed is all that was decoded.
+    void set_decoded_end(std::chrono::nanoseconds end) { decoded_end_ = end; }
 
 private:
     PreviewTrackDecoder(std::uint32_t rate, std::uint32_t channels, BlockSource source)

@@ -27,7 +27,15 @@ struct PreviewPlayer::State {
     PreviewSnapshot shown;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    std::optional<core::BilingualText> audio_note;  // the engine could not be made
+    // Declared before the thread, so that it outlives the thread's last look at it.
+    std::unique_ptr<recording::PreviewAudioEngine> audio;
     core::NamedThread thread;
+
+    // Passes the command just made to the sound (under the lock).
+    void sync_audio(std::optional<nanoseconds> position) {
+        if (audio) audio->shared().sync(command_serial, position, playing, rate);
+    }
 };
 
 namespace {
@@ -61,6 +69,7 @@ core::Result<void> run_player(State& s, recording::VideoReader& reader) {
     nanoseconds anchor_position{0};
     std::uint64_t seen_commands = ~std::uint64_t{0};
     bool shown_since_command = false;
+    bool audio_finished = false;  // the sound ran out: the steady clock goes on from its end
     const auto publish = [&s, &shown_since_command](recording::VideoFrame frame) {
         shown_since_command = true;
         std::lock_guard guard(s.lock);
@@ -88,6 +97,7 @@ core::Result<void> run_player(State& s, recording::VideoReader& reader) {
                 // A command re-anchors the clock where the picture stands.
                 seen_commands = s.command_serial;
                 shown_since_command = false;
+                audio_finished = false;
                 anchor = Clock::now();
                 anchor_position = s.shown.position;
             }
@@ -112,6 +122,19 @@ core::Result<void> run_player(State& s, recording::VideoReader& reader) {
             continue;
         }
         if (!playing) continue;
+        // The sound leads while it plays: the picture is timed by what the device has played.
+        if (const auto heard = recording::preview_audio_clock(s.audio ? &s.audio->shared() : nullptr, seen_commands)) {
+            if (heard->kind == recording::PreviewAudioClockKind::starting && !audio_finished) {
+                std::unique_lock guard(s.lock);
+                s.wake.wait_for(guard, std::chrono::milliseconds(10), [&] { return s.stop || s.seek || s.command_serial != seen_commands; });
+                continue;
+            }
+            if (heard->kind == recording::PreviewAudioClockKind::playing || !audio_finished) {
+                anchor = Clock::now();
+                anchor_position = heard->position;
+                audio_finished = heard->kind == recording::PreviewAudioClockKind::ended;
+            }
+        }
         if (!next) {
             auto frame = recording::read_video_frame(reader);
             if (!frame) {
@@ -123,6 +146,8 @@ core::Result<void> run_player(State& s, recording::VideoReader& reader) {
                 std::lock_guard guard(s.lock);
                 if (!shown_since_command && s.shown.frame_serial > 0) {
                     s.seek = nanoseconds(0);
+                    ++s.command_serial;
+                    s.sync_audio(nanoseconds(0));
                     continue;
                 }
                 s.playing = false;
@@ -146,9 +171,18 @@ core::Result<void> run_player(State& s, recording::VideoReader& reader) {
 
 }  // namespace
 
-core::Result<std::unique_ptr<PreviewPlayer>> PreviewPlayer::open(const std::filesystem::path& file) {
+core::Result<std::unique_ptr<PreviewPlayer>> PreviewPlayer::open(const std::filesystem::path& file,
+                                                                 const std::vector<recording::PreviewTrackSpec>& tracks,
+                                                                 recording::MixLevels levels, recording::PreviewAudioDevice device) {
     BRIVANTA_TRY(auto reader, recording::open_video_reader_with_fallback(file));
     auto state = std::make_shared<State>();
+    if (auto audio = recording::start_recording_preview_audio(tracks, levels, std::move(device))) {
+        state->audio = std::move(*audio);
+        state->sync_audio(nanoseconds(0));
+    } else {
+        const auto& why = audio.error().message();
+        state->audio_note = core::BilingualText{"预览声音不可用：" + why.zh, "Preview audio unavailable: " + why.en};
+    }
     state->width = reader->width();
     state->height = reader->height();
     state->shown.duration = reader->duration();
@@ -177,6 +211,8 @@ PreviewSnapshot PreviewPlayer::snapshot() const {
     std::lock_guard guard(state_->lock);
     PreviewSnapshot out = state_->shown;
     out.playing = state_->playing;
+    out.audio_note = state_->audio_note;
+    if (!out.audio_note && state_->audio) out.audio_note = state_->audio->shared().text();
     return out;
 }
 
@@ -191,6 +227,8 @@ void PreviewPlayer::set_playing(bool playing) {
         if (state_->playing == playing) return;
         state_->playing = playing;
         ++state_->command_serial;
+        // Sound and picture start again together where the picture stands.
+        state_->sync_audio(playing ? std::optional(state_->shown.position) : std::nullopt);
     }
     state_->wake.notify_all();
 }
@@ -204,6 +242,7 @@ void PreviewPlayer::seek_fraction(float fraction) {
         const double f = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
         state_->seek = nanoseconds(static_cast<std::int64_t>(f * static_cast<double>(state_->shown.duration.count())));
         ++state_->command_serial;
+        state_->sync_audio(state_->seek);
     }
     state_->wake.notify_all();
 }
@@ -214,8 +253,37 @@ void PreviewPlayer::set_rate(float rate) {
         std::lock_guard guard(state_->lock);
         state_->rate = std::clamp(static_cast<double>(rate), 0.1, 4.0);
         ++state_->command_serial;
+        state_->sync_audio(std::nullopt);
     }
     state_->wake.notify_all();
+}
+
+void PreviewPlayer::set_mix_levels(recording::MixLevels levels) {
+    if (state_->audio) state_->audio->shared().set_mix(levels);
+}
+
+std::optional<core::BilingualText> PreviewPlayer::set_audio_modes(bool pitch_preserving, bool rate_processing) {
+    if (!state_->audio) return core::BilingualText{"此媒体没有可处理的音轨", "This media has no audio track to process"};
+    {
+        std::lock_guard guard(state_->lock);
+        if (auto refused = state_->audio->shared().set_modes(pitch_preserving, rate_processing)) return refused;
+        if (state_->shown.error || state_->audio->shared().text()) return std::nullopt;
+        state_->seek = state_->shown.position;
+        ++state_->command_serial;
+        state_->sync_audio(state_->seek);
+    }
+    state_->wake.notify_all();
+    return std::nullopt;
+}
+
+std::pair<bool, bool> PreviewPlayer::audio_modes() const {
+    if (!state_->audio) return {false, false};
+    return state_->audio->shared().modes();
+}
+
+std::optional<std::vector<recording::TrackFormat>> PreviewPlayer::audio_formats() const {
+    if (!state_->audio) return std::nullopt;
+    return state_->audio->shared().track_formats();
 }
 
 }  // namespace brivanta::recording_window

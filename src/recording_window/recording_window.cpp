@@ -270,7 +270,9 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
     // ---- finished take
 
     void open_preview(const std::filesystem::path& file) {
-        auto player_made = PreviewPlayer::open(file);
+        // The take keeps its sound mixed in the published file, at the levels it was recorded with:
+        // that one track plays as it is.
+        auto player_made = PreviewPlayer::open(file, {recording::PreviewTrackSpec{std::nullopt, file}});
         if (!player_made) {
             preview_failed = true;
             status(player_made.error().message(), StatusKind::notice);
@@ -895,7 +897,8 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
             key += fmt::format("|{}|{}|{}", bar.style->style.colour, bar.style->style.width, bar.style->style.opacity);
         if (player) {
             const auto s = player->snapshot();
-            key += fmt::format("|{}|{}", s.playing, s.position.count() / 1'000'000'000);
+            key += fmt::format("|{}|{}|{}", s.playing, s.position.count() / 1'000'000'000,
+                               s.audio_note ? std::string(settings::pick_ui_text_pair(*s.audio_note)) : std::string());
         }
         if (gif) key += fmt::format("|gif{}", static_cast<int>(gif->progress.load() * 100));
         // The sound popup follows the device lists and every update of the input check.
@@ -1075,6 +1078,12 @@ private:
                                      .no_wrap()));
         if (s.preview_failed)
             out.push_back(chip(state_, "preview-retry", pick("重试预览", "Retry preview"), s.preview_retry_allowed()));
+        if (snapshot && snapshot->audio_note)
+            out.push_back(ui::div()
+                              .id_as(ui::ElementId("preview-audio-note"))
+                              .padding({0, 8, 0, 8})
+                              .font_size(11)
+                              .child(ui::text(std::string(settings::pick_ui_text_pair(*snapshot->audio_note))).no_wrap()));
         out.push_back(chip(state_, "preview-play",
                            snapshot && snapshot->playing ? pick("暂停", "Pause") : pick("播放", "Play"),
                            snapshot.has_value()));

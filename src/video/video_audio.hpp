@@ -1,17 +1,17 @@
 #pragma once
-// The sound of the video the viewer plays, through PulseAudio: a thread of its own decodes the
-// file's first audio stream from the position playback starts at and writes it to the sound
-// server in pieces of 20 ms, so that a pause or a seek is heard within about one piece plus the
-// server's 100 ms buffer. Volume and mute scale the samples; at 0.5, 0.75, 1.25, 1.5 and 2 the
-// sound is time-stretched and keeps its pitch, at any other rate but 1 it is silent.
+// The sound of the video the viewer plays: the preview audio engine playing the file's own audio
+// (its first or a chosen stream), driven by the player's play, pause, seek and rate, with the
+// viewer's volume and mute. At 0.5, 0.75, 1.25, 1.5 and 2 the sound is time-stretched and keeps
+// its pitch; at other rates its pitch follows the rate. The engine's clock tells where the sound heard at an instant is.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "core/bilingual_text.hpp"
-#include "core/named_thread.hpp"
+#include "recording/preview_audio.hpp"
 #include "video/media_playback_sync.hpp"
 #include "video/playback_clock.hpp"
 
@@ -28,10 +28,7 @@ struct AudioTrackChoice {
 
 class VideoAudio {
 public:
-    explicit VideoAudio(std::filesystem::path path);
-    ~VideoAudio();  // stops and waits for the thread
-    VideoAudio(const VideoAudio&) = delete;
-    VideoAudio& operator=(const VideoAudio&) = delete;
+    explicit VideoAudio(const std::filesystem::path& path, recording::PreviewAudioDevice device = recording::pulse_preview_device());
 
     // `epoch` is the player's seek count the sound plays for; its clock re-anchors at `from`.
     void play(MediaTime from, std::uint64_t epoch);
@@ -40,7 +37,7 @@ public:
     void set_volume(float volume);  // clamped to 0 … 1
     void set_muted(bool muted);
 
-    // The track choice plays from `position` on once the thread has switched.
+    // The track choice plays from `position` on once the engine has switched.
     void choose(AudioTrackChoice choice, MediaTime position);
     AudioTrackChoice selection() const;
     bool switching() const;
@@ -49,22 +46,24 @@ public:
 
     // Why there is no sound ("the file has none" is no failure: none).
     std::optional<core::BilingualText> text() const;
-    // The output playing to the sound server: none while the thread has not looked yet, false for
-    // a file without sound or a server that refused it, else true (48 kHz, 2 channels).
+    // Whether sound plays: none while the engine has not looked yet, false for a file without
+    // sound or an output that failed, else true.
     std::optional<bool> has_output() const;
-    // Where the sound heard at `instant` is: the last written piece's position less the server's
-    // latency, advanced since then and held at the end of what was written; no position before
-    // the first piece after a play. Runs (state 1) while playing, else state 2.
+    // Where the sound heard at `instant` is, extrapolated from the engine's clock; no position
+    // before the engine has played anything of the current command.
     AudioClockSnapshot clock_snapshot(QpcInstant instant) const;
 
-    // Samples written to the sound server so far (for the tests).
-    std::uint64_t written_frames() const;
-
-    struct Shared;
-
 private:
-    std::shared_ptr<Shared> shared_;
-    core::NamedThread thread_;
+    // Sends the current command to the engine with a new serial.
+    void sync(std::optional<MediaTime> position);
+
+    std::unique_ptr<recording::PreviewAudioEngine> engine_;
+    std::optional<core::BilingualText> start_failure_;
+    mutable std::mutex mutex_;
+    std::uint64_t serial_ = 0;
+    std::uint64_t epoch_ = 0;
+    bool playing_ = false;
+    double rate_ = 1.0;
 };
 
 }  // namespace brivanta::video

@@ -64,7 +64,6 @@ public:
     std::optional<core::BilingualText> text() const;
     // Why the video plays without sound, when it does.
     std::optional<core::BilingualText> audio_text() const { return audio_.text(); }
-    std::uint64_t audio_frames_written() const { return audio_.written_frames(); }
     std::optional<bool> audio_output() const { return audio_.has_output(); }
     AudioTrackChoice audio_selection() const { return audio_.selection(); }
     bool audio_switching() const { return audio_.switching(); }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "recording/audio_reader.hpp"
+#include "recording/preview_audio_source.hpp"
 #include "recording/video_reader.hpp"
 #include "scratch_directory.hpp"
 #include "video/gif_frame_cache.hpp"
@@ -74,6 +75,23 @@ void read_audio(const std::filesystem::path& file) {
     }
 }
 
+// The preview's own reading of the sound: native blocks sampled directly and converted to a grid.
+void sample_audio(const std::filesystem::path& file) {
+    for (const std::optional<std::uint32_t> grid : {std::optional<std::uint32_t>(), std::optional<std::uint32_t>(48'000)}) {
+        auto reader = brivanta::recording::open_native_audio_reader(file);
+        if (!reader || !*reader) return;
+        const auto format = brivanta::recording::audio_reader_format(***reader);
+        if (format.channels != 1 && format.channels != 2) std::abort();
+        auto source = brivanta::recording::PreviewSource::open(std::nullopt, std::move(**reader));
+        if (!source || !(*source)->prepare(std::chrono::nanoseconds(0), grid && format.rate >= 8'000 ? grid : std::nullopt)) return;
+        for (int i = 0; i < 64; ++i) {
+            auto frame = (*source)->sample(i * 0.01, [] { return false; });
+            if (!frame) break;
+            if (!frame->has_value()) std::abort();
+        }
+    }
+}
+
 void read_cache(const std::filesystem::path& anchor, const std::uint8_t* data, std::size_t size) {
     constexpr std::uint64_t kPixels = 37;
     auto cache = brivanta::video::GifFrameCache::create(anchor, kPixels, 0);
@@ -109,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
         read_video(file);
         read_audio(file);
+        sample_audio(file);
         break;
     case 1:
         read_cache(file, data + 1, size - 1);

@@ -72,6 +72,17 @@ TEST(PreviewTrackDecoder, OverlongOrBrokenBlocksAreRefused) {
     EXPECT_FALSE(PreviewTrackDecoder::create(48'000, 6, blocks({})));
 }
 
+TEST(PreviewTrackDecoder, ABlockWhoseTimeWasRoundedUpToTheNanosecondStillGivesItsFirstFrame) {
+    // 3 frames at 48 kHz end at 62,500 ns; the next block's time, rounded, says 62,501 ns.
+    auto decoder = *PreviewTrackDecoder::create(48'000, 1, blocks({{{0.1f, 0.2f, 0.3f}, 0ns}, {{0.7f, 0.9f}, 62'501ns}}));
+    const auto first = decoder.sample(3.0 / 48'000, kNever);
+    ASSERT_TRUE(first && *first);
+    EXPECT_NEAR((*first)->left, 0.7, 1e-3);
+    // Well before a block is still silence.
+    auto later = *PreviewTrackDecoder::create(48'000, 1, blocks({{{0.7f, 0.9f}, 1ms}}));
+    EXPECT_EQ(**later.sample(0.0009, kNever), StereoFrame{});
+}
+
 TEST(PreviewTrackDecoder, SupersededWorkAnswersNothing) {
     auto decoder = *PreviewTrackDecoder::create(1'000, 2, blocks({{{0.1f, 0.2f}, 0ms}}));
     const auto nothing = decoder.sample(0.0, [] { return true; });

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "recording_window/preview_player.hpp"
+#include "support/preview_test_audio.hpp"
 #include "support/temp_data_dir.hpp"
 #include "support/test_video.hpp"
 
@@ -55,6 +56,65 @@ TEST(PreviewPlayer, PlaysToTheEndAndSeeks) {
     // Playing again at the end starts over.
     p.set_playing(true);
     ASSERT_TRUE(wait_for([&] { return p.frame()->pixels[0] < 100; }));
+}
+
+TEST(PreviewPlayer, TheTakesTracksPlayTogetherInTheSoundEngineAndThePictureFollowsIt) {
+    testing::TempDataDir dir;
+    testing::write_pcm_wav(dir.path() / "system.wav", 44'100, 2, std::vector<std::int16_t>(44'100 * 2, 3'000));
+    testing::write_pcm_wav(dir.path() / "mic.wav", 16'000, 1, std::vector<std::int16_t>(16'000, -2'000));
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto player = PreviewPlayer::open(ten_frames(dir),
+                                      {{recording::AudioSourceKind::system, dir.path() / "system.wav"},
+                                       {recording::AudioSourceKind::microphone, dir.path() / "mic.wav"}},
+                                      {100, 100}, testing::fake_preview_device(log));
+    ASSERT_TRUE(player);
+    auto& p = **player;
+    ASSERT_TRUE(wait_for([&] { return p.audio_formats().has_value(); })) << (p.snapshot().audio_note ? p.snapshot().audio_note->en : "");
+    EXPECT_EQ(*p.audio_formats(), (std::vector<recording::TrackFormat>{{44'100, 2}, {16'000, 1}}));
+    EXPECT_FALSE(p.snapshot().audio_note);
+    // Both tracks are heard: 3,000 − 2,000 of 32,768 on either side.
+    ASSERT_TRUE(wait_for([&] {
+        std::lock_guard lock(log->mutex);
+        return log->samples.size() >= 200;
+    }));
+    {
+        std::lock_guard lock(log->mutex);
+        EXPECT_NEAR(log->samples[100], 1'000.0 / 32'768, 1e-4);
+        EXPECT_NEAR(log->samples[101], 1'000.0 / 32'768, 1e-4);
+    }
+    // The picture moves on as the sound plays.
+    ASSERT_TRUE(wait_for([&] { return p.snapshot().frame_serial >= 3; }));
+}
+
+TEST(PreviewPlayer, AudioModesNeedSoundAndARateTheModeCanPlay) {
+    testing::TempDataDir dir;
+    auto silent = PreviewPlayer::open(ten_frames(dir));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ((*silent)->set_audio_modes(true, false)->en, "This media has no audio track to process");
+
+    testing::write_pcm_wav(dir.path() / "system.wav", 48'000, 2, std::vector<std::int16_t>(96'000, 1'000));
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto player = PreviewPlayer::open(ten_frames(dir), {{recording::AudioSourceKind::system, dir.path() / "system.wav"}}, {},
+                                      testing::fake_preview_device(log));
+    ASSERT_TRUE(player);
+    auto& p = **player;
+    p.set_rate(2.5f);
+    EXPECT_EQ(p.set_audio_modes(false, true)->en, "This audio processing mode supports rates from 0.5 to 2");
+    EXPECT_EQ(p.audio_modes(), std::pair(false, false));
+    p.set_rate(1.5f);
+    EXPECT_FALSE(p.set_audio_modes(true, false));
+    EXPECT_EQ(p.audio_modes(), std::pair(true, false));
+}
+
+TEST(PreviewPlayer, ATrackThatCannotBePlayedLeavesAnAudioNoteAndThePictureStillPlays) {
+    testing::TempDataDir dir;
+    const auto video = ten_frames(dir);
+    auto log = std::make_shared<testing::FakeDeviceLog>();
+    auto player = PreviewPlayer::open(video, {{recording::AudioSourceKind::microphone, video}}, {}, testing::fake_preview_device(log));
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(wait_for([&] { return (*player)->snapshot().audio_note.has_value(); }));
+    EXPECT_EQ((*player)->snapshot().audio_note->en, "Recording track contains no audio");
+    ASSERT_TRUE(wait_for([&] { return (*player)->snapshot().frame_serial >= 10; }));
 }
 
 }  // namespace
