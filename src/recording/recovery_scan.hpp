@@ -44,8 +44,9 @@ struct RecoveryFileEntry {
     RecoveryFileStatus status = RecoveryFileStatus::missing;
     std::optional<std::uint64_t> size;
     std::optional<std::chrono::system_clock::time_point> written;
+    // The record registers the identity of the video alone, and no sizes or write times: the
+    // staged files grow after it was written.
     RecoveryCheck identity = RecoveryCheck::not_registered;
-    RecoveryCheck size_and_time = RecoveryCheck::not_registered;
 };
 
 struct RecoverySession {
