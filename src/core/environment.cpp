@@ -31,6 +31,7 @@ constexpr EnvironmentVariable kVariables[] = {
     {"BRIVANTA_PIN_HANDOFF_QA", &E::pin_handoff_qa},
     {"BRIVANTA_OCR_CLICK_TRACE", &E::ocr_click_trace},
     {"BRIVANTA_CONSOLE_CHILD", &E::console_child},
+    {"BRIVANTA_EXPERIMENTAL_MEDIA", &E::experimental_media},
     {"DISPLAY", &E::display},
     {"HOME", &E::home},
     {"XDG_CONFIG_HOME", &E::xdg_config_home},

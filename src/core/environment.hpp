@@ -51,6 +51,8 @@ struct Environment {
     // failure by its standard-error line and exit status alone: a modal box would keep the
     // console waiting for someone to close it, and a script has no one there.
     std::optional<std::string> console_child{};         // BRIVANTA_CONSOLE_CHILD
+    // "1": the experimental media features (the main window's unfinished-recordings panel).
+    std::optional<std::string> experimental_media{};    // BRIVANTA_EXPERIMENTAL_MEDIA
 
     // The system's.
     std::optional<std::string> display{};          // DISPLAY

@@ -8,6 +8,7 @@
 #include "library/card_rows.hpp"
 #include "library/library_text.hpp"
 #include "main_window/history_detail_pane.hpp"
+#include "main_window/history_recovery_view.hpp"
 #include "main_window/history_tools_menu.hpp"
 #include "main_window/main_window_view.hpp"
 #include "settings/ui_language.hpp"
@@ -165,6 +166,10 @@ ui::Element popup_backdrop(const char* id, ui::Element panel) {
 
 ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     const auto& palette = theme::theme_palette(window.app());
+    if (view.recovery().is_open()) {
+        view.show_video_preview(nullptr, window);
+        return render_recovery_panel(view, window);
+    }
     const auto& listing = view.listing();
     const float content_width = history_content_width(window.viewport_size().width, kNavigationColumnWidth);
     const bool detail_fits = history_detail_fits(content_width);
@@ -271,6 +276,7 @@ ui::Element render_history_page(MainWindowView& view, ui::Window& window) {
     }
     view.set_row_width(first_row.value_or(0));
     if (view.tools().pick()) header = ui::div().flex_col().child(std::move(header)).child(render_history_pick_banner(view, palette));
+    if (auto entry = render_recovery_entry(view, palette)) header = ui::div().flex_col().child(std::move(header)).child(std::move(*entry));
     auto page = ui::div().flex_col().grow(1).min_h(ui::Length::px(0)).child(std::move(header)).child(std::move(body));
     if (!view.tools().pick() && listing.selection().size() >= 2)
         page = std::move(page).child(render_history_selection_bar(view, detail_shown, palette));

@@ -7,6 +7,7 @@
 #include "main_window/history_video_player.hpp"
 #include "main_window/history_video_popup.hpp"
 #include "main_window/main_page.hpp"
+#include "platform/file_dialog.hpp"
 #include "ui/app.hpp"
 
 namespace brivanta::main_window {
@@ -24,6 +25,11 @@ struct MainWindowServices {
     // Plays a video chosen with "Open video file…" in a popup over the page; none starts the
     // media viewer's own window instead.
     OpenHistoryVideoPopup open_video_popup{};
+    // The experimental media switch: the History page offers its unfinished-recordings panel.
+    bool experimental_media = false;
+    // Asks for the name of a new file, offering `suggested` (folder and name); none asks the
+    // system's save dialog.
+    std::function<void(const std::filesystem::path& suggested, std::function<void(platform::FileDialogAnswer)> done)> ask_save_path{};
 };
 
 // Opens the main window on `page` in this process's app.

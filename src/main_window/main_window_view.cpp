@@ -143,6 +143,7 @@ ui::Element MainWindowView::render(ui::Window& window) {
 void MainWindowView::show_page(MainPage page, ui::Window& window) {
     if (page == MainPage::settings) page = MainPage::history; // the settings page lives in its own window
     if (page != MainPage::history) {
+        recovery_.close();
         quick_look_.reset();
         show_video_preview(nullptr, window);
         media_popup_.close();
@@ -345,6 +346,7 @@ void MainWindowView::close_quick_look(ui::Window& window) {
 }
 
 void MainWindowView::on_history_key(const ui::KeyDownEvent& key, ui::Window& window) {
+    if (recovery_.is_open() && on_recovery_key(key, window)) return;
     const auto& k = key.key;
     if (quick_look_) {
         if (k == "escape" || k == "space") close_quick_look(window);

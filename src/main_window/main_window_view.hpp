@@ -17,6 +17,7 @@
 #include "main_window/state/history_listing.hpp"
 #include "main_window/state/history_pick.hpp"
 #include "main_window/state/history_media_popup.hpp"
+#include "main_window/state/history_recovery.hpp"
 #include "main_window/state/history_video_preview.hpp"
 #include "main_window/state/pins_page_state.hpp"
 #include "toolbar/text_field.hpp"
@@ -58,6 +59,7 @@ public:
     const ui::RenderImage& quick_look_image() const { return quick_look_image_; }
     const HistoryVideoPreview& video_preview() const { return video_preview_; }
     const HistoryMediaPopup& media_popup() const { return media_popup_; }
+    const RecoveryPanelState& recovery() const { return recovery_; }
     // The video in the media popup over the page (the one shown before ends); its failure goes
     // to the status line.
     void open_media_popup(const std::filesystem::path& path, ui::Window& window);
@@ -116,6 +118,16 @@ public:
     void run_detail_action(DetailAction action, ui::Window& window);
     void toggle_detail(ui::Window& window);
 
+    // The unfinished-recordings panel over the History page: it scans the staging folders of the
+    // recordings folder, verifies a registered MP4 and saves a verified copy under a new name.
+    void open_recovery_panel(ui::Window& window);
+    void start_recovery_scan(ui::Window& window);
+    void verify_recovered_file(const std::filesystem::path& session_folder, recording::RecoveryFileKind kind, ui::Window& window);
+    void save_recovered_file(const std::filesystem::path& session_folder, recording::RecoveryFileKind kind, ui::Window& window);
+    void cancel_recovery_work(ui::Window& window);
+    void close_recovery_panel(ui::Window& window);
+    void toggle_recovery_budget(ui::Window& window);
+
     // Pins page: one command through the pin control protocol.
     void control_pin(const std::string& pin_id, PinCommand command, ui::Window& window);
     // A recorded pin that is not on screen, opened again by the resident.
@@ -143,6 +155,12 @@ private:
     // The status line: `done`, or `failed` followed by the error.
     void start_studio_on_focused_image(const char* option, const core::BilingualText& failed, ui::Window& window);
     void say_outcome(const core::Result<void>& outcome, const core::BilingualText& done, const core::BilingualText& failed);
+    // The panel's keys: Escape closes it and F5 scans again; true when the key was one of them.
+    bool on_recovery_key(const ui::KeyDownEvent& key, ui::Window& window);
+    RecoverySource recovery_source() const;
+    void finish_recovery_scan(const RecoveryCancelFlag& flag, RecoveryScanResult result, ui::Window& window);
+    void answer_recovery_save(const RecoveryJobHandle& job, platform::FileDialogAnswer answer, ui::Window& window);
+    void finish_recovery_job(const RecoveryJobHandle& job, RecoveryOutcome outcome, ui::Window& window);
 
     MainWindowServices services_;
     MainPage page_;
@@ -164,6 +182,8 @@ private:
     ui::RenderImage quick_look_image_;
     HistoryVideoPreview video_preview_;
     HistoryMediaPopup media_popup_;
+    RecoveryPanelState recovery_;
+    ui::Task recovery_task_; // the one scan or job of the panel
     ui::FocusHandle focus_;
     std::vector<ui::Task> jobs_;
     ui::Task delete_timer_;

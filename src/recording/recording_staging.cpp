@@ -110,14 +110,19 @@ core::Result<void> RecordingStaging::mark(StagingPhase phase) {
 core::Result<void> RecordingStaging::register_video() {
     BRIVANTA_TRY(auto identity, core::read_path_identity(video_path()));
     if (!identity) return std::unexpected(core::Error::not_found({"录屏文件已经不存在", "The recording file no longer exists"}));
-    video_identity_ = *identity;
+    // The record names the file too, so that a later start or the unfinished-recordings panel can
+    // tell the take's own video from one put there afterwards.
+    RecoveryManifest next = manifest_;
+    next.video_identity = *identity;
+    BRIVANTA_TRY_VOID(write_manifest(directory_, next));
+    manifest_ = std::move(next);
     return {};
 }
 
 core::Result<std::filesystem::path> RecordingStaging::publish(const std::filesystem::path& file) {
-    if (file == video_path() && video_identity_) {
+    if (file == video_path() && manifest_.video_identity) {
         BRIVANTA_TRY(auto now, core::read_path_identity(file));
-        if (now != video_identity_)
+        if (now != manifest_.video_identity)
             return std::unexpected(core::Error::bad_input({"录屏文件已被替换，不能发布", "The recording file was replaced; it is not published"}));
     }
     BRIVANTA_TRY_VOID(sync_file(file));

@@ -55,7 +55,6 @@ private:
     std::filesystem::path directory_;
     core::UniqueFd lease_;
     RecoveryManifest manifest_;
-    std::optional<core::FileIdentity> video_identity_;
 };
 
 // Flushes a folder's entries (after a file was created, renamed or removed in it).

@@ -1,6 +1,7 @@
 #include "recording/recovery_manifest.hpp"
 
 #include <limits>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,22 @@ namespace {
 
 constexpr const char* kPhaseNames[] = {"preparing", "recording", "interrupted"};
 
+template <class T> bool read_number(const nlohmann::json& object, const char* key, T& out) {
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number_integer()) return false;
+    if constexpr (std::is_signed_v<T>) {
+        if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            return false;
+        const auto value = found->get<std::int64_t>();
+        if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return false;
+        out = static_cast<T>(value);
+    } else {
+        if (!found->is_number_unsigned() || found->get<std::uint64_t>() > std::numeric_limits<T>::max()) return false;
+        out = static_cast<T>(found->get<std::uint64_t>());
+    }
+    return true;
+}
+
 core::Error invalid() {
     return core::Error::bad_input({"恢复记录无效", "The recovery record is invalid"});
 }
@@ -19,12 +36,15 @@ core::Error invalid() {
 
 std::string write_recovery_manifest(const RecoveryManifest& manifest) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(manifest.destination_name.data());
-    const nlohmann::json json = {
+    nlohmann::json json = {
         {"version", 1},
         {"destination_name", core::encode_base64({bytes, manifest.destination_name.size()})},
         {"phase", kPhaseNames[static_cast<std::size_t>(manifest.phase)]},
         {"created_unix_ms", manifest.created_unix_ms},
     };
+    if (const auto& id = manifest.video_identity)
+        json["video_identity"] = {{"device", id->device}, {"inode", id->inode}, {"birth_seconds", id->birth_seconds},
+                                  {"birth_nanoseconds", id->birth_nanoseconds}};
     return json.dump();
 }
 
@@ -55,6 +75,14 @@ core::Result<RecoveryManifest> read_recovery_manifest(std::string_view text) {
         }
     if (!known) return std::unexpected(invalid());
     manifest.created_unix_ms = created->get<std::int64_t>();
+    if (const auto id = json.find("video_identity"); id != json.end()) {
+        core::FileIdentity identity;
+        if (!id->is_object() || !read_number(*id, "device", identity.device) || !read_number(*id, "inode", identity.inode) ||
+            !read_number(*id, "birth_seconds", identity.birth_seconds) ||
+            !read_number(*id, "birth_nanoseconds", identity.birth_nanoseconds) || identity.birth_nanoseconds >= 1'000'000'000u)
+            return std::unexpected(invalid());
+        manifest.video_identity = identity;
+    }
     return manifest;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // "recovery.json" of a staging folder: what a later start needs to finish an interrupted take.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/error.hpp"
+#include "core/file_io/file_identity.hpp"
 
 namespace brivanta::recording {
 
@@ -16,6 +18,9 @@ struct RecoveryManifest {
     std::string destination_name;
     StagingPhase phase = StagingPhase::preparing;
     std::int64_t created_unix_ms = 0;
+    // The staged "video.mp4" once its writer created it: a file found there later under another
+    // identity is not the take's (absent in records written before the video existed).
+    std::optional<core::FileIdentity> video_identity{};
 
     friend bool operator==(const RecoveryManifest&, const RecoveryManifest&) = default;
 };

@@ -41,6 +41,7 @@ core::Result<void> run_main_window(const core::Environment& environment, main_wi
     keeper.resident = resident_clipboard(environment);
     auto barcodes = barcode_view_builder(keeper);
     main_window::MainWindowServices services{data_dir, runtime_dir, trash_dir, std::move(keeper)};
+    services.experimental_media = environment.experimental_media == "1";
     // A generated picture has no file: nothing it was made from can be overwritten by its save.
     services.open_image_tools = [](ui::App& on, std::shared_ptr<const image::BgraImage> image) -> core::Result<void> {
         BRIVANTA_TRY_VOID(tools::open_image_tool_window(on, std::move(image), {}));

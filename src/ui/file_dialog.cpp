@@ -5,10 +5,10 @@
 namespace brivanta::ui {
 
 void ask_file_dialog(App& app, platform::FileDialogRequest request,
-                     std::function<void(platform::FileDialogAnswer)> done) {
+                     std::function<void(platform::FileDialogAnswer)> done, std::filesystem::path suggested) {
     app.background()
         .spawn<platform::FileDialogAnswer>(
-            [request = std::move(request)] { return platform::run_file_dialog(request); },
+            [request = std::move(request), suggested = std::move(suggested)] { return platform::run_file_dialog(request, suggested); },
             [done = std::move(done)](platform::FileDialogAnswer answer) { done(std::move(answer)); })
         .detach();
 }

@@ -3,7 +3,12 @@
 // or give a name that stays beside its folder and writes back to the same record; the staged
 // video cut off anywhere, whose playable part is copied into a new file that must then hold video;
 // the recordings list's MP4 metadata reader, whose sizes are never zero; and the user-dirs file
-// Save As reads, whose folder is always absolute. The first byte picks the reader.
+// Save As reads, whose folder is always absolute; and the full verification of an unfinished
+// recording, which ends in one report and never passes a file without a decoded frame. The first
+// byte picks the reader.
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include "recording/playable_remux.hpp"
 #include "recording/recording_library_metadata.hpp"
 #include "recording/recovery_manifest.hpp"
+#include "recording/recovery_verify.hpp"
 #include "recording/save_as_folder.hpp"
 #include "scratch_directory.hpp"
 
@@ -60,11 +66,27 @@ void read_user_dirs(const std::filesystem::path& dir, const std::uint8_t* data, 
     if (!folder || !folder->is_absolute()) std::abort();
 }
 
+void verify(const std::filesystem::path& dir, const std::uint8_t* data, std::size_t size) {
+    const auto file = dir / "staged.mp4";
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    brivanta::core::UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) return;
+    // A small budget keeps one input from decoding for long.
+    auto limits = brivanta::recording::kRecoveryStandardBudget;
+    limits.elapsed = std::chrono::seconds(2);
+    limits.video_frames = 500;
+    const auto report = brivanta::recording::verify_recording_descriptor(fd.get(), limits, {});
+    const bool passed = report.status == brivanta::recording::RecoveryVerificationStatus::passed;
+    if (passed && (report.video_frames == 0 || report.video_frames > limits.video_frames || report.detail)) std::abort();
+    if (!passed && !report.detail) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         read_manifest({reinterpret_cast<const char*>(data + 1), size - 1});
         break;
@@ -74,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2:
         read_metadata(fuzz_scratch_directory(), data + 1, size - 1);
         break;
-    default:
+    case 3:
         read_user_dirs(fuzz_scratch_directory(), data + 1, size - 1);
+        break;
+    default:
+        verify(fuzz_scratch_directory(), data + 1, size - 1);
     }
     return 0;
 }

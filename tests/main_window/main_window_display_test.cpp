@@ -22,7 +22,9 @@
 #include "main_window/main_window_view.hpp"
 #include "main_window/qr_generator_window.hpp"
 #include "recording/recording_library_model.hpp"
+#include "recording/recording_staging.hpp"
 #include "settings/ui_language.hpp"
+#include "support/file_text.hpp"
 #include "support/temp_data_dir.hpp"
 
 namespace brivanta::main_window {
@@ -472,6 +474,90 @@ TEST_F(MainWindowTest, ClosingWithinTheWaitKeepsTheFile) {
     ASSERT_TRUE(app_->close_window(handle_));
     spin(200);
     EXPECT_EQ(history_files(), 3U);
+}
+
+// The unfinished-recordings panel exists only with the experimental media switch on. There, a
+// take interrupted after its video was staged is listed with its ten files, its video verified to
+// the end and saved as a new file, and its staging folder stays exactly as it was.
+TEST_F(MainWindowTest, AnInterruptedTakeIsListedVerifiedAndSavedAsANewFile) {
+    const auto entry_shown = [&] {
+        return app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) {
+                       return ui::testing::find_element(v.render(w), "history-unfinished-recordings") != nullptr;
+                   }).value_or(false);
+    };
+    open(MainPage::history);
+    EXPECT_FALSE(entry_shown());
+    ASSERT_TRUE(app_->close_window(handle_));
+
+    const fs::path folder = recording::recordings_folder(data_.path());
+    fs::create_directories(folder);
+    auto staging = recording::RecordingStaging::prepare(folder / "take.mp4");
+    ASSERT_TRUE(staging);
+    fs::copy_file(fs::path(LUMETRA_TESTS_DIR) / "fixtures/testsrc_2s.mp4", staging->video_path());
+    ASSERT_TRUE(staging->register_video());
+    ASSERT_TRUE(staging->keep_for_recovery());
+    const fs::path session = staging->directory();
+    const auto listing = [](const fs::path& dir) {
+        std::vector<std::pair<std::string, std::uintmax_t>> files;
+        for (const auto& f : fs::directory_iterator(dir)) files.emplace_back(f.path().filename().string(), f.file_size());
+        std::ranges::sort(files);
+        return files;
+    };
+    const auto before = listing(session);
+
+    const fs::path saved_dir = runtime_.path() / "saved";
+    fs::create_directories(saved_dir);
+    MainWindowServices services{data_.path(), runtime_.path(), runtime_.path() / "trash", {}};
+    services.experimental_media = true;
+    std::vector<fs::path> suggested;
+    services.ask_save_path = [&](const fs::path& offered, std::function<void(platform::FileDialogAnswer)> done) {
+        suggested.push_back(offered);
+        ui::post_to_ui([done, chosen = saved_dir / "kept"] { done(std::optional(chosen)); });
+    };
+    auto handle = open_main_window(*app_, services, MainPage::history);
+    ASSERT_TRUE(handle);
+    handle_ = *handle;
+    auto& window = *app_->window(*handle);
+    EXPECT_TRUE(entry_shown());
+    (void)app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) { v.open_recovery_panel(w); });
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.recovery().report().has_value(); }); }));
+    auto shown = texts();
+    EXPECT_NE(std::ranges::find(shown, session.string()), shown.end());
+    EXPECT_NE(std::ranges::find_if(shown, [](const std::string& t) { return t.starts_with("video.mp4 · Present (unverified) · ") &&
+                                                                       t.ends_with(" · Identity matches the manifest"); }),
+              shown.end());
+    EXPECT_NE(std::ranges::find(shown, "result.gif · Missing"), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "encoder-attempt-5.mp4 · Missing"), shown.end());
+
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) {
+        EXPECT_NE(ui::testing::find_element(v.render(w), "history-recovery-verify-0"), nullptr);
+        EXPECT_EQ(ui::testing::find_element(v.render(w), "history-recovery-verify-1"), nullptr);
+        v.verify_recovered_file(session, recording::RecoveryFileKind::video, w);
+        EXPECT_EQ(ui::testing::find_element(v.render(w), "history-recovery-verify-0"), nullptr); // no buttons while it runs
+    });
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return v.recovery().last_outcome().has_value(); }); }));
+    shown = texts();
+    EXPECT_NE(std::ranges::find_if(shown, [](const std::string& t) { return t.starts_with("This check decoded all ") &&
+                                                                       t.find(" video frames. Saving will verify again.") != std::string::npos; }),
+              shown.end());
+
+    (void)app_->update_root<MainWindowView>(handle_, [&](MainWindowView& v, ui::Window& w) {
+        v.save_recovered_file(session, recording::RecoveryFileKind::video, w);
+    });
+    ASSERT_TRUE(wait_until([&] { return with_view([](MainWindowView& v) { return !v.recovery().job(); }); }));
+    EXPECT_EQ(suggested, std::vector{folder / "recovered-video.mp4"});
+    const fs::path target = saved_dir / "kept.mp4";
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.status().en; }), "Verified MP4 saved: " + target.string());
+    EXPECT_EQ(with_view([](MainWindowView& v) { return v.recovery().status()->en; }), "Verified MP4 saved: " + target.string());
+    EXPECT_EQ(::brivanta::testing::read_file(target), ::brivanta::testing::read_file(session / "video.mp4"));
+    EXPECT_EQ(listing(session), before);
+    EXPECT_EQ(listing(saved_dir).size(), 1U);
+
+    key(window, "escape");
+    EXPECT_FALSE(with_view([](MainWindowView& v) { return v.recovery().is_open(); }));
+    EXPECT_NE(ui::testing::find_element(*app_->update_root<MainWindowView>(handle_, [](MainWindowView& v, ui::Window& w) { return v.render(w); }),
+                                        "history-list"),
+              nullptr);
 }
 
 TEST_F(MainWindowTest, ASecondStartSwitchesTheRunningWindow) {
