@@ -3,8 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 
 #include "core/data_directory.hpp"
 #include "core/file_io/atomic_write.hpp"
@@ -23,9 +21,7 @@ capture_window::LongCaptureOpener recording_window_opener(const core::Environmen
     return [&environment, resident](ui::App& app, const core::DesktopRect& area) -> core::Result<void> {
         BRIVANTA_TRY(auto data_dir, core::resolve_data_dir(core::data_directory_inputs(environment)));
         recording_window::RecordingWindowStart start{area, std::move(data_dir), {}, {}};
-        // Read at each opening: the switch is meant to be flipped without restarting the resident.
-        const char* experimental = std::getenv("BRIVANTA_EXPERIMENTAL_MEDIA");
-        start.experimental_media = experimental && std::string_view(experimental) == "1";
+        start.experimental_media = environment.experimental_media == "1";
         start.capture_state = grab::detect_remote_display_state(environment, [&environment, &dir = start.data_dir] {
             return settings::load_settings(settings::settings_places(dir, environment)).remote_display;
         });
