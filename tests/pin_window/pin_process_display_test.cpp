@@ -659,7 +659,13 @@ TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
-    EXPECT_NE(platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0), 0u);
+    // The shadow is made once the pin's first frame is on screen, not before it.
+    bool owned = false;
+    for (int i = 0; i < 250 && !owned; ++i) {
+        owned = platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0) != 0;
+        if (!owned) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(owned);
     // The right edge: 10 pixels wide beside the 120 × 80 pin.
     EXPECT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
 
