@@ -129,12 +129,14 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
         (void)app.close_window(handle);
         return std::unexpected(std::move(marked).error());
     }
-    view->set_up_companions(*window);
     start_pin_geometry_poll(*view, *window);
 
     // A reopened record decides whether the pin starts hidden, so it registers first. A new pin's
-    // record is written once its first frame is on screen: the write (image, then the record that
-    // says active) is not on the road to the first pixels.
+    // record is written once its first frame is presented, still unseen under a compositor, and
+    // before the pin is revealed: the write (image, then the record that says active) is not on
+    // the road to the first frame, and a pin killed as soon as it shows is kept. The shadow and
+    // the title strip come after the reveal: their windows, drawing and uploads hold back nothing,
+    // and the glow shows a moment after the pin (without a compositor it stays off the screen).
     const bool reopening = request.claimed.has_value();
     if (reopening) {
         if (auto registered = register_pin_window(*view, *window, std::move(request.claimed)); !registered) {
@@ -148,11 +150,18 @@ core::Result<ui::WindowHandle> open_raster_pin(ui::App& app, PinOpenRequest requ
     startup.expected = rect;
     startup.activate = request.activate && request.visible;
     startup.opacity = view->presentation().opacity();
-    startup.done = [&app, reopening, presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
-        if (outcome && !reopening) {
+    if (!reopening) {
+        startup.before_reveal = [&app, handle] {
             // Never fails for a new pin: a refused record only leaves the pin unregistered.
             (void)app.update_root<PinView>(handle, [](PinView& shown, ui::Window& its_window) {
                 (void)register_pin_window(shown, its_window, std::nullopt);
+            });
+        };
+    }
+    startup.done = [&app, presented = std::move(request.presented), handle](core::Result<std::uint64_t> outcome) {
+        if (outcome) {
+            (void)app.update_root<PinView>(handle, [](PinView& shown, ui::Window& its_window) {
+                shown.set_up_companions(its_window);
             });
         }
         if (!presented) return;

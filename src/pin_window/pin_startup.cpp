@@ -124,6 +124,7 @@ bool show_if_ready(const std::shared_ptr<StartupTask>& task, ui::Window& window)
                                                       static_cast<std::uint32_t>(e.height)) &&
                        window.physical_bounds() == e;
     if (!ready) return false;
+    if (auto before = std::move(task->request.before_reveal)) before();
     auto shown = show_prepared(*task, window, serial, size);
     if (!shown) {
         const std::string message = "贴图首显失败：" + shown.error().message().zh;

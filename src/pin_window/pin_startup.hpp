@@ -38,6 +38,10 @@ struct PinStartupRequest {
     bool activate = true;
     // The pin's whole-window opacity once shown.
     std::uint8_t opacity = 255;
+    // Called once the exact-size first frame is presented and before the pin is made visible
+    // (opacity, first-show marks, end of Starting): what must be kept by the time anyone can see
+    // the pin, such as its workspace record.
+    std::function<void()> before_reveal;
     // Called once with the outcome: the present serial of the first frame, or the failure.
     std::function<void(core::Result<std::uint64_t>)> done;
 };

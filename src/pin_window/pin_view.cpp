@@ -213,6 +213,8 @@ void PinView::set_up_companions(ui::Window& window) {
         // The pin works on without a shadow.
         write_stderr_line("贴图阴影创建失败：" + made.error().message().zh);
     }
+    // A framed pin's glow follows the outline its frames were drawn with.
+    if (shadow_ && presentation_.finish()) set_pin_shadow_outline(*shadow_, pin_framed_outline(*this, window));
     if (QCoreApplication::instance()) companion_watch_ = std::make_unique<CompanionWatch>(native, weak_from_this());
     sync_companions(window);
 }

@@ -46,8 +46,8 @@ public:
 
     // Called once the window exists: the chrome, the control state.
     void attach(ui::Window& window);
-    // Called once the window carries its pin mark: the shadow and the title strip, and the watch
-    // that keeps them with the window as it moves, resizes, shows and hides.
+    // Called once the window's first frame is on screen: the shadow and the title strip, and the
+    // watch that keeps them with the window as it moves, resizes, shows and hides.
     void set_up_companions(ui::Window& window);
 
     ui::Element render(ui::Window& window) override;

@@ -229,6 +229,32 @@ TEST_F(PinProcessTest, PinFileShowsPixelExactAtItsPlaceAndEscKeepsItsRecord) {
     EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), record.id));
 }
 
+// The record is written before the pin is revealed: killed the moment it shows, a new pin
+// leaves an active record with its image, and the session restore brings it back in its place.
+TEST_F(PinProcessTest, APinKilledAsSoonAsItShowsIsKept) {
+    {
+        auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
+        const auto pin = prepared_pin_of(studio.pid());
+        ASSERT_TRUE(pin);
+        ASSERT_TRUE(studio.kill(SIGKILL));
+        ASSERT_TRUE(studio.wait(10'000).value_or(std::nullopt));
+    }
+    auto workspace = pin::open_and_load_pin_workspace(workspace_root());
+    ASSERT_TRUE(workspace) << workspace.error().message().en;
+    ASSERT_EQ(workspace->pins.size(), 1u);
+    const auto& record = workspace->pins.front();
+    EXPECT_FALSE(record.closed());
+    EXPECT_TRUE(record.image_file);
+    EXPECT_FALSE(pin::is_pin_in_use(workspace_root(), record.id));
+
+    auto session = start({"--pin-session-restore"});
+    const auto again = prepared_pin_of(session.pid());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rect, (platform::PhysicalRect{300, 200, 120, 80}));
+    ASSERT_TRUE(session.kill(SIGKILL));
+    (void)session.wait(10'000);
+}
+
 TEST_F(PinProcessTest, KeptOnTopAndClickThroughChosenOnThePinAreStoredInItsRecord) {
     auto studio = start({"--pin-file", png_.string(), "--at", "150,120"});
     const auto pin = prepared_pin_of(studio.pid());
@@ -659,7 +685,13 @@ TEST_F(PinProcessTest, ShadowEdgesFollowThePinAndHideWhenTurnedOff) {
     auto studio = start({"--pin-file", png_.string(), "--at", "300,200"});
     const auto pin = prepared_pin_of(studio.pid());
     ASSERT_TRUE(pin);
-    EXPECT_NE(platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0), 0u);
+    // The shadow is made once the pin's first frame is on screen, not before it.
+    bool owned = false;
+    for (int i = 0; i < 250 && !owned; ++i) {
+        owned = platform::window_system().get_window_property(pin->id, kPinShadowOwnerProperty).value_or(0) != 0;
+        if (!owned) std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(owned);
     // The right edge: 10 pixels wide beside the 120 × 80 pin.
     EXPECT_TRUE(shadow_edge_becomes(425, 240, pin->id, platform::PhysicalRect{420, 200, 10, 80}));
 
