@@ -169,8 +169,9 @@ std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinS
                                                      source->result->text, action.review_token);
     if (!rects) return "敏感候选选择已改变";
     // The recognition covered the whole shown image.
-    const ocr::SensitiveRect area{0, 0, static_cast<float>(source->image_width), static_cast<float>(source->image_height)};
-    auto placed = ocr::offset_sensitive_regions(*rects, area);
+    const core::Rect<std::int32_t> area{0, 0, static_cast<std::int32_t>(source->image_width),
+                                        static_cast<std::int32_t>(source->image_height)};
+    auto placed = ocr::sensitive_rects_to_image(*rects, area, source->image_width, source->image_height);
     if (!placed) return "敏感候选几何越界或无效";
     if (placed->empty()) return std::nullopt;
 

@@ -78,6 +78,8 @@ constexpr std::size_t kMaxPlainRestoreJson = 524'288;
 // A plain document keeps its steps while it stays within 240 KiB; without any it may take 480.
 constexpr std::size_t kPlainHistoryJson = 245'760;
 constexpr std::size_t kPlainCurrentJson = 491'520;
+constexpr std::size_t kSnapshotObjects = 64;
+constexpr std::uint64_t kSnapshotText = 65'536;
 
 bool entry_is_text(const annotation::DocumentEntry& entry) { return is_text_pin_object(entry.object); }
 
@@ -120,6 +122,21 @@ core::Result<annotation::AnnotationDocument> restore_plain_document(const WireTe
         auto& side = state.undo_stack.size() >= state.redo_stack.size() ? state.undo_stack : state.redo_stack;
         side.erase(side.begin());
     }
+}
+
+// A canvas that is stored as it stands: whole, and with nothing under way that the stored
+// document would lose or freeze half done.
+bool ready_canvas(const annotation::AnnotationEditor& editor, std::uint32_t width, std::uint32_t height) {
+    const annotation::EditorRect whole{0, 0, width, height};
+    return editor.canvas == whole && editor.area && *editor.area == whole && !editor.document.crop_mask &&
+           std::holds_alternative<std::monostate>(editor.gesture) && !editor.crop_rect && !editor.lasso_result &&
+           !editor.text_edit;
+}
+
+bool plain_content_fits(const annotation::AnnotationDocument& document) {
+    std::uint64_t text = 0;
+    for (const auto& entry : document.entries) text += entry.object.text.size();
+    return document.entries.size() <= kSnapshotObjects && text <= kSnapshotText;
 }
 
 core::Result<void> check_mixed_shell(const WireTextDocument& document) {
@@ -174,6 +191,20 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
         }
         if (!trim_text_pin_document_step(stored)) return annotation::model_refusal("纯文字当前文档超过保存容量");
     }
+}
+
+core::Result<WireTextDocument> snapshot_text_pin_document(const annotation::AnnotationEditor& editor,
+                                                          std::uint32_t width, std::uint32_t height) {
+    const auto& document = editor.document;
+    // A long clip is never plain; the mixed form refuses it.
+    if (!is_plain_text_pin_document(document)) {
+        if (!ready_canvas(editor, width, height)) return annotation::model_refusal("矢量文字快照需要完整画布和已完成的草稿");
+        return mixed_text_pin_document(editor, width, height);
+    }
+    if (!ready_canvas(editor, width, height) || !plain_content_fits(document)) {
+        return annotation::model_refusal("纯文字贴图快照需要完整纯文字画布和已完成的草稿");
+    }
+    return plain_text_pin_document_with_history(document, width, height);
 }
 
 core::Result<void> check_stored_text_pin_document(const WireTextDocument& document) {
