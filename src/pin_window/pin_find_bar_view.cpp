@@ -1,8 +1,10 @@
 #include "pin_window/pin_find_bar_view.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "canvas/text_result/text_layer_paint.hpp"
 #include "ocr/find/find_match_quads.hpp"
@@ -74,6 +76,33 @@ ui::Element query_field(const PinFindBar& find, const BarContext& bar) {
                    .no_wrap());
 }
 
+// The current match's top and bottom edge in window pixels, while it is located.
+std::optional<std::pair<float, float>> current_match_rows(const PinView& view, const ui::Window& window) {
+    const auto& find = *view.ocr().panels().find();
+    const PinImageTransform transform = pin_image_transform(view, window);
+    const auto readiness = pin_find_readiness(view, window);
+    const ocr::FindAvailability availability{readiness.focus, readiness.layer_current, readiness.bar_current,
+                                             readiness.composing};
+    const auto quads = ocr::located_find_match_quads(find.bar.find, find.bar.source, pin_visible_image_rect(transform),
+                                                     availability);
+    if (!quads || quads->empty() || !(transform.scale_factor > 0)) return std::nullopt;
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    for (const auto& quad : *quads) {
+        for (const auto& corner : quad) {
+            const auto y = static_cast<float>(transform.origin_y() + corner.y * transform.scale()) / transform.scale_factor;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return std::pair{top, bottom};
+}
+
+bool bar_below(const PinView& view, const ui::Window& window) {
+    const auto rows = current_match_rows(view, window);
+    return find_bar_goes_below(rows ? std::optional(rows->first) : std::nullopt,
+                               rows ? std::optional(rows->second) : std::nullopt, window.viewport_size().height);
+}
+
 ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar, bool marking) {
     const auto& p = *bar.palette;
     const PinFindBar& find = *view.ocr().panels().find();
@@ -103,7 +132,8 @@ ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar,
     buttons = std::move(buttons).child(bar_button(bar, snapshot(FindAction::Close), "find-close",
                                                   text_of("关闭", "Close"), true, false));
     auto element =
-        pin_corner_card("pin-find-bar", p, 6, 3)
+        pin_corner_card("pin-find-bar", p, 6, 3,
+                        bar_below(view, window) ? PinCardPlace{8, 8, 8.0F} : PinCardPlace{})
             .w(ui::Length::px(bar.width))
             .child(query_field(find, bar))
             .child(ui::text(text_of(ocr::find_counter_text(base.summary)))
@@ -189,6 +219,15 @@ ui::Element match_canvas(PinView& view, ui::Window& window) {
 }
 
 } // namespace
+
+bool find_bar_goes_below(std::optional<float> match_top, std::optional<float> match_bottom, float window_height) {
+    if (!match_top || !match_bottom) return false;
+    return (*match_top + *match_bottom) / 2 < window_height / 2;
+}
+
+bool pin_find_bar_at_top(const PinView& view, const ui::Window& window) {
+    return view.ocr().panels().find() && !bar_below(view, window);
+}
 
 std::vector<ui::Element> pin_find_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;

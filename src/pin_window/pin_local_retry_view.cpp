@@ -7,6 +7,7 @@
 
 #include "ocr/retry/line_retry_texts.hpp"
 #include "pin_window/pin_candidate_text.hpp"
+#include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_retry_intent.hpp"
@@ -125,9 +126,9 @@ PinCommand retry_command(const PinView& view) {
     return [refusal = pin_retry_refusal_snapshot(view)](PinView& live, ui::Window& w) { show_pin_retry_refusal(live, w, refusal); };
 }
 
-ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
+ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p, bool find_bar_at_top) {
     const auto& retry = *view.ocr().panels().retry();
-    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().panels().find() != nullptr);
+    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, find_bar_at_top);
     const std::weak_ptr<PinView> weak = view.weak_from_this();
     auto popup = pin_corner_card("pin-local-candidate", p, 8, 4, {place.left, place.top})
                      .w(ui::Length::px(place.width))
@@ -180,7 +181,7 @@ std::vector<ui::Element> pin_local_retry_overlays(PinView& view, ui::Window& win
     const auto& p = theme::theme_palette(view.app());
     if (auto button = start_button(view, r, p)) overlays.push_back(std::move(*button));
     if (view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open && pin_local_retry_is_current(view)) {
-        overlays.push_back(candidate_popup(view, r, p));
+        overlays.push_back(candidate_popup(view, r, p, pin_find_bar_at_top(view, window)));
     }
     return overlays;
 }

@@ -39,8 +39,8 @@ struct Word {
     std::uint32_t x, width;
 };
 
-// One line of words at y 150 … 174 of a 460 × 220 picture (below the find bar, which covers the
-// pin's top left), each drawn in black at its box.
+// One line of words at y 150 … 174 (or `top`) of a 460 × 220 (or `height`) picture, each drawn in
+// black at its box.
 struct LinePicture {
     image::BgraImage image;
     ocr::OcrResult result;
@@ -48,8 +48,9 @@ struct LinePicture {
 
 constexpr std::uint32_t kTop = 150;
 
-LinePicture line_picture(const std::vector<Word>& words) {
-    QImage canvas(460, 220, QImage::Format_ARGB32);
+LinePicture line_picture(const std::vector<Word>& words, std::uint32_t top = kTop,
+                         int height = 220) {
+    QImage canvas(460, height, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     QFont font("DejaVu Sans");
@@ -59,9 +60,9 @@ LinePicture line_picture(const std::vector<Word>& words) {
     LinePicture picture;
     std::string line;
     for (const auto& w : words) {
-        painter.drawText(QRect(static_cast<int>(w.x), kTop, static_cast<int>(w.width), 24), Qt::AlignLeft | Qt::AlignVCenter, w.text);
-        ocr::OcrWord word{w.text, {w.x, kTop, w.width, 24}, 0, std::nullopt, false};
-        const float x0 = float(w.x), x1 = float(w.x + w.width), y0 = float(kTop), y1 = float(kTop + 24);
+        painter.drawText(QRect(static_cast<int>(w.x), top, static_cast<int>(w.width), 24), Qt::AlignLeft | Qt::AlignVCenter, w.text);
+        ocr::OcrWord word{w.text, {w.x, top, w.width, 24}, 0, std::nullopt, false};
+        const float x0 = float(w.x), x1 = float(w.x + w.width), y0 = float(top), y1 = float(top + 24);
         word.quad = ocr::OcrQuad{ocr::OcrPoint{x0, y0}, ocr::OcrPoint{x1, y0}, ocr::OcrPoint{x1, y1}, ocr::OcrPoint{x0, y1}};
         picture.result.words.push_back(word);
         picture.result.boxes.push_back(word.box);
@@ -69,8 +70,8 @@ LinePicture line_picture(const std::vector<Word>& words) {
     }
     painter.end();
     const std::uint32_t left = words.front().x, right = words.back().x + words.back().width;
-    const float l = float(left), r = float(right), t = float(kTop), b = float(kTop + 24);
-    picture.result.lines.push_back({line, ocr::OcrBox{left, kTop, right - left, 24},
+    const float l = float(left), r = float(right), t = float(top), b = float(top + 24);
+    picture.result.lines.push_back({line, ocr::OcrBox{left, top, right - left, 24},
                                     ocr::OcrQuad{ocr::OcrPoint{l, t}, ocr::OcrPoint{r, t}, ocr::OcrPoint{r, b}, ocr::OcrPoint{l, b}},
                                     false, nullptr});
     picture.result.text = line;
@@ -210,6 +211,26 @@ TEST_F(PinOcrPanels, FindKeysOpenSearchStepAndCloseOverTheRecognisedText) {
     ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().panels().find(); }); }));
     EXPECT_TRUE(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().text().on(); }));
     EXPECT_EQ(outlined_pixels(window), 0);
+}
+
+TEST_F(PinOcrPanels, OnAShortPinTheBarGivesWayToAMatchInItsUpperHalf) {
+    // A 460 × 110 pin with its line at the top, where the bar would sit over it.
+    const auto picture = line_picture(kApples, 12, 110);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    key("ctrl+f");
+    ui::testing::xdotool({"type", "apple"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            return view.ocr().panels().find() && view.ocr().panels().find()->bar.last_submitted == "apple";
+        });
+    }));
+    ASSERT_EQ(current_match(pin), 0u);
+    // The first "apple" (image 20 … 80 × 12 … 36) shows its whole outline above the bar.
+    const int outlined = outlined_pixels(window);
+    EXPECT_GT(outlined, 60 * 24 / 2);
+    EXPECT_LT(outlined, 60 * 24 * 2);
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window& w) { return pin_find_bar_at_top(view, w); }));
 }
 
 TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChangedBetween) {
