@@ -284,3 +284,25 @@ TEST(SensitiveMask, PinRectanglesReachTheImageOnlyWithinTheRegionAndTheCap) {
 
 }  // namespace
 }  // namespace brivanta::ocr
+
+namespace brivanta::ocr {
+namespace {
+
+TEST(SensitiveMask, TickingBackAndForthStillOutdatesTheEarlierConfirmation) {
+    auto review = new_sensitive_review(mail_line());
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, true));
+    const auto confirmed = review.token;
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, false));
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, true));
+    // The same tick as at the confirmation, but not the same state of the review.
+    EXPECT_FALSE(selected_sensitive_rects(review, true, review.text, confirmed).has_value());
+    EXPECT_TRUE(selected_sensitive_rects(review, true, review.text, review.token).has_value());
+    // A row outside the list and a tick that is already set change nothing, not even the token.
+    const auto kept = review.token;
+    EXPECT_FALSE(set_sensitive_match_ticked(review, review.ticked.size(), true));
+    EXPECT_FALSE(set_sensitive_match_ticked(review, 0, true));
+    EXPECT_EQ(review.token, kept);
+}
+
+}  // namespace
+}  // namespace brivanta::ocr

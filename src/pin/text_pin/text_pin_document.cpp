@@ -6,6 +6,7 @@
 #include "annotation/model_error.hpp"
 #include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
+#include "pin/raster_document_restore.hpp"
 #include "pin/style_wire.hpp"
 #include "pin/text_pin/text_history_pruning.hpp"
 #include "pin/text_pin/text_pin_history.hpp"
@@ -115,13 +116,7 @@ core::Result<annotation::AnnotationDocument> restore_plain_document(const WireTe
                                                                     const FontNameResolver& resolve_font) {
     BRIVANTA_TRY(auto state, plain_history_state(document, resolve_font));
     if (core::json::write_text(document).size() > kMaxPlainRestoreJson) return annotation::model_refusal("纯文字恢复文档超过512KiB");
-    for (;;) {
-        auto rebuilt = annotation::rebuild_document_from_history(state);
-        if (rebuilt || !annotation::is_history_budget_exceeded(rebuilt.error())) return rebuilt;
-        if (state.undo_stack.empty() && state.redo_stack.empty()) return rebuilt;
-        auto& side = state.undo_stack.size() >= state.redo_stack.size() ? state.undo_stack : state.redo_stack;
-        side.erase(side.begin());
-    }
+    return rebuild_giving_way(std::move(state));
 }
 
 // A canvas that is stored as it stands: whole, and with nothing under way that the stored
