@@ -39,6 +39,10 @@ struct PinFindAction {
     ocr::FindStatus summary;
     // The recognised text the element was built for, by identity.
     std::shared_ptr<const std::string> source_text;
+    // The current match and the complete match list the element showed, when it showed them:
+    // Select and mark all act on these, not on what the bar holds at the commit.
+    std::optional<ocr::FindMatchHandle> current;
+    std::optional<ocr::FindMarkingHandle> marking;
 };
 
 using PinFindCell = PanelActionCell<PinFindAction, PinFindLayoutKey>;

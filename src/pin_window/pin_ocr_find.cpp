@@ -64,10 +64,12 @@ void open_pin_find(PinView& view, ui::Window& window) {
     window.refresh();
 }
 
-void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability,
+                          const PinFindAction* snapshot) {
     auto& ocr = view.ocr();
     auto& bar = *ocr.panels().find();
-    const auto match = ocr::select_find_bar_match(bar.bar, availability);
+    const auto* clicked = snapshot && snapshot->current ? &*snapshot->current : nullptr;
+    const auto match = ocr::select_find_bar_match(bar.bar, availability, clicked);
     if (!match) return;
     const ocr::OcrTextLayer* layer = current_layer(view);
     const auto range = layer ? checked_text_selection_range(*layer, {match->start, match->end}) : std::nullopt;
@@ -82,12 +84,14 @@ void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvai
     if (window.is_active()) window.focus(view.focus_handle());
 }
 
-void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability,
+                      const PinFindAction* snapshot) {
     if (!pin_find_marking_allowed(view)) return;
     auto& bar = *view.ocr().panels().find();
     const ocr::OcrTextLayer* layer = current_layer(view);
     if (!layer) return;
-    const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability);
+    const auto* clicked = snapshot && snapshot->marking ? &*snapshot->marking : nullptr;
+    const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability, clicked);
     if (!quads) return;
     const bool had_focus = pin_find_query_focused(view, window);
     if (const auto error = apply_pin_text_marks(view, window, bar.bar.kind.kind, *quads)) {
@@ -113,8 +117,10 @@ bool bar_matches_action(const PinView& view, const PinFindAction& action, const 
         bar.last_submitted != action.applied_query) {
         return false;
     }
-    const auto readiness = pin_find_readiness(view, window);
-    return ocr::find_status(bar.find, bar.source, availability_of(readiness)) == action.summary;
+    const auto availability = availability_of(pin_find_readiness(view, window));
+    if (action.current && !ocr::check_find_match_handle(bar.find, *action.current, bar.source, availability)) return false;
+    if (action.marking && !ocr::check_marking_handle(bar.find, *action.marking, bar.source, availability)) return false;
+    return ocr::find_status(bar.find, bar.source, availability) == action.summary;
 }
 
 }  // namespace
@@ -294,7 +300,7 @@ void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& win
     }
 }
 
-void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction*, ui::Window& window) {
+void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction* snapshot, ui::Window& window) {
     const auto readiness = pin_find_readiness(view, window);
     auto& ocr = view.ocr();
     if (!readiness.ready() || !ocr.panels().find()) return;
@@ -311,8 +317,8 @@ void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindActio
     case ocr::FindAction::Next:
         ocr::step_find_bar(bar, code == ocr::FindAction::Previous, *layer, visible_bounds(view, window), availability);
         break;
-    case ocr::FindAction::Select: select_current_match(view, window, availability); break;
-    case ocr::FindAction::MarkAll: mark_all_matches(view, window, availability); break;
+    case ocr::FindAction::Select: select_current_match(view, window, availability, snapshot); break;
+    case ocr::FindAction::MarkAll: mark_all_matches(view, window, availability, snapshot); break;
     case ocr::FindAction::ChooseHighlight:
     case ocr::FindAction::ChooseUnderline:
     case ocr::FindAction::ChooseWave:
@@ -343,6 +349,9 @@ PinFindAction pin_find_action_snapshot(const PinView& view, ocr::FindAction code
         action.applied_query = bar.last_submitted;
         action.summary = ocr::find_status(bar.find, bar.source, availability_of(pin_find_readiness(view, window)));
         action.source_text = bar.source.text;
+        const auto availability = availability_of(pin_find_readiness(view, window));
+        action.current = ocr::current_find_match(bar.find, bar.source, availability);
+        action.marking = ocr::find_matches_for_marking(bar.find, bar.source, availability);
     }
     return action;
 }

@@ -375,6 +375,17 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.find.matches.size(); }), 2u);
     EXPECT_FALSE(current_match(pin));
 
+    // A mark all whose list is no longer the bar's (the current match was dropped since, which
+    // renews the list's handle) marks nothing and says why; the bar stays.
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        auto snapshot = pin_find_action_snapshot(view, ocr::FindAction::MarkAll, window);
+        ASSERT_TRUE(snapshot.marking);
+        ocr::reset_find_state(view.ocr().panels().find()->bar.find);
+        run_pin_find_action(view, ocr::FindAction::MarkAll, &snapshot, window);
+        EXPECT_FALSE(view.annotations().layer() && !view.annotations().layer()->editor.document.entries.empty());
+        EXPECT_EQ(view.ocr().panels().find()->bar.message.en, ocr::find_refusal_text(3).en);
+    });
+
     // Mark all: highlights over the matches in the pin's drawing, one undo step; the drawing changed
     // the content, so the recognition and its bar go.
     click_by_road(pin, [](PinView& view, ui::Window& window) {
