@@ -186,8 +186,16 @@ core::Result<annotation::HistoryCommand> restore_history_command(const WireComma
         command.kind);
 }
 
-core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const WireRasterDocument& document,
-                                                                         const FontNameResolver& resolve_font) {
+namespace {
+
+using Rebuild = core::Result<annotation::AnnotationDocument> (*)(annotation::DocumentHistoryState state);
+
+core::Result<annotation::AnnotationDocument> rebuild_whole(annotation::DocumentHistoryState state) {
+    return annotation::rebuild_document_from_history(state);
+}
+
+core::Result<annotation::AnnotationDocument> restore_raster(const WireRasterDocument& document,
+                                                            const FontNameResolver& resolve_font, Rebuild rebuild) {
     // The text's size first: a stored document is outside data, and its size bounds all the rest.
     Writer writer;
     core::json::write_value(writer, document);
@@ -216,7 +224,29 @@ core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const W
             stack->push_back(std::move(restored));
         }
     }
-    return annotation::rebuild_document_from_history(state);
+    return rebuild(std::move(state));
+}
+
+}  // namespace
+
+core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const WireRasterDocument& document,
+                                                                         const FontNameResolver& resolve_font) {
+    return restore_raster(document, resolve_font, &rebuild_whole);
+}
+
+core::Result<annotation::AnnotationDocument> restore_pin_raster_document_giving_way(const WireRasterDocument& document,
+                                                                                    const FontNameResolver& resolve_font) {
+    return restore_raster(document, resolve_font, &rebuild_giving_way);
+}
+
+core::Result<annotation::AnnotationDocument> rebuild_giving_way(annotation::DocumentHistoryState state) {
+    for (;;) {
+        auto rebuilt = annotation::rebuild_document_from_history(state);
+        if (rebuilt || !annotation::is_history_budget_exceeded(rebuilt.error())) return rebuilt;
+        if (state.undo_stack.empty() && state.redo_stack.empty()) return rebuilt;
+        auto& side = state.undo_stack.size() >= state.redo_stack.size() ? state.undo_stack : state.redo_stack;
+        side.erase(side.begin());
+    }
 }
 
 core::Result<void> check_restorable_raster_document(const WireRasterDocument& document) {

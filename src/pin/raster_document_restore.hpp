@@ -45,6 +45,15 @@ inline constexpr std::size_t kMaxRestoredDocumentBytes = 524'288;
 core::Result<annotation::AnnotationDocument> restore_pin_raster_document(const WireRasterDocument& document,
                                                                          const FontNameResolver& resolve_font);
 
+// The same, for a text pin's vector document: while the rebuild fails on its history budget, the
+// first (farthest) step of the longer stack, undo on a tie, gives way and the rebuild is tried
+// again, until both stacks are empty.
+core::Result<annotation::AnnotationDocument> restore_pin_raster_document_giving_way(const WireRasterDocument& document,
+                                                                                    const FontNameResolver& resolve_font);
+
+// The rebuild of a restored state, dropping steps as above while it fails on its history budget.
+core::Result<annotation::AnnotationDocument> rebuild_giving_way(annotation::DocumentHistoryState state);
+
 // Whether a stored document restores at all; the restored document is dropped.
 core::Result<void> check_restorable_raster_document(const WireRasterDocument& document);
 

@@ -5,11 +5,9 @@
 namespace brivanta::pin_window {
 
 ui::Element pin_corner_card(std::string id, const theme::ThemePalette& p, float padding, float gap, PinCardPlace place) {
-    return ui::div()
-        .id_as(std::move(id))
-        .absolute()
-        .left(place.left)
-        .top(place.top)
+    auto card = ui::div().id_as(std::move(id)).absolute().left(place.left);
+    card = place.bottom ? std::move(card).bottom(*place.bottom) : std::move(card).top(place.top);
+    return std::move(card)
         .flex_col()
         .gap(gap)
         .p(padding)

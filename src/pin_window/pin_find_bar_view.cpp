@@ -1,8 +1,11 @@
 #include "pin_window/pin_find_bar_view.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "canvas/text_result/text_layer_paint.hpp"
 #include "ocr/find/find_match_quads.hpp"
@@ -13,7 +16,6 @@
 #include "pin_window/pin_corner_card.hpp"
 #include "pin_window/pin_view.hpp"
 #include "settings/ui_language.hpp"
-#include "toolbar/find_query_box.hpp"
 #include "toolbar/theme.hpp"
 #include "ui/painter.hpp"
 
@@ -24,6 +26,8 @@ namespace {
 using ocr::FindAction;
 
 constexpr ui::Rgba kCurrentMatchFill{0xFF, 0xC2, 0x47, 0x55};
+// Below this window height the bar's column (about 80 px) would cover more than half the pin.
+constexpr float kRowBarBelowHeight = 200;
 
 std::string text_of(const core::BilingualText& text) { return settings::pick_ui_text_pair(text); }
 std::string text_of(std::string_view zh, std::string_view en) {
@@ -55,23 +59,48 @@ ui::Element bar_button(const BarContext& bar, const PinFindAction& snapshot, std
                                           &install_or_arm_pin_find_action, p.hover);
 }
 
-ui::Element query_field(const PinFindBar& find, const BarContext& bar) {
-    const auto& p = *bar.palette;
-    const bool empty = find.query.empty();
-    return toolbar::find_query_box("pin-find-query", empty, find.query_focused, p)
-        .cursor(ui::CursorKind::ibeam)
-        // A press in the field gives it the keys again (after Tab).
-        .on(ui::EventType::mouse_down,
-            [weak = bar.view](const ui::InputEvent&, ui::EventContext& cx) {
-                cx.stop_propagation();
-                auto live = weak.lock();
-                if (!live || !live->ocr().panels().find()) return;
-                live->ocr().panels().find()->query_focused = true;
-                cx.window().focus(live->focus_handle());
-                cx.window().refresh();
-            })
-        .child(ui::text(empty ? text_of("在识别文字中查找", "Find in recognized text") : find.query)
-                   .no_wrap());
+// The query field in a box that keeps the keys: the find keys are tried before the field takes
+// them, and whatever the field leaves never reaches the pin's own shortcuts.
+ui::Element query_field(const PinFindBar& find, ui::Window& window, const BarContext& bar) {
+    return ui::div()
+        .id_as("pin-find-query-box")
+        .w(ui::Length::full())
+        .capture(ui::EventType::key_down,
+                 [weak = bar.view](const ui::InputEvent& event, ui::EventContext& cx) {
+                     const auto* key = std::get_if<ui::KeyDownEvent>(&event);
+                     auto live = weak.lock();
+                     if (key && live && handle_pin_find_key(*live, *key, cx.window())) cx.stop_propagation();
+                 })
+        .on(ui::EventType::key_down, [](const ui::InputEvent&, ui::EventContext& cx) { cx.stop_propagation(); })
+        .child(find.field->render(window, "pin-find-query", *bar.palette, toolbar::TextFieldBox::Compact)
+                   .w(ui::Length::full()));
+}
+
+// The current match's top and bottom edge in window pixels, while it is located.
+std::optional<std::pair<float, float>> current_match_rows(const PinView& view, const ui::Window& window) {
+    const auto& find = *view.ocr().panels().find();
+    const PinImageTransform transform = pin_image_transform(view, window);
+    const auto readiness = pin_find_readiness(view, window);
+    const ocr::FindAvailability availability{readiness.focus, readiness.layer_current, readiness.bar_current,
+                                             readiness.composing};
+    const auto quads = ocr::located_find_match_quads(find.bar.find, find.bar.source, pin_visible_image_rect(transform),
+                                                     availability);
+    if (!quads || quads->empty() || !(transform.scale_factor > 0)) return std::nullopt;
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    for (const auto& quad : *quads) {
+        for (const auto& corner : quad) {
+            const auto y = static_cast<float>(transform.origin_y() + corner.y * transform.scale()) / transform.scale_factor;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return std::pair{top, bottom};
+}
+
+bool bar_below(const PinView& view, const ui::Window& window) {
+    const auto rows = current_match_rows(view, window);
+    return find_bar_goes_below(rows ? std::optional(rows->first) : std::nullopt,
+                               rows ? std::optional(rows->second) : std::nullopt, window.viewport_size().height);
 }
 
 ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar, bool marking) {
@@ -102,14 +131,25 @@ ui::Element render_bar(PinView& view, ui::Window& window, const BarContext& bar,
     }
     buttons = std::move(buttons).child(bar_button(bar, snapshot(FindAction::Close), "find-close",
                                                   text_of("关闭", "Close"), true, false));
-    auto element =
-        pin_corner_card("pin-find-bar", p, 6, 3)
-            .w(ui::Length::px(bar.width))
-            .child(query_field(find, bar))
-            .child(ui::text(text_of(ocr::find_counter_text(base.summary)))
-                       .font_size(11)
-                       .text_color(ui::rgb(p.text_muted)))
-            .child(std::move(buttons));
+    auto counter = ui::text(text_of(ocr::find_counter_text(base.summary))).font_size(11).text_color(ui::rgb(p.text_muted));
+    auto element = pin_corner_card("pin-find-bar", p, 6, 3,
+                                   bar_below(view, window) ? PinCardPlace{8, 8, 8.0F} : PinCardPlace{})
+                       .w(ui::Length::px(bar.width));
+    if (window.viewport_size().height < kRowBarBelowHeight) {
+        // A short pin gets the bar as one wrapping row, so that half the pin stays clear of it.
+        element = std::move(element).child(ui::div()
+                                               .flex_row()
+                                               .flex_wrap()
+                                               .items(ui::Align::center)
+                                               .gap(4)
+                                               .child(ui::div()
+                                                          .w(ui::Length::px(std::min(140.0F, bar.width - 14)))
+                                                          .child(query_field(find, window, bar)))
+                                               .child(std::move(counter))
+                                               .child(std::move(buttons)));
+    } else {
+        element = std::move(element).child(query_field(find, window, bar)).child(std::move(counter)).child(std::move(buttons));
+    }
     if (marking && kind.menu_open) {
         const int columns = ocr::kind_menu_columns(bar.width);
         auto menu = ui::div().id_as("find-kind-menu").flex_row().flex_wrap().gap(2);
@@ -189,6 +229,15 @@ ui::Element match_canvas(PinView& view, ui::Window& window) {
 }
 
 } // namespace
+
+bool find_bar_goes_below(std::optional<float> match_top, std::optional<float> match_bottom, float window_height) {
+    if (!match_top || !match_bottom) return false;
+    return (*match_top + *match_bottom) / 2 < window_height / 2;
+}
+
+bool pin_find_bar_at_top(const PinView& view, const ui::Window& window) {
+    return view.ocr().panels().find() && !bar_below(view, window);
+}
 
 std::vector<ui::Element> pin_find_overlays(PinView& view, ui::Window& window) {
     std::vector<ui::Element> overlays;

@@ -9,6 +9,7 @@
 #include "ocr/text_layer.hpp"
 #include "pin_window/pin_ocr_signature.hpp"
 #include "pin_window/pin_panel_action_cell.hpp"
+#include "toolbar/text_field.hpp"
 
 // The find bar of a pin's recognised text: the shared bar state with the pin's query field, the
 // result it was opened on, and the snapshots a painted bar and each of its clicks were made for.
@@ -38,15 +39,20 @@ struct PinFindAction {
     ocr::FindStatus summary;
     // The recognised text the element was built for, by identity.
     std::shared_ptr<const std::string> source_text;
+    // The current match and the complete match list the element showed, when it showed them:
+    // Select and mark all act on these, not on what the bar holds at the commit.
+    std::optional<ocr::FindMatchHandle> current;
+    std::optional<ocr::FindMarkingHandle> marking;
 };
 
 using PinFindCell = PanelActionCell<PinFindAction, PinFindLayoutKey>;
 
 struct PinFindBar {
     ocr::FindBarState bar;
-    // The query field's text; the bar searches it once it changed.
-    std::string query;
-    bool query_focused = true;
+    // The query field, a single-line field of the pin's window with its own keyboard focus and
+    // input method; the bar searches its text once it changed.
+    std::shared_ptr<toolbar::TextField> field;
+    const std::string& query() const { return field->model().text(); }
     // The result the bar was opened on: its signature and the pin's recognition generation.
     PinOcrSignature signature;
     std::uint64_t generation = 0;

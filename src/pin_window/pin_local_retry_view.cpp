@@ -7,6 +7,7 @@
 
 #include "ocr/retry/line_retry_texts.hpp"
 #include "pin_window/pin_candidate_text.hpp"
+#include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_retry_intent.hpp"
@@ -65,7 +66,8 @@ ui::Element popup_button(const theme::ThemePalette& p, std::weak_ptr<PinView> we
         });
 }
 
-std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
+std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const theme::ThemePalette& p,
+                                        bool find_bar_below) {
     const auto& ocr = view.ocr();
     const auto* retry = ocr.panels().retry();
     const auto& selection = ocr.text().range();
@@ -84,7 +86,8 @@ std::optional<ui::Element> start_button(PinView& view, const ImageRect& r, const
                       .id_as("pin-local-start")
                       .absolute()
                       .left(r.x + std::max(r.w - 106, 0.0F))
-                      .top(r.y + std::max(r.h - 36, 0.0F))
+                      // Clear of a find bar along the bottom edge.
+                      .top(find_bar_below ? r.y + 8 : r.y + std::max(r.h - 36, 0.0F))
                       .max_w(ui::Length::px(r.w))
                       .padding(ui::Edges::xy(8, 4))
                       .rounded(ui::Corners::all(6))
@@ -125,11 +128,11 @@ PinCommand retry_command(const PinView& view) {
     return [refusal = pin_retry_refusal_snapshot(view)](PinView& live, ui::Window& w) { show_pin_retry_refusal(live, w, refusal); };
 }
 
-ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p) {
+ui::Element candidate_popup(PinView& view, const ImageRect& r, const theme::ThemePalette& p, bool find_bar_at_top) {
     const auto& retry = *view.ocr().panels().retry();
-    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, view.ocr().panels().find() != nullptr);
+    const auto place = place_candidate_popup(r.x, r.y, r.w, r.h, find_bar_at_top);
     const std::weak_ptr<PinView> weak = view.weak_from_this();
-    auto popup = pin_corner_card("pin-local-candidate", p, 8, 4, {place.left, place.top})
+    auto popup = pin_corner_card("pin-local-candidate", p, 8, 4, {place.left, place.top, std::nullopt})
                      .w(ui::Length::px(place.width))
                      .max_h(ui::Length::px(place.max_height))
                      .overflow_y_scroll()
@@ -178,9 +181,11 @@ std::vector<ui::Element> pin_local_retry_overlays(PinView& view, ui::Window& win
     if (!view.current_frame() || !view.ocr().text().on() || view.ocr().panels().sensitive()) return overlays;
     const ImageRect r = displayed_image(pin_image_transform(view, window));
     const auto& p = theme::theme_palette(view.app());
-    if (auto button = start_button(view, r, p)) overlays.push_back(std::move(*button));
+    const bool find_bar_at_top = pin_find_bar_at_top(view, window);
+    const bool find_bar_below = view.ocr().panels().find() && !find_bar_at_top;
+    if (auto button = start_button(view, r, p, find_bar_below)) overlays.push_back(std::move(*button));
     if (view.ocr().panels().retry() && view.ocr().panels().retry()->popup_open && pin_local_retry_is_current(view)) {
-        overlays.push_back(candidate_popup(view, r, p));
+        overlays.push_back(candidate_popup(view, r, p, find_bar_at_top));
     }
     return overlays;
 }

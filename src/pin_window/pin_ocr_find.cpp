@@ -3,16 +3,18 @@
 #include <cassert>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "ocr/find/find_query_edit.hpp"
 #include "pin_window/pin_annotation.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
+#include "pin_window/pin_panel_clicks.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_text_marks.hpp"
 #include "pin_window/pin_view.hpp"
+#include "settings/ui_language.hpp"
 
 namespace brivanta::pin_window {
 
@@ -33,11 +35,6 @@ ocr::FindAvailability availability_of(const PinFindReadiness& readiness) {
 
 ocr::FindBounds visible_bounds(const PinView& view, const ui::Window& window) {
     return pin_visible_image_rect(pin_image_transform(view, window));
-}
-
-bool typed_text(const ui::KeyDownEvent& key) {
-    const auto& m = key.modifiers;
-    return ocr::is_query_text(key.text, m.control, m.alt, m.platform, m.function);
 }
 
 // A fresh snapshot token: every snapshot of the bar taken before is stale.
@@ -61,17 +58,18 @@ void open_pin_find(PinView& view, ui::Window& window) {
         }
         // The bar and the sensitive review take the same corner: opening one closes the other.
         close_pin_sensitive_review(view);
-        ocr.panels().open_find(PinFindBar{std::move(*bar), {}, true, installed->signature, ocr.generation()});
+        ocr.panels().open_find(PinFindBar{std::move(*bar), new_pin_find_field(view), installed->signature, ocr.generation()});
     }
-    ocr.panels().find()->query_focused = true;
-    window.focus(view.focus_handle());
+    window.focus(ocr.panels().find()->field->focus_handle());
     window.refresh();
 }
 
-void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvailability& availability,
+                          const PinFindAction* snapshot) {
     auto& ocr = view.ocr();
     auto& bar = *ocr.panels().find();
-    const auto match = ocr::select_find_bar_match(bar.bar, availability);
+    const auto* clicked = snapshot && snapshot->current ? &*snapshot->current : nullptr;
+    const auto match = ocr::select_find_bar_match(bar.bar, availability, clicked);
     if (!match) return;
     const ocr::OcrTextLayer* layer = current_layer(view);
     const auto range = layer ? checked_text_selection_range(*layer, {match->start, match->end}) : std::nullopt;
@@ -81,20 +79,21 @@ void select_current_match(PinView& view, ui::Window& window, const ocr::FindAvai
     ocr.text().show_tools(range->start < range->end);
     clear_pin_find_actions(view);
     bar.bar.message = {};
-    bar.query_focused = false;
     // The new selection is the find bar's, not the one a line retry was asked for.
     discard_pin_local_candidate(view, kRetryFindSelectReason);
     if (window.is_active()) window.focus(view.focus_handle());
 }
 
-void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability) {
+void mark_all_matches(PinView& view, ui::Window& window, const ocr::FindAvailability& availability,
+                      const PinFindAction* snapshot) {
     if (!pin_find_marking_allowed(view)) return;
     auto& bar = *view.ocr().panels().find();
     const ocr::OcrTextLayer* layer = current_layer(view);
     if (!layer) return;
-    const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability);
+    const auto* clicked = snapshot && snapshot->marking ? &*snapshot->marking : nullptr;
+    const auto quads = ocr::find_bar_mark_quads(bar.bar, *layer, visible_bounds(view, window), availability, clicked);
     if (!quads) return;
-    const bool had_focus = bar.query_focused;
+    const bool had_focus = pin_find_query_focused(view, window);
     if (const auto error = apply_pin_text_marks(view, window, bar.bar.kind.kind, *quads)) {
         bar.bar.message = *error;
         return;
@@ -114,9 +113,14 @@ bool bar_matches_action(const PinView& view, const PinFindAction& action, const 
         !same_token(bar.kind.token, action.kind_token) || bar.source.text != action.source_text) {
         return false;
     }
-    if (find->query != bar.last_submitted || bar.last_submitted != action.applied_query) return false;
-    const auto readiness = pin_find_readiness(view, window);
-    return ocr::find_status(bar.find, bar.source, availability_of(readiness)) == action.summary;
+    if (find->field->model().composing() || find->query() != bar.last_submitted ||
+        bar.last_submitted != action.applied_query) {
+        return false;
+    }
+    const auto availability = availability_of(pin_find_readiness(view, window));
+    if (action.current && !ocr::check_find_match_handle(bar.find, *action.current, bar.source, availability)) return false;
+    if (action.marking && !ocr::check_marking_handle(bar.find, *action.marking, bar.source, availability)) return false;
+    return ocr::find_status(bar.find, bar.source, availability) == action.summary;
 }
 
 }  // namespace
@@ -126,7 +130,7 @@ void refresh_pin_find(PinView& view, ui::Window& window) {
     auto& ocr = view.ocr();
     const ocr::OcrTextLayer* layer = current_layer(view);
     if (!ocr.panels().find() || !layer) return;
-    ocr::refresh_find_bar(ocr.panels().find()->bar, ocr.panels().find()->query, *layer, visible_bounds(view, window),
+    ocr::refresh_find_bar(ocr.panels().find()->bar, ocr.panels().find()->query(), *layer, visible_bounds(view, window),
                           availability_of(pin_find_readiness(view, window)));
     window.refresh();
 }
@@ -141,16 +145,41 @@ bool pin_text_layer_interactive(const PinView& view, const ui::Window&) {
            !(view.chrome() && view.chrome()->menu_shown()) && !pin_annotation_edit_in_progress(view);
 }
 
+bool pin_find_query_focused(const PinView& view, const ui::Window& window) {
+    const auto* find = view.ocr().panels().find();
+    const auto focused = window.focused();
+    return find && focused && *focused == find->field->focus_handle();
+}
+
+bool pin_holds_keyboard(const PinView& view, const ui::Window& window) {
+    const auto focused = window.focused();
+    if (!window.is_active() || !focused) return false;
+    return *focused == view.focus_handle() || pin_find_query_focused(view, window) ||
+           pin_candidate_has_focus(view, window);
+}
+
+std::shared_ptr<toolbar::TextField> new_pin_find_field(PinView& view) {
+    auto model = toolbar::TextFieldModel::plain(
+        "", std::string(settings::pick_ui_text("在识别文字中查找", "Find in recognized text")));
+    toolbar::TextFieldOwner owner;
+    owner.on_event = [weak = view.weak_from_this()](toolbar::TextFieldEvent event) {
+        auto live = weak.lock();
+        if (!live || event != toolbar::TextFieldEvent::Changed) return;
+        if (auto* window = live->window()) on_query_changed(*live, *window);
+    };
+    return toolbar::TextField::create(std::move(model), std::move(owner));
+}
+
 PinFindReadiness pin_find_readiness(const PinView& view, const ui::Window& window) {
     PinFindReadiness readiness;
-    const auto focused = window.focused();
-    readiness.focus = window.is_active() && focused && *focused == view.focus_handle();
+    readiness.focus = pin_holds_keyboard(view, window);
     readiness.layer_current = pin_text_layer_interactive(view, window);
     const auto* find = view.ocr().panels().find();
     const PinOcrResult* installed = current_result(view);
     readiness.bar_current = !find || (installed && find->bar.source_verified &&
                                       same_pin_ocr_signature(find->signature, installed->signature) &&
                                       find->generation == view.ocr().generation());
+    readiness.composing = find && find->field->model().composing();
     return readiness;
 }
 
@@ -167,6 +196,15 @@ PinFindLayoutKey pin_find_layout_key(const PinView& view, const ui::Window& wind
     key.scale = transform.scale();
     key.window_scale = transform.scale_factor;
     return key;
+}
+
+void drop_unarmed_pin_find_click(PinView& view, ui::Window& window) {
+    drop_unarmed_click_after_frame(*view.ocr().panels().find_cell(), window, view.weak_from_this(),
+                                   [](PinView& live, const SharedPanelToken& owner) {
+                                       if (press_still_unarmed(*live.ocr().panels().find_cell(), owner)) {
+                                           clear_pin_find_actions(live);
+                                       }
+                                   });
 }
 
 void close_stale_pin_find(PinView& view) {
@@ -193,7 +231,6 @@ void revoke_pin_find_for_image_selection(PinView& view) {
     if (!find) return;
     ocr::reset_find_state(find->bar.find);
     find->bar.message = {};
-    find->query_focused = false;
 }
 
 void check_pin_find_before_render(PinView& view, ui::Window& window) {
@@ -209,7 +246,9 @@ void check_pin_find_before_render(PinView& view, ui::Window& window) {
 bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
     auto& ocr = view.ocr();
     const auto& m = key.modifiers;
-    const bool focused = ocr.panels().find() && ocr.panels().find()->query_focused;
+    const bool focused = pin_find_query_focused(view, window);
+    // An open composition keeps every key for the input method.
+    if (focused && ocr.panels().find()->field->model().composing()) return false;
     const auto code = ocr::find_key_action(key.key, {m.control, m.alt, m.shift, m.platform, m.function}, focused);
     if (code != ocr::FindAction::Nothing) {
         // The open menu keeps its keys; Escape still reaches it.
@@ -220,30 +259,18 @@ bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window&
         if (!key.is_repeat || repeats) apply_pin_find_command(view, code, window);
         return true;
     }
-    if (!focused) return false;
-    const bool backspace = key.key == "backspace" && !m.control && !m.alt && !m.platform && !m.function;
-    const bool tab = key.key == "tab" && !m.control && !m.alt;
-    if (!backspace && !tab && !typed_text(key)) return false;
-    // The focused query keeps its keys also while the pin is busy: a letter never reaches the
-    // pin's own key map from there.
-    if (!pin_text_layer_interactive(view, window)) return true;
-    auto& query = ocr.panels().find()->query;
-    if (backspace) {
-        if (!query.empty()) {
-            ocr::drop_last_query_grapheme(query);
-            on_query_changed(view, window);
-        }
-        window.refresh();
-        return true;
-    }
-    if (tab) {
-        // The keys go back to the text layer; the bar stays.
-        ocr.panels().find()->query_focused = false;
-        window.refresh();
-        return true;
-    }
-    query += key.text;
-    on_query_changed(view, window);
+    if (!focused || key.key != "tab" || m.control || m.alt) return false;
+    // The keys go back to the text layer; the bar stays.
+    window.focus(view.focus_handle());
+    window.refresh();
+    return true;
+}
+
+bool defer_key_to_pin_find_query(PinView& view, const ui::KeyDownEvent& key, ui::Window& window) {
+    if (!pin_find_query_focused(view, window)) return false;
+    // Without a frame the bar is not drawn at all; the key is dropped rather than taken as one of
+    // the pin's shortcuts.
+    if (view.current_frame()) window.on_next_frame([key](ui::Window& w) { w.dispatch_input(key); });
     return true;
 }
 
@@ -252,7 +279,7 @@ void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& win
     ocr.panels().find_cell()->clear();
     if (ocr.panels().find()) reset_find_cancel_token(*ocr.panels().find());
     if (code == ocr::FindAction::Close) {
-        const bool had_focus = ocr.panels().find() && ocr.panels().find()->query_focused;
+        const bool had_focus = pin_find_query_focused(view, window);
         ocr.panels().close_find();
         if (had_focus && window.is_active()) window.focus(view.focus_handle());
         window.refresh();
@@ -273,7 +300,7 @@ void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& win
     }
 }
 
-void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction*, ui::Window& window) {
+void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindAction* snapshot, ui::Window& window) {
     const auto readiness = pin_find_readiness(view, window);
     auto& ocr = view.ocr();
     if (!readiness.ready() || !ocr.panels().find()) return;
@@ -290,8 +317,8 @@ void run_pin_find_action(PinView& view, ocr::FindAction code, const PinFindActio
     case ocr::FindAction::Next:
         ocr::step_find_bar(bar, code == ocr::FindAction::Previous, *layer, visible_bounds(view, window), availability);
         break;
-    case ocr::FindAction::Select: select_current_match(view, window, availability); break;
-    case ocr::FindAction::MarkAll: mark_all_matches(view, window, availability); break;
+    case ocr::FindAction::Select: select_current_match(view, window, availability, snapshot); break;
+    case ocr::FindAction::MarkAll: mark_all_matches(view, window, availability, snapshot); break;
     case ocr::FindAction::ChooseHighlight:
     case ocr::FindAction::ChooseUnderline:
     case ocr::FindAction::ChooseWave:
@@ -322,6 +349,9 @@ PinFindAction pin_find_action_snapshot(const PinView& view, ocr::FindAction code
         action.applied_query = bar.last_submitted;
         action.summary = ocr::find_status(bar.find, bar.source, availability_of(pin_find_readiness(view, window)));
         action.source_text = bar.source.text;
+        const auto availability = availability_of(pin_find_readiness(view, window));
+        action.current = ocr::current_find_match(bar.find, bar.source, availability);
+        action.marking = ocr::find_matches_for_marking(bar.find, bar.source, availability);
     }
     return action;
 }
@@ -349,7 +379,17 @@ void install_or_arm_pin_find_action(PinView& view, bool arm, const PinFindAction
         if (!readiness.ready() || !painted || !same_pin_find_layout(*painted, snapshot.layout)) return;
         if (snapshot.code == ocr::FindAction::MarkAll && !pin_find_marking_allowed(view)) return;
         if (!pin_find_action_is_current(view, snapshot, window)) return;
-        cell.install(new_panel_token(), snapshot);
+        const auto focused = window.focused();
+        if (!focused) return;
+        auto owner = new_panel_token();
+        std::vector<ui::Subscription> subscriptions;
+        subscriptions.push_back(on_press_focus_loss(window, *focused, view.weak_from_this(), owner,
+                                                    [](PinView& live, const SharedPanelToken& pressed) {
+                                                        if (press_still_pending(*live.ocr().panels().find_cell(), pressed)) {
+                                                            clear_pin_find_actions(live);
+                                                        }
+                                                    }));
+        cell.install(std::move(owner), snapshot, std::move(subscriptions));
         return;
     }
     const PinFindAction* pending = cell.pending();

@@ -18,8 +18,8 @@ namespace brivanta::pin_window {
 class PinView;
 
 // Readiness of the bar: keyboard focus in the pin (window active), a text layer that takes input
-// with nothing else under way, a bar still bound to the current result, and no composition in the
-// query field (the pin's query takes no input-method composition, so this is always clear).
+// with nothing else under way, a bar still bound to the current result, and no input-method
+// composition open in the query field.
 struct PinFindReadiness {
     bool focus = false;
     bool layer_current = false;
@@ -28,6 +28,17 @@ struct PinFindReadiness {
     bool ready() const { return focus && layer_current && bar_current && !composing; }
 };
 PinFindReadiness pin_find_readiness(const PinView& view, const ui::Window& window);
+
+// The window is active with the keyboard on the pin view, the find bar's query field or the line
+// retry's candidate.
+bool pin_holds_keyboard(const PinView& view, const ui::Window& window);
+
+// Whether the open bar's query field has the keyboard.
+bool pin_find_query_focused(const PinView& view, const ui::Window& window);
+
+// The query field of a new bar: empty, prompting "在识别文字中查找" / "Find in recognized text";
+// each change of its text outdates pending bar clicks and searches again.
+std::shared_ptr<toolbar::TextField> new_pin_find_field(PinView& view);
 
 // Text selection is on over a current result with a layer, the pin is idle (no job, gesture,
 // drawing or text drag), its menu is closed and no annotation edit is under way.
@@ -40,10 +51,16 @@ bool pin_find_marking_allowed(const PinView& view);
 // The geometry and content the bar acts on now.
 PinFindLayoutKey pin_find_layout_key(const PinView& view, const ui::Window& window);
 
-// The find keys, tried before the text layer's own: Ctrl+F opens (text selection on), F3 and
-// Shift+F3 step with an open bar, Enter and Shift+Enter while the query field has focus, Escape
-// closes an open bar; and typing, Backspace and Tab in the focused query field. True when taken.
+// The find keys, tried before the text layer's own and before the query field's: Ctrl+F opens
+// (text selection on), F3 and Shift+F3 step with an open bar, Enter and Shift+Enter while the
+// query field has focus, Escape closes an open bar, and Tab gives the keys from the query field
+// back to the text. Nothing while the query field composes. True when taken.
 bool handle_pin_find_key(PinView& view, const ui::KeyDownEvent& key, ui::Window& window);
+
+// A key that reached the pin itself while the query field has the keyboard: the field was not
+// drawn yet (Ctrl+F gave it the focus and the next key came before the frame). The key goes to the
+// field once the frame drew it. True when taken.
+bool defer_key_to_pin_find_query(PinView& view, const ui::KeyDownEvent& key, ui::Window& window);
 
 // Open, previous, next or close, from a key or a committed click.
 void apply_pin_find_command(PinView& view, ocr::FindAction code, ui::Window& window);
@@ -62,6 +79,9 @@ void commit_pin_find_action(PinView& view, const PanelTicket& ticket, ui::Window
 
 // Whether a pending click still fits the pin: focus, layout, selection, mark colour and the bar.
 bool pin_find_action_is_current(const PinView& view, const PinFindAction& action, const ui::Window& window);
+
+// From the pin's release: a bar press that this release did not arm is dropped after the frame.
+void drop_unarmed_pin_find_click(PinView& view, ui::Window& window);
 
 // Drops a bar whose result is gone or changed, or whose pin left text selection.
 void close_stale_pin_find(PinView& view);

@@ -9,6 +9,7 @@
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_find.hpp"
 #include "pin_window/pin_ocr_local_retry.hpp"
+#include "pin_window/pin_panel_clicks.hpp"
 #include "pin_window/pin_recognition.hpp"
 #include "pin_window/pin_text_actions.hpp"
 #include "pin_window/pin_view.hpp"
@@ -81,8 +82,7 @@ std::optional<PinSensitiveLayoutKey> pin_sensitive_layout_key(const PinView& vie
 }
 
 bool pin_sensitive_readiness(const PinView& view, const ui::Window& window, bool press) {
-    const auto focused = window.focused();
-    const bool focus = window.is_active() && focused && *focused == view.focus_handle();
+    const bool focus = pin_holds_keyboard(view, window);
     const bool idle = view.ocr().text().on() && !pin_is_busy(view) && !(view.chrome() && view.chrome()->menu_shown()) &&
                       !pin_annotation_edit_in_progress(view);
     if (!focus || !idle) return false;
@@ -116,7 +116,23 @@ void install_or_arm_pin_sensitive_action(PinView& view, bool arm, const PinSensi
         const auto& painted = cell.painted();
         if (!painted || !same_pin_sensitive_layout(*painted, snapshot.layout)) return;
         if (!pin_sensitive_action_is_current(view, snapshot, window, true)) return;
-        cell.install(new_panel_token(), snapshot);
+        const auto focused = window.focused();
+        if (!focused) return;
+        auto owner = new_panel_token();
+        const auto drop = [](PinView& live, const SharedPanelToken& pressed) {
+            auto& current = *live.ocr().panels().sensitive_cell();
+            if (press_still_pending(current, pressed)) current.clear();
+        };
+        std::vector<ui::Subscription> subscriptions;
+        subscriptions.push_back(on_press_focus_loss(window, *focused, view.weak_from_this(), owner, drop));
+        subscriptions.push_back(window.observe_activation(
+            [weak = view.weak_from_this(), owner, drop](bool active, ui::Window& w) {
+                auto live = weak.lock();
+                if (active || !live) return;
+                drop(*live, owner);
+                w.refresh();
+            }));
+        cell.install(std::move(owner), snapshot, std::move(subscriptions));
         return;
     }
     const PinSensitiveAction* pending = cell.pending();
@@ -169,8 +185,9 @@ std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinS
                                                      source->result->text, action.review_token);
     if (!rects) return "敏感候选选择已改变";
     // The recognition covered the whole shown image.
-    const ocr::SensitiveRect area{0, 0, static_cast<float>(source->image_width), static_cast<float>(source->image_height)};
-    auto placed = ocr::offset_sensitive_regions(*rects, area);
+    const core::Rect<std::int32_t> area{0, 0, static_cast<std::int32_t>(source->image_width),
+                                        static_cast<std::int32_t>(source->image_height)};
+    auto placed = ocr::sensitive_rects_to_image(*rects, area, source->image_width, source->image_height);
     if (!placed) return "敏感候选几何越界或无效";
     if (placed->empty()) return std::nullopt;
 
@@ -214,9 +231,21 @@ std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinS
     return std::nullopt;
 }
 
-void close_pin_sensitive_review(PinView& view) {
+void drop_unarmed_pin_sensitive_click(PinView& view, ui::Window& window) {
+    drop_unarmed_click_after_frame(*view.ocr().panels().sensitive_cell(), window, view.weak_from_this(),
+                                   [](PinView& live, const SharedPanelToken& owner) {
+                                       auto& cell = *live.ocr().panels().sensitive_cell();
+                                       if (press_still_unarmed(cell, owner)) cell.clear();
+                                   });
+}
+
+void reset_pin_sensitive_state(PinView& view) {
     view.ocr().panels().sensitive_cell()->clear();
     view.ocr().panels().sensitive_cell()->set_painted(std::nullopt);
+}
+
+void close_pin_sensitive_review(PinView& view) {
+    reset_pin_sensitive_state(view);
     view.ocr().panels().close_sensitive();
 }
 

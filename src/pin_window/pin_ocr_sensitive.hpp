@@ -51,6 +51,13 @@ void commit_pin_sensitive_action(PinView& view, const PanelTicket& ticket, ui::W
 std::optional<std::string> apply_pin_sensitive_masking(PinView& view, const PinSensitiveAction& action,
                                                        annotation::Tool tool, ui::Window& window);
 
+// From the pin's release: a panel press that this release did not arm is dropped after the frame.
+void drop_unarmed_pin_sensitive_click(PinView& view, ui::Window& window);
+
+// Empties the cell and forgets what its panel painted, so that no click counts until the panel
+// is painted again; the review stays.
+void reset_pin_sensitive_state(PinView& view);
+
 // Empties the cell and drops the review.
 void close_pin_sensitive_review(PinView& view);
 

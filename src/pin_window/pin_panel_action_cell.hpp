@@ -3,6 +3,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#include "ui/window.hpp"
 
 // The road of one click on a panel of a pin's recognised text (the find bar, the sensitive-text
 // review): installed at the press, armed at the release, claimed by the next paint of the panel's
@@ -32,10 +35,11 @@ public:
     // Element closures capture it when they are built; a new cell outdates them all.
     const SharedPanelToken& view_token() const { return view_; }
 
-    // Empties both slots, then keeps the action as installed.
-    void install(SharedPanelToken owner, Action action) {
+    // Empties both slots, then keeps the action as installed with the subscriptions of its press
+    // (they go with it, armed or dropped).
+    void install(SharedPanelToken owner, Action action, std::vector<ui::Subscription> subscriptions = {}) {
         clear();
-        installed_ = Slot{std::move(action), std::move(owner), nullptr};
+        installed_ = Slot{std::move(action), std::move(owner), nullptr, std::move(subscriptions)};
     }
     void clear() {
         installed_.reset();
@@ -87,6 +91,7 @@ private:
         Action action;
         SharedPanelToken owner;
         SharedPanelToken claim;
+        std::vector<ui::Subscription> subscriptions;
     };
     std::optional<Slot> installed_;
     std::optional<Slot> armed_;

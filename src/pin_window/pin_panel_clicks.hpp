@@ -57,6 +57,50 @@ void claim_armed_click(Cell& cell, const SharedPanelToken& view_token,
     }
 }
 
+// From the pin's own release handling. The window delivers the release to the pin before it
+// clicks the pressed element, so the check waits for the frame after: a press still installed
+// then was released somewhere else than on its element (a release on it has armed it) and is
+// dropped with `drop`; one that another press replaced meanwhile is not the pin's to drop.
+template <class Cell>
+void drop_unarmed_click_after_frame(const Cell& cell, ui::Window& window, std::weak_ptr<PinView> view,
+                                    void (*drop)(PinView&, const SharedPanelToken&)) {
+    const SharedPanelToken* owner = cell.installed_owner();
+    if (!owner) return;
+    window.on_next_frame([view, owner = *owner, drop](ui::Window& w) {
+        auto live = view.lock();
+        if (!live) return;
+        drop(*live, owner);
+        w.refresh();
+    });
+}
+
+// Whether the press `owner` made is still installed and not armed.
+template <class Cell>
+bool press_still_unarmed(const Cell& cell, const SharedPanelToken& owner) {
+    const SharedPanelToken* installed = cell.installed_owner();
+    return installed && *installed == owner;
+}
+
+// The subscription of a press to the keyboard leaving the element that had it: `drop` then runs
+// with the press's owner token (it checks that the press is still pending).
+inline ui::Subscription on_press_focus_loss(ui::Window& window, const ui::FocusHandle& focused,
+                                            std::weak_ptr<PinView> view, SharedPanelToken owner,
+                                            void (*drop)(PinView&, const SharedPanelToken&)) {
+    return window.on_focus_change(focused, [view, owner, drop](bool has_focus, ui::Window& w) {
+        auto live = view.lock();
+        if (has_focus || !live) return;
+        drop(*live, owner);
+        w.refresh();
+    });
+}
+
+// Whether the press `owner` made is still pending, installed or armed.
+template <class Cell>
+bool press_still_pending(const Cell& cell, const SharedPanelToken& owner) {
+    const SharedPanelToken* armed = cell.armed_owner();
+    return press_still_unarmed(cell, owner) || (armed && *armed == owner);
+}
+
 // A canvas over the whole pin that the pointer passes through.
 inline ui::Element panel_overlay_canvas(ui::CanvasPaint paint, std::string id) {
     return ui::canvas(std::move(paint))

@@ -209,8 +209,19 @@ Job publish_job(PinView& view, const PinSavedWindowState& saved, bool closed) {
     };
     // A text pin keeps its text editable; one that holds more than text is stored as a drawing.
     if (auto text = text_pin_document_of(view)) {
+        // A canvas that cannot be stored now (an edit under way) keeps the text stored last rather
+        // than becoming a picture; the next save after the edit stores it.
+        if (!*text) {
+            return [lease, store_flags, update, sizing = saved.sizing]() -> core::Result<void> {
+                BRIVANTA_TRY_VOID(store_flags());
+                BRIVANTA_TRY(const bool kept, pin::store_pin_update_keeping_snapshot(lease->root, lease->record_id, update,
+                                                                                     sizing_choice(sizing)));
+                (void)kept;
+                return core::ok();
+            };
+        }
         return [lease, store_flags, frame = view.output_frame(), update, sizing = saved.sizing,
-                text = std::move(*text)]() -> core::Result<void> {
+                text = std::move(**text)]() -> core::Result<void> {
             BRIVANTA_TRY_VOID(store_flags());
             BRIVANTA_TRY(auto published, pin::publish_pin_snapshot(lease->root, lease->record_id, *frame, update, sizing, text));
             (void)published;

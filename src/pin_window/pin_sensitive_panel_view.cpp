@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "pin_window/pin_find_bar_view.hpp"
 #include "pin_window/pin_image_transform.hpp"
 #include "pin_window/pin_ocr_sensitive.hpp"
 #include "pin_window/pin_panel_clicks.hpp"
@@ -60,7 +61,7 @@ ui::Element panel_button(const PanelContext& panel, const PinView& view, std::st
                      pin_sensitive_action_snapshot(view, hit, 0, tool, panel.layout));
 }
 
-ui::Element open_button(const PanelContext& panel, const PinView& view, ui::Size viewport) {
+ui::Element open_button(const PanelContext& panel, const PinView& view, ui::Size viewport, bool find_bar_below) {
     const float width = std::min(110.0F, std::max(1.0F, viewport.width - 16));
     // Above the line-retry button's place while text is selected.
     const bool selection =
@@ -70,7 +71,8 @@ ui::Element open_button(const PanelContext& panel, const PinView& view, ui::Size
                         width, PinSensitiveHit::open, annotation::Tool::Mosaic, true)
         .absolute()
         .left(std::max(0.0F, viewport.width - 8 - width))
-        .top(std::max(0.0F, viewport.height - bottom - 28));
+        // A find bar along the bottom edge would cover it there: it takes the top right instead.
+        .top(find_bar_below ? bottom : std::max(0.0F, viewport.height - bottom - 28));
 }
 
 ui::Element review_panel(const PanelContext& panel, const PinView& view, ui::Size viewport) {
@@ -200,7 +202,7 @@ std::vector<ui::Element> pin_sensitive_overlays(PinView& view, ui::Window& windo
     if (view.ocr().panels().sensitive()) {
         overlays.push_back(review_panel(panel, view, viewport));
     } else {
-        overlays.push_back(open_button(panel, view, viewport));
+        overlays.push_back(open_button(panel, view, viewport, view.ocr().panels().find() && !pin_find_bar_at_top(view, window)));
     }
     return overlays;
 }

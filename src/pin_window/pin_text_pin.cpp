@@ -68,7 +68,7 @@ void install_text_pin_layer(PinView& view) {
     if (auto* window = view.window()) ocr.result().watch_blur(watch_pin_ocr_blur(view, *window));
 }
 
-std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {
+std::optional<core::Result<pin::WireTextDocument>> text_pin_document_of(const PinView& view) {
     if (!view.content().text_canvas()) return std::nullopt;
     const PinAnnotationLayer* drawing = view.annotations().layer();
     if (!drawing) return std::nullopt;
@@ -76,14 +76,7 @@ std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view) {
     // The stored colours are the light look's, whatever the pin shows.
     annotation::AnnotationEditor stored = drawing->editor;
     pin::text_pin_document_for_store(stored.document, view.content().text_light());
-    const auto& drawn = stored.document;
-    // Anything drawn on the canvas besides text, now or in a step that undo or redo reaches, makes
-    // it a mixed one; either kind is stored with its history.
-    auto document = pin::is_plain_text_pin_document(drawn)
-                        ? pin::plain_text_pin_document_with_history(drawn, canvas.width, canvas.height)
-                        : pin::mixed_text_pin_document(stored, canvas.width, canvas.height);
-    if (!document) return std::nullopt;
-    return std::move(*document);
+    return pin::snapshot_text_pin_document(stored, canvas.width, canvas.height);
 }
 
 }  // namespace brivanta::pin_window

@@ -29,8 +29,9 @@ core::Result<ui::WindowHandle> open_text_pin_at_point(ui::App& app, pin::Initial
 void install_text_pin_layer(PinView& view);
 
 // The stored form of a text pin, in the light look's colours: its text objects with their history
-// while the canvas and its history hold nothing else, else the whole vector document. None for a pin that is no text pin, or whose
-// canvas cannot be stored now (it is then stored as a drawing).
-std::optional<pin::WireTextDocument> text_pin_document_of(const PinView& view);
+// while the canvas and its history hold nothing else, else the whole vector document. None for a
+// pin that is no text pin; the refusal for a canvas that cannot be stored now (an edit under way,
+// over its budget), which is then never stored as a picture instead.
+std::optional<core::Result<pin::WireTextDocument>> text_pin_document_of(const PinView& view);
 
 }  // namespace brivanta::pin_window

@@ -186,6 +186,10 @@ void PinView::attach(ui::Window& window) {
         // pointer gesture end (the release would go to another window) and the open popup closes.
         // The progress sweep hides by itself while the window is inactive.
         discard_pin_local_candidate(*view, kRetryBlurReason);
+        // Clicks pending on the find bar or the sensitive review wait for a frame the user no
+        // longer sees.
+        clear_pin_find_actions(*view);
+        reset_pin_sensitive_state(*view);
         (void)view->status().pointer_hovers(false);
         view->alt_tap_.other_input();
         end_pin_window_gesture(*view, w);
@@ -529,6 +533,7 @@ void PinView::take_key(const ui::KeyDownEvent& key) {
 bool PinView::handle_key(const ui::KeyDownEvent& key, ui::Window& window) {
     alt_tap_.other_input();
     if (chrome_ && chrome_->forward_key(key)) return true;
+    if (defer_key_to_pin_find_query(*this, key, window)) return true;
     // The candidate's text holds the keyboard apart from the pin: the find bar's query does not
     // have it then.
     if (handle_pin_candidate_key(*this, key, window)) return true;
@@ -722,6 +727,10 @@ void PinView::apply_gesture_rect(ui::Window& window, const platform::PhysicalRec
 
 void PinView::on_mouse_up(const ui::MouseUpEvent& release, ui::EventContext& cx) {
     ui::Window& window = cx.window();
+    if (release.button == ui::MouseButton::left) {
+        drop_unarmed_pin_find_click(*this, window);
+        drop_unarmed_pin_sensitive_click(*this, window);
+    }
     if (release.button == ui::MouseButton::right && !mode_.gesture()) {
         if (chrome_) {
             // The open menu outdates every click pending on a panel of the recognised text.

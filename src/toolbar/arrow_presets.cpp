@@ -106,4 +106,13 @@ std::vector<PopupPanelRow> region_mode_items(std::vector<PopupPanelRow> rows, bo
     return rows;
 }
 
+bool choose_arrow_ends(std::uint8_t choice, annotation::AnnotationStyle& style) {
+    using annotation::ArrowHead;
+    if (choice == 2 && style.arrow_head == ArrowHead::Dart) style.arrow_head = ArrowHead::Open;
+    style.arrow_end = choice != 0;
+    style.arrow_start = choice == 2;
+    if (choice != 0 && style.arrow_head == ArrowHead::Dart) style.dashed = false;
+    return style.arrow_head == ArrowHead::Dart;
+}
+
 }  // namespace brivanta::toolbar

@@ -19,6 +19,11 @@ inline constexpr std::uint8_t kArrowPresetCount = 6;
 ArrowPreset current_arrow_preset(const annotation::AnnotationStyle& style);
 // The head kind and ends of the preset; the dart also turns dashing off, the others keep it.
 annotation::AnnotationStyle with_arrow_preset(annotation::AnnotationStyle style, ArrowPreset preset);
+// The arrow-ends menu's choice (0 no head, 1 a head at the end, 2 both ends) written into the
+// style. A dart is one-way: both ends turn it into the open head, and a dart that keeps a head
+// loses its dashes (a dart cannot be dashed). True when the head is a dart afterwards.
+bool choose_arrow_ends(std::uint8_t choice, annotation::AnnotationStyle& style);
+
 // The element id of a preset's row.
 std::string_view arrow_preset_id(ArrowPreset preset);
 

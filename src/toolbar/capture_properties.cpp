@@ -195,11 +195,8 @@ struct Row {
                                             dart_arrow() ? 0x10000u : 0u);
             case K::ArrowStyle: {
                 const int ends = static_cast<int>(st.arrow_start) + static_cast<int>(st.arrow_end);
-                const auto set_ends = [this](int n) {
-                    return change([n](AnnotationStyle& x) {
-                        x.arrow_start = n == 2;
-                        x.arrow_end = n >= 1;
-                    });
+                const auto set_ends = [this](std::uint8_t n) {
+                    return change([n](AnnotationStyle& x) { (void)choose_arrow_ends(n, x); });
                 };
                 const auto set_head = [this](annotation::ArrowHead h) { return change([h](AnnotationStyle& x) { x.arrow_head = h; }); };
                 return ui::div()

@@ -240,3 +240,69 @@ TEST(SensitiveMask, RegionsMoveIntoTheCaptureImageOnlyFromInsideTheArea) {
 
 }  // namespace
 }  // namespace brivanta::ocr
+
+namespace brivanta::ocr {
+namespace {
+
+TEST(SensitiveMask, PinRectanglesReachTheImageOnlyWithinTheRegionAndTheCap) {
+    // The region sits off the image origin, so an offset that was left out or doubled shows.
+    const core::Rect<std::int32_t> region{30, 20, 100, 50};
+    const std::vector<SensitiveRect> edge = {{90, 0, 10, 5}, {0, 45, 4, 5}};
+    EXPECT_EQ(sensitive_rects_to_image(edge, region, 200, 80),
+              (std::vector<SensitiveRect>{{120, 20, 10, 5}, {30, 65, 4, 5}}));
+    EXPECT_EQ(sensitive_rects_to_image({}, region, 200, 80), std::vector<SensitiveRect>{});
+
+    const std::vector<SensitiveRect> many(kMaxSensitiveRects, SensitiveRect{1, 2, 3, 4});
+    const auto converted = sensitive_rects_to_image(many, region, 200, 80);
+    ASSERT_TRUE(converted.has_value());
+    EXPECT_EQ(converted->size(), kMaxSensitiveRects);
+    EXPECT_EQ(converted->back(), (SensitiveRect{31, 22, 3, 4}));
+    auto too_many = many;
+    too_many.push_back({1, 2, 3, 4});
+    EXPECT_FALSE(sensitive_rects_to_image(too_many, region, 200, 80));
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* why;
+        std::vector<SensitiveRect> rects;
+        core::Rect<std::int32_t> region;
+        std::uint32_t width, height;
+    } refused[] = {
+        {"one pixel past the right edge", {{91, 0, 10, 5}}, region, 200, 80},
+        {"one pixel past the bottom edge", {{0, 46, 10, 5}}, region, 200, 80},
+        {"left of the region", {{-1, 0, 10, 5}}, region, 200, 80},
+        {"no width", {{0, 0, 0, 5}}, region, 200, 80},
+        {"not finite", {{0, 0, 10, inf}}, region, 200, 80},
+        {"an empty region", {{0, 0, 1, 1}}, {30, 20, 0, 50}, 200, 80},
+        {"a region past the image", {{0, 0, 1, 1}}, region, 129, 80},
+        {"a region above the image", {{0, 0, 1, 1}}, {30, -1, 100, 50}, 200, 80},
+    };
+    for (const auto& row : refused) {
+        EXPECT_FALSE(sensitive_rects_to_image(row.rects, row.region, row.width, row.height)) << row.why;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::ocr
+
+namespace brivanta::ocr {
+namespace {
+
+TEST(SensitiveMask, TickingBackAndForthStillOutdatesTheEarlierConfirmation) {
+    auto review = new_sensitive_review(mail_line());
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, true));
+    const auto confirmed = review.token;
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, false));
+    ASSERT_TRUE(set_sensitive_match_ticked(review, 0, true));
+    // The same tick as at the confirmation, but not the same state of the review.
+    EXPECT_FALSE(selected_sensitive_rects(review, true, review.text, confirmed).has_value());
+    EXPECT_TRUE(selected_sensitive_rects(review, true, review.text, review.token).has_value());
+    // A row outside the list and a tick that is already set change nothing, not even the token.
+    const auto kept = review.token;
+    EXPECT_FALSE(set_sensitive_match_ticked(review, review.ticked.size(), true));
+    EXPECT_FALSE(set_sensitive_match_ticked(review, 0, true));
+    EXPECT_EQ(review.token, kept);
+}
+
+}  // namespace
+}  // namespace brivanta::ocr

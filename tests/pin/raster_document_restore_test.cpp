@@ -4,6 +4,7 @@
 
 #include "annotation/document_fixtures.hpp"
 #include "annotation/history.hpp"
+#include "annotation/history_rebuild.hpp"
 #include "pin/document_wire.hpp"
 #include "pin/raster_document_restore.hpp"
 #include "pin/wire_read.hpp"
@@ -141,6 +142,54 @@ TEST(RasterDocumentRestore, OneBudgetBoundsEverythingARestoreBuilds) {
     links.nested_references = 32'767;
     EXPECT_TRUE(add_membership_to_history_budget(links, {5, {6}}));
     EXPECT_EQ(error_text(add_membership_to_history_budget(links, {5, {6}})), "贴图历史超过对象、点数、文字或效果区域容量");
+}
+
+}  // namespace
+}  // namespace brivanta::pin
+
+namespace brivanta::pin {
+namespace {
+
+// Objects 1 … current are drawn, each by its own insert step; the steps of current + 1 … last
+// were undone and wait in redo, the newest undone (the last object) farthest from the content.
+annotation::DocumentHistoryState inserts(std::uint64_t current, std::uint64_t last) {
+    annotation::DocumentHistoryState state;
+    const auto entry = [](std::uint64_t id) {
+        annotation::DocumentEntry e;
+        e.object = annotation::testing::rectangle(static_cast<float>(id * 12));
+        e.id = id;
+        return e;
+    };
+    for (std::uint64_t id = 1; id <= current; ++id) {
+        state.entries.push_back(entry(id));
+        state.undo_stack.push_back({annotation::InsertCommand{entry(id), id - 1}});
+    }
+    for (std::uint64_t id = last; id > current; --id) {
+        state.redo_stack.push_back({annotation::InsertCommand{entry(id), id - 1}});
+    }
+    state.id_clock = last;
+    return state;
+}
+
+std::uint64_t inserted_id(const annotation::HistoryCommand& command) {
+    return std::get<annotation::InsertCommand>(command.kind).entry.id;
+}
+
+TEST(RasterDocumentRestore, AHistoryOverTheRebuildBudgetGivesWayFarthestStepsFirst) {
+    // 70 undo and 65 redo steps, 7 over the 128 a rebuild takes: five from undo bring it to a tie,
+    // the tie takes one more from undo, then redo is the longer.
+    ASSERT_FALSE(annotation::rebuild_document_from_history(inserts(70, 135)));
+    const auto rebuilt = rebuild_giving_way(inserts(70, 135));
+    ASSERT_TRUE(rebuilt) << rebuilt.error().message().zh;
+    EXPECT_EQ(rebuilt->entries.size(), 70u) << "the content is never cut";
+    ASSERT_EQ(rebuilt->undo_stack.size(), 64u);
+    ASSERT_EQ(rebuilt->redo_stack.size(), 64u);
+    EXPECT_EQ(inserted_id(rebuilt->undo_stack.front()), 7u);
+    EXPECT_EQ(inserted_id(rebuilt->redo_stack.front()), 134u);
+    // Within the budget nothing goes.
+    const auto kept = rebuild_giving_way(inserts(70, 128));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->undo_stack.size() + kept->redo_stack.size(), 128u);
 }
 
 }  // namespace

@@ -257,3 +257,77 @@ TEST(TextPinDocument, AMixedPinOver480KiBLosesItsOldestStepsUntilItFits) {
 
 }  // namespace
 }  // namespace brivanta::pin
+
+namespace brivanta::pin {
+namespace {
+
+annotation::AnnotationObject plain_text(float y, std::string text) {
+    auto object = annotation::new_annotation_object(annotation::Tool::Text, {10, y}, {});
+    annotation::annotation_push_point(object, {200, y + 30});
+    object.text = std::move(text);
+    return object;
+}
+
+annotation::AnnotationEditor text_canvas(std::size_t objects, std::size_t text_bytes) {
+    auto editor = annotation::new_annotation_editor({0, 0, 320, 240}, annotation::EditorRect{0, 0, 320, 240});
+    for (std::size_t i = 0; i < objects; ++i) {
+        annotation::document_insert_object(editor.document,
+                                           plain_text(static_cast<float>(i), std::string(text_bytes / objects, 'a')));
+    }
+    return editor;
+}
+
+TEST(TextPinDocument, OnlyAWholeIdleCanvasIsStored) {
+    constexpr const char* kPlain = "纯文字贴图快照需要完整纯文字画布和已完成的草稿";
+    constexpr const char* kMixed = "矢量文字快照需要完整画布和已完成的草稿";
+    const auto drawn = [](annotation::AnnotationEditor editor) {
+        auto box = annotation::new_annotation_object(annotation::Tool::Rectangle, {5, 5}, {});
+        annotation::annotation_push_point(box, {60, 40});
+        annotation::document_insert_object(editor.document, box);
+        return editor;
+    };
+    const auto editing = [](annotation::AnnotationEditor editor) {
+        editor.text_edit = annotation::TextEdit{false, 0, plain_text(100, "typing"), true};
+        return editor;
+    };
+    const auto moved = [](annotation::AnnotationEditor editor) {
+        editor.canvas.x = 1;
+        return editor;
+    };
+    const auto part_area = [](annotation::AnnotationEditor editor) {
+        editor.area = annotation::EditorRect{0, 0, 320, 239};
+        return editor;
+    };
+    const struct {
+        const char* why;
+        annotation::AnnotationEditor editor;
+        std::uint32_t width, height;
+        const char* refusal;  // none: stored, as a plain document unless `mixed`
+        bool mixed;
+    } cases[] = {
+        {"64 objects with 64 KiB of text", text_canvas(64, 65'536), 320, 240, nullptr, false},
+        {"65 objects", text_canvas(65, 65), 320, 240, kPlain, false},
+        {"one byte over 64 KiB", text_canvas(1, 65'537), 320, 240, kPlain, false},
+        {"a text being edited", editing(text_canvas(2, 10)), 320, 240, kPlain, false},
+        {"another size", text_canvas(2, 10), 320, 241, kPlain, false},
+        {"a canvas off the origin", moved(text_canvas(2, 10)), 320, 240, kPlain, false},
+        {"an area short of the canvas", part_area(text_canvas(2, 10)), 320, 240, kPlain, false},
+        {"text and a rectangle", drawn(text_canvas(2, 10)), 320, 240, nullptr, true},
+        {"a rectangle while a text is edited", editing(drawn(text_canvas(2, 10))), 320, 240, kMixed, true},
+    };
+    for (const auto& row : cases) {
+        const auto stored = snapshot_text_pin_document(row.editor, row.width, row.height);
+        if (row.refusal) {
+            ASSERT_FALSE(stored) << row.why;
+            EXPECT_EQ(stored.error().message().zh, row.refusal) << row.why;
+            continue;
+        }
+        ASSERT_TRUE(stored) << row.why << ": " << stored.error().message().zh;
+        EXPECT_EQ(stored->version == 2, row.mixed) << row.why;
+        EXPECT_EQ(stored->objects.size(), row.mixed ? 0u : row.editor.document.entries.size()) << row.why;
+        EXPECT_EQ(stored->mixed_document.has_value(), row.mixed) << row.why;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::pin

@@ -39,8 +39,8 @@ struct Word {
     std::uint32_t x, width;
 };
 
-// One line of words at y 150 … 174 of a 460 × 220 picture (below the find bar, which covers the
-// pin's top left), each drawn in black at its box.
+// One line of words at y 150 … 174 (or `top`) of a 460 × 220 (or `height`) picture, each drawn in
+// black at its box.
 struct LinePicture {
     image::BgraImage image;
     ocr::OcrResult result;
@@ -48,8 +48,9 @@ struct LinePicture {
 
 constexpr std::uint32_t kTop = 150;
 
-LinePicture line_picture(const std::vector<Word>& words) {
-    QImage canvas(460, 220, QImage::Format_ARGB32);
+LinePicture line_picture(const std::vector<Word>& words, std::uint32_t top = kTop,
+                         int height = 220) {
+    QImage canvas(460, height, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     QFont font("DejaVu Sans");
@@ -59,9 +60,9 @@ LinePicture line_picture(const std::vector<Word>& words) {
     LinePicture picture;
     std::string line;
     for (const auto& w : words) {
-        painter.drawText(QRect(static_cast<int>(w.x), kTop, static_cast<int>(w.width), 24), Qt::AlignLeft | Qt::AlignVCenter, w.text);
-        ocr::OcrWord word{w.text, {w.x, kTop, w.width, 24}, 0, std::nullopt, false};
-        const float x0 = float(w.x), x1 = float(w.x + w.width), y0 = float(kTop), y1 = float(kTop + 24);
+        painter.drawText(QRect(static_cast<int>(w.x), static_cast<int>(top), static_cast<int>(w.width), 24), Qt::AlignLeft | Qt::AlignVCenter, w.text);
+        ocr::OcrWord word{w.text, {w.x, top, w.width, 24}, 0, std::nullopt, false};
+        const float x0 = float(w.x), x1 = float(w.x + w.width), y0 = float(top), y1 = float(top + 24);
         word.quad = ocr::OcrQuad{ocr::OcrPoint{x0, y0}, ocr::OcrPoint{x1, y0}, ocr::OcrPoint{x1, y1}, ocr::OcrPoint{x0, y1}};
         picture.result.words.push_back(word);
         picture.result.boxes.push_back(word.box);
@@ -69,8 +70,8 @@ LinePicture line_picture(const std::vector<Word>& words) {
     }
     painter.end();
     const std::uint32_t left = words.front().x, right = words.back().x + words.back().width;
-    const float l = float(left), r = float(right), t = float(kTop), b = float(kTop + 24);
-    picture.result.lines.push_back({line, ocr::OcrBox{left, kTop, right - left, 24},
+    const float l = float(left), r = float(right), t = float(top), b = float(top + 24);
+    picture.result.lines.push_back({line, ocr::OcrBox{left, top, right - left, 24},
                                     ocr::OcrQuad{ocr::OcrPoint{l, t}, ocr::OcrPoint{r, t}, ocr::OcrPoint{r, b}, ocr::OcrPoint{l, b}},
                                     false, nullptr});
     picture.result.text = line;
@@ -212,6 +213,131 @@ TEST_F(PinOcrPanels, FindKeysOpenSearchStepAndCloseOverTheRecognisedText) {
     EXPECT_EQ(outlined_pixels(window), 0);
 }
 
+TEST_F(PinOcrPanels, AnOpenCompositionInTheQueryHoldsTheBarUntilItCommits) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    key("ctrl+f");
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window& window) { return pin_find_query_focused(view, window); });
+    }));
+    const auto submitted = [&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.last_submitted; });
+    };
+    // The input method composes "apple" in the field: nothing is searched and the bar does not act.
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        view.ocr().panels().find()->field->input_handler()->replace_and_mark_text_in_range(std::nullopt, u"apple", std::nullopt);
+        const auto readiness = pin_find_readiness(view, window);
+        EXPECT_TRUE(readiness.composing);
+        EXPECT_FALSE(readiness.ready());
+    });
+    draw_frame(*app_->window(pin));
+    EXPECT_EQ(submitted(), "");
+    key("F3");
+    spin(100);
+    EXPECT_FALSE(current_match(pin));
+    // The commit searches.
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        view.ocr().panels().find()->field->input_handler()->replace_text_in_range(std::nullopt, u"apple");
+    });
+    ASSERT_TRUE(wait_until([&] { return submitted() == "apple"; }));
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.find.matches.size(); }), 2u);
+    key("F3");
+    ASSERT_TRUE(wait_until([&] { return current_match(pin) == 1u; }));
+}
+
+TEST_F(PinOcrPanels, OnAShortPinTheBarGivesWayToAMatchInItsUpperHalf) {
+    // A 460 × 110 pin with its line at the top, where the bar would sit over it.
+    const auto picture = line_picture(kApples, 12, 110);
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    key("ctrl+f");
+    ui::testing::xdotool({"type", "apple"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            return view.ocr().panels().find() && view.ocr().panels().find()->bar.last_submitted == "apple";
+        });
+    }));
+    ASSERT_EQ(current_match(pin), 0u);
+    // The first "apple" (image 20 … 80 × 12 … 36) shows its whole outline above the bar once
+    // the match is located.
+    ASSERT_TRUE(wait_until([&] { return outlined_pixels(window) > 60 * 24 / 2; }));
+    EXPECT_LT(outlined_pixels(window), 60 * 24 * 2);
+    EXPECT_FALSE(with_pin(pin, [](PinView& view, ui::Window& w) { return pin_find_bar_at_top(view, w); }));
+}
+
+TEST_F(PinOcrPanels, APressReleasedAwayFromItsElementIsDroppedAfterTheFrame) {
+    const auto picture = line_picture(kApples);
+    const ui::WindowHandle pin = open_recognised(picture);
+    key("ctrl+f");
+    ui::testing::xdotool({"type", "apple"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            return view.ocr().panels().find() && view.ocr().panels().find()->bar.last_submitted == "apple";
+        });
+    }));
+    ASSERT_EQ(current_match(pin), 0u);
+    // The pin hears a release before the window clicks the pressed element; `arm` stands for
+    // that click on the element.
+    const auto press_then_release = [&](bool arm) {
+        with_pin(pin, [&](PinView& view, ui::Window& window) {
+            const auto next = pin_find_action_snapshot(view, ocr::FindAction::Next, window);
+            install_or_arm_pin_find_action(view, false, next, window);
+            ASSERT_NE(view.ocr().panels().find_cell()->installed(), nullptr);
+            window.dispatch_input(ui::MouseUpEvent{ui::MouseButton::left, {300, 190}, {}, 1});
+            if (arm) install_or_arm_pin_find_action(view, true, next, window);
+        });
+        draw_frame(*app_->window(pin));
+        draw_frame(*app_->window(pin));
+    };
+    press_then_release(false);
+    EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find_cell()->pending(); }), nullptr);
+    EXPECT_EQ(current_match(pin), 0u) << "the dropped press stepped nothing";
+    press_then_release(true);
+    EXPECT_EQ(current_match(pin), 1u) << "a release on the element still steps";
+}
+
+TEST_F(PinOcrPanels, APressIsDroppedWhenTheKeyboardOrTheWindowMovesOn) {
+    const auto picture = line_picture({{"mail", 20, 44}, {"li@ex.cn", 80, 96}, {"ok", 200, 24}});
+    const ui::WindowHandle pin = open_recognised(picture);
+    ui::Window& window = *app_->window(pin);
+    key("ctrl+f");
+    ui::testing::xdotool({"type", "ok"});
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) {
+            return view.ocr().panels().find() && view.ocr().panels().find()->bar.last_submitted == "ok";
+        });
+    }));
+    // A press on "Next" made while the query had the keyboard: Tab gives the keys to the text.
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        install_or_arm_pin_find_action(view, false, pin_find_action_snapshot(view, ocr::FindAction::Next, w), w);
+        EXPECT_NE(view.ocr().panels().find_cell()->installed(), nullptr);
+    });
+    key("Tab");
+    ASSERT_TRUE(wait_until([&] {
+        return with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find_cell()->pending() == nullptr; });
+    }));
+    key("Escape");
+    ASSERT_TRUE(wait_until([&] { return with_pin(pin, [](PinView& view, ui::Window&) { return !view.ocr().panels().find(); }); }));
+    draw_frame(window);
+
+    // A press on "Sensitive text", then another window is activated before the release.
+    with_pin(pin, [](PinView& view, ui::Window& w) {
+        const auto layout = pin_sensitive_layout_key(view, w);
+        ASSERT_TRUE(layout);
+        install_or_arm_pin_sensitive_action(
+            view, false, pin_sensitive_action_snapshot(view, PinSensitiveHit::open, 0, annotation::Tool::Mosaic, *layout), w);
+        EXPECT_NE(view.ocr().panels().sensitive_cell()->installed(), nullptr);
+    });
+    const ui::WindowHandle other = open_pin_of(picture.image, 700, 120);
+    ui::testing::xdotool({"windowactivate", "--sync", std::to_string(app_->window(other)->native_window())});
+    ASSERT_TRUE(wait_until([&] { return !window.is_active(); }));
+    with_pin(pin, [](PinView& view, ui::Window&) {
+        EXPECT_EQ(view.ocr().panels().sensitive_cell()->pending(), nullptr);
+        EXPECT_FALSE(view.ocr().panels().sensitive_cell()->painted()) << "no click counts before the next paint";
+        EXPECT_FALSE(view.ocr().panels().sensitive());
+    });
+}
+
 TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChangedBetween) {
     const auto picture = line_picture(kApples);
     const ui::WindowHandle pin = open_recognised(picture);
@@ -248,6 +374,17 @@ TEST_F(PinOcrPanels, BarClicksSelectTheMatchAndMarkEveryMatchUnlessThePinChanged
     EXPECT_EQ(selected->end, 19u);
     EXPECT_EQ(with_pin(pin, [](PinView& view, ui::Window&) { return view.ocr().panels().find()->bar.find.matches.size(); }), 2u);
     EXPECT_FALSE(current_match(pin));
+
+    // A mark all whose list is no longer the bar's (the current match was dropped since, which
+    // renews the list's handle) marks nothing and says why; the bar stays.
+    with_pin(pin, [](PinView& view, ui::Window& window) {
+        auto snapshot = pin_find_action_snapshot(view, ocr::FindAction::MarkAll, window);
+        ASSERT_TRUE(snapshot.marking);
+        ocr::reset_find_state(view.ocr().panels().find()->bar.find);
+        run_pin_find_action(view, ocr::FindAction::MarkAll, &snapshot, window);
+        EXPECT_FALSE(view.annotations().layer() && !view.annotations().layer()->editor.document.entries.empty());
+        EXPECT_EQ(view.ocr().panels().find()->bar.message.en, ocr::find_refusal_text(3).en);
+    });
 
     // Mark all: highlights over the matches in the pin's drawing, one undo step; the drawing changed
     // the content, so the recognition and its bar go.

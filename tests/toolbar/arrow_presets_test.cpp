@@ -139,3 +139,41 @@ TEST(ToolbarIcons, NamedIconsDrawTheirOwnAssets) {
 
 }  // namespace
 }  // namespace brivanta::toolbar
+
+namespace brivanta::toolbar {
+namespace {
+
+TEST(ArrowEnds, ADartStaysOneWayAndLosesItsDashesOnlyWhenItKeepsAHead) {
+    using annotation::ArrowHead;
+    struct Ends {
+        ArrowHead head;
+        bool start, end, dashed;
+    };
+    const struct {
+        const char* why;
+        std::uint8_t choice;
+        Ends before, after;
+        bool dart;
+    } cases[] = {
+        {"both ends on a dashed dart", 2, {ArrowHead::Dart, false, true, true}, {ArrowHead::Open, true, true, true}, false},
+        {"one end on a dashed dart", 1, {ArrowHead::Dart, true, true, true}, {ArrowHead::Dart, false, true, false}, true},
+        {"no head on a dashed dart", 0, {ArrowHead::Dart, false, true, true}, {ArrowHead::Dart, false, false, true}, true},
+        {"both ends on a dashed solid head", 2, {ArrowHead::Triangle, false, false, true},
+         {ArrowHead::Triangle, true, true, true}, false},
+    };
+    for (const auto& row : cases) {
+        annotation::AnnotationStyle style;
+        style.arrow_head = row.before.head;
+        style.arrow_start = row.before.start;
+        style.arrow_end = row.before.end;
+        style.dashed = row.before.dashed;
+        EXPECT_EQ(choose_arrow_ends(row.choice, style), row.dart) << row.why;
+        EXPECT_EQ(style.arrow_head, row.after.head) << row.why;
+        EXPECT_EQ(style.arrow_start, row.after.start) << row.why;
+        EXPECT_EQ(style.arrow_end, row.after.end) << row.why;
+        EXPECT_EQ(style.dashed, row.after.dashed) << row.why;
+    }
+}
+
+}  // namespace
+}  // namespace brivanta::toolbar

@@ -79,9 +79,10 @@ void step_find_bar(FindBarState& bar, bool backwards, const OcrTextLayer& layer,
     locate(bar, layer, bounds, availability);
 }
 
-std::optional<FindMatch> select_find_bar_match(FindBarState& bar, FindAvailability availability) {
+std::optional<FindMatch> select_find_bar_match(FindBarState& bar, FindAvailability availability,
+                                               const FindMatchHandle* clicked) {
     if (!bar.source_verified) return std::nullopt;
-    const auto current = current_find_match(bar.find, bar.source, availability);
+    const auto current = clicked ? std::optional(*clicked) : current_find_match(bar.find, bar.source, availability);
     if (!current) return std::nullopt;
     const auto range = check_find_match_handle(bar.find, *current, bar.source, availability);
     if (!range) {
@@ -95,9 +96,10 @@ std::optional<FindMatch> select_find_bar_match(FindBarState& bar, FindAvailabili
 }
 
 std::optional<std::vector<OcrQuad>> find_bar_mark_quads(FindBarState& bar, const OcrTextLayer& layer,
-                                                        const FindBounds& bounds, FindAvailability availability) {
+                                                        const FindBounds& bounds, FindAvailability availability,
+                                                        const FindMarkingHandle* clicked) {
     if (!bar.source_verified) return std::nullopt;
-    const auto handle = find_matches_for_marking(bar.find, bar.source, availability);
+    const auto handle = clicked ? std::optional(*clicked) : find_matches_for_marking(bar.find, bar.source, availability);
     if (!handle) return std::nullopt;
     auto quads = mark_quads_for_matches(bar.find, *handle, bar.source, layer, bounds, availability);
     if (quads) {

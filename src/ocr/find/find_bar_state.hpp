@@ -56,12 +56,16 @@ void step_find_bar(FindBarState& bar, bool backwards, const OcrTextLayer& layer,
                    FindAvailability availability);
 
 // The range the window selects in its text layer; the bar's current match is cleared (the
-// matches stay).
-std::optional<FindMatch> select_find_bar_match(FindBarState& bar, FindAvailability availability);
+// matches stay). `clicked` is the current match the pressed button showed; it must still be the
+// current one (else the refusal is in the message). Without it, the current match now.
+std::optional<FindMatch> select_find_bar_match(FindBarState& bar, FindAvailability availability,
+                                               const FindMatchHandle* clicked = nullptr);
 
 // The quads of every stored match for mark-all, or none with the refusal in the message.
+// `clicked` is the match list the pressed button showed, which must still be the bar's.
 std::optional<std::vector<OcrQuad>> find_bar_mark_quads(FindBarState& bar, const OcrTextLayer& layer,
-                                                        const FindBounds& bounds, FindAvailability availability);
+                                                        const FindBounds& bounds, FindAvailability availability,
+                                                        const FindMarkingHandle* clicked = nullptr);
 
 // The colour a find mark takes: amber for highlights and the annotation colour for the line
 // kinds, unless the panel chose its own mark colour (0xRRGGBB).

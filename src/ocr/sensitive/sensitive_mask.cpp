@@ -1,6 +1,8 @@
 #include "ocr/sensitive/sensitive_mask.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "annotation/editor/editor.hpp"
 
@@ -18,6 +20,22 @@ core::Result<std::vector<SensitiveRect>> offset_sensitive_regions(std::span<cons
         out.push_back({r.x + area.x, r.y + area.y, r.width, r.height});
     }
     return out;
+}
+
+std::optional<std::vector<SensitiveRect>> sensitive_rects_to_image(std::span<const SensitiveRect> rects,
+                                                                   const core::Rect<std::int32_t>& region,
+                                                                   std::uint32_t image_width,
+                                                                   std::uint32_t image_height) {
+    if (rects.size() > kMaxSensitiveRects) return std::nullopt;
+    constexpr auto kSide = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+    const core::Rect<std::int32_t> image{0, 0, static_cast<std::int32_t>(std::min(image_width, kSide)),
+                                         static_cast<std::int32_t>(std::min(image_height, kSide))};
+    if (!core::contains(image, region)) return std::nullopt;
+    const SensitiveRect area{static_cast<float>(region.x), static_cast<float>(region.y),
+                             static_cast<float>(region.width), static_cast<float>(region.height)};
+    auto placed = offset_sensitive_regions(rects, area);
+    if (!placed) return std::nullopt;
+    return std::move(*placed);
 }
 
 core::Result<std::optional<PreparedSensitiveMask>> build_sensitive_mask(

@@ -6,6 +6,7 @@
 
 #include "annotation/document.hpp"
 #include "core/error.hpp"
+#include "core/geometry.hpp"
 #include "ocr/sensitive/sensitive_review.hpp"
 
 // The mask of the ticked sensitive matches: one Mosaic or Blur object whose effect regions are
@@ -19,6 +20,17 @@ namespace brivanta::ocr {
 // refuses the whole step with "敏感候选定位超出原识别区域".
 core::Result<std::vector<SensitiveRect>> offset_sensitive_regions(std::span<const SensitiveRect> rects,
                                                                   const SensitiveRect& area);
+
+// A pin's candidate rectangles, relative to the region its recognition covered, in image pixels.
+// Refused as a whole (none) for more than `kMaxSensitiveRects` rectangles, an empty region or one
+// not wholly inside the width × height image, and any rectangle that is not finite, not of
+// positive size, starts left of or above the region or reaches past its width or height. An
+// empty list gives an empty result.
+inline constexpr std::size_t kMaxSensitiveRects = 4096;
+std::optional<std::vector<SensitiveRect>> sensitive_rects_to_image(std::span<const SensitiveRect> rects,
+                                                                   const core::Rect<std::int32_t>& region,
+                                                                   std::uint32_t image_width,
+                                                                   std::uint32_t image_height);
 
 struct PreparedSensitiveMask {
     annotation::AnnotationObject object;

@@ -6,6 +6,7 @@
 #include "annotation/model_error.hpp"
 #include "pin/document_snapshot.hpp"
 #include "pin/plain_text_document.hpp"
+#include "pin/raster_document_restore.hpp"
 #include "pin/style_wire.hpp"
 #include "pin/text_pin/text_history_pruning.hpp"
 #include "pin/text_pin/text_pin_history.hpp"
@@ -78,6 +79,8 @@ constexpr std::size_t kMaxPlainRestoreJson = 524'288;
 // A plain document keeps its steps while it stays within 240 KiB; without any it may take 480.
 constexpr std::size_t kPlainHistoryJson = 245'760;
 constexpr std::size_t kPlainCurrentJson = 491'520;
+constexpr std::size_t kSnapshotObjects = 64;
+constexpr std::uint64_t kSnapshotText = 65'536;
 
 bool entry_is_text(const annotation::DocumentEntry& entry) { return is_text_pin_object(entry.object); }
 
@@ -113,13 +116,22 @@ core::Result<annotation::AnnotationDocument> restore_plain_document(const WireTe
                                                                     const FontNameResolver& resolve_font) {
     BRIVANTA_TRY(auto state, plain_history_state(document, resolve_font));
     if (core::json::write_text(document).size() > kMaxPlainRestoreJson) return annotation::model_refusal("纯文字恢复文档超过512KiB");
-    for (;;) {
-        auto rebuilt = annotation::rebuild_document_from_history(state);
-        if (rebuilt || !annotation::is_history_budget_exceeded(rebuilt.error())) return rebuilt;
-        if (state.undo_stack.empty() && state.redo_stack.empty()) return rebuilt;
-        auto& side = state.undo_stack.size() >= state.redo_stack.size() ? state.undo_stack : state.redo_stack;
-        side.erase(side.begin());
-    }
+    return rebuild_giving_way(std::move(state));
+}
+
+// A canvas that is stored as it stands: whole, and with nothing under way that the stored
+// document would lose or freeze half done.
+bool ready_canvas(const annotation::AnnotationEditor& editor, std::uint32_t width, std::uint32_t height) {
+    const annotation::EditorRect whole{0, 0, width, height};
+    return editor.canvas == whole && editor.area && *editor.area == whole && !editor.document.crop_mask &&
+           std::holds_alternative<std::monostate>(editor.gesture) && !editor.crop_rect && !editor.lasso_result &&
+           !editor.text_edit;
+}
+
+bool plain_content_fits(const annotation::AnnotationDocument& document) {
+    std::uint64_t text = 0;
+    for (const auto& entry : document.entries) text += entry.object.text.size();
+    return document.entries.size() <= kSnapshotObjects && text <= kSnapshotText;
 }
 
 core::Result<void> check_mixed_shell(const WireTextDocument& document) {
@@ -174,6 +186,20 @@ core::Result<WireTextDocument> plain_text_pin_document_with_history(const annota
         }
         if (!trim_text_pin_document_step(stored)) return annotation::model_refusal("纯文字当前文档超过保存容量");
     }
+}
+
+core::Result<WireTextDocument> snapshot_text_pin_document(const annotation::AnnotationEditor& editor,
+                                                          std::uint32_t width, std::uint32_t height) {
+    const auto& document = editor.document;
+    // A long clip is never plain; the mixed form refuses it.
+    if (!is_plain_text_pin_document(document)) {
+        if (!ready_canvas(editor, width, height)) return annotation::model_refusal("矢量文字快照需要完整画布和已完成的草稿");
+        return mixed_text_pin_document(editor, width, height);
+    }
+    if (!ready_canvas(editor, width, height) || !plain_content_fits(document)) {
+        return annotation::model_refusal("纯文字贴图快照需要完整纯文字画布和已完成的草稿");
+    }
+    return plain_text_pin_document_with_history(document, width, height);
 }
 
 core::Result<void> check_stored_text_pin_document(const WireTextDocument& document) {

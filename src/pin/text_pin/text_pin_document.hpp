@@ -54,6 +54,15 @@ core::Result<void> fit_mixed_text_pin_document(WireTextDocument& document);
 core::Result<WireTextDocument> mixed_text_pin_document(const annotation::AnnotationEditor& editor, std::uint32_t width,
                                                        std::uint32_t height);
 
+// The stored document of a text pin's canvas (its colours already the light look's): plain while
+// the canvas and every step of its history hold text alone, else mixed. Either is refused unless
+// the canvas is whole and idle: it starts at (0, 0) with the given size, its capture area covers
+// it, and nothing is half done (no gesture or draft, no pending crop or lasso, no open text edit,
+// no crop mask); a plain one also holds at most 64 objects and 64 KiB of text. A long clip is
+// never stored: the user has to export an image first.
+core::Result<WireTextDocument> snapshot_text_pin_document(const annotation::AnnotationEditor& editor,
+                                                          std::uint32_t width, std::uint32_t height);
+
 // The live document of a stored text pin, of any of the three versions: a plain one's current
 // objects with their stored ids and steps (ids 1, 2, 3 … without a history), a mixed one's vector
 // document with its history. Steps that overrun the rebuild's budget are dropped, the one

@@ -239,7 +239,7 @@ core::Result<WireRasterDocument> vector_text_document_from_editor(const annotati
 core::Result<annotation::AnnotationDocument> restore_vector_text_document(const WireRasterDocument& document,
                                                                           const FontNameResolver& resolve_font) {
     BRIVANTA_TRY_VOID(check_vector_shape(document));
-    BRIVANTA_TRY(auto live, restore_pin_raster_document(document, resolve_font));
+    BRIVANTA_TRY(auto live, restore_pin_raster_document_giving_way(document, resolve_font));
     BRIVANTA_TRY_VOID(probe_snapshot_batches(document_history_state(live)));
     return live;
 }
