@@ -88,7 +88,7 @@ protected:
         }
     };
 
-    HeldCapture capture{PixelRect{0, 0, 100, 200}};
+    HeldCapture capture{PixelRect{0, 0, 100, 40}};
     InlineBackground background;
 };
 

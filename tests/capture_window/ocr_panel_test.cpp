@@ -230,7 +230,7 @@ protected:
         return rendered ? std::move(*rendered) : ui::div();
     }
 
-    capture_view::CaptureView view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 200});
+    capture_view::CaptureView view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 40});
     OcrPanelEvents events = quiet_events();
 };
 
@@ -344,7 +344,7 @@ TEST(OcrPanelTranslation, ARunningTranslationShowsItsLineAndBarsUntilTheAreaMove
     brivanta::testing::TempDataDir folder;
     std::ofstream(folder.path() / "settings.json")
         << R"({"service_profiles":[{"id":"mine","endpoint":"http://127.0.0.1:9/v1","model":"m"}],"translate_profile":"mine"})";
-    auto view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 200});
+    auto view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 40});
     view.switches.store_settings_in(settings::SettingsPlaces{folder.path(), folder.path()});
     std::vector<std::function<capture_view::ViewStep()>> held;  // never run: the request stays pending
     view.image_translation.lend_background([&held](std::function<capture_view::ViewStep()> work) { held.push_back(std::move(work)); });
