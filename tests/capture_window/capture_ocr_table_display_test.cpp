@@ -14,7 +14,7 @@
 #include "selftest/text_fixture.hpp"
 #include "../ui/xdotool.hpp"
 
-// A ruled table on the frozen screen, read with the recognition flyout's table row: the panel opens
+// A table on the frozen screen, read with the recognition flyout's table row: the panel opens
 // on its Table view with the grid of the table's cells, and Paragraphs shows the same grid in the
 // place of the table's lines.
 namespace brivanta::capture_window {
@@ -29,42 +29,28 @@ public:
 class CaptureOcrTableDisplay : public testing::CaptureWindowDisplayTest {
 protected:
     TakenCopies resident;
-    static constexpr std::uint32_t kLeft = 80, kTop = 120, kCellWidth = 160, kCellHeight = 56;
+    static constexpr std::uint32_t kLeft = 80, kTop = 120, kCellWidth = 180, kCellHeight = 80;
     static constexpr const char* kCells[3][2] = {{"Name", "Price"}, {"apple", "120"}, {"melon", "450"}};
 
-    // White screen; a 3 × 2 table ruled in black, a word in each cell.
+    // White screen; a 3 × 2 table of words in aligned columns, as a terminal shows one.
     static std::shared_ptr<image::BgraImage> table_canvas() {
         auto layer = std::make_shared<image::BgraImage>();
         layer->width = kWidth;
         layer->height = kHeight;
         layer->pixels.assign(std::size_t{kWidth} * kHeight * 4, 0xFF);
-        const auto black = [&](std::uint32_t x, std::uint32_t y) {
-            auto* p = &layer->pixels[(std::size_t{y} * kWidth + x) * 4];
-            p[0] = p[1] = p[2] = 0;
-        };
-        for (std::uint32_t r = 0; r <= 3; ++r) {
-            for (std::uint32_t x = kLeft; x <= kLeft + 2 * kCellWidth; ++x) {
-                for (std::uint32_t t = 0; t < 2; ++t) black(x, kTop + r * kCellHeight + t);
-            }
-        }
-        for (std::uint32_t c = 0; c <= 2; ++c) {
-            for (std::uint32_t y = kTop; y <= kTop + 3 * kCellHeight + 1; ++y) {
-                for (std::uint32_t t = 0; t < 2; ++t) black(kLeft + c * kCellWidth + t, y);
-            }
-        }
         for (std::uint32_t r = 0; r < 3; ++r) {
             for (std::uint32_t c = 0; c < 2; ++c) {
-                auto word = selftest::render_text_fixture(kCells[r][c], kCellWidth - 30, kCellHeight - 20, 26,
+                auto word = selftest::render_text_fixture(kCells[r][c], kCellWidth, kCellHeight, 28,
                                                           selftest::FixtureBackground::Opaque);
                 EXPECT_TRUE(word);
-                if (word) selftest::paste_image(*layer, *word, kLeft + c * kCellWidth + 14, kTop + r * kCellHeight + 10);
+                if (word) selftest::paste_image(*layer, *word, kLeft + c * kCellWidth, kTop + r * kCellHeight);
             }
         }
         return layer;
     }
 };
 
-TEST_F(CaptureOcrTableDisplay, ARuledTableShowsAsAGridInTheTableAndParagraphsViews) {
+TEST_F(CaptureOcrTableDisplay, AnAlignedTableShowsAsAGridInTheTableAndParagraphsViews) {
     auto services = recognition_services(resident);
     const image::PixelRect area{60, 100, 2 * kCellWidth + 40, 3 * kCellHeight + 40};
     ui::Window& window = open_capture_window(table_canvas(), area, services);
