@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_markdown_preview.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/ocr_panel_actions.hpp"
@@ -18,13 +17,12 @@ namespace brivanta::capture_window {
 namespace {
 
 using capture_view::OcrLineRange;
-using capture_view::OcrTextCommand;
 using capture_view::PanelTranslation;
 using capture_view::PanelTranslationStatus;
 
 ui::Element translate_all_button(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string id, std::string label) {
     return ocr_panel_clickable(events, ocr_panel_secondary_button(p, std::move(id), std::move(label)),
-                               capture_view::OcrPanelCommand{static_cast<std::uint64_t>(OcrTextCommand::Translate), false});
+                               capture_view::OcrPanelTranslateAll{});
 }
 
 ui::Element whole_text(std::string text) {

@@ -5,6 +5,8 @@
 
 #include "capture_view/capture_keyboard.hpp"
 #include "capture_view/recognition/capture_ocr_table.hpp"
+#include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "capture_view/recognition/ocr_panel_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
 #include "capture_view/translation/panel_translation.hpp"
@@ -158,6 +160,32 @@ TEST_F(CaptureOcrTableView, TranslatingThePictureOfATableHandsItToThePanel) {
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->grid);
     EXPECT_TRUE(annotation::document_objects(capture.view.editing.editor().document).empty());
+}
+
+TEST_F(CaptureOcrTableView, TranslateAllPassesTheSelectionByWhereTranslateTakesIt) {
+    translate::ChatServer server;
+    use_service(server.endpoint("whole"));
+    struct Case {
+        const char* name;
+        OcrPanelAction action;
+        const char* text;
+        bool by_paragraphs;
+    } cases[] = {
+        {"translate all", OcrPanelTranslateAll{}, "ONE\n\nTWO", true},
+        {"translate", OcrPanelCommand{static_cast<std::uint64_t>(OcrTextCommand::Translate), false}, "ONE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        install_capture_ocr_result(capture.view, testing::spaced_lines({"one", "two"}), false);
+        ASSERT_TRUE(capture.view.recognised.ocr());
+        set_layer_selection(*capture.view.recognised.ocr(), {0, 3});
+        ASSERT_TRUE(apply_ocr_panel_action(capture.view, c.action, capture.host));
+        background.run(capture.view, capture.host);
+        const auto* done = current_panel_translation(capture.view);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->text, c.text);
+        EXPECT_EQ(done->paragraphs.has_value(), c.by_paragraphs);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ bool select_view(CaptureView& capture, OcrPanelView view, CaptureHost& host) {
     if (view == OcrPanelView::Table && !state.shown.table) return false;
     state.panel.set_view(view);
     // The tab of the translation starts one unless the shown content has one already.
-    if (view == OcrPanelView::Translation && !current_panel_translation(capture)) (void)translate_capture_ocr_result(capture, host);
+    if (view == OcrPanelView::Translation && !current_panel_translation(capture)) (void)translate_capture_ocr_result(capture, host, true);
     return true;
 }
 
@@ -147,6 +147,10 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
                 return candidate_hit(view, a, host);
             } else if constexpr (std::is_same_v<A, OcrPanelTableCell>) {
                 return pick_table_cell(view, a.index);
+            } else if constexpr (std::is_same_v<A, OcrPanelTranslateAll>) {
+                state.panel.close_popups();
+                (void)translate_capture_ocr_result(view, host, true);
+                return true;
             } else if constexpr (std::is_same_v<A, OcrPanelCopyTranslation>) {
                 (void)copy_panel_translation(view, host);
                 return true;

@@ -91,6 +91,11 @@ struct OcrPanelTableCell {
     friend bool operator==(const OcrPanelTableCell&, const OcrPanelTableCell&) = default;
 };
 
+// "Translate all": the whole text, whatever is selected.
+struct OcrPanelTranslateAll {
+    friend bool operator==(const OcrPanelTranslateAll&, const OcrPanelTranslateAll&) = default;
+};
+
 // The footer's copy of the finished translation.
 struct OcrPanelCopyTranslation {
     friend bool operator==(const OcrPanelCopyTranslation&, const OcrPanelCopyTranslation&) = default;
@@ -99,7 +104,8 @@ struct OcrPanelCopyTranslation {
 using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
                                     OcrPanelRowPress, OcrPanelRowHover, OcrPanelRecognize,
                                     OcrPanelSetShowSource, OcrPanelFind, OcrPanelSensitive, OcrPanelRetryLine,
-                                    OcrPanelCandidate, OcrPanelTableCell, OcrPanelCopyTranslation>;
+                                    OcrPanelCandidate, OcrPanelTableCell, OcrPanelCopyTranslation,
+                                    OcrPanelTranslateAll>;
 
 // Applies the action; true when the panel or the layer changed.
 bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host);

@@ -208,7 +208,7 @@ const PanelTranslation* current_panel_translation(const CaptureView& view) {
     return translation.result == view.recognised.ocr()->shown.result.get() ? &translation : nullptr;
 }
 
-bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host) {
+bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host, bool whole) {
     if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result || !ocr_result_is_current(view)) return false;
     if (!view.image_translation.background()) {
         set_status(view, {"此窗口无法在后台翻译", "This window cannot translate in the background"});
@@ -224,7 +224,8 @@ bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host) {
     }
     std::string text;
     std::optional<std::vector<std::size_t>> paragraphs;
-    if (const auto& range = state.selection.range(); range && range->end > range->start && range->end <= shown.result->text.size()) {
+    if (const auto& range = state.selection.range();
+        !whole && range && range->end > range->start && range->end <= shown.result->text.size()) {
         text = shown.result->text.substr(range->start, range->end - range->start);
     } else if (const auto& edited = state.full_text.edited_text()) {
         // The text as the user corrected it in the full-text editor.

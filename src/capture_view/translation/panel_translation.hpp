@@ -44,8 +44,8 @@ std::optional<std::vector<std::string_view>> aligned_translation_paragraphs(cons
 // The panel's Translate: a table that stands alone is translated cell by cell into a copy of its
 // grid; else the selection when there is one, else the text with the table as tab-separated text,
 // else every paragraph joined by a blank line. Whether a translation of the shown result now runs
-// or exists.
-bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host);
+// or exists. `whole` passes the selection by (the panel's "Translate all").
+bool translate_capture_ocr_result(CaptureView& view, CaptureHost& host, bool whole = false);
 
 // Copies the finished translation of the current result: a translated table as tab-separated text
 // with its HTML table, else the text. False when there is none or the copy failed (the status line
