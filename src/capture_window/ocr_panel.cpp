@@ -1,21 +1,27 @@
 #include "capture_window/ocr_panel.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "annotation/object.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
+#include "capture_view/recognition/capture_ocr_table.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_markdown_preview.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/translation_show_source.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 #include "capture_window/formula_panel_markdown.hpp"
 #include "capture_window/ocr_find_bar_view.hpp"
 #include "capture_window/ocr_panel_controls.hpp"
 #include "capture_window/ocr_sensitive_view.hpp"
+#include "capture_window/ocr_table_grid_view.hpp"
+#include "capture_window/ocr_translation_view.hpp"
 #include "core/invariant.hpp"
+#include "ui/text.hpp"
 
 namespace brivanta::capture_window {
 
@@ -78,18 +84,6 @@ ui::Element row(const theme::ThemePalette& p, const OcrPanelEvents& events, bool
         .on_hover([run = events.run, lines](bool entered, ui::Window&) { run(capture_view::OcrPanelRowHover{lines, entered}); });
 }
 
-ui::Element notice(const theme::ThemePalette& p, std::string text) {
-    return ui::div()
-        .margin(ui::Edges::all(6))
-        .p(10)
-        .rounded(ui::Corners::all(kOcrPanelRadius))
-        .bg(colour(p.hover))
-        .font_size(12)
-        .line_height(18)
-        .text_color(colour(p.text_muted))
-        .child(ui::text(std::move(text)));
-}
-
 // While the filter leaves lines out, a paragraph shows only its kept lines.
 std::string kept_paragraph_text(const CaptureOcrState& s, const ocr::TextParagraph& paragraph) {
     if (!s.filter.any_line_excluded()) return paragraph.text;
@@ -104,11 +98,22 @@ std::string kept_paragraph_text(const CaptureOcrState& s, const ocr::TextParagra
     return text;
 }
 
-ui::Element paragraphs_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element paragraphs_view(const capture_view::CaptureView& view, float width, const theme::ThemePalette& p,
+                            const OcrPanelEvents& events) {
+    const auto& s = *view.recognised.ocr();
+    // The table stands once in the place of its paragraphs; a paragraph it covers wholly goes.
+    const auto covered = capture_view::table_covered_text_mask(view, s.shown.line_spans.size());
+    bool table_shown = false;
     auto body = ui::div().flex_col().gap(1);
     for (std::size_t i = 0; i < s.shown.paragraphs.size(); ++i) {
         const auto& paragraph = s.shown.paragraphs[i];
         const OcrLineRange lines{paragraph.first_line, paragraph.end_line};
+        std::size_t covered_lines = 0;
+        for (std::size_t l = lines.first; l < lines.end && l < covered.size(); ++l) {
+            if (covered[l]) ++covered_lines;
+        }
+        if (covered_lines > 0 && !std::exchange(table_shown, true)) body = std::move(body).child(ocr_table_block(view, width, p, events));
+        if (covered_lines == lines.end - lines.first && covered_lines > 0) continue;
         bool selected = false;
         for (std::size_t l = lines.first; l < lines.end; ++l) selected = selected || is_selected_line(s, l);
         auto element = row(p, events, selected, is_hovered(s, lines), lines).id_as("ocr-panel-paragraph-" + std::to_string(i));
@@ -187,80 +192,7 @@ ui::Element lines_view(const CaptureOcrState& s, const theme::ThemePalette& p, c
     return body;
 }
 
-ui::Element translate_button(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string id, std::string label) {
-    return command(events,
-                   ui::div()
-                       .id_as(std::move(id))
-                       .margin({0, 6, 0, 6})
-                       .h(ui::Length::px(30))
-                       .padding(ui::Edges::xy(12, 0))
-                       .items(ui::Align::center)
-                       .justify(ui::Justify::center)
-                       .rounded(ui::Corners::all(kOcrPanelRadius))
-                       .border(ui::Edges::all(1))
-                       .border_color(colour(p.border))
-                       .cursor(ui::CursorKind::pointing_hand)
-                       .hover_bg(colour(p.hover))
-                       .font_size(12.5F)
-                       .child(ui::text(std::move(label))),
-                   OcrTextCommand::Translate);
-}
-
-// While a translation has given nothing yet: its line and ten bars where the text will come.
-ui::Element translating_placeholder(const theme::ThemePalette& p) {
-    constexpr float kBarWidths[] = {92, 78, 84, 60, 70, 88, 52, 66, 74, 40};
-    auto bars = ui::div().flex_col().gap(12).padding({6, 16, 0, 16});
-    for (const float width : kBarWidths) {
-        bars = std::move(bars).child(
-            ui::div().w(ui::Length::frac(width / 100)).h(ui::Length::px(10)).rounded(ui::Corners::all(5)).bg(colour(p.hover)));
-    }
-    return ui::div()
-        .flex_col()
-        .child(ui::div()
-                   .padding({4, 10, 8, 10})
-                   .font_size(12)
-                   .text_color(colour(p.text_muted))
-                   .child(ui::text(ocr_panel_text("正在翻译…", "Translating…"))))
-        .child(std::move(bars));
-}
-
-// The translation of the shown result: what the stream gave so far, the translation or why it
-// failed; the start button while there is none, or after a failure to retry.
-ui::Element translation_view(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
-    using capture_view::PanelTranslationStatus;
-    const auto* translation = s.translation && s.shown.result && s.translation->result == s.shown.result.get()
-                                  ? &*s.translation
-                                  : nullptr;
-    auto view = ui::div().id_as("ocr-translation").flex_col();
-    if (!translation) {
-        return std::move(view)
-            .child(notice(p, ocr_panel_text("译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。",
-                                  "Translations appear here. Configure a service in Settings ▸ Translation.")))
-            .child(translate_button(p, events, "ocr-translate-start", ocr_panel_text("翻译全文", "Translate all")));
-    }
-    const auto text_block = [&](std::string text, std::uint32_t ink) {
-        return ui::div()
-            .id_as("ocr-translation-text")
-            .padding({6, 8, 6, 8})
-            .font_size(13)
-            .line_height(20)
-            .text_color(colour(ink))
-            .child(ui::text(std::move(text)).no_wrap(false));
-    };
-    switch (translation->status) {
-    case PanelTranslationStatus::pending:
-        return std::move(view).child(translation->partial.empty() ? translating_placeholder(p)
-                                                                  : text_block(translation->partial, p.text_muted));
-    case PanelTranslationStatus::done: return std::move(view).child(text_block(translation->text, p.text_primary));
-    case PanelTranslationStatus::failed:
-        return std::move(view)
-            .child(notice(p, translation->text))
-            .child(translate_button(p, events, "ocr-translate-retry", ocr_panel_text("重新翻译", "Try again")));
-    }
-    return view;
-}
-
-ui::Element body(const capture_view::CaptureView& view, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element body(const capture_view::CaptureView& view, float width, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     const auto& s = *view.recognised.ocr();
     auto container = ui::div()
                          .id_as("ocr-panel-body")
@@ -281,13 +213,10 @@ ui::Element body(const capture_view::CaptureView& view, const theme::ThemePalett
             return std::move(container).child(
                 render_markdown_preview(*preview, p).id_as("ocr-markdown-preview").padding(ui::Edges::xy(8, 5)));
         }
-        return std::move(container).child(paragraphs_view(s, p, events));
+        return std::move(container).child(paragraphs_view(view, width, p, events));
     case OcrPanelView::Lines: return std::move(container).child(lines_view(s, p, events));
-    case OcrPanelView::Table:
-        return std::move(container).child(notice(p, ocr_panel_text("没有识别出完整表格，或正文已编辑。仍可在“段落”或“逐行”中复制。",
-                                                          "No reliable table found, or the text was edited. Copy from "
-                                                          "Lines or Paragraphs instead.")));
-    case OcrPanelView::Translation: return std::move(container).child(translation_view(s, p, events));
+    case OcrPanelView::Table: return std::move(container).child(ocr_table_view(view, width, p, events));
+    case OcrPanelView::Translation: return std::move(container).child(ocr_translation_view(view, width, p, events));
     }
     return container;
 }
@@ -307,7 +236,7 @@ ui::Element middle(const capture_view::CaptureView& view, float width, const the
     }
     if (auto review = render_ocr_sensitive_review(view, p, events)) return std::move(element).child(std::move(*review));
     if (auto bar = render_ocr_find_bar(view, width, p, events)) element = std::move(element).child(std::move(*bar));
-    return std::move(element).child(body(view, p, events));
+    return std::move(element).child(body(view, width, p, events));
 }
 
 ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
@@ -350,13 +279,34 @@ ui::Element title_row(const CaptureOcrState& s, const theme::ThemePalette& p, co
                        OcrTextCommand::ClosePanel));
 }
 
-ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std::string_view id, std::string label,
-                OcrPanelView view, bool selected) {
-    auto label_element = ui::text(std::move(label))
-                             .font_size(13)
-                             .no_wrap(false)
-                             .text_color(colour(selected ? p.text_primary : p.text_muted));
+struct TabSpec {
+    std::string_view id;
+    std::string label;
+    OcrPanelView view;
+    bool dot = false;  // the tab has room for its dot
+};
+
+ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, const TabSpec& spec, bool selected, bool dotted,
+                bool clipped) {
+    // The label over an invisible bold copy: the tab keeps the width of its bold form.
+    auto label_element = ui::text(spec.label).font_size(13).text_color(colour(selected ? p.text_primary : p.text_muted));
     if (selected) label_element = std::move(label_element).font_weight(ui::FontWeight::semibold);
+    auto label = ui::div()
+                     .flex_col()
+                     .min_w(ui::Length::px(0))
+                     .overflow_hidden()
+                     .child(ui::text(spec.label).font_size(13).font_weight(ui::FontWeight::semibold).no_wrap().opacity(0))
+                     .child(ui::div()
+                                .over_parent()
+                                .flex_col()
+                                .items(ui::Align::center)
+                                .justify(ui::Justify::center)
+                                .child(std::move(label_element).no_wrap()));
+    auto content = ui::div().flex_row().items(ui::Align::center).min_w(ui::Length::px(0)).child(std::move(label));
+    if (dotted && !selected) {
+        content = std::move(content).child(
+            ui::div().id_as(std::string(spec.id) + "-dot").size(5, 5).shrink(0).margin({0, 0, 0, 4}).rounded(ui::Corners::all(2.5F)).bg(colour(p.accent)));
+    }
     auto element = ui::div()
                        .h(ui::Length::full())
                        .grow(1)
@@ -365,23 +315,34 @@ ui::Element tab(const theme::ThemePalette& p, const OcrPanelEvents& events, std:
                        .items(ui::Align::center)
                        .justify(ui::Justify::center)
                        .padding(ui::Edges::xy(4, 0))
-                       .rounded(ui::Corners::all(kOcrPanelRadius))
-                       .hover_bg(colour(p.hover))
-                       .child(std::move(label_element));
+                       .group_name(std::string(spec.id))
+                       .child(ui::div()
+                                  .absolute()
+                                  .top(5)
+                                  .bottom(5)
+                                  .left(0)
+                                  .w(ui::Length::full())
+                                  .rounded(ui::Corners::all(kOcrPanelRadius))
+                                  .group_hover_bg(std::string(spec.id), colour(p.hover))
+                                  .pointer_through())
+                       .child(std::move(content));
+    if (clipped) element = std::move(element).min_w(ui::Length::px(0)).overflow_hidden();
     if (selected) {
         element = std::move(element).child(
-            ui::div().size(28, 2).rounded(ui::Corners::all(1)).bg(colour(p.accent)).margin({2, 0, 0, 0}));
+            ui::div().absolute().bottom(-1).left(0).w(ui::Length::full()).flex_row().justify(ui::Justify::center).pointer_through().child(
+                ui::div().size(28, 2).rounded(ui::Corners::all(1)).bg(colour(p.accent))));
     } else {
         element = std::move(element).cursor(ui::CursorKind::pointing_hand);
     }
     return ocr_panel_anchored(
-        events, ocr_panel_clickable(events, std::move(element).id_as(std::string(id)), capture_view::OcrPanelSelectView{view}),
-        id);
+        events, ocr_panel_clickable(events, std::move(element).id_as(std::string(spec.id)), capture_view::OcrPanelSelectView{spec.view}),
+        spec.id);
 }
 
-// Laid out in every view but shown only in Translation, so that the tabs never move.
-ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::ThemePalette& p,
-                               const OcrPanelEvents& events) {
+// Laid out in every view but shown only in Translation, so that the tabs never move. Icon only
+// when its label does not fit.
+ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::ThemePalette& p, const OcrPanelEvents& events,
+                               bool icon_only) {
     const bool on = capture_view::translation_show_source(v.switches.settings_places());
     const bool shown = v.recognised.ocr()->panel.view() == OcrPanelView::Translation;
     const std::uint32_t ink = on ? p.accent : p.text_muted;
@@ -389,15 +350,16 @@ ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::
                       .id_as("ocr-translation-show-source")
                       .h(ui::Length::px(24))
                       .shrink(0)
-                      .padding({0, 8, 0, 6})
                       .flex_row()
                       .items(ui::Align::center)
+                      .justify(ui::Justify::center)
                       .gap(5)
                       .rounded(ui::Corners::all(kOcrPanelRadius))
                       .font_size(12)
                       .text_color(colour(ink))
-                      .child(ocr_panel_icon("icons/translate.svg", ink, 14))
-                      .child(ui::text(ocr_panel_text("对照", "Source")).no_wrap(false));
+                      .child(ocr_panel_icon("icons/translate.svg", ink, 14));
+    if (icon_only) toggle = std::move(toggle).w(ui::Length::px(28));
+    else toggle = std::move(toggle).padding({0, 8, 0, 6}).child(ui::text(ocr_panel_text("对照", "Source")).no_wrap(false));
     if (on) toggle = std::move(toggle).bg(colour(p.selected));
     if (!shown) return std::move(toggle).opacity(0).pointer_through();
     return ocr_panel_clickable(events,
@@ -408,9 +370,20 @@ ui::Element show_source_toggle(const capture_view::CaptureView& v, const theme::
                      capture_view::OcrPanelSetShowSource{!on});
 }
 
-ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element tab_row(const capture_view::CaptureView& v, float panel_width, const theme::ThemePalette& p, const OcrPanelEvents& events) {
     const auto& s = *v.recognised.ocr();
     const auto view = s.panel.view();
+    std::vector<TabSpec> tabs{{"ocr-view-paragraphs", ocr_panel_text("段落", "Paragraphs"), OcrPanelView::Paragraphs},
+                              {"ocr-view-lines", ocr_panel_text("逐行", "Lines"), OcrPanelView::Lines}};
+    if (s.shown.table) tabs.push_back({"ocr-view-table", ocr_panel_text("表格", "Table"), OcrPanelView::Table, true});
+    tabs.push_back({"ocr-view-translation", ocr_panel_text("译文", "Translation"), OcrPanelView::Translation, true});
+    std::vector<float> widths;
+    for (const auto& spec : tabs) widths.push_back(measure_panel_text_width(spec.label, 13, ui::FontWeight::semibold) + (spec.dot ? 9.0F : 0.0F));
+    const auto fit = ocr_panel_tab_fit(widths, measure_panel_text_width(ocr_panel_text("对照", "Source"), 12, ui::FontWeight::normal), panel_width);
+    // The dots: a current table, a translation of the current content.
+    const auto* translation = capture_view::ocr_result_is_current(v) ? capture_view::current_panel_translation(v) : nullptr;
+    const bool table_dot = capture_view::current_capture_ocr_table(v) != nullptr;
+    const bool translation_dot = translation && translation->status != capture_view::PanelTranslationStatus::failed;
     auto row_element = ui::div()
                            .h(ui::Length::px(40))
                            .shrink(0)
@@ -420,19 +393,12 @@ ui::Element tab_row(const capture_view::CaptureView& v, const theme::ThemePalett
                            .padding(ui::Edges::xy(6, 0))
                            .margin({0, 0, 6, 0})
                            .border({0, 0, 1, 0})
-                           .border_color(colour(p.border))
-                           .child(tab(p, events, "ocr-view-paragraphs", ocr_panel_text("段落", "Paragraphs"), OcrPanelView::Paragraphs,
-                                      view == OcrPanelView::Paragraphs))
-                           .child(tab(p, events, "ocr-view-lines", ocr_panel_text("逐行", "Lines"), OcrPanelView::Lines,
-                                      view == OcrPanelView::Lines));
-    if (s.shown.table) {
-        row_element = std::move(row_element).child(
-            tab(p, events, "ocr-view-table", ocr_panel_text("表格", "Table"), OcrPanelView::Table, view == OcrPanelView::Table));
+                           .border_color(colour(p.border));
+    for (const auto& spec : tabs) {
+        const bool dotted = spec.view == OcrPanelView::Table ? table_dot : spec.view == OcrPanelView::Translation && translation_dot;
+        row_element = std::move(row_element).child(tab(p, events, spec, view == spec.view, dotted, fit == OcrTabFit::clipped));
     }
-    return std::move(row_element)
-        .child(tab(p, events, "ocr-view-translation", ocr_panel_text("译文", "Translation"), OcrPanelView::Translation,
-                   view == OcrPanelView::Translation))
-        .child(show_source_toggle(v, p, events));
+    return std::move(row_element).child(show_source_toggle(v, p, events, fit != OcrTabFit::full));
 }
 
 ui::Element toggle_switch(const theme::ThemePalette& p, bool on) {
@@ -442,6 +408,31 @@ ui::Element toggle_switch(const theme::ThemePalette& p, bool on) {
         .rounded(ui::Corners::all(8))
         .bg(colour(on ? p.accent : p.border))
         .child(ui::div().absolute().top(2).left(on ? 14 : 2).size(12, 12).rounded(ui::Corners::all(6)).bg(colour(p.surface)));
+}
+
+// In the Translation view: the copy of the finished translation of the current content.
+ui::Element copy_translation_button(const capture_view::CaptureView& view, const theme::ThemePalette& p,
+                                    const OcrPanelEvents& events) {
+    const auto* translation = capture_view::ocr_result_is_current(view) ? capture_view::current_panel_translation(view) : nullptr;
+    const bool enabled = translation && translation->status == capture_view::PanelTranslationStatus::done;
+    auto button = ui::div()
+                      .id_as("ocr-panel-copy-translation")
+                      .h(ui::Length::px(32))
+                      .padding(ui::Edges::xy(14, 0))
+                      .shrink(0)
+                      .flex_row()
+                      .items(ui::Align::center)
+                      .justify(ui::Justify::center)
+                      .gap(6)
+                      .rounded(ui::Corners::all(kOcrPanelRadius))
+                      .bg(colour(p.accent))
+                      .text_color(colour(p.on_accent))
+                      .font_size(13)
+                      .font_weight(ui::FontWeight::semibold)
+                      .child(ocr_panel_icon("icons/copy.svg", p.on_accent, 15))
+                      .child(ui::text(ocr_panel_text("复制译文", "Copy translation")).no_wrap());
+    if (!enabled) return std::move(button).opacity(0.45F);
+    return ocr_panel_clickable(events, std::move(button).cursor(ui::CursorKind::pointing_hand), capture_view::OcrPanelCopyTranslation{});
 }
 
 ui::Element copy_button(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
@@ -475,7 +466,8 @@ ui::Element copy_button(const CaptureOcrState& s, const theme::ThemePalette& p, 
                    code, true);
 }
 
-ui::Element footer(const CaptureOcrState& s, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+ui::Element footer(const capture_view::CaptureView& view, const theme::ThemePalette& p, const OcrPanelEvents& events) {
+    const auto& s = *view.recognised.ocr();
     const bool boxes = s.panel.show_boxes();
     auto layer_switch = ui::div()
                             .id_as("ocr-panel-layer")
@@ -501,7 +493,7 @@ ui::Element footer(const CaptureOcrState& s, const theme::ThemePalette& p, const
         .border_color(colour(p.border))
         .child(std::move(layer_switch))
         .child(ui::div().grow(1).basis(ui::Length::px(0)))
-        .child(copy_button(s, p, events));
+        .child(s.panel.view() == OcrPanelView::Translation ? copy_translation_button(view, p, events) : copy_button(s, p, events));
 }
 
 ui::Element menu_item(const theme::ThemePalette& p, std::string id, std::string label, std::string shortcut,
@@ -567,6 +559,22 @@ ui::Element more_menu(const capture_view::CaptureView& view, const theme::ThemeP
 
 }  // namespace
 
+float measure_panel_text_width(std::string_view text, float size, ui::FontWeight weight) {
+    ui::TextStyle style;
+    style.size = size;
+    style.weight = weight;
+    return std::ceil(ui::measure_text(text, style, std::nullopt).width) + 1;
+}
+
+OcrTabFit ocr_panel_tab_fit(std::span<const float> label_widths, float source_label_width, float panel_width) {
+    float tabs_width = 12 + 2 * static_cast<float>(label_widths.size()) + 4;
+    for (const float width : label_widths) tabs_width += width + 8;
+    const float offered = panel_width - 2;
+    if (source_label_width + 33 + tabs_width <= offered) return OcrTabFit::full;
+    if (tabs_width + 28 <= offered) return OcrTabFit::icon_toggle;
+    return OcrTabFit::clipped;
+}
+
 std::optional<core::RectF> ocr_popup_area(const capture_view::CaptureView& view) {
     if (view.frozen.screens().empty()) return std::nullopt;
     const float s = view.session.scale_factor() > 0 ? view.session.scale_factor() : 1.0F;
@@ -619,11 +627,11 @@ std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureV
                      .on(ui::EventType::mouse_move,
                          [](const ui::InputEvent&, ui::EventContext& context) { context.stop_propagation(); })
                      .child(title_row(s, p, events))
-                     .child(tab_row(view, p, events))
+                     .child(tab_row(view, bounds.width, p, events))
                      .child(middle(view, bounds.width, p, events));
     std::optional<ui::Element> result_buttons;
     if (s.full_text.is_open() && events.editor_buttons) result_buttons = events.editor_buttons();
-    shell = std::move(shell).child(result_buttons ? std::move(*result_buttons) : footer(s, p, events));
+    shell = std::move(shell).child(result_buttons ? std::move(*result_buttons) : footer(view, p, events));
     if (s.panel.menu_open()) shell = std::move(shell).child(more_menu(view, p, events));
     return shell;
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "canvas/result_panel_placement.hpp"
 #include "capture_view/capture_view.hpp"
@@ -44,6 +45,14 @@ struct OcrPanelEvents {
     // Where the tabs were painted last (their ids are static), for whoever places by them.
     toolbar::SharedCentreRegistry registry;
 };
+
+// The width of a text as one line, rounded up, plus 1.
+float measure_panel_text_width(std::string_view text, float size, ui::FontWeight weight);
+
+// How the tab row fits the panel: tabs and the labelled show-source toggle, the toggle as its icon,
+// or tabs that clip their labels. `label_widths` are the tabs' bold labels with room for a dot.
+enum class OcrTabFit : std::uint8_t { full, icon_toggle, clipped };
+OcrTabFit ocr_panel_tab_fit(std::span<const float> label_widths, float source_label_width, float panel_width);
 
 std::optional<ui::Element> render_capture_ocr_panel(const capture_view::CaptureView& view, const core::RectF& bounds,
                                                     const theme::ThemePalette& palette, const OcrPanelEvents& events);

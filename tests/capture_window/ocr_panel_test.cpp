@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "capture_view/recognition/capture_ocr_filter.hpp"
@@ -7,10 +9,13 @@
 #include "capture_view/recognition/ocr_panel_actions.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition_worker_fixture.hpp"
+#include "capture_view/table_grid_fixture.hpp"
 #include "capture_view/view_fixture.hpp"
 #include "capture_window/ocr_panel.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 #include "capture_window/ocr_panel_controls.hpp"
 #include "support/offscreen_qt.hpp"
+#include "support/temp_data_dir.hpp"
 
 // The result panel's place on an 800 × 600 screen for a selection at each edge: always inside the
 // screen and clear of the selection and of the toolbar below it.
@@ -162,6 +167,211 @@ TEST(OcrPanelMenu, RecognizeAgainSaysItRunsWhileTheRecognitionIsPending) {
     ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelRecognize{true}, host));
     EXPECT_EQ(retry_label(), running);
     EXPECT_FALSE(capture_view::can_offer_table_recognition(view));
+}
+
+}  // namespace
+}  // namespace brivanta::capture_window
+
+namespace brivanta::capture_window {
+namespace {
+
+using capture_view::testing::table_grid;
+
+const ui::Element* find_id(const ui::Element& element, std::string_view id) {
+    if (element.id == id) return &element;
+    for (const auto& child : element.children) {
+        if (const auto* found = find_id(child, id)) return found;
+    }
+    return nullptr;
+}
+
+// The texts under the element, in order.
+std::vector<std::string> texts_of(const ui::Element& element) {
+    std::vector<std::string> texts;
+    if (!element.text.empty()) texts.push_back(element.text);
+    for (const auto& child : element.children) {
+        auto more = texts_of(child);
+        texts.insert(texts.end(), more.begin(), more.end());
+    }
+    return texts;
+}
+
+// The ids of the body's rows and blocks, in order.
+void body_ids(const ui::Element& element, std::vector<std::string>& ids) {
+    if (element.id && (element.id->starts_with("ocr-panel-paragraph-") || *element.id == "ocr-table-block" ||
+                       element.id->starts_with("ocr-panel-translation-row-")))
+        ids.push_back(*element.id);
+    for (const auto& child : element.children) body_ids(child, ids);
+}
+
+OcrPanelEvents quiet_events() {
+    OcrPanelEvents events;
+    events.run = [](const capture_view::OcrPanelAction&) {};
+    events.press = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseDownEvent&) {};
+    events.click = [](const std::string&, const capture_view::OcrPanelAction&, const ui::MouseUpEvent&) {};
+    return events;
+}
+
+class OcrPanelTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::brivanta::testing::start_offscreen_qt(); }
+
+    // Four lines, one paragraph each, read as a table recognition; `covered` are the table's lines.
+    void show(const ocr::TableGrid& grid, std::optional<std::vector<std::uint64_t>> covered) {
+        capture_view::install_capture_ocr_result(view, capture_view::testing::spaced_lines({"Prices", "Name Qty", "apple 5", "Thanks"}),
+                                                 true, capture_view::OcrShownTable{grid, std::move(covered)});
+        ASSERT_TRUE(view.recognised.ocr());
+        ASSERT_EQ(view.recognised.ocr()->shown.paragraphs.size(), 4u);
+    }
+
+    ui::Element panel() {
+        auto rendered = render_capture_ocr_panel(view, {100, 0, kOcrPanelWidth, kOcrPanelMinHeight}, theme::palette_for(true), events);
+        EXPECT_TRUE(rendered);
+        return rendered ? std::move(*rendered) : ui::div();
+    }
+
+    capture_view::CaptureView view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 40});
+    OcrPanelEvents events = quiet_events();
+};
+
+// Edges 100 to 500; the cell at the right spans 300 to 500, the merged one 100 to 300.
+ocr::TableGrid uneven_grid(ocr::TableSource source = ocr::TableSource::Lines) {
+    return table_grid({0, 10, 20}, {100, 200, 300, 500},
+                      {{0, 0, 1, 1, "a"}, {0, 1, 1, 1, "b"}, {0, 2, 1, 1, "c"}, {1, 0, 1, 2, "merged"}, {1, 2, 1, 1, "d"}},
+                      source);
+}
+
+TEST_F(OcrPanelTable, CellsFollowTheRecognisedColumnEdgesAndRowsAreUniform) {
+    show(uneven_grid(), std::nullopt);
+    const auto shown = panel();
+    const float width = kOcrPanelWidth - 24;  // inside the panel, body and grid borders and margins
+    struct Case {
+        const char* id;
+        float left, top, w, h;  // from the edges: (edge − 100) / 400 of the width
+    } cases[] = {
+        {"ocr-table-cell-0", 0, 0, width * 100 / 400, 30},
+        {"ocr-table-cell-1", width * 100 / 400, 0, width * 100 / 400, 30},
+        {"ocr-table-cell-2", width * 200 / 400, 0, width * 200 / 400, 30},
+        {"ocr-table-cell-3", 0, 30, width * 200 / 400, 30},
+        {"ocr-table-cell-4", width * 200 / 400, 30, width * 200 / 400, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto* cell = find_id(shown, c.id);
+        ASSERT_TRUE(cell);
+        EXPECT_FLOAT_EQ(*cell->style.inset_left, c.left);
+        EXPECT_FLOAT_EQ(*cell->style.inset_top, c.top);
+        EXPECT_FLOAT_EQ(cell->style.width.value, c.w);
+        EXPECT_FLOAT_EQ(cell->style.height.value, c.h);
+    }
+    // The header row is bold on the hover tint; the others are not.
+    EXPECT_EQ(find_id(shown, "ocr-table-cell-0")->style.text.weight, ui::FontWeight::semibold);
+    EXPECT_FALSE(find_id(shown, "ocr-table-cell-4")->style.text.weight);
+}
+
+TEST_F(OcrPanelTable, TheCaptionNamesSizeSourceAndPlace) {
+    struct Case {
+        const char* name;
+        ocr::TableSource source;
+        std::optional<std::vector<std::uint64_t>> covered;
+        const char* caption;
+    } cases[] = {
+        {"alone, by lines", ocr::TableSource::Lines, std::nullopt,
+         "2 行 × 3 列，来源：线条（手动表格识别，请核对）；图上已描出单元格，复制保留合并单元格。"},
+        {"inside text, by alignment", ocr::TableSource::Alignment, std::vector<std::uint64_t>{1, 2},
+         "正文中的表格，2 行 × 3 列，来源：对齐（手动表格识别，请核对）；图上已描出单元格，复制保留合并单元格。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(uneven_grid(c.source), c.covered);
+        const auto shown = panel();
+        const auto* caption = find_id(shown, "ocr-table-caption");
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(texts_of(*caption), (std::vector<std::string>{c.caption}));
+        // Not the structure model's grid: the model is offered.
+        EXPECT_TRUE(find_id(shown, "ocr-table-force"));
+    }
+}
+
+TEST_F(OcrPanelTable, ParagraphsShowTheTableOnceWhereItsFirstLineStands) {
+    // The table covers the second paragraph wholly and the third: both give way to one block.
+    show(uneven_grid(), std::vector<std::uint64_t>{1, 2});
+    view.recognised.ocr()->panel.set_view(capture_view::OcrPanelView::Paragraphs);
+    std::vector<std::string> ids;
+    body_ids(panel(), ids);
+    EXPECT_EQ(ids, (std::vector<std::string>{"ocr-panel-paragraph-0", "ocr-table-block", "ocr-panel-paragraph-3"}));
+    const auto shown = panel();
+    EXPECT_EQ(texts_of(*find_id(shown, "ocr-table-block")).front(), "表格 · 2 行 × 3 列");
+}
+
+TEST_F(OcrPanelTable, WithoutAGridTheTableViewSaysSoAndOffersTheModel) {
+    capture_view::install_capture_ocr_result(view, capture_view::testing::spaced_lines({"Name Qty"}), true);
+    const auto shown = panel();
+    EXPECT_TRUE(find_id(shown, "ocr-table-notice"));
+    EXPECT_FALSE(find_id(shown, "ocr-table-grid"));
+    EXPECT_TRUE(find_id(shown, "ocr-table-force"));
+}
+
+TEST_F(OcrPanelTable, TheTableTabShowsItsDotOnlyWhileUnselectedWithACurrentGrid) {
+    show(uneven_grid(), std::nullopt);
+    EXPECT_FALSE(find_id(panel(), "ocr-view-table-dot"));  // the Table view is selected
+    view.recognised.ocr()->panel.set_view(capture_view::OcrPanelView::Lines);
+    EXPECT_TRUE(find_id(panel(), "ocr-view-table-dot"));
+    capture_view::set_selection(view, image::PixelRect{0, 0, 60, 30});
+    EXPECT_FALSE(find_id(panel(), "ocr-view-table-dot"));
+}
+
+TEST(OcrPanelTabs, TheToggleLosesItsLabelThenTheTabsClipAsThePanelNarrows) {
+    // Four labels of 40 with the dots' room on two: 8 · 4 + 12 + 2 · 4 + 4 + 40 · 4 + 9 · 2 = 234.
+    const std::vector<float> labels = {40, 40, 49, 49};
+    struct Case {
+        float panel;
+        OcrTabFit fit;
+    } cases[] = {
+        {2 + 234 + 33 + 30, OcrTabFit::full},
+        {2 + 234 + 33 + 30 - 0.5F, OcrTabFit::icon_toggle},
+        {2 + 234 + 28, OcrTabFit::icon_toggle},
+        {2 + 234 + 28 - 0.5F, OcrTabFit::clipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        EXPECT_EQ(ocr_panel_tab_fit(labels, 30, c.panel), c.fit);
+    }
+}
+
+TEST(OcrPanelTranslation, ARunningTranslationShowsItsLineAndBarsUntilTheAreaMovesAway) {
+    brivanta::testing::start_offscreen_qt();
+    brivanta::testing::TempDataDir folder;
+    std::ofstream(folder.path() / "settings.json")
+        << R"({"service_profiles":[{"id":"mine","endpoint":"http://127.0.0.1:9/v1","model":"m"}],"translate_profile":"mine"})";
+    auto view = capture_view::testing::pattern_view(image::PixelRect{0, 0, 100, 40});
+    view.switches.store_settings_in(settings::SettingsPlaces{folder.path(), folder.path()});
+    std::vector<std::function<capture_view::ViewStep()>> held;  // never run: the request stays pending
+    view.image_translation.lend_background([&held](std::function<capture_view::ViewStep()> work) { held.push_back(std::move(work)); });
+    capture_view::testing::RecordingHost host;
+    capture_view::install_capture_ocr_result(view, capture_view::testing::spaced_lines({"one", "two"}), false);
+    const auto render = [&] {
+        auto rendered = render_capture_ocr_panel(view, {100, 0, kOcrPanelWidth, kOcrPanelMinHeight}, theme::palette_for(true), quiet_events());
+        EXPECT_TRUE(rendered);
+        return rendered ? std::move(*rendered) : ui::div();
+    };
+    // Choosing the tab starts the translation of the whole text.
+    ASSERT_TRUE(capture_view::apply_ocr_panel_action(view, capture_view::OcrPanelSelectView{capture_view::OcrPanelView::Translation}, host));
+    ASSERT_TRUE(capture_view::current_panel_translation(view)) << view.output.status_message();
+    auto shown = render();
+    const auto* translation = find_id(shown, "ocr-translation");
+    ASSERT_TRUE(translation);
+    EXPECT_EQ(texts_of(*translation), (std::vector<std::string>{"正在翻译…"}));
+    EXPECT_TRUE(find_id(shown, "ocr-view-translation-dot") == nullptr);  // the selected tab has none
+    // The copy waits for a finished translation.
+    EXPECT_FLOAT_EQ(find_id(shown, "ocr-panel-copy-translation")->style.opacity, 0.45F);
+
+    // The area moved: the translation belongs to other content, and the empty notice shows.
+    capture_view::set_selection(view, image::PixelRect{0, 0, 60, 30});
+    shown = render();
+    EXPECT_TRUE(find_id(shown, "ocr-translate-start"));
+    EXPECT_EQ(texts_of(*find_id(shown, "ocr-translation")).front(),
+              "译文显示在这里。没有翻译服务时请在 设置 ▸ 翻译 中配置。");
 }
 
 }  // namespace

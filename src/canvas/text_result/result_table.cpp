@@ -7,12 +7,6 @@
 namespace brivanta::canvas {
 namespace {
 
-bool anchors_usable(const std::vector<std::uint64_t>& anchors, std::size_t line_count) {
-    for (std::size_t i = 0; i < anchors.size(); ++i)
-        if (anchors[i] >= line_count || (i > 0 && anchors[i] <= anchors[i - 1])) return false;
-    return true;
-}
-
 // UTF-8 continuation bytes are 10xxxxxx.
 bool char_boundary(std::string_view text, std::size_t position) {
     return position == text.size() ||
@@ -27,13 +21,19 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t position) {
 
 }  // namespace
 
+bool table_anchors_usable(const std::vector<std::uint64_t>& anchors, std::size_t line_count) {
+    for (std::size_t i = 0; i < anchors.size(); ++i)
+        if (anchors[i] >= line_count || (i > 0 && anchors[i] <= anchors[i - 1])) return false;
+    return true;
+}
+
 InstalledTable install_result_table(const ocr::OcrResult& recognised, const void* result_identity,
                                     const render::CaptureContentKey& key, std::uint64_t owner,
                                     const std::optional<ocr::TableRecognitionResult>& table) {
     InstalledTable installed;
     if (!table) return installed;
     ResultTableState state{.key = key, .owner = owner, .text = recognised.text, .result = result_identity};
-    const bool anchors_ok = !table->covered_lines || anchors_usable(*table->covered_lines, recognised.lines.size());
+    const bool anchors_ok = !table->covered_lines || table_anchors_usable(*table->covered_lines, recognised.lines.size());
     if (table->table && anchors_ok && ocr::validate_table_grid(*table->table)) {
         if (auto tsv = ocr::table_to_tsv(*table->table)) {
             state.tsv = std::move(*tsv);

@@ -38,6 +38,9 @@ struct InstalledTable {
     std::optional<core::BilingualText> note;  // the table result's note, for the caller to show
 };
 
+// Whether a table's line anchors rise strictly and stay below the result's line count.
+bool table_anchors_usable(const std::vector<std::uint64_t>& anchors, std::size_t line_count);
+
 // Installs the table part of a recognised result shown as `result_identity`. The grid is kept only
 // when its line anchors (if any) rise strictly and stay below the result's line count and the grid
 // itself is valid; otherwise it is dropped with its anchors and the rest is kept.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 #include "markdown/markdown_document.hpp"
 
 namespace brivanta::capture_view {
@@ -28,7 +29,15 @@ std::string ocr_panel_shown_text(const CaptureOcrState& state) {
 
 std::optional<OcrMarkdownInput> wanted_ocr_markdown_input(const CaptureView& view, bool light) {
     const auto* s = view.recognised.ocr();
-    if (!s || !s->shown.result || s->shown.table || !ocr_result_is_current(view)) return std::nullopt;
+    if (!s || !s->shown.result || !ocr_result_is_current(view)) return std::nullopt;
+    // The Translation view renders a finished text translation; the others the recognised text,
+    // unless it was read as a table.
+    if (s->panel.view() == OcrPanelView::Translation) {
+        const auto* translation = current_panel_translation(view);
+        if (!translation || translation->status != PanelTranslationStatus::done || translation->grid) return std::nullopt;
+        return OcrMarkdownInput{translation->text, !light};
+    }
+    if (s->shown.table) return std::nullopt;
     return OcrMarkdownInput{ocr_panel_shown_text(*s), !light};
 }
 

@@ -16,8 +16,9 @@ namespace brivanta::capture_view {
 // The recognised text as the panel shows it: the lines the filter keeps, or the whole text.
 std::string ocr_panel_shown_text(const CaptureOcrState& state);
 
-// What the panel wants a preview of: the shown text of a current text (not table) result, drawn
-// dark when the window does not use the light theme; none otherwise.
+// What the panel wants a preview of: in the Translation view the finished text translation of the
+// current result, else the shown text of a current text (not table) result; drawn dark when the
+// window does not use the light theme; none otherwise.
 std::optional<OcrMarkdownInput> wanted_ocr_markdown_input(const CaptureView& view, bool light);
 
 // The preview of a text with Markdown structure; none for plain paragraphs and line breaks, and

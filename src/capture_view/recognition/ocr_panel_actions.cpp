@@ -8,10 +8,12 @@
 #include "capture_view/recognition/capture_ocr_find.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "capture_view/recognition/capture_ocr_sensitive.hpp"
+#include "capture_view/recognition/capture_ocr_table.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/recognition/ocr_toolbar_start.hpp"
 #include "capture_view/recognition/translation_show_source.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 
 namespace brivanta::capture_view {
 
@@ -23,10 +25,13 @@ bool run_command(CaptureView& view, const OcrPanelCommand& command, CaptureHost&
     return true;
 }
 
-bool select_view(CaptureOcrState& state, OcrPanelView view) {
+bool select_view(CaptureView& capture, OcrPanelView view, CaptureHost& host) {
+    auto& state = *capture.recognised.ocr();
     // Table only for a table recognition.
     if (view == OcrPanelView::Table && !state.shown.table) return false;
     state.panel.set_view(view);
+    // The tab of the translation starts one unless the shown content has one already.
+    if (view == OcrPanelView::Translation && !current_panel_translation(capture)) (void)translate_capture_ocr_result(capture, host, true);
     return true;
 }
 
@@ -113,7 +118,7 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
             if constexpr (std::is_same_v<A, OcrPanelCommand>) {
                 return run_command(view, a, host);
             } else if constexpr (std::is_same_v<A, OcrPanelSelectView>) {
-                return select_view(state, a.view);
+                return select_view(view, a.view, host);
             } else if constexpr (std::is_same_v<A, OcrPanelSetMenu>) {
                 state.panel.set_menu_open(a.open);
                 return true;
@@ -140,6 +145,15 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
                 return start_local_line_retry(view, a.start, a.end, host);
             } else if constexpr (std::is_same_v<A, OcrPanelCandidate>) {
                 return candidate_hit(view, a, host);
+            } else if constexpr (std::is_same_v<A, OcrPanelTableCell>) {
+                return pick_table_cell(view, a.index);
+            } else if constexpr (std::is_same_v<A, OcrPanelTranslateAll>) {
+                state.panel.close_popups();
+                (void)translate_capture_ocr_result(view, host, true);
+                return true;
+            } else if constexpr (std::is_same_v<A, OcrPanelCopyTranslation>) {
+                (void)copy_panel_translation(view, host);
+                return true;
             } else if constexpr (std::is_same_v<A, OcrPanelRowHover>) {
                 // Leaving a row clears the highlight only while it is still that row's: the next
                 // row may have been entered first.
@@ -155,7 +169,10 @@ bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, Cap
 }
 
 bool can_offer_table_recognition(const CaptureView& view) {
-    return view.recognised.ocr() && running_recognition(view) != RecognitionKind::Table && !view.recognised.ocr()->shown.table && ocr_result_is_current(view);
+    if (!view.recognised.ocr() || running_recognition(view) == RecognitionKind::Table || !ocr_result_is_current(view)) return false;
+    // The structure model's grid is the best a table recognition gives.
+    const auto* table = current_capture_ocr_table(view);
+    return !table || table->grid.source != ocr::TableSource::StructureModel;
 }
 
 std::size_t non_blank_line_count(const CaptureOcrState& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <variant>
 
@@ -84,10 +85,27 @@ struct OcrPanelCandidate {
     friend bool operator==(const OcrPanelCandidate&, const OcrPanelCandidate&) = default;
 };
 
+// A press on a cell of the table grid, by the cell's index.
+struct OcrPanelTableCell {
+    std::size_t index = 0;
+    friend bool operator==(const OcrPanelTableCell&, const OcrPanelTableCell&) = default;
+};
+
+// "Translate all": the whole text, whatever is selected.
+struct OcrPanelTranslateAll {
+    friend bool operator==(const OcrPanelTranslateAll&, const OcrPanelTranslateAll&) = default;
+};
+
+// The footer's copy of the finished translation.
+struct OcrPanelCopyTranslation {
+    friend bool operator==(const OcrPanelCopyTranslation&, const OcrPanelCopyTranslation&) = default;
+};
+
 using OcrPanelAction = std::variant<OcrPanelCommand, OcrPanelSelectView, OcrPanelSetMenu, OcrPanelSetShowBoxes,
                                     OcrPanelRowPress, OcrPanelRowHover, OcrPanelRecognize,
                                     OcrPanelSetShowSource, OcrPanelFind, OcrPanelSensitive, OcrPanelRetryLine,
-                                    OcrPanelCandidate>;
+                                    OcrPanelCandidate, OcrPanelTableCell, OcrPanelCopyTranslation,
+                                    OcrPanelTranslateAll>;
 
 // Applies the action; true when the panel or the layer changed.
 bool apply_ocr_panel_action(CaptureView& view, const OcrPanelAction& action, CaptureHost& host);
@@ -99,8 +117,8 @@ bool select_ocr_panel_rows(CaptureOcrState& state, OcrLineRange lines, bool exte
 // after a successful copy.
 void copy_ocr_panel_rows(CaptureView& view, OcrLineRange lines, CaptureHost& host);
 
-// A table recognition is offered while none runs, the shown result is current and was not read
-// as a table.
+// A table recognition is offered while none runs and the shown result is current, unless its
+// table came from the structure model.
 bool can_offer_table_recognition(const CaptureView& view);
 
 // The number of lines whose text is not blank (the panel's subtitle).

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "capture_view/recognition/capture_ocr_find.hpp"
+#include "capture_view/recognition/capture_ocr_table.hpp"
 #include "capture_view/recognition/capture_recognition.hpp"
 #include "capture_view/recognition/capture_ocr_local_retry.hpp"
 #include "ocr/graphemes.hpp"
@@ -102,7 +103,7 @@ OcrDragGranularity granularity_of(int click_count) {
 
 }  // namespace
 
-void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool table) {
+void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool table, std::optional<OcrShownTable> grid) {
     const auto area = selection_rect(view);
     if (!area) return;
     CaptureOcrState state;
@@ -118,6 +119,7 @@ void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool t
     state.shown.recognised_area = *area;
     state.shown.document_revision = view.editing.editor().document.revision;
     state.shown.table = table;
+    if (table && grid) state.shown.grid = checked_shown_table(*state.shown.result, std::move(grid->grid), std::move(grid->covered_lines));
     state.panel = OcrPanelViewState(table ? OcrPanelView::Table : OcrPanelView::Paragraphs);
     view.recognised.install(std::move(state));
     install_local_retry_session(view);

@@ -15,8 +15,9 @@
 namespace brivanta::capture_view {
 
 // Shows `result`, read from the current selection, with a fresh panel: the Table view for a
-// table recognition, else Paragraphs.
-void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool table);
+// table recognition, else Paragraphs. `grid` is the table that recognition found, checked first.
+void install_capture_ocr_result(CaptureView& view, ocr::OcrResult result, bool table,
+                                std::optional<OcrShownTable> grid = std::nullopt);
 // Drops the result, its layer and the panel.
 void close_capture_ocr_result(CaptureView& view);
 

@@ -37,26 +37,28 @@ bool start_toolbar_recognition(CaptureView& view, const CaptureAction& action, C
     const bool table = *kind == RecognitionKind::Table;
     set_status(view, table ? core::BilingualText{"正在识别表格…", "Recognizing table…"}
                            : core::BilingualText{"正在本机识别文字…", "Recognizing text locally…"});
-    CaptureHost* to_redraw = &host;
     const std::uint64_t revision = view.editing.editor().document.revision;
-    start_capture_recognition(view, *kind, [table, to_redraw, area = *area, revision](CaptureView& done,
-                                                                                       core::Result<ocr::OcrResult> result) {
+    (void)start_recognition_job(view, *kind, [table, area = *area, revision](CaptureView& done, CaptureHost& live_host,
+                                                                            RecognitionOutcome outcome) {
         if (selection_rect(done) != area || done.editing.editor().document.revision != revision) {
             // Read from pixels the window no longer shows there.
             set_status(done, {"内容已改变，请重新识别文字", "Content changed; recognize text again"});
-        } else if (!result) {
-            set_status(done, result.error().message());
-        } else if (result->text.empty()) {
+        } else if (!outcome) {
+            set_status(done, outcome.error().message());
+        } else if (outcome->result.text.empty()) {
             set_status(done, {"未识别到文字", "No text recognized"});
         } else {
-            install_capture_ocr_result(done, std::move(*result), table);
+            std::optional<OcrShownTable> grid;
+            if (outcome->table) grid = OcrShownTable{std::move(*outcome->table), std::move(outcome->table_lines)};
+            install_capture_ocr_result(done, std::move(outcome->result), table, std::move(grid));
             set_status(done, core::BilingualText::untranslated(""));
         }
         // An image translation that waited for this text goes on with it.
-        continue_translation_after_recognition(done, *to_redraw);
-        // The host owns the view: it lives while the view does.
-        to_redraw->redraw();
+        continue_translation_after_recognition(done, live_host);
+        live_host.redraw();
     });
+    // The progress text shows at once.
+    host.redraw();
     return true;
 }
 

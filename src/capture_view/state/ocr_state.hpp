@@ -13,6 +13,7 @@
 #include "ocr/ocr_line_filter_state.hpp"
 #include "ocr/ocr_result.hpp"
 #include "ocr/recognition_layout.hpp"
+#include "ocr/table/grid.hpp"
 #include "ocr/text_layer.hpp"
 #include "ocr/text_paragraphs.hpp"
 #include "capture_view/state/full_text_edit.hpp"
@@ -38,6 +39,13 @@ struct OcrLineRange {
     friend bool operator==(const OcrLineRange&, const OcrLineRange&) = default;
 };
 
+// The table a table recognition found in the shown result, checked at installation: its grid and
+// the result's lines it was built from, ascending (none when it holds every line).
+struct OcrShownTable {
+    ocr::TableGrid grid;
+    std::optional<std::vector<std::uint64_t>> covered_lines;
+};
+
 // The shown result and everything made from it once, at installation.
 struct OcrShownResult {
     std::shared_ptr<const ocr::OcrResult> result;
@@ -50,6 +58,7 @@ struct OcrShownResult {
     image::PixelRect recognised_area;
     std::uint64_t document_revision = 0;
     bool table = false;  // recognised as a table
+    std::optional<OcrShownTable> grid;
 };
 
 // The selection over the layer's text (byte offsets, ordered).
@@ -146,6 +155,8 @@ struct CaptureOcrState {
     // The text marks made on this result, so that marking again toggles and every batch is one
     // undo step.
     ocr::TextMarkSession marks;
+    // The cell of the shown table the user picked in the panel's grid, by its index.
+    std::optional<std::size_t> selected_cell;
     // The lines filtered out of the text and the object that wipes them off the image.
     ocr::OcrLineFilterState filter{{}};
     ocr::LineEraseState erase;

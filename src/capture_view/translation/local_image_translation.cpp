@@ -10,7 +10,9 @@
 #include "capture_view/capture_output.hpp"
 #include "capture_view/capture_toast.hpp"
 #include "capture_view/capture_view.hpp"
+#include "capture_view/recognition/capture_ocr_table.hpp"
 #include "capture_view/recognition/ocr_result_layer.hpp"
+#include "capture_view/translation/panel_translation.hpp"
 #include "settings/ui_language.hpp"
 #include "translate/block_fit.hpp"
 #include "translate/chat_transport.hpp"
@@ -144,8 +146,14 @@ bool record_block_result(CaptureView& view, CaptureHost& host, std::uint64_t job
 void run_local_image_translation(CaptureView& view, CaptureHost& host, const translate::TranslationService& service) {
     if (!view.recognised.ocr() || !view.recognised.ocr()->shown.result) return;
     const auto& shown = view.recognised.ocr()->shown;
-    if (shown.table) {
-        // A table is translated cell by cell in the result panel, which keeps its structure.
+    if (current_capture_ocr_table(view)) {
+        // A table is not laid over the picture: the panel translates it cell by cell, keeping its
+        // structure.
+        if (translate_capture_ocr_result(view, host) && view.recognised.ocr()) {
+            view.recognised.ocr()->panel.set_view(OcrPanelView::Translation);
+            set_status(view, {"表格按单元格翻译，可在译文页复制并保留结构",
+                              "Table cells are translated in the Translation tab; copy preserves the structure"});
+        }
         host.redraw();
         return;
     }
