@@ -499,6 +499,9 @@ namespace {
 // the pointer go (the stroke stays in the layer for the last write), colour picking ends and an
 // open title input closes unstored.
 void end_interactions_for_close(PinView& view, ui::Window& window) {
+    // What is being typed or drawn is part of what the close stores: a text pin mid-edit would
+    // otherwise keep the text stored before the edit. A fill still being computed stays out.
+    (void)pin_annotation_output_ready(view);
     end_pin_window_gesture(view, window);
     end_pin_colour_pick(view);
     if (view.mode().end_drawing()) window.release_pointer();
