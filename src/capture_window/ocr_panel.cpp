@@ -410,27 +410,31 @@ ui::Element toggle_switch(const theme::ThemePalette& p, bool on) {
         .child(ui::div().absolute().top(2).left(on ? 14 : 2).size(12, 12).rounded(ui::Corners::all(6)).bg(colour(p.surface)));
 }
 
+// The panel's accent button that copies: the copy icon and its label.
+ui::Element accent_copy_button(std::string id, std::string label, const theme::ThemePalette& p) {
+    return ui::div()
+        .id_as(std::move(id))
+        .h(ui::Length::px(32))
+        .padding(ui::Edges::xy(14, 0))
+        .flex_row()
+        .items(ui::Align::center)
+        .justify(ui::Justify::center)
+        .gap(6)
+        .rounded(ui::Corners::all(kOcrPanelRadius))
+        .bg(colour(p.accent))
+        .text_color(colour(p.on_accent))
+        .font_size(13)
+        .font_weight(ui::FontWeight::semibold)
+        .child(ocr_panel_icon("icons/copy.svg", p.on_accent, 15))
+        .child(ui::text(std::move(label)).no_wrap());
+}
+
 // In the Translation view: the copy of the finished translation of the current content.
 ui::Element copy_translation_button(const capture_view::CaptureView& view, const theme::ThemePalette& p,
                                     const OcrPanelEvents& events) {
     const auto* translation = capture_view::ocr_result_is_current(view) ? capture_view::current_panel_translation(view) : nullptr;
     const bool enabled = translation && translation->status == capture_view::PanelTranslationStatus::done;
-    auto button = ui::div()
-                      .id_as("ocr-panel-copy-translation")
-                      .h(ui::Length::px(32))
-                      .padding(ui::Edges::xy(14, 0))
-                      .shrink(0)
-                      .flex_row()
-                      .items(ui::Align::center)
-                      .justify(ui::Justify::center)
-                      .gap(6)
-                      .rounded(ui::Corners::all(kOcrPanelRadius))
-                      .bg(colour(p.accent))
-                      .text_color(colour(p.on_accent))
-                      .font_size(13)
-                      .font_weight(ui::FontWeight::semibold)
-                      .child(ocr_panel_icon("icons/copy.svg", p.on_accent, 15))
-                      .child(ui::text(ocr_panel_text("复制译文", "Copy translation")).no_wrap());
+    auto button = accent_copy_button("ocr-panel-copy-translation", ocr_panel_text("复制译文", "Copy translation"), p).shrink(0);
     if (!enabled) return std::move(button).opacity(0.45F);
     return ocr_panel_clickable(events, std::move(button).cursor(ui::CursorKind::pointing_hand), capture_view::OcrPanelCopyTranslation{});
 }
@@ -441,23 +445,10 @@ ui::Element copy_button(const CaptureOcrState& s, const theme::ThemePalette& p, 
     const auto code = selection ? (paragraphs ? OcrTextCommand::CopySelectionParagraphs : OcrTextCommand::CopySelection)
                                 : (paragraphs ? OcrTextCommand::CopyParagraphs : OcrTextCommand::CopyLines);
     const bool enabled = !annotation::text_is_blank(s.shown.result->text);
-    auto button = ui::div()
-                      .id_as("ocr-panel-copy")
-                      .h(ui::Length::px(32))
-                      .padding(ui::Edges::xy(14, 0))
+    auto button = accent_copy_button("ocr-panel-copy",
+                                     selection ? ocr_panel_text("复制所选", "Copy selected") : ocr_panel_text("复制全文", "Copy all"), p)
                       .min_w(ui::Length::px(0))
-                      .overflow_hidden()
-                      .flex_row()
-                      .items(ui::Align::center)
-                      .justify(ui::Justify::center)
-                      .gap(6)
-                      .rounded(ui::Corners::all(kOcrPanelRadius))
-                      .bg(colour(p.accent))
-                      .text_color(colour(p.on_accent))
-                      .font_size(13)
-                      .font_weight(ui::FontWeight::semibold)
-                      .child(ocr_panel_icon("icons/copy.svg", p.on_accent, 15))
-                      .child(ui::text(selection ? ocr_panel_text("复制所选", "Copy selected") : ocr_panel_text("复制全文", "Copy all")).no_wrap());
+                      .overflow_hidden();
     if (!enabled) return std::move(button).opacity(0.45F);
     return command(events,
                    std::move(button)
