@@ -247,7 +247,8 @@ TEST_F(PinControlTest, ClickThroughShowsDimmedAndComesBackAfterAReopen) {
         },
         15s));
     EXPECT_TRUE(eventually([&] { return platform::window_is_click_through(window).value_or(false); }, 6s));
-    EXPECT_EQ(pin_window_alpha(window), 153);
+    // The pin turns click-through on and then dims: this process may look between the two.
+    EXPECT_TRUE(eventually([&] { return pin_window_alpha(window) == 153; }, 2s)) << int{pin_window_alpha(window)};
     EXPECT_TRUE(record(id)->click_through);
     EXPECT_TRUE(eventually([&] {
         auto live = pin::read_live_pin(places_, id);
