@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 
 #include "annotation/document.hpp"
@@ -10,6 +9,7 @@
 #include "capture_view/translation/capture_image_translate.hpp"
 #include "capture_view/translation/panel_translation.hpp"
 #include "capture_view/recognition/ocr_layer_commands.hpp"
+#include "inline_background.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 #include "translate/chat_server.hpp"
@@ -21,20 +21,7 @@ namespace {
 using testing::HeldCapture;
 using testing::QueuedWorker;
 
-// The window's background pool, run by the test on its own thread: each job's step follows it.
-struct InlineBackground {
-    std::deque<std::function<ViewStep()>> queued;
-    void install(CaptureView& view) {
-        view.image_translation.lend_background([this](std::function<ViewStep()> work) { queued.push_back(std::move(work)); });
-    }
-    void run(CaptureView& view, CaptureHost& host) {
-        while (!queued.empty()) {
-            auto work = std::move(queued.front());
-            queued.pop_front();
-            if (auto step = work()) step(view, host);
-        }
-    }
-};
+using testing::InlineBackground;
 
 // Two recognised lines of the whole canvas: a date and an English sentence.
 RecognitionFound date_and_sentence() {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 
 #include "capture_view/capture_keyboard.hpp"
@@ -10,6 +9,7 @@
 #include "capture_view/recognition/ocr_result_layer.hpp"
 #include "capture_view/translation/capture_image_translate.hpp"
 #include "capture_view/translation/panel_translation.hpp"
+#include "inline_background.hpp"
 #include "recognition_worker_fixture.hpp"
 #include "support/offscreen_qt.hpp"
 #include "table_grid_fixture.hpp"
@@ -23,6 +23,7 @@ namespace {
 
 using testing::CellSpec;
 using testing::HeldCapture;
+using testing::InlineBackground;
 using testing::table_grid;
 
 // Two columns, the header row and one of data; "Qty" is the column at the right.
@@ -76,19 +77,6 @@ protected:
             << R"(","model":"m"}],"translate_profile":"mine","translate_target":"zh","language":"zh"})";
     }
 
-    struct InlineBackground {
-        std::deque<std::function<ViewStep()>> queued;
-        void install(CaptureView& view) {
-            view.image_translation.lend_background([this](std::function<ViewStep()> work) { queued.push_back(std::move(work)); });
-        }
-        void run(CaptureView& view, CaptureHost& host) {
-            while (!queued.empty()) {
-                auto work = std::move(queued.front());
-                queued.pop_front();
-                if (auto step = work()) step(view, host);
-            }
-        }
-    };
 
     HeldCapture capture{PixelRect{0, 0, 100, 40}};
     InlineBackground background;

@@ -1,26 +1,17 @@
 #include "recording/preview_audio_source_resample.hpp"
 
-#include <deque>
-#include <memory>
 
 #include <gtest/gtest.h>
+
+#include "block_source_fixture.hpp"
 
 namespace brivanta::recording {
 namespace {
 
 using namespace std::chrono_literals;
 
-BlockSource blocks(std::vector<DecodedBlock> list) {
-    auto shared = std::make_shared<std::deque<DecodedBlock>>(list.begin(), list.end());
-    return [shared]() -> core::Result<std::optional<DecodedBlock>> {
-        if (shared->empty()) return std::optional<DecodedBlock>{};
-        auto next = std::move(shared->front());
-        shared->pop_front();
-        return std::optional<DecodedBlock>{std::move(next)};
-    };
-}
-
-const Superseded kNever = [] { return false; };
+using testing::blocks;
+using testing::kNever;
 
 // 24 kHz mono frames with uneven values.
 std::vector<float> mono(std::size_t frames, int step) {

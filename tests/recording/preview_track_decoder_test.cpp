@@ -4,23 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "block_source_fixture.hpp"
+
 namespace brivanta::recording {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A source handing out the given blocks in order, then its end.
-BlockSource blocks(std::vector<DecodedBlock> list) {
-    auto shared = std::make_shared<std::deque<DecodedBlock>>(list.begin(), list.end());
-    return [shared]() -> core::Result<std::optional<DecodedBlock>> {
-        if (shared->empty()) return std::optional<DecodedBlock>{};
-        auto next = std::move(shared->front());
-        shared->pop_front();
-        return std::optional<DecodedBlock>{std::move(next)};
-    };
-}
-
-const Superseded kNever = [] { return false; };
+using testing::blocks;
+using testing::kNever;
 
 StereoFrame at(PreviewTrackDecoder& decoder, double seconds) {
     auto sampled = decoder.sample(seconds, kNever);
