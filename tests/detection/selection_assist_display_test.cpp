@@ -27,13 +27,18 @@ TEST(WindowTargetsDisplay, ListsOtherProgramsTopMostFirstWithTheirFrames) {
     auto lower_process = Process::spawn(message_window("Lumetra lower", "300x200+100+100"));
     ASSERT_TRUE(lower_process);
     auto& lower = *lower_process;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const core::DesktopRect desktop{0, 0, 1280, 1024};
+    std::vector<WindowTarget> targets;
+    // The upper window starts only once the lower one is mapped, so a slow start cannot stack
+    // them the other way.
+    for (int i = 0; i < 200 && !find(targets, "Lumetra lower"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        targets = list_window_targets(platform::window_system(), desktop);
+    }
     auto upper_process = Process::spawn(message_window("Lumetra upper", "300x200+200+150"));
     ASSERT_TRUE(upper_process);
     auto& upper = *upper_process;
 
-    const core::DesktopRect desktop{0, 0, 1280, 1024};
-    std::vector<WindowTarget> targets;
     for (int i = 0; i < 200; ++i) {
         targets = list_window_targets(platform::window_system(), desktop);
         if (find(targets, "Lumetra lower") && find(targets, "Lumetra upper")) break;
